@@ -1,0 +1,9 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// The program's command-line interface. Returns the process exit status: 0 success, 1 a failed run,
+// 2 bad input (a usage error, a bad position or option).
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "screen/geometry.h"
+
+// A colour as the game's pictures are described: 0x00BBGGRR, red in the low byte.
+using COLORREF = std::uint32_t;
+
+constexpr COLORREF MakeColor(int red, int green, int blue) {
+    return static_cast<COLORREF>(red) | static_cast<COLORREF>(green) << 8 | static_cast<COLORREF>(blue) << 16;
+}
+constexpr int RedOf(COLORREF c) { return static_cast<int>(c & 0xFF); }
+constexpr int GreenOf(COLORREF c) { return static_cast<int>(c >> 8 & 0xFF); }
+constexpr int BlueOf(COLORREF c) { return static_cast<int>(c >> 16 & 0xFF); }
+
+// A 32-bit picture: a capture of the screen, a template bitmap or a button picture. Pixels are kept
+// top row first, one 32-bit word each, 0x00RRGGBB (bytes blue, green, red, unused in memory), which is
+// also the layout of a 24/32-bit X11 image.
+class CExtBitmap {
+public:
+    CExtBitmap() = default;
+    CExtBitmap(int width, int height, std::uint32_t fill = 0);
+
+    // Loads the template or picture resource `id` compiled into the program. False when it is missing.
+    bool LoadFromResource(int id);
+    // Drops the pixels; the object can then hold another capture or template.
+    void Release();
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    Point GetSize() const { return {m_width, m_height}; }
+    bool IsEmpty() const { return m_pixels.empty(); }
+
+    // COLORREF of the pixel (y from the top); 0 outside the picture or when there are no pixels.
+    COLORREF GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, COLORREF color);
+
+    // True when every pixel of this template that is not `key` lies within `maxDistance` (Euclidean,
+    // RGB) of the screen's pixel at offset (x, y); a template made only of the key colour never matches.
+    bool MatchesAt(const CExtBitmap& screen, int x, int y, COLORREF key, double maxDistance) const;
+
+    // A copy of the rectangle `r` (right and bottom exclusive); pixels outside this picture are black.
+    CExtBitmap Crop(const Rect& r) const;
+
+    std::uint32_t* Row(int y) { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
+    const std::uint32_t* Row(int y) const { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
+    std::vector<std::uint32_t>& Pixels() { return m_pixels; }
+    const std::vector<std::uint32_t>& Pixels() const { return m_pixels; }
+
+    // PNG files, for fixtures, the recognise command and the tools. False on any error.
+    bool LoadPng(const std::string& path);
+    bool LoadPngFromMemory(const unsigned char* data, std::size_t size);
+    bool SavePng(const std::string& path) const;
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<std::uint32_t> m_pixels;
+};
+
+// Stored pixel word <-> COLORREF.
+constexpr COLORREF PixelToColor(std::uint32_t p) {
+    return MakeColor(static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF));
+}
+constexpr std::uint32_t ColorToPixel(COLORREF c) {
+    return static_cast<std::uint32_t>(RedOf(c)) << 16 | static_cast<std::uint32_t>(GreenOf(c)) << 8 |
+           static_cast<std::uint32_t>(BlueOf(c));
+}

@@ -1,0 +1,91 @@
+#include "screen/template_match.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+struct TemplatePixel {
+    int dx;
+    int dy;
+    int blue;
+    int green;
+    int red;
+};
+
+bool Near(std::uint32_t pixel, const TemplatePixel& t, int tolerance) {
+    return std::abs(static_cast<int>(pixel & 0xFF) - t.blue) <= tolerance &&
+           std::abs(static_cast<int>(pixel >> 8 & 0xFF) - t.green) <= tolerance &&
+           std::abs(static_cast<int>(pixel >> 16 & 0xFF) - t.red) <= tolerance;
+}
+
+// Pixels far from the template's mean colour come first: against a flat or smooth background they
+// are the ones that fail, and a position is rejected after one or two reads.
+std::vector<TemplatePixel> DiscriminatingOrder(const CExtBitmap& tpl) {
+    std::vector<TemplatePixel> pixels;
+    pixels.reserve(static_cast<std::size_t>(tpl.Width()) * tpl.Height());
+    long sumB = 0, sumG = 0, sumR = 0;
+    for (int y = 0; y < tpl.Height(); ++y)
+        for (int x = 0; x < tpl.Width(); ++x) {
+            const std::uint32_t p = tpl.Row(y)[x];
+            TemplatePixel t{x, y, static_cast<int>(p & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+                            static_cast<int>(p >> 16 & 0xFF)};
+            sumB += t.blue;
+            sumG += t.green;
+            sumR += t.red;
+            pixels.push_back(t);
+        }
+    const long n = static_cast<long>(pixels.size());
+    const int meanB = static_cast<int>(sumB / n), meanG = static_cast<int>(sumG / n),
+              meanR = static_cast<int>(sumR / n);
+    auto spread = [&](const TemplatePixel& t) {
+        return std::max({std::abs(t.blue - meanB), std::abs(t.green - meanG), std::abs(t.red - meanR)});
+    };
+    std::stable_sort(pixels.begin(), pixels.end(),
+                     [&](const TemplatePixel& a, const TemplatePixel& b) { return spread(a) > spread(b); });
+    return pixels;
+}
+
+} // namespace
+
+bool MatchTemplate(const CExtBitmap& region, const CExtBitmap& tpl, int tolerance, Point& centre) {
+    const int wr = region.Width(), hr = region.Height();
+    const int wt = tpl.Width(), ht = tpl.Height();
+    if (tpl.IsEmpty() || region.IsEmpty() || wt > wr || ht > hr)
+        return false;
+
+    const std::vector<TemplatePixel> order = DiscriminatingOrder(tpl);
+    // Whether a position matches does not depend on the order in which its pixels are compared, so the
+    // pixel that rejected the previous position is tried first: neighbouring positions tend to fail on
+    // the same pixel, which keeps the worst case (a background that matches all but one pixel) linear.
+    std::size_t lastFailure = 0;
+    for (int y0 = 0; y0 <= hr - ht; ++y0)
+        for (int x0 = 0; x0 <= wr - wt; ++x0) {
+            auto at = [&](const TemplatePixel& t) { return region.Row(y0 + t.dy)[x0 + t.dx]; };
+            if (!Near(at(order[lastFailure]), order[lastFailure], tolerance))
+                continue;
+            bool all = true;
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                if (k == lastFailure)
+                    continue;
+                if (!Near(at(order[k]), order[k], tolerance)) {
+                    lastFailure = k;
+                    all = false;
+                    break;
+                }
+            }
+            if (all) {
+                centre = {x0 + wt / 2, y0 + ht / 2};
+                return true;
+            }
+        }
+    return false;
+}
+
+int CountColourPixels(const CExtBitmap& image, COLORREF colour, int tolerance) {
+    const TemplatePixel target{0, 0, BlueOf(colour), GreenOf(colour), RedOf(colour)};
+    int count = 0;
+    for (const std::uint32_t p : image.Pixels())
+        count += Near(p, target, tolerance) ? 1 : 0;
+    return count;
+}
