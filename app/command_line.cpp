@@ -1,15 +1,15 @@
 #include "app/command_line.h"
 
+#include "board/deal.h"
+#include "board/position_text.h"
+#include "solver/twinfold_solver.h"
+
 #include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
-
-#include "board/deal.h"
-#include "board/position_text.h"
-#include "solver/twinfold_solver.h"
 
 namespace {
 
@@ -123,8 +123,8 @@ int CommandMoves(const std::vector<std::string>& args, std::ostream& out) {
     const Position position = ReadPosition(a.Word(0, "POSITION"));
     a.ExpectWords(1);
     const TwinfoldSolver solver = SolverFor(position);
-    for (const Move& m : solver.EnumerateMoves(position.state, nullptr, a.Flag("--parking"), a.Flag("--any-king"),
-                                               !a.Flag("--no-guard")))
+    for (const Move& m : solver.EnumerateMoves(position.state, nullptr, a.Flag("--parking"),
+                                               a.Flag("--any-king"), !a.Flag("--no-guard")))
         PrintMove(out, m);
     return 0;
 }
@@ -140,8 +140,9 @@ int CommandSearch(const std::vector<std::string>& args, std::ostream& out) {
     const TwinfoldSolver solver = SolverFor(position);
     std::vector<MoveData> line;
     const bool parking = a.Flag("--parking"), anyKing = a.Flag("--any-king");
-    const int result = a.Flag("--root") ? solver.RootSearch(position.state, line, 0, maxDepth, parking, anyKing)
-                                        : solver.Search(position.state, line, 0, maxDepth, parking, anyKing);
+    const int result = a.Flag("--root")
+                           ? solver.RootSearch(position.state, line, 0, maxDepth, parking, anyKing)
+                           : solver.Search(position.state, line, 0, maxDepth, parking, anyKing);
     out << result << '\n';
     for (const MoveData& m : line)
         PrintMove(out, m);

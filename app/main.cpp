@@ -1,8 +1,8 @@
+#include "app/command_line.h"
+
 #include <iostream>
 #include <string>
 #include <vector>
-
-#include "app/command_line.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);

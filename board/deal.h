@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "board/position_text.h"
+
+#include <cstdint>
 
 // The seeded random source shared with the practice table (mulberry32).
 class Mulberry32 {

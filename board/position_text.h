@@ -1,11 +1,11 @@
 #pragma once
 
+#include "board/card.h"
+
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "board/card.h"
 
 // A position together with the free cells that exist in its game.
 struct Position {
@@ -27,5 +27,5 @@ std::string FormatPosition(const Position& position);
 // Returns the position, or nothing with `error` saying what is wrong and at which character (1-based).
 std::optional<Position> ParsePosition(std::string_view text, std::string* error = nullptr);
 
-char RankLetter(int rank);        // 1..13 -> 'A'..'K'; '?' outside
-int RankFromLetter(char letter);  // 'A'..'K' -> 1..13; 0 when not a rank
+char RankLetter(int rank);       // 1..13 -> 'A'..'K'; '?' outside
+int RankFromLetter(char letter); // 'A'..'K' -> 1..13; 0 when not a rank

@@ -1,12 +1,11 @@
 #include "screen/ext_bitmap.h"
 
-#include <png.h>
+#include "screen/resources.h"
 
 #include <cmath>
 #include <cstring>
 #include <functional>
-
-#include "screen/resources.h"
+#include <png.h>
 
 namespace {
 

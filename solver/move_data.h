@@ -1,9 +1,9 @@
 #pragma once
 
+#include "board/card.h"
+
 #include <array>
 #include <stdexcept>
-
-#include "board/card.h"
 
 // One move in table coordinates: a pile is (side 0..1, row 0..3), free cell k is (k, -1), the stock
 // is (-1, -1).

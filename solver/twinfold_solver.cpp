@@ -14,12 +14,12 @@ int PileKey(int side, int row) {
 
 // What a candidate line is ranked by: the position it ends in, and its facing pairs.
 struct TwinfoldSolver::Scores {
-    int usableCells = 0;    // available free cells left empty: more is better
-    int facing = 0;         // facing pairs in the line: more is better
-    int facingFirst = 0;    // the line starts with a facing pair: better
-    int stuck = 0;          // remaining cards minus pairable tops: less is better
-    int pairable = 0;       // pairable tops: more is better
-    int clearPiles = 0;     // piles holding nothing but Kings: fewer is better
+    int usableCells = 0; // available free cells left empty: more is better
+    int facing = 0;      // facing pairs in the line: more is better
+    int facingFirst = 0; // the line starts with a facing pair: better
+    int stuck = 0;       // remaining cards minus pairable tops: less is better
+    int pairable = 0;    // pairable tops: more is better
+    int clearPiles = 0;  // piles holding nothing but Kings: fewer is better
     int remaining = 0;
 };
 
@@ -42,8 +42,8 @@ struct TwinfoldSolver::Prefix {
 MoveList TwinfoldSolver::EnumerateMoves(const BoardState& position, const MoveData* previousMove,
                                         bool allowParking, bool allowAnyKing, bool guardSingles) const {
     MoveList moves;
-    Enumerate(position, previousMove, previousMove ? &previousMove->before : nullptr, allowParking, allowAnyKing,
-              guardSingles, moves);
+    Enumerate(position, previousMove, previousMove ? &previousMove->before : nullptr, allowParking,
+              allowAnyKing, guardSingles, moves);
     return moves;
 }
 
@@ -249,7 +249,8 @@ int TwinfoldSolver::SearchFrom(const BoardState& position, const Prefix& prefix,
                                Continuation& chosen) const {
     const bool leaf = depth >= maxDepth;
     MoveList moves;
-    Enumerate(position, prefix.previous, prefix.previousBefore, allowParking, allowAnyKing, guardSingles, moves);
+    Enumerate(position, prefix.previous, prefix.previousBefore, allowParking, allowAnyKing, guardSingles,
+              moves);
 
     // Candidates are ranked as they come, which is what ranking the stored list in order amounts to:
     // candidate 0 is the first choice and each later one replaces the choice only when it is better.
@@ -282,7 +283,8 @@ int TwinfoldSolver::SearchFrom(const BoardState& position, const Prefix& prefix,
             const Prefix childPrefix{&move, &position, prefix.length + 1, prefix.facing + facing,
                                      prefix.length > 0 ? prefix.firstFacing : facing};
             Continuation sub;
-            if (SearchFrom(after, childPrefix, depth + 1, maxDepth, allowParking, allowAnyKing, true, sub) == 0)
+            if (SearchFrom(after, childPrefix, depth + 1, maxDepth, allowParking, allowAnyKing, true, sub) ==
+                0)
                 continue; // nothing at the deeper levels: the branch disappears
             candidate.count = sub.count + 1;
             candidate.moves[0] = move;
@@ -305,8 +307,8 @@ int TwinfoldSolver::SearchFrom(const BoardState& position, const Prefix& prefix,
     return count;
 }
 
-int TwinfoldSolver::SearchEntry(const BoardState& position, std::vector<MoveData>& line, int depth, int maxDepth,
-                                bool allowParking, bool allowAnyKing, bool guardSingles) const {
+int TwinfoldSolver::SearchEntry(const BoardState& position, std::vector<MoveData>& line, int depth,
+                                int maxDepth, bool allowParking, bool allowAnyKing, bool guardSingles) const {
     if (maxDepth - depth >= kMaxLine)
         throw std::invalid_argument("TwinfoldSolver: search depth too large");
     Prefix prefix;
@@ -342,7 +344,7 @@ int TwinfoldSolver::Search(const BoardState& position, std::vector<MoveData>& li
     return SearchEntry(position, line, depth, maxDepth, allowParking, allowAnyKing, true);
 }
 
-int TwinfoldSolver::RootSearch(const BoardState& position, std::vector<MoveData>& line, int depth, int maxDepth,
-                               bool allowParking, bool allowAnyKing) const {
+int TwinfoldSolver::RootSearch(const BoardState& position, std::vector<MoveData>& line, int depth,
+                               int maxDepth, bool allowParking, bool allowAnyKing) const {
     return SearchEntry(position, line, depth, maxDepth, allowParking, allowAnyKing, false);
 }

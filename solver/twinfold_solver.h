@@ -1,9 +1,9 @@
 #pragma once
 
+#include "solver/move_data.h"
+
 #include <array>
 #include <vector>
-
-#include "solver/move_data.h"
 
 // The moves of a position and the depth-limited search over them. The board that owns a game derives
 // from this class: the search reads which free cells exist in the game and the retry record, and
@@ -50,8 +50,8 @@ private:
 
     void Enumerate(const BoardState& position, const Move* previous, const BoardState* previousBefore,
                    bool allowParking, bool allowAnyKing, bool guardSingles, MoveList& out) const;
-    int SearchFrom(const BoardState& position, const Prefix& prefix, int depth, int maxDepth, bool allowParking,
-                   bool allowAnyKing, bool guardSingles, Continuation& chosen) const;
+    int SearchFrom(const BoardState& position, const Prefix& prefix, int depth, int maxDepth,
+                   bool allowParking, bool allowAnyKing, bool guardSingles, Continuation& chosen) const;
     int SearchEntry(const BoardState& position, std::vector<MoveData>& line, int depth, int maxDepth,
                     bool allowParking, bool allowAnyKing, bool guardSingles) const;
     bool IsTried(const Move& move, const BoardState& before) const;

@@ -1,0 +1,91 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome Invoke(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = RunCommandLine(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+struct CliCase {
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* err;
+};
+
+const CliCase kCases[] = {
+    {{"deal", "1"}, 0, "Q6JJ56/Q374T/T29Q4/J8925/27K58/94K2J/QK935/AT3687 .. 46K3A8TAA7 0\n", ""},
+    {{"deal", "1", "--cells", "1"},
+     0,
+     "Q6JJ56/Q374T/T29Q4/J8925/27K58/94K2J/QK935/AT3687 .x 46K3A8TAA7 0\n",
+     ""},
+    {{"moves", "5/8/-/8/-/38/-/- .. - 0"}, 0, "0 0 0 1 0\n0 0 0 1 2\n", ""},
+    {{"moves", "5/8/-/8/-/38/-/- .. - 0", "--no-guard"}, 0, "0 0 0 1 0\n0 0 0 1 1\n0 0 0 1 2\n", ""},
+    {{"moves", "K/-/-/-/-/-/-/- .. - 2", "--any-king"}, 0, "0 0 0 0 0\n", ""},
+    {{"moves", "-/-/-/-/-/-/-/34 .. - 0", "--parking"}, 0, "0 1 3 0 -1\n", ""},
+    {{"search", "-/-/-/-/-/-/-/Q .. 5A8 0", "--max-depth", "3", "--parking"},
+     0,
+     "1\n1 -1 -1 0 -1\n1 -1 -1 1 3\n1 -1 -1 0 -1\n",
+     ""},
+    {{"search", "5/8/-/8/-/38/-/- .. - 0", "--max-depth", "0", "--root"}, 0, "3\n0 0 0 1 0\n", ""},
+    {{"search", "5/-/-/-/-/-/-/5 .. - 0", "--max-depth", "2"}, 0, "0\n", ""},
+    {{"moves", "A2/3"},
+     2,
+     "",
+     "twinfold-aide: cannot read position \"A2/3\" at character 5: expected 8 piles separated by '/'\n"},
+    {{"search", "-/-/-/-/-/-/-/- .. - 0"}, 2, "", "twinfold-aide: search needs --max-depth N\n"},
+    {{"search", "-/-/-/-/-/-/-/- .. - 0", "--max-depth", "x"},
+     2,
+     "",
+     "twinfold-aide: --max-depth must be a whole number from 0 to 8, not \"x\"\n"},
+    {{"search", "-/-/-/-/-/-/-/- .. - 0", "--max-depth"},
+     2,
+     "",
+     "twinfold-aide: option --max-depth needs a value\n"},
+    {{"moves", "-/-/-/-/-/-/-/- .. - 0", "--fast"}, 2, "", "twinfold-aide: unknown option --fast\n"},
+    {{"moves"}, 2, "", "twinfold-aide: missing POSITION\n"},
+    {{"deal", "1", "2"}, 2, "", "twinfold-aide: unexpected argument \"2\"\n"},
+    {{"deal", "-3"}, 2, "", "twinfold-aide: SEED must be a whole number from 0 to 4294967295, not \"-3\"\n"},
+    {{"deal", "1", "--cells", "3"},
+     2,
+     "",
+     "twinfold-aide: --cells must be a whole number from 0 to 2, not \"3\"\n"},
+    {{"frobnicate"}, 2, "", "twinfold-aide: unknown command \"frobnicate\" (see --help)\n"},
+};
+
+TEST(CommandLine, CommandsAndErrors) {
+    for (const auto& c : kCases) {
+        std::string joined;
+        for (const auto& a : c.args)
+            joined += a + ' ';
+        SCOPED_TRACE(joined);
+        const Outcome r = Invoke(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    const Outcome help = Invoke({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: twinfold-aide"), std::string::npos);
+    const Outcome none = Invoke({});
+    EXPECT_EQ(none.status, 2) << "no command is a usage error";
+    const Outcome version = Invoke({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("twinfold-aide ", 0), 0u);
+}
+
+} // namespace
