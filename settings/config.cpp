@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 // Byte strings as they are, no character set conversion; the implementation is compiled here.
 #define SI_NO_CONVERSION

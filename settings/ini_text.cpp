@@ -1,6 +1,7 @@
 #include "settings/ini_text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -142,7 +143,8 @@ bool IniText::SetValue(std::string_view section, std::string_view key, std::stri
             insertAfter = i;
     }
 
-    std::string entry = std::string(key) + "=" + std::string(value);
+    std::string entry(key);
+    entry.append("=").append(value);
     if (firstSection != npos) {
         if (m_lines[insertAfter].eol.empty())
             m_lines[insertAfter].eol = m_eol;
@@ -152,7 +154,9 @@ bool IniText::SetValue(std::string_view section, std::string_view key, std::stri
     }
     if (!m_lines.empty() && m_lines.back().eol.empty())
         m_lines.back().eol = m_eol;
-    m_lines.push_back(Classify("[" + std::string(section) + "]", m_eol, m_lines.empty()));
+    std::string header = "[";
+    header.append(section).push_back(']');
+    m_lines.push_back(Classify(std::move(header), m_eol, m_lines.empty()));
     m_lines.push_back(Classify(std::move(entry), m_eol, false));
     return true;
 }
