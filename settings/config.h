@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Access to the settings file "Twinfold.ini". Every call opens the file anew; nothing is cached.
+// Section and key names compare without regard to case and the first of duplicate keys counts. A
+// missing file, section or key reads as the default, and an unreadable or garbled file reads as
+// defaults wherever no key can be made out. A write changes only the line of its key (or adds one),
+// creates the file if needed, and either replaces the file whole or leaves it as it was; a failed
+// write is not reported.
+class CConfig {
+public:
+    // The file "Twinfold.ini" in the folder of the running program.
+    CConfig();
+    explicit CConfig(std::string filePath);
+    virtual ~CConfig() = default;
+
+    const std::string& GetFilePath() const { return m_filePath; }
+
+    // The value as an integer: optional blanks and sign, then digits; a value that does not start
+    // with a number reads 0, trailing text is ignored ("12abc" reads 12).
+    int GetInt(const std::string& section, const std::string& key, int defaultValue) const;
+    // The value without surrounding blanks, and without the double quotes around a quoted value.
+    std::string GetString(const std::string& section, const std::string& key,
+                          const std::string& defaultValue) const;
+
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteInt(const std::string& section, const std::string& key, int value);
+
+    // The entries of a section in file order, each split at its first "=" into a name (appended to
+    // `names`) and a value (appended to `values` at the same index); an entry without "=" is all name
+    // with an empty value. Both arrays are emptied first. An entry with neither name nor value (a
+    // line holding only "=") ends the list. Returns the number of entries.
+    int GetSection(const std::string& section, std::vector<std::string>& names,
+                   std::vector<std::string>& values) const;
+
+private:
+    std::string m_filePath;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "settings/config.h"
+
+#include <string>
+
+// The options of section OPTIONS of the settings file. Each field starts at its default, which is
+// also what a missing key reads as. Values are not checked here: a PlayTime outside 0..6 means never
+// stop, a PlaySpeed below 200 is raised when it is applied, and flags count as set when non-zero.
+struct Settings {
+    int nBrainLevel = 1;     // kept and written back only
+    int bUsePowerups = 1;    // kept and written back only
+    int UseFreeCell = 1;     // the search may park cards in the free cells
+    int bTreasureChests = 0; // kept, carried through the options dialog
+    int bSaveGoldCards = 0;  // kept, carried through the options dialog
+    int AlwaysOnTop = 1;
+    int AlwaysHint = 1; // show hints in the board view
+    int MinimizeToTray = 0;
+    int AlwaysPlayAgain = 1; // start the next game when one ends
+    int PlayTime = 0;        // 0 never stop, then 1, 2, 4, 8, 16 or 24 hours of autoplay
+    int PlaySoundStartup2 = 0;
+    std::string SoundFile = "Velmora.wav"; // relative to the program's folder unless absolute
+    int PlaySpeed = 3000;                  // autoplay period in milliseconds
+
+    // From and to the settings file beside the program.
+    void Load();
+    void Save() const;
+
+    void Load(const CConfig& config);
+    // Keys missing from the file are added in the order of the fields above, except that
+    // bTreasureChests comes second.
+    void Save(CConfig& config) const;
+
+    friend bool operator==(const Settings&, const Settings&) = default;
+};
+
+// Milliseconds per step of the options dialog's speed slider; never written by the program.
+int ReadPlaySpeedMin(const CConfig& config);
+
+// Whether the main window is expanded (shows the board) rather than collapsed.
+bool ReadExpanded(const CConfig& config);
+void WriteExpanded(CConfig& config, bool expanded);

@@ -1,0 +1,449 @@
+#include "settings/config.h"
+#include "settings/paths.h"
+#include "settings/settings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "twinfold-settings-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary folder");
+        m_path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code error;
+        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(m_path, error);
+    }
+    const fs::path& Path() const { return m_path; }
+    std::string File(const std::string& name = "Twinfold.ini") const { return (m_path / name).string(); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_path))
+            names.push_back(entry.path().filename().string());
+        std::ranges::sort(names);
+        return names;
+    }
+
+private:
+    fs::path m_path;
+};
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every field differs from its default and from every other field, so a swapped key shows.
+Settings DistinctSettings() {
+    Settings s;
+    s.nBrainLevel = 11;
+    s.bUsePowerups = 12;
+    s.UseFreeCell = 13;
+    s.bTreasureChests = 14;
+    s.bSaveGoldCards = 15;
+    s.AlwaysOnTop = 16;
+    s.AlwaysHint = 17;
+    s.MinimizeToTray = 18;
+    s.AlwaysPlayAgain = 19;
+    s.PlayTime = -20;
+    s.PlaySoundStartup2 = 21;
+    s.SoundFile = "/home/player/My Sounds/Soft Chime.wav";
+    s.PlaySpeed = 22;
+    return s;
+}
+
+void ExpectDefaults(const Settings& s) {
+    EXPECT_EQ(s.nBrainLevel, 1);
+    EXPECT_EQ(s.bUsePowerups, 1);
+    EXPECT_EQ(s.UseFreeCell, 1);
+    EXPECT_EQ(s.bTreasureChests, 0);
+    EXPECT_EQ(s.bSaveGoldCards, 0);
+    EXPECT_EQ(s.AlwaysOnTop, 1);
+    EXPECT_EQ(s.AlwaysHint, 1);
+    EXPECT_EQ(s.MinimizeToTray, 0);
+    EXPECT_EQ(s.AlwaysPlayAgain, 1);
+    EXPECT_EQ(s.PlayTime, 0);
+    EXPECT_EQ(s.PlaySoundStartup2, 0);
+    EXPECT_EQ(s.SoundFile, "Velmora.wav");
+    EXPECT_EQ(s.PlaySpeed, 3000);
+}
+
+// True when the permission bits of `folder` keep this process from creating files in it.
+bool PermissionsStopWrites(const fs::path& folder) {
+    const auto probe = folder / "probe";
+    std::ofstream out(probe);
+    if (!out)
+        return true;
+    out.close();
+    fs::remove(probe);
+    return false;
+}
+
+// `text` with line breaks, tabs, NULs and other control bytes spelled out, for failure messages.
+std::string Visible(const std::string& text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Settings, DefaultsWithoutAFile) {
+    TempFolder folder;
+    CConfig config(folder.File());
+    Settings s = DistinctSettings();
+    s.Load(config);
+    ExpectDefaults(s);
+    EXPECT_EQ(ReadPlaySpeedMin(config), 1500);
+    EXPECT_TRUE(ReadExpanded(config));
+    std::vector<std::string> names{"stale"}, values{"stale"};
+    EXPECT_EQ(config.GetSection("ZorvikRooms", names, values), 0);
+    EXPECT_TRUE(names.empty() && values.empty());
+    EXPECT_TRUE(folder.Names().empty()) << "reading must not create the file";
+}
+
+TEST(Settings, DefaultsForMissingKeysAndSections) {
+    TempFolder folder;
+    WriteFile(folder.File(), "[OPTIONS]\nPlaySpeed=4000\n[WINDOW]\n");
+    CConfig config(folder.File());
+    Settings s = DistinctSettings();
+    s.Load(config);
+    EXPECT_EQ(s.PlaySpeed, 4000);
+    s.PlaySpeed = 3000;
+    ExpectDefaults(s);
+    EXPECT_TRUE(ReadExpanded(config));
+}
+
+TEST(Settings, SaveCreatesTheFileInSaveOrderAndLoadsBack) {
+    TempFolder folder;
+    CConfig config(folder.File());
+    const Settings saved = DistinctSettings();
+    saved.Save(config);
+    EXPECT_EQ(ReadFile(folder.File()), "[OPTIONS]\n"
+                                       "nBrainLevel=11\n"
+                                       "bTreasureChests=14\n"
+                                       "bUsePowerups=12\n"
+                                       "UseFreeCell=13\n"
+                                       "bSaveGoldCards=15\n"
+                                       "AlwaysOnTop=16\n"
+                                       "AlwaysHint=17\n"
+                                       "MinimizeToTray=18\n"
+                                       "AlwaysPlayAgain=19\n"
+                                       "PlayTime=-20\n"
+                                       "PlaySoundStartup2=21\n"
+                                       "SoundFile=/home/player/My Sounds/Soft Chime.wav\n"
+                                       "PlaySpeed=22\n");
+    Settings loaded;
+    loaded.Load(config);
+    EXPECT_EQ(loaded, saved);
+
+    Settings changed = saved;
+    changed.SoundFile = "sounds\\Velmora 2.wav";
+    changed.PlaySpeed = 200;
+    changed.Save(config);
+    loaded.Load(config);
+    EXPECT_EQ(loaded, changed);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"Twinfold.ini"}) << "no temporary file left behind";
+}
+
+TEST(Settings, SaveUpdatesAnExistingFileInPlace) {
+    TempFolder folder;
+    WriteFile(folder.File(), "; written by hand\n"
+                             "[options]\n"
+                             "PlaySpeed = 5000\n"
+                             "nBrainLevel=3\n"
+                             "\n"
+                             "[WINDOW]\n"
+                             "EXPANDED=0\n");
+    CConfig config(folder.File());
+    Settings s;
+    s.Load(config);
+    s.PlaySpeed = 4500;
+    s.Save(config);
+    EXPECT_EQ(ReadFile(folder.File()), "; written by hand\n"
+                                       "[options]\n"
+                                       "PlaySpeed = 4500\n"
+                                       "nBrainLevel=3\n"
+                                       "bTreasureChests=0\n"
+                                       "bUsePowerups=1\n"
+                                       "UseFreeCell=1\n"
+                                       "bSaveGoldCards=0\n"
+                                       "AlwaysOnTop=1\n"
+                                       "AlwaysHint=1\n"
+                                       "MinimizeToTray=0\n"
+                                       "AlwaysPlayAgain=1\n"
+                                       "PlayTime=0\n"
+                                       "PlaySoundStartup2=0\n"
+                                       "SoundFile=Velmora.wav\n"
+                                       "\n"
+                                       "[WINDOW]\n"
+                                       "EXPANDED=0\n");
+}
+
+TEST(Settings, WindowAndSliderKeys) {
+    TempFolder folder;
+    WriteFile(folder.File(), "[Options]\nPlaySpeedMin=250\n[window]\nexpanded=0\n");
+    CConfig config(folder.File());
+    EXPECT_EQ(ReadPlaySpeedMin(config), 250);
+    EXPECT_FALSE(ReadExpanded(config));
+    WriteExpanded(config, true);
+    EXPECT_TRUE(ReadExpanded(config));
+    WriteExpanded(config, false);
+    EXPECT_EQ(ReadFile(folder.File()), "[Options]\nPlaySpeedMin=250\n[window]\nexpanded=0\n");
+}
+
+TEST(Config, WriteKeepsEveryOtherLine) {
+    for (const std::string eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol == "\n" ? "LF" : "CRLF");
+        TempFolder folder;
+        const auto lines = [&](std::initializer_list<const char*> text) {
+            std::string joined;
+            for (const char* line : text)
+                joined += std::string(line) + eol;
+            return joined;
+        };
+        const std::string head =
+            lines({"; Twinfold settings", "[OPTIONS]", "nBrainLevel=4", "# chosen by hand"});
+        WriteFile(folder.File(), head +
+                                     lines({"PlaySpeed = 100", "playspeed=999", "", "[WINDOW]", "EXPANDED=0",
+                                            "[ZorvikRooms]"}) +
+                                     "Room=addr"); // no line break at the end
+        CConfig config(folder.File());
+        config.WriteInt("options", "PLAYSPEED", 2500);
+        config.WriteString("OPTIONS", "SoundFile", "x.wav");
+        config.WriteInt("WINDOW", "EXPANDED", 1);
+        config.WriteString("Extra", "Key", "v");
+        EXPECT_EQ(ReadFile(folder.File()),
+                  head + lines({"PlaySpeed = 2500", "playspeed=999", "SoundFile=x.wav", "", "[WINDOW]",
+                                "EXPANDED=1", "[ZorvikRooms]", "Room=addr", "[Extra]", "Key=v"}));
+        EXPECT_EQ(config.GetInt("OPTIONS", "PlaySpeed", 0), 2500);
+        EXPECT_EQ(config.GetString("Extra", "Key", ""), "v");
+    }
+}
+
+TEST(Config, NamesIgnoreCaseAndTheFirstDuplicateWins) {
+    TempFolder folder;
+    WriteFile(folder.File(), "[options]\n"
+                             "PLAYSPEED=1234\n"
+                             "PlaySpeed=9999\n"
+                             "  soundfile =  \"/music/My Song.wav\"  \n"
+                             "[Options]\n"
+                             "AlwaysHint=0\n"
+                             "PlaySpeed=5555\n");
+    CConfig config(folder.File());
+    EXPECT_EQ(config.GetInt("OPTIONS", "PlaySpeed", 0), 1234);
+    EXPECT_EQ(config.GetString("OPTIONS", "SOUNDFILE", ""), "/music/My Song.wav");
+    EXPECT_EQ(config.GetInt("OPTIONS", "AlwaysHint", 1), 0) << "a repeated section adds to the first";
+    EXPECT_EQ(config.GetInt("options ", " alwayshint", 1), 0) << "blanks around names do not count";
+
+    // The key that a write changes is the one that reads.
+    config.WriteInt("OPTIONS", "PlaySpeed", 42);
+    config.WriteInt("OPTIONS", "AlwaysHint", 1);
+    EXPECT_EQ(config.GetInt("OPTIONS", "PlaySpeed", 0), 42);
+    EXPECT_EQ(ReadFile(folder.File()), "[options]\n"
+                                       "PLAYSPEED=42\n"
+                                       "PlaySpeed=9999\n"
+                                       "  soundfile =  \"/music/My Song.wav\"  \n"
+                                       "[Options]\n"
+                                       "AlwaysHint=1\n"
+                                       "PlaySpeed=5555\n");
+}
+
+TEST(Config, IntegerValues) {
+    const struct {
+        const char* value;
+        int expected;
+    } cases[] = {
+        {"12abc", 12}, {"abc", 0},     {"-7", -7},         {"+5", 5}, {"- 5", 0}, {"0x10", 0},
+        {"3.9", 3},    {"\"42\"", 42}, {"4294967295", -1}, {"=8", 0}, {"", 77}, // an empty value counts as
+                                                                                // absent
+    };
+    TempFolder folder;
+    CConfig config(folder.File());
+    for (const auto& c : cases) {
+        WriteFile(folder.File(), std::string("[OPTIONS]\nPlaySpeed=") + c.value + "\n");
+        EXPECT_EQ(config.GetInt("OPTIONS", "PlaySpeed", 77), c.expected) << '"' << c.value << '"';
+    }
+}
+
+TEST(Config, RoomEntries) {
+    TempFolder folder;
+    WriteFile(folder.File(), "[Other]\n"
+                             "Before=no\n"
+                             "[ZorvikRooms]\n"
+                             "Room=addr=1\n"
+                             "Lobby\n"
+                             "  Big Room  =  https://rooms.example/?a=b  \n"
+                             "; a comment is no room\n"
+                             "=only-address\n"
+                             "\n"
+                             "Room=second\n"
+                             "=\n"
+                             "Hidden=after the end\n"
+                             "[Other]\n"
+                             "After=no\n");
+    CConfig config(folder.File());
+    std::vector<std::string> names{"stale"}, values{"stale", "stale"};
+    ASSERT_EQ(config.GetSection("zorvikrooms", names, values), 5);
+    EXPECT_EQ(names, (std::vector<std::string>{"Room", "Lobby", "Big Room", "", "Room"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"addr=1", "", "https://rooms.example/?a=b", "only-address",
+                                                "second"}));
+    EXPECT_EQ(config.GetSection("Missing", names, values), 0);
+    EXPECT_TRUE(names.empty() && values.empty());
+}
+
+TEST(Config, GarbledFileReadsWhatItCan) {
+    TempFolder folder;
+    using namespace std::string_literals;
+    const std::string garbage = "\xEF\xBB\xBF\x00\xff\xfe garbage [[[\n=\n\x01\x02=\x03\n"
+                                "[OPTIONS\nPlaySpeed=1\n"
+                                "[OPTIONS]\nAlways\0Hint=0\nnBrainLevel=\xff\xfe\n"s;
+    WriteFile(folder.File(), garbage + "PlaySpeed=2000\n]]]\n");
+    CConfig config(folder.File());
+    Settings s;
+    s.Load(config);
+    EXPECT_EQ(s.PlaySpeed, 2000) << "the key under the broken header is not in OPTIONS";
+    EXPECT_EQ(s.nBrainLevel, 0);
+    s.PlaySpeed = 3000;
+    s.nBrainLevel = 1;
+    ExpectDefaults(s);
+
+    config.WriteInt("OPTIONS", "PlaySpeed", 2100);
+    EXPECT_EQ(ReadFile(folder.File()), garbage + "PlaySpeed=2100\n]]]\n");
+    EXPECT_EQ(config.GetInt("OPTIONS", "PlaySpeed", 0), 2100);
+}
+
+TEST(Config, RandomTextWritesWhatItReads) {
+    // Whatever the file holds, a value written is the value read back: the writer finds the same
+    // line that the reader finds.
+    const char* pieces[] = {"[OPTIONS]", "[ options ]", "[OPTIONS",   "[WINDOW]", "]",
+                            "[",         "PlaySpeed",   "playSPEED ", "=",        " ",
+                            "\t",        "\n",          "\r\n",       "\r",       ";",
+                            "#",         "\"",          "12",         "x",        "\xEF\xBB\xBF"};
+    TempFolder folder;
+    CConfig config(folder.File());
+    std::mt19937 random(20240607);
+    for (int round = 0; round < 500; ++round) {
+        std::string text;
+        const int count = static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i)
+            text += random() % 50 == 0 ? std::string(1, '\0') : pieces[random() % std::size(pieces)];
+        WriteFile(folder.File(), text);
+        config.WriteInt("OPTIONS", "PlaySpeed", round);
+        ASSERT_EQ(config.GetInt("OPTIONS", "PlaySpeed", -1), round) << "file was: " << Visible(text);
+    }
+}
+
+TEST(Config, UnreadableFileReadsDefaultsAndIsNotReplaced) {
+    TempFolder folder;
+    fs::create_directory(folder.File()); // a folder where the file should be
+    CConfig config(folder.File());
+    Settings s = DistinctSettings();
+    s.Load(config);
+    ExpectDefaults(s);
+    s.Save(config);
+    EXPECT_TRUE(fs::is_directory(folder.File()));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"Twinfold.ini"}) << "no temporary file left behind";
+}
+
+TEST(Config, FileWithoutReadPermissionIsNotReplaced) {
+    TempFolder folder;
+    WriteFile(folder.File(), "[OPTIONS]\nPlaySpeed=1000\nnBrainLevel=5\n");
+    fs::permissions(folder.File(), fs::perms::owner_write);
+    if (::access(folder.File().c_str(), R_OK) == 0)
+        GTEST_SKIP() << "permission bits do not stop reads for this user (running as root?)";
+    CConfig config(folder.File());
+    EXPECT_EQ(config.GetInt("OPTIONS", "PlaySpeed", 3000), 3000);
+    config.WriteInt("OPTIONS", "PlaySpeed", 2000);
+    fs::permissions(folder.File(), fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(ReadFile(folder.File()), "[OPTIONS]\nPlaySpeed=1000\nnBrainLevel=5\n");
+}
+
+TEST(Config, FailedWriteInReadOnlyFolderKeepsTheOldFile) {
+    TempFolder folder;
+    const std::string old = "; mine\n[OPTIONS]\nPlaySpeed=1000\n";
+    WriteFile(folder.File(), old);
+    fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    if (!PermissionsStopWrites(folder.Path()))
+        GTEST_SKIP() << "permission bits do not stop writes for this user (running as root?)";
+    CConfig config(folder.File());
+    Settings s = DistinctSettings();
+    s.Save(config);
+    config.WriteString("New", "Key", "value");
+    EXPECT_EQ(ReadFile(folder.File()), old);
+    EXPECT_EQ(config.GetInt("OPTIONS", "PlaySpeed", 0), 1000);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"Twinfold.ini"});
+}
+
+TEST(Config, WriteThroughALinkChangesTheTarget) {
+    TempFolder folder;
+    fs::create_directory(folder.Path() / "real");
+    WriteFile(folder.File("real/Twinfold.ini"), "[OPTIONS]\nPlaySpeed=1000\n");
+    fs::create_symlink("real/Twinfold.ini", folder.File());
+    CConfig config(folder.File());
+    config.WriteInt("OPTIONS", "PlaySpeed", 2000);
+    EXPECT_TRUE(fs::is_symlink(folder.File()));
+    EXPECT_EQ(ReadFile(folder.File("real/Twinfold.ini")), "[OPTIONS]\nPlaySpeed=2000\n");
+}
+
+TEST(Paths, ResolvePath) {
+    const struct {
+        const char* folder;
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        {"/opt/twinfold", "Velmora.wav", "/opt/twinfold/Velmora.wav"},
+        {"/opt/twinfold/", "sounds\\x.wav", "/opt/twinfold/sounds/x.wav"},
+        {"\\opt//twinfold\\\\", "sounds//x.wav", "/opt/twinfold/sounds/x.wav"},
+        {"/opt/twinfold", "My Sounds/a b.wav", "/opt/twinfold/My Sounds/a b.wav"},
+        {"/opt/twinfold", "\\x.wav", "/opt/twinfold/x.wav"},
+        {"/opt/twinfold", "/usr/share/sounds/x.wav", "/usr/share/sounds/x.wav"},
+        {"/opt/twinfold", "//srv//x.wav", "//srv//x.wav"},
+        {"", "x.wav", "/x.wav"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolvePath(c.folder, c.file), c.expected) << c.folder << " + " << c.file;
+}
+
+TEST(Paths, ProgramFolder) {
+    EXPECT_EQ(GetFolderOf("/a/b/prog"), "/a/b");
+    EXPECT_EQ(GetFolderOf("/prog"), "");
+    EXPECT_EQ(GetFolderOf("prog"), ".");
+    EXPECT_EQ(GetProgramFolder(), fs::canonical(TEST_PROGRAM_FOLDER).string());
+    EXPECT_EQ(CConfig().GetFilePath(), GetProgramFolder() + "/Twinfold.ini");
+}
