@@ -1,0 +1,252 @@
+#include "board/board.h"
+
+#include <thread>
+
+#include "screen/input.h"
+
+namespace {
+
+// The one worker of the process and whether its routine has returned.
+struct Worker {
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+};
+
+std::unique_ptr<Worker> s_worker;
+std::mutex s_workerLock;  // guards s_worker between StartWorker and StopWorker
+std::mutex s_locatorLock; // one thread at a time locates, scans and answers game screens
+
+constexpr int kStopGuardMs = 3000;
+constexpr int kAfterGuardMs = 300;
+constexpr int kLongPeriodMs = 15000;
+constexpr int kOverrunWaitBaseMs = 200;
+
+} // namespace
+
+const char* StatusString(StatusText id) {
+    switch (id) {
+    case StatusText::GameNotFound:
+        return "Game Not Found";
+    case StatusText::Playing:
+        return "Playing";
+    case StatusText::Waiting:
+        return " Waiting";
+    case StatusText::NoMovesLeft:
+        return "No moves left";
+    case StatusText::Monitoring:
+    case StatusText::MonitoringGame:
+        return "Monitoring game...";
+    case StatusText::NoColourMode:
+        return "256 color mode is not supported";
+    }
+    return "";
+}
+
+StopEvent& Board::Stop() {
+    static StopEvent s_stopEvent;
+    return s_stopEvent;
+}
+
+Board::Board() {
+    BaseResetSession();
+}
+
+Board::~Board() {
+    StopWorker(false);
+}
+
+void Board::BaseResetSession() {
+    m_lastActionTick = CurrentDesktop().NowMs();
+    m_missCount = 0;
+    m_actionDelay = 0;
+    m_cycleCount = 0;
+    m_drawBoard = false;
+}
+
+void Board::ResetSession() {
+    BaseResetSession();
+}
+
+bool Board::ScanBoard(const Rect*) {
+    return true;
+}
+
+bool Board::HandleScreens(const CExtBitmap&) {
+    return false;
+}
+
+bool Board::PlayStep(bool) {
+    return true;
+}
+
+void Board::ClearHint() {}
+
+void Board::SetStatus(StatusText text, bool lowerCase) {
+    m_status = static_cast<std::uint32_t>(text) | (lowerCase ? 0x10000u : 0u);
+}
+
+std::string Board::GetStatusText() const {
+    const std::uint32_t status = m_status.load();
+    std::string text = StatusString(static_cast<StatusText>(status & 0xFFFF));
+    if (status & 0x10000u)
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int Board::NextCycleWait(int period, std::uint64_t elapsed) {
+    long long rest = static_cast<long long>(period) - static_cast<long long>(elapsed);
+    if (rest <= 0)
+        rest = kOverrunWaitBaseMs;
+    return static_cast<int>(rest / 3);
+}
+
+bool Board::Pause(int ms) {
+    return Stop().WaitForRequest(ms);
+}
+
+void Board::BringGameToFront() {
+    const WindowId window = m_lastGameWnd;
+    if (window != kNoWindow && IsWindow(window))
+        CurrentDesktop().Activate(window);
+}
+
+void Board::StartWorker() {
+    BringGameToFront();
+    std::lock_guard lock(s_workerLock);
+    if (s_worker)
+        return;
+    Stop().Reset();
+    m_gameFinished = false;
+    s_worker = std::make_unique<Worker>();
+    Worker* worker = s_worker.get();
+    worker->thread = std::thread([this, worker] {
+        WorkerRoutine();
+        std::lock_guard done(worker->mutex);
+        worker->done = true;
+        worker->ended.notify_all();
+    });
+}
+
+bool Board::IsWorkerRunning() const {
+    std::lock_guard lock(s_workerLock);
+    return s_worker != nullptr;
+}
+
+void Board::StopWorker(bool resetCounters) {
+    std::unique_ptr<Worker> worker;
+    {
+        std::lock_guard lock(s_workerLock);
+        worker = std::move(s_worker);
+    }
+    if (worker) {
+        Stop().Set();
+        bool ended;
+        {
+            std::unique_lock lock(worker->mutex);
+            ended = worker->ended.wait_for(lock, std::chrono::milliseconds(kStopGuardMs),
+                                           [&] { return worker->done; });
+        }
+        if (ended) {
+            worker->thread.join();
+        } else {
+            // Last guard only: every pause of a step waits on the stop request, so a worker that is still
+            // busy after this long is stuck in the desktop itself. It is left to finish on its own; its
+            // record is kept alive with it.
+            worker->thread.detach();
+            (void)worker.release();
+            std::this_thread::sleep_for(std::chrono::milliseconds(kAfterGuardMs));
+        }
+    }
+    if (resetCounters)
+        ResetCounters();
+}
+
+void Board::WorkerRoutine() {
+    try {
+        ResetSession();
+        Desktop& desktop = CurrentDesktop();
+        int wait = 0;
+        for (;;) {
+            if (Stop().Wait(wait))
+                break;
+            const std::uint64_t start = desktop.NowMs();
+            const int period = m_period;
+            if (Stop().IsRequested())
+                break;
+            m_playHint = true;
+            PlayStep(true);
+            if (Pause(m_actionDelay))
+                break;
+            if (period >= kLongPeriodMs)
+                ScanCycle();
+            ++m_cycleCount;
+            wait = NextCycleWait(period, desktop.NowMs() - start);
+        }
+    } catch (...) {
+        // An exception ends the worker quietly; autoplay stays nominally on until it is stopped. Every
+        // press of the worker is released by the click that made it, on this path too.
+    }
+}
+
+bool Board::ScanCycle() {
+    std::lock_guard locator(s_locatorLock);
+    if (!m_screen.Locate()) {
+        SetStatus(StatusText::Waiting, GameScreen::ZoomResetPending());
+        return false;
+    }
+    bool scanned = false;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_gameWnd != kNoWindow) {
+            Rect area;
+            GetGameRect(area);
+            scanned = ScanBoard(&area);
+        }
+    }
+    return m_boardFound && scanned;
+}
+
+bool Board::CheckGameWindow() {
+    std::lock_guard locator(s_locatorLock);
+    if (m_gameWnd != kNoWindow && IsWindow(m_gameWnd))
+        return true;
+    m_gameWnd = kNoWindow;
+    if (m_screen.FindGameWindow()) {
+        m_gameWnd = m_screen.GetWindow();
+        m_lastGameWnd = m_screen.GetWindow();
+    }
+    if (m_gameWnd == kNoWindow) {
+        const WindowId last = m_lastGameWnd;
+        SetStatus(last != kNoWindow && IsWindow(last) ? StatusText::Waiting : StatusText::GameNotFound);
+        return false;
+    }
+    if (m_screen.GetOrigin() == Point{0, 0})
+        SetStatus(StatusText::Waiting, GameScreen::ZoomResetPending());
+    return true;
+}
+
+bool Board::BoardToScreen(Point& point) {
+    Rect window;
+    if (!GetWindowRect(m_gameWnd, window))
+        return false;
+    const Point origin = m_screen.GetOrigin();
+    point.x += window.left + origin.x - 109;
+    point.y += window.top + origin.y - 19;
+    return true;
+}
+
+void Board::ClickAt(Point point) {
+    if (!m_playHint)
+        return;
+    const Point saved = GetCursorPos();
+    if (!BoardToScreen(point))
+        return;
+    MoveMouse(point.x, point.y);
+    Pause(4);
+    MouseClick();
+    Pause(4);
+    MoveMouse(saved.x, saved.y);
+}

@@ -1,0 +1,184 @@
+// The game's screens other than the card table: prompts, end-of-game screens, pop-ups and the start
+// screen. Each is recognised by one probe at a fixed point of the game area and answered by clicking
+// its button (a board point); the view shows a picture of that button meanwhile.
+#include "board/twinfold_board.h"
+
+namespace {
+
+constexpr COLORREF kKey = 0xFFFFFF;
+constexpr double kScreenDistance = 28.0;
+
+// Pictures of the buttons the program answers.
+constexpr int kCloseBoxPicture = 5090;
+constexpr int kNewGamePicture = 5092;
+constexpr int kPlayAgainPicture = 5093;
+constexpr int kOkPicture = 5094;
+
+// Prompts and pop-ups that are answered with one click and a pause.
+struct SimpleScreen {
+    int probe;
+    Point at;
+    Point click;
+    int picture;
+};
+
+const SimpleScreen kPopups[] = {
+    {5056, {396, 175}, {423, 179}, kCloseBoxPicture}, // row 3
+    {5057, {385, 192}, {415, 200}, kCloseBoxPicture}, // row 4
+    {5058, {380, 191}, {415, 197}, kCloseBoxPicture}, // row 5
+    {5059, {373, 177}, {410, 185}, kCloseBoxPicture}, // row 6
+    {5060, {157, 276}, {205, 278}, kNewGamePicture},  // row 7
+};
+
+} // namespace
+
+void CTwinfoldBoard::ShowScreenPicture(int resourceId) {
+    std::lock_guard lock(m_lock);
+    m_showScreenPicture = true;
+    m_screenPicture.Release();
+    m_screenPicture.LoadFromResource(resourceId);
+}
+
+// Counts an end-of-game screen once per appearance, however many cycles it stays in view.
+void CTwinfoldBoard::EndedGameScreen(bool ended) {
+    if (ended && !m_onEndScreen)
+        ++m_gamesEnded;
+    m_onEndScreen = ended;
+}
+
+bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
+    m_showScreenPicture = false;
+    auto shows = [&](int resourceId, Point at, double distance = kScreenDistance) {
+        return Misc(resourceId).MatchesAt(picture, at.x, at.y, kKey, distance);
+    };
+    auto playAgainEnding = [&] {
+        ShowScreenPicture(kPlayAgainPicture);
+        m_gameFinished = false;
+        m_actionDelay = 1000;
+    };
+    auto flagFinishedGame = [&] {
+        if (m_playHint && m_gameOverHandled == 0)
+            m_gameFinished = true;
+    };
+
+    // Row 1: the table is cleared, an OK prompt.
+    if (shows(5054, {229, 293})) {
+        SetStatus(StatusText::MonitoringGame);
+        m_actionDelay = 1000;
+        ClickAt({260, 295});
+        ShowScreenPicture(kOkPicture);
+        return true;
+    }
+    // Row 2: a New Game prompt.
+    if (shows(5055, {210, 300})) {
+        EndedGameScreen(true);
+        SetStatus(StatusText::MonitoringGame);
+        m_actionDelay = 1500;
+        if (m_playAgain) {
+            ResetSession();
+            ClickAt({258, 303});
+            ShowScreenPicture(kNewGamePicture);
+            m_gameFinished = false;
+            m_actionDelay = 7000;
+        } else {
+            SetStatus(StatusText::Monitoring);
+        }
+        return true;
+    }
+    // Rows 3 to 7: pop-ups with a close box, and a New Game offer.
+    for (const SimpleScreen& s : kPopups)
+        if (shows(s.probe, s.at)) {
+            SetStatus(StatusText::MonitoringGame);
+            m_actionDelay = 1000;
+            ClickAt(s.click);
+            ShowScreenPicture(s.picture);
+            return true;
+        }
+    // Row 8: game over, with a New Game button.
+    if (shows(5062, {164, 180})) {
+        EndedGameScreen(true);
+        m_actionDelay = 200;
+        m_gameOverHandled = 1;
+        if (m_playAgain) {
+            ResetSession();
+            ClickAt({330, 300});
+            ShowScreenPicture(kNewGamePicture);
+            m_gameFinished = false;
+            m_actionDelay = 1000;
+        } else {
+            SetStatus(StatusText::Monitoring);
+        }
+        return true;
+    }
+    // Row 9: a prompt answered away from its own OK button.
+    if (shows(5064, {233, 294})) {
+        SetStatus(StatusText::MonitoringGame);
+        ClickAt({260, 230});
+        m_drawBoard = false;
+        m_actionDelay = 200;
+        ShowScreenPicture(kOkPicture);
+        return true;
+    }
+    // Row 10: another OK prompt.
+    if (shows(5065, {266, 154})) {
+        SetStatus(StatusText::MonitoringGame);
+        ClickAt({302, 160});
+        ShowScreenPicture(kOkPicture);
+        m_drawBoard = false;
+        m_actionDelay = 200;
+        return true;
+    }
+    // Row 11: a passing screen; only wait.
+    if (shows(5066, {169, 360}, 25.0)) {
+        SetStatus(StatusText::MonitoringGame);
+        m_drawBoard = false;
+        m_actionDelay = 200;
+        return true;
+    }
+    // Row 12: the end of the game, with Play Again once its button (probe 140) has appeared.
+    if (shows(138, {234, 188}) || shows(139, {236, 185})) {
+        SetStatus(StatusText::MonitoringGame);
+        flagFinishedGame();
+        m_drawBoard = false;
+        m_actionDelay = 500;
+        if (!shows(140, {197, 277}))
+            return false;
+        EndedGameScreen(true);
+        if (m_playAgain) {
+            ResetSession();
+            ClickAt({250, 280});
+            playAgainEnding();
+        } else {
+            SetStatus(StatusText::Monitoring);
+        }
+        return true;
+    }
+    // Row 13: the start screen with the game's play button.
+    if (m_screen.FindPlayButton(false)) {
+        SetStatus(StatusText::MonitoringGame);
+        flagFinishedGame();
+        m_drawBoard = false;
+        m_actionDelay = 500;
+        if (m_playAgain) {
+            ResetSession();
+            if (m_autoPlay)
+                m_screen.FindPlayButton(true);
+            playAgainEnding();
+        } else {
+            SetStatus(StatusText::Monitoring);
+        }
+        return true;
+    }
+
+    EndedGameScreen(false);
+    if (m_screen.GetOrigin() == Point{0, 0}) {
+        SetStatus(StatusText::Waiting);
+        ++m_waitCount;
+        m_boardFound = false;
+        return false;
+    }
+    SetStatus(!m_gameFinished && m_autoPlay ? StatusText::Playing : StatusText::Monitoring);
+    m_boardFound = true;
+    m_drawBoard = true;
+    return false;
+}

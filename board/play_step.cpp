@@ -1,0 +1,358 @@
+// One step of play: look at the recognised position, make sure a plan exists, and show or click its
+// first move.
+#include "board/twinfold_board.h"
+#include "screen/input.h"
+
+namespace {
+
+struct Timing {
+    int settleMs; // after moving the pointer, before the press
+    int holdMs;
+    int afterMs;  // after the release, before the pointer goes back
+};
+
+constexpr Timing kDeselect{120, 30, 150};
+constexpr Timing kFirstCard{140, 20, 150};
+constexpr Timing kSecondCard{140, 20, 50};
+constexpr int kBeforeSecondCardMs = 100;
+constexpr int kAfterFacingPairMs = 1800;
+constexpr int kAfterKingMs = 800;
+constexpr int kMissPauseMs = 300;
+
+constexpr Point kCellPairClick1{197, 62};
+constexpr Point kCellPairClick0{264, 62};
+constexpr Point kCellHint1{83, 4};
+constexpr Point kCellHint0{103, 4};
+
+struct Place {
+    int side;
+    int row;
+    friend bool operator==(const Place&, const Place&) = default;
+};
+
+Place SourceOf(const Move& m) {
+    return m.fromStock ? Place{-1, -1} : Place{m.fromSide, m.fromRow};
+}
+
+Place TargetOf(const Move& m) {
+    return {m.toSide, m.toRow};
+}
+
+Card TopOr(const CardSet& cards) {
+    return cards.IsEmpty() ? Card{} : cards.Top();
+}
+
+// The view's marker points for a place of the table.
+Point HintFromPoint(const Move& m) {
+    if (m.fromStock)
+        return {92, 120};
+    return {m.fromSide == 0 ? 84 : 121, 36 + 16 * m.fromRow};
+}
+
+Point HintToPoint(const Move& m) {
+    if (m.toRow >= 0)
+        return {m.toSide == 0 ? 84 : 121, 42 + 16 * m.toRow};
+    if (m.toSide == -1)
+        return {92, 124};
+    return m.toSide == 1 ? kCellHint1 : kCellHint0;
+}
+
+// Keeps a pressed button from outliving the click that pressed it.
+class PressedButton {
+public:
+    PressedButton() { MouseDown(); }
+    ~PressedButton() { Release(); }
+    PressedButton(const PressedButton&) = delete;
+    PressedButton& operator=(const PressedButton&) = delete;
+    void Release() {
+        if (m_down)
+            MouseUp();
+        m_down = false;
+    }
+
+private:
+    bool m_down = true;
+};
+
+// The first King on a pile top (left group first, rows from the top), else on the stock top.
+bool FindKing(const BoardState& current, MoveData& record) {
+    auto make = [&](const Move& m) {
+        static_cast<Move&>(record) = m;
+        record.before = current;
+        record.after = current;
+        record.after.ApplyMove(m);
+        return true;
+    };
+    for (int s = 0; s < 2; ++s)
+        for (int r = 0; r < 4; ++r)
+            if (!current.Pile(s, r).IsEmpty() && current.Pile(s, r).Top().IsKing())
+                return make(Move{0, s, r, s, r});
+    if (!current.stock.IsEmpty() && current.stock.Top().IsKing())
+        return make(Move{1, -1, -1, -1, -1});
+    return false;
+}
+
+} // namespace
+
+Point CTwinfoldBoard::GetClickPoint(int side, int row) {
+    constexpr int kRowY[4] = {150, 220, 300, 369};
+    if (row >= 0 && row <= 3 && (side == 0 || side == 1))
+        return {side == 0 ? 205 : 310, kRowY[row]};
+    if (row == -1 && side == 0)
+        return {255, 60};
+    if (row == -1 && side == 1)
+        return {198, 60};
+    if (row == -1 && side == -1)
+        return {198, 443};
+    return {0, 0};
+}
+
+int CTwinfoldBoard::FindSelected(const BoardState& state, int& side, int& row) {
+    int count = 0;
+    for (int s = 0; s < 2; ++s)
+        for (int r = 0; r < 4; ++r)
+            for (const Card& c : state.Pile(s, r))
+                if (c.selected) {
+                    ++count;
+                    side = s;
+                    row = r;
+                }
+    for (const Card& c : state.stock)
+        if (c.selected) {
+            ++count;
+            side = -1;
+            row = -1;
+        }
+    for (int k = 0; k < 2; ++k)
+        if (state.cells[k].selected) {
+            ++count;
+            side = k;
+            row = -1;
+        }
+    return count;
+}
+
+void CTwinfoldBoard::GetMoveCards(const Move& move, Card& source, Card& target) const {
+    const BoardState current = GetCurrent();
+    if (move.fromStock) {
+        source = TopOr(current.stock);
+        if (move.toRow >= 0)
+            target = TopOr(current.Pile(move.toSide, move.toRow));
+        else if (move.toSide >= 0)
+            target = current.cells[move.toSide];
+        else
+            target = source;
+        return;
+    }
+    if (move.fromRow < 0) { // from a free cell, onto a pile
+        source = current.cells[move.fromSide];
+        target = move.toRow >= 0 ? TopOr(current.Pile(move.toSide, move.toRow)) : Card{};
+        return;
+    }
+    source = TopOr(current.Pile(move.fromSide, move.fromRow));
+    if (move.toRow < 0) {
+        const Card& cell = current.cells[move.toSide];
+        target = cell.rank == 0 || cell.PairsWith(source) ? cell : Card{};
+    } else {
+        target = TopOr(current.Pile(move.toSide, move.toRow));
+    }
+}
+
+bool CTwinfoldBoard::IsFacingPair(const Move& move) const {
+    if (move.fromStock || move.fromRow < 0 || move.toRow < 0 || move.fromRow != move.toRow ||
+        move.fromSide == move.toSide)
+        return false;
+    const BoardState current = GetCurrent();
+    const CardSet& source = current.Pile(move.fromSide, move.fromRow);
+    return !source.IsEmpty() && current.Pile(move.toSide, move.toRow).TopPairsWith(source.Top());
+}
+
+bool CTwinfoldBoard::ClickGamePoint(Point point, Point home, const int settleMs, const int holdMs,
+                                    const int afterMs) {
+    if (!BoardToScreen(point))
+        return false;
+    MoveMouse(point.x, point.y);
+    bool stopped = Pause(settleMs);
+    {
+        PressedButton press;
+        stopped = Pause(holdMs) || stopped;
+        press.Release();
+    }
+    stopped = Pause(afterMs) || stopped;
+    MoveMouse(home.x, home.y);
+    return !stopped;
+}
+
+bool CTwinfoldBoard::ExecuteMove(const MoveData& move) {
+    if (!m_playHint) {
+        std::lock_guard lock(m_lock);
+        if (move.fromStock || move.fromRow >= 0)
+            m_hintFrom = HintFromPoint(move);
+        m_hintTo = HintToPoint(move);
+        return true;
+    }
+    ClearHint();
+    if (!IsMouseFree())
+        return false;
+    BringGameToFront();
+    const Point home = GetCursorPos();
+    const Place source = SourceOf(move), target = TargetOf(move);
+    auto click = [&](Place place, const Timing& t) {
+        return ClickGamePoint(GetClickPoint(place.side, place.row), home, t.settleMs, t.holdMs, t.afterMs);
+    };
+
+    int side = 0, row = 0;
+    if (FindSelected(GetCurrent(), side, row) > 0 && !(Place{side, row} == source) && !(Place{side, row} == target))
+        if (!click(source, kDeselect))
+            return false;
+
+    Card sourceCard, targetCard;
+    GetMoveCards(move, sourceCard, targetCard);
+    if (!sourceCard.selected && !click(source, kFirstCard))
+        return false;
+
+    if (!IsMouseFree())
+        return false;
+    BringGameToFront();
+    if (!targetCard.selected && !(target == source)) {
+        if (Pause(kBeforeSecondCardMs) || !click(target, kSecondCard))
+            return false;
+    }
+    m_actionDelay = IsFacingPair(move) ? kAfterFacingPairMs : 0;
+    m_lastActionTick = CurrentDesktop().NowMs();
+    return true;
+}
+
+bool CTwinfoldBoard::PlayKingNow() {
+    const BoardState current = GetCurrent();
+    auto play = [&](const Move& m) {
+        MoveData record;
+        static_cast<Move&>(record) = m;
+        record.before = current;
+        record.after = current;
+        record.after.ApplyMove(m);
+        if (!ExecuteMove(record))
+            return false;
+        m_actionDelay = kAfterKingMs;
+        return true;
+    };
+    // Each King is tried in turn: a King whose clicks are refused makes way for the next.
+    for (int s = 0; s < 2; ++s)
+        for (int r = 0; r < 4; ++r)
+            if (!current.Pile(s, r).IsEmpty() && current.Pile(s, r).Top().IsKing() && play(Move{0, s, r, s, r}))
+                return true;
+    if (!current.stock.IsEmpty() && current.stock.Top().IsKing())
+        return play(Move{1, -1, -1, -1, -1});
+    return false;
+}
+
+bool CTwinfoldBoard::SearchPlan(const BoardState& position, std::vector<MoveData>& plan, bool anyKingPass) const {
+    for (int depth = 3; depth >= 0; --depth) {
+        const bool parking = anyKingPass || m_useFreeCell != 0;
+        if (Search(position, plan, 0, depth, parking, anyKingPass) != 0 && !plan.empty())
+            return true;
+    }
+    return anyKingPass && RootSearch(position, plan, 0, 0, true, true) != 0 && !plan.empty();
+}
+
+CTwinfoldBoard::NextAction CTwinfoldBoard::PlanNextMove(MoveData& move) {
+    std::array<int, 2> available{};
+    const BoardState current = GetCurrent(&available);
+    if (current.CountCards() == 0)
+        return NextAction::None;
+    if (current.meter == 0 && FindKing(current, move))
+        return NextAction::Move;
+    std::vector<MoveData> plan;
+    if (SearchPlan(current, plan, false) || FindKing(current, move) || SearchPlan(current, plan, true)) {
+        if (!plan.empty())
+            move = plan.front();
+        return NextAction::Move;
+    }
+    const Card& cell0 = current.cells[0];
+    const Card& cell1 = current.cells[1];
+    if (available[0] && available[1] && cell0.rank != 0 && cell1.rank != 0 && cell0.rank + cell1.rank == 13)
+        return NextAction::CellPair;
+    return NextAction::NoMoves;
+}
+
+bool CTwinfoldBoard::PlayStep(bool refresh) {
+    m_actionDelay = 0;
+    if (refresh && (!CheckGameWindow() || !ScanCycle()))
+        return false;
+
+    const BoardState current = GetCurrent();
+    if (current.CountCards() == 0)
+        return true;
+    if (current.meter == 0 && PlayKingNow())
+        return true;
+
+    if (!m_plannedMoves.empty()) {
+        const MoveData first = m_plannedMoves.front();
+        if (current == first.before) {
+            m_missCount = 0;
+            ExecuteMove(first);
+            if (m_playHint)
+                m_plannedMoves.erase(m_plannedMoves.begin());
+            return true;
+        }
+        ++m_missCount;
+        m_plannedMoves.clear();
+        if (!(m_missCount > 3 && m_autoPlay))
+            return PlayStep(true);
+        Pause(kMissPauseMs);
+        m_missCount = 0;
+    }
+
+    if (current.IsCleared()) {
+        ClearHint();
+        SetStatus(StatusText::NoMovesLeft);
+        return true;
+    }
+
+    bool planned = SearchPlan(current, m_plannedMoves, false);
+    if (!planned) {
+        if (PlayKingNow())
+            return true;
+        planned = SearchPlan(current, m_plannedMoves, true);
+    }
+    if (planned) {
+        PlayStep(false);
+        return true;
+    }
+
+    std::array<int, 2> available{};
+    const BoardState cells = GetCurrent(&available);
+    const Card& cell0 = cells.cells[0];
+    const Card& cell1 = cells.cells[1];
+    if (available[0] && available[1] && cell0.rank != 0 && cell1.rank != 0 && cell0.rank + cell1.rank == 13) {
+        if (!m_playHint) {
+            SetHint(kCellHint0, kCellHint1);
+            return true;
+        }
+        ClearHint();
+        if (!IsMouseFree())
+            return false;
+        BringGameToFront();
+        const Point home = GetCursorPos();
+        if (!cell1.selected && !ClickGamePoint(kCellPairClick1, home, kFirstCard.settleMs, kFirstCard.holdMs,
+                                               kFirstCard.afterMs))
+            return false;
+        if (!IsMouseFree())
+            return false;
+        BringGameToFront();
+        if (!cell0.selected && (Pause(kBeforeSecondCardMs) ||
+                                !ClickGamePoint(kCellPairClick0, home, kSecondCard.settleMs, kSecondCard.holdMs,
+                                                kSecondCard.afterMs)))
+            return false;
+        m_actionDelay = 0;
+        m_lastActionTick = CurrentDesktop().NowMs();
+        return true;
+    }
+
+    ClearHint();
+    SetStatus(StatusText::NoMovesLeft);
+    m_gameOverHandled = 1;
+    if (m_playHint)
+        m_gameFinished = true;
+    return true;
+}

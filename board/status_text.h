@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// The texts of the board's status line, by their string ids.
+enum class StatusText {
+    GameNotFound = 503,   // "Game Not Found"
+    Playing = 504,        // "Playing"
+    Waiting = 505,        // " Waiting"
+    NoMovesLeft = 506,    // "No moves left"
+    Monitoring = 508,     // "Monitoring game...": watching without autoplay, or after a game
+    MonitoringGame = 513, // "Monitoring game...": a game screen or an empty table in view
+    NoColourMode = 517,   // "256 color mode is not supported"
+};
+
+const char* StatusString(StatusText id);

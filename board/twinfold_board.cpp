@@ -1,0 +1,104 @@
+#include "board/twinfold_board.h"
+
+CTwinfoldBoard::CTwinfoldBoard() {
+    auto load = [this](CExtBitmap& bitmap, int id) {
+        if (!bitmap.LoadFromResource(id))
+            m_templatesLoaded = false;
+    };
+    // Entry 0 of each family is a layout probe, not a rank.
+    for (int i = 0; i < 14; ++i) {
+        load(m_rightRankTpl[i], 151 + i);
+        load(m_leftRankTpl[i], 2000 + i);
+        load(m_commonRankTpl[i], 51 + i);
+    }
+    load(m_tenTpl, 5095);
+    load(m_fiveTpl, 5096);
+    for (int i = 0; i < 3; ++i)
+        load(m_meterTpl[i], 5085 + i);
+    for (std::size_t i = 0; i < kMiscResources.size(); ++i)
+        if (kMiscResources[i] != 130) // kept for its slot; nothing reads it
+            load(m_miscTpl[i], kMiscResources[i]);
+    m_hintTo = {0, 0};
+    m_hintFrom = {0, 0};
+    CTwinfoldBoard::ResetSession();
+}
+
+CTwinfoldBoard::~CTwinfoldBoard() {
+    // The worker calls this class's operations: it must end before any of it is destroyed.
+    StopWorker(false);
+}
+
+const CExtBitmap& CTwinfoldBoard::Misc(int resourceId) const {
+    for (std::size_t i = 0; i < kMiscResources.size(); ++i)
+        if (kMiscResources[i] == resourceId)
+            return m_miscTpl[i];
+    static const CExtBitmap s_none;
+    return s_none;
+}
+
+std::string CTwinfoldBoard::GetGameTitle() const {
+    return " in Twinfold Solitaire";
+}
+
+void CTwinfoldBoard::ResetSession() {
+    ClearHint();
+    std::lock_guard lock(m_lock);
+    m_triedMoves.clear();
+    m_current.Clear();
+    m_cellAvailable = {0, 0};
+    m_nRetryMoves = -1;
+    m_current.meter = 0;
+}
+
+void CTwinfoldBoard::ClearHint() {
+    SetHint({-1, -1}, {-1, -1});
+}
+
+void CTwinfoldBoard::SetHint(Point from, Point to) {
+    std::lock_guard lock(m_lock);
+    m_hintFrom = from;
+    m_hintTo = to;
+}
+
+CTwinfoldBoard::HintPoints CTwinfoldBoard::GetHint() const {
+    std::lock_guard lock(m_lock);
+    return {m_hintFrom, m_hintTo};
+}
+
+BoardState CTwinfoldBoard::GetCurrent(std::array<int, 2>* cellAvailable) const {
+    std::lock_guard lock(m_lock);
+    if (cellAvailable)
+        *cellAvailable = m_cellAvailable;
+    return m_current;
+}
+
+void CTwinfoldBoard::ResetCounters() {
+    m_missCount = 0;
+    m_actionDelay = 0;
+    m_cycleCount = 0;
+    m_gameOverHandled = 0;
+}
+
+void CTwinfoldBoard::SaveSnapshot() {
+    std::lock_guard lock(m_lock);
+    m_snapshot.CopyFrom(m_current);
+}
+
+bool CTwinfoldBoard::IsBoardUnchanged() {
+    std::lock_guard lock(m_lock);
+    return m_snapshot == m_current;
+}
+
+void CTwinfoldBoard::GetGameRect(Rect& r) {
+    Rect window;
+    if (!GetWindowRect(m_gameWnd, window))
+        window = {};
+    r = window;
+    const Point origin = m_screen.GetOrigin();
+    if (origin == Point{0, 0})
+        return;
+    r.left += origin.x - 89;
+    r.top += origin.y - 19;
+    r.right = r.left + 500;
+    r.bottom = r.top + 490;
+}

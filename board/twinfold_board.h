@@ -1,0 +1,102 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/card.h"
+#include "solver/twinfold_solver.h"
+
+// The board of Twinfold Solitaire: the recognised position and its copies, the template bitmaps that
+// read it, the hint markers, and the solver with its plan. Recognition, the game screens and the play
+// step are its implementations of the board's operations.
+class CTwinfoldBoard : public Board, public TwinfoldSolver {
+public:
+    // Where a move shows its hint in the board view: source and target markers.
+    struct HintPoints {
+        Point from{-1, -1};
+        Point to{-1, -1};
+    };
+
+    CTwinfoldBoard();
+    ~CTwinfoldBoard() override;
+
+    // --- the board's operations ---
+    std::string GetGameTitle() const override;
+    void ResetSession() override;
+    bool ScanBoard(const Rect* gameRect) override;
+    bool HandleScreens(const CExtBitmap& picture) override;
+    bool PlayStep(bool refresh) override;
+    void ClearHint() override;
+    void ResetCounters() override;
+    void SaveSnapshot() override;
+    bool IsBoardUnchanged() override;
+    void GetGameRect(Rect& r) override;
+
+    // --- recognition ---
+    // Reads the game area's picture (capture coordinates) as the scan does after taking it: the colour
+    // depth check, the game screens, then the cards. Always true; the outcome is in `m_boardFound`,
+    // the status text and `m_current`.
+    bool ScanPicture(const CExtBitmap& picture, int bitsPerPixel);
+    // Tests the rank shapes of `family` (0 any, 1 left piles, 2 right piles) with their top-left at
+    // (x, y); sets the card's rank at the first match, else leaves the card as it is.
+    void ReadCardAt(int x, int y, const CExtBitmap& picture, Card& card, int family) const;
+    // False when a template resource is missing (the scan then reads less, quietly).
+    bool TemplatesLoaded() const { return m_templatesLoaded; }
+
+    // --- play ---
+    bool ExecuteMove(const MoveData& move);
+    bool PlayKingNow();
+    // The game point clicked for a position of the table: pile (side, row), cell k (k, -1), stock (-1, -1).
+    static Point GetClickPoint(int side, int row);
+    // Number of selected cards; `side` and `row` receive the place of the last one found.
+    static int FindSelected(const BoardState& state, int& side, int& row);
+    void GetMoveCards(const Move& move, Card& source, Card& target) const;
+    bool IsFacingPair(const Move& move) const;
+
+    // What the step would do next for the position in `m_current`, without acting: a King, the first
+    // move of a fresh plan, the free-cell pair, or nothing (no moves left).
+    enum class NextAction { None, Move, CellPair, NoMoves };
+    NextAction PlanNextMove(MoveData& move);
+
+    HintPoints GetHint() const;
+    // A copy of the recognised position and its free cells, taken under the lock.
+    BoardState GetCurrent(std::array<int, 2>* cellAvailable = nullptr) const;
+
+    std::atomic<int> m_useFreeCell{1};
+    BoardState m_current;  // guarded by m_lock
+    BoardState m_snapshot; // guarded by m_lock
+    Point m_hintTo{0, 0};  // guarded by m_lock; view coordinates, -1 = no hint
+    Point m_hintFrom{0, 0};
+    std::array<CExtBitmap, 14> m_rightRankTpl;
+    std::array<CExtBitmap, 14> m_leftRankTpl;
+    std::array<CExtBitmap, 14> m_commonRankTpl;
+    std::array<CExtBitmap, 3> m_meterTpl;
+    std::array<CExtBitmap, 28> m_miscTpl;
+    CExtBitmap m_tenTpl;
+    CExtBitmap m_fiveTpl;
+    std::vector<MoveData> m_plannedMoves;
+
+    // Resources of m_miscTpl, entry by entry.
+    static constexpr std::array<int, 28> kMiscResources{5075, 2000, 5073, 151,  5074, 5089, 5071, 5072, 5079, 5080,
+                                                        5083, 5084, 5088, 5054, 5055, 5056, 5057, 5058, 5059, 5060,
+                                                        5062, 5064, 5065, 5066, 138,  139,  140,  130};
+
+private:
+    const CExtBitmap& Misc(int resourceId) const;
+    void SetHint(Point from, Point to);
+    // Clicks one game point with the given pauses (before the press, the hold, after the release) and
+    // puts the pointer back to `home`.
+    // False when the window is gone or a stop was requested meanwhile (the click is completed).
+    bool ClickGamePoint(Point point, Point home, int settleMs, int holdMs, int afterMs);
+    void ShowScreenPicture(int resourceId);
+    void EndedGameScreen(bool ended);
+    // The search schedule of a step: depths 3 to 0 without Kings waiting on the meter; or, in the second
+    // pass, with any King and parking, then the single moves without the guard.
+    bool SearchPlan(const BoardState& position, std::vector<MoveData>& plan, bool anyKingPass) const;
+
+    bool m_templatesLoaded = true;
+    bool m_onEndScreen = false;
+};
