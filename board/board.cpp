@@ -1,8 +1,8 @@
 #include "board/board.h"
 
-#include <thread>
-
 #include "screen/input.h"
+
+#include <thread>
 
 namespace {
 

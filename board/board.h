@@ -1,16 +1,16 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-#include <memory>
-#include <mutex>
-#include <string>
-
 #include "board/status_text.h"
 #include "board/stop_event.h"
 #include "platform/desktop.h"
 #include "screen/ext_bitmap.h"
 #include "screen/game_screen.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
 
 // The game-independent engine that watches one game: it finds the game window, runs the scan cycle,
 // keeps the status text and the timing of autoplay, and owns the one worker thread that plays step by

@@ -8,7 +8,7 @@ namespace {
 struct Timing {
     int settleMs; // after moving the pointer, before the press
     int holdMs;
-    int afterMs;  // after the release, before the pointer goes back
+    int afterMs; // after the release, before the pointer goes back
 };
 
 constexpr Timing kDeselect{120, 30, 150};
@@ -202,7 +202,8 @@ bool CTwinfoldBoard::ExecuteMove(const MoveData& move) {
     };
 
     int side = 0, row = 0;
-    if (FindSelected(GetCurrent(), side, row) > 0 && !(Place{side, row} == source) && !(Place{side, row} == target))
+    if (FindSelected(GetCurrent(), side, row) > 0 && !(Place{side, row} == source) &&
+        !(Place{side, row} == target))
         if (!click(source, kDeselect))
             return false;
 
@@ -239,14 +240,16 @@ bool CTwinfoldBoard::PlayKingNow() {
     // Each King is tried in turn: a King whose clicks are refused makes way for the next.
     for (int s = 0; s < 2; ++s)
         for (int r = 0; r < 4; ++r)
-            if (!current.Pile(s, r).IsEmpty() && current.Pile(s, r).Top().IsKing() && play(Move{0, s, r, s, r}))
+            if (!current.Pile(s, r).IsEmpty() && current.Pile(s, r).Top().IsKing() &&
+                play(Move{0, s, r, s, r}))
                 return true;
     if (!current.stock.IsEmpty() && current.stock.Top().IsKing())
         return play(Move{1, -1, -1, -1, -1});
     return false;
 }
 
-bool CTwinfoldBoard::SearchPlan(const BoardState& position, std::vector<MoveData>& plan, bool anyKingPass) const {
+bool CTwinfoldBoard::SearchPlan(const BoardState& position, std::vector<MoveData>& plan,
+                                bool anyKingPass) const {
     for (int depth = 3; depth >= 0; --depth) {
         const bool parking = anyKingPass || m_useFreeCell != 0;
         if (Search(position, plan, 0, depth, parking, anyKingPass) != 0 && !plan.empty())
@@ -340,9 +343,9 @@ bool CTwinfoldBoard::PlayStep(bool refresh) {
         if (!IsMouseFree())
             return false;
         BringGameToFront();
-        if (!cell0.selected && (Pause(kBeforeSecondCardMs) ||
-                                !ClickGamePoint(kCellPairClick0, home, kSecondCard.settleMs, kSecondCard.holdMs,
-                                                kSecondCard.afterMs)))
+        if (!cell0.selected &&
+            (Pause(kBeforeSecondCardMs) || !ClickGamePoint(kCellPairClick0, home, kSecondCard.settleMs,
+                                                           kSecondCard.holdMs, kSecondCard.afterMs)))
             return false;
         m_actionDelay = 0;
         m_lastActionTick = CurrentDesktop().NowMs();

@@ -38,7 +38,9 @@ const CellProbes kCellProbes[2] = {
 } // namespace
 
 void CTwinfoldBoard::ReadCardAt(int x, int y, const CExtBitmap& picture, Card& card, int family) const {
-    auto at = [&](const CExtBitmap& tpl, double distance) { return tpl.MatchesAt(picture, x, y, kKey, distance); };
+    auto at = [&](const CExtBitmap& tpl, double distance) {
+        return tpl.MatchesAt(picture, x, y, kKey, distance);
+    };
     if (family == kAnyFamily || family == kLeftFamily) {
         for (int i = 1; i <= 12; ++i)
             if (at(m_leftRankTpl[i], 90)) {
@@ -75,7 +77,8 @@ void CTwinfoldBoard::ReadCardAt(int x, int y, const CExtBitmap& picture, Card& c
             card.rank = i;
             return;
         }
-    const std::pair<int, int> shapes[] = {{5071, 6}, {5072, 6}, {5079, 6}, {5080, 7}, {5083, 4}, {5084, 11}, {5088, 12}};
+    const std::pair<int, int> shapes[] = {{5071, 6}, {5072, 6},  {5079, 6}, {5080, 7},
+                                          {5083, 4}, {5084, 11}, {5088, 12}};
     for (const auto& [id, rank] : shapes)
         if (at(Misc(id), 130)) {
             card.rank = rank;

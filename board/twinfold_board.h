@@ -1,13 +1,13 @@
 #pragma once
 
+#include "board/board.h"
+#include "board/card.h"
+#include "solver/twinfold_solver.h"
+
 #include <array>
 #include <atomic>
 #include <string>
 #include <vector>
-
-#include "board/board.h"
-#include "board/card.h"
-#include "solver/twinfold_solver.h"
 
 // The board of Twinfold Solitaire: the recognised position and its copies, the template bitmaps that
 // read it, the hint markers, and the solver with its plan. Recognition, the game screens and the play
@@ -80,9 +80,9 @@ public:
     std::vector<MoveData> m_plannedMoves;
 
     // Resources of m_miscTpl, entry by entry.
-    static constexpr std::array<int, 28> kMiscResources{5075, 2000, 5073, 151,  5074, 5089, 5071, 5072, 5079, 5080,
-                                                        5083, 5084, 5088, 5054, 5055, 5056, 5057, 5058, 5059, 5060,
-                                                        5062, 5064, 5065, 5066, 138,  139,  140,  130};
+    static constexpr std::array<int, 28> kMiscResources{
+        5075, 2000, 5073, 151,  5074, 5089, 5071, 5072, 5079, 5080, 5083, 5084, 5088, 5054,
+        5055, 5056, 5057, 5058, 5059, 5060, 5062, 5064, 5065, 5066, 138,  139,  140,  130};
 
 private:
     const CExtBitmap& Misc(int resourceId) const;

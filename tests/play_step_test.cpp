@@ -1,0 +1,277 @@
+#include "support/engine_fixture.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+// Board point -> screen point in the fixture.
+std::string At(int x, int y) {
+    return "M" + std::to_string(x + 291) + "," + std::to_string(y + 181);
+}
+
+std::string Click(int x, int y) {
+    return At(x, y) + " P R M0,0";
+}
+
+struct ClickCase {
+    const char* name;
+    const char* position;
+    const char* move;
+    std::string trace;
+    std::vector<int> pauses;
+    int actionDelay;
+};
+
+TEST_F(EngineTest, ExecuteMoveClicksSourceThenTarget) {
+    const std::vector<int> twoClicks{140, 20, 150, 100, 140, 20, 50};
+    const ClickCase cases[] = {
+        {"pile pair", "5/-/-/-/-/-/-/8 .. - 1", "0 0 0 1 3", Click(205, 150) + " " + Click(310, 369),
+         twoClicks, 0},
+        {"facing pair", "-/-/5/8/-/-/-/- .. - 1", "0 0 1 1 1", Click(205, 220) + " " + Click(310, 220),
+         twoClicks, 1800},
+        {"King", "-/-/-/-/K/-/-/- .. - 0", "0 0 2 0 2", Click(205, 300), {140, 20, 150}, 0},
+        {"parking", "-/-/-/-/-/-/-/34 .. - 0", "0 1 3 0 -1", Click(310, 369) + " " + Click(255, 60),
+         twoClicks, 0},
+        {"stock with pile", "Q/-/-/-/-/-/-/- .. A 0", "1 -1 -1 0 0", Click(198, 443) + " " + Click(205, 150),
+         twoClicks, 0},
+        {"stock to cell 1", "-/-/-/-/-/-/-/- .. 34 0", "1 -1 -1 1 -1", Click(198, 443) + " " + Click(198, 60),
+         twoClicks, 0},
+        {"stock King", "-/-/-/-/-/-/-/- .. 3K 0", "1 -1 -1 -1 -1", Click(198, 443), {140, 20, 150}, 0},
+        // A raised card elsewhere is cleared first by clicking the source once, more slowly.
+        {"deselect",
+         "5/-/-/-/-/3*/-/8 .. - 1",
+         "0 0 0 1 3",
+         Click(205, 150) + " " + Click(205, 150) + " " + Click(310, 369),
+         {120, 30, 150, 140, 20, 150, 100, 140, 20, 50},
+         0},
+        // A source that is already raised is not clicked again.
+        {"raised source", "5*/-/-/-/-/-/-/8 .. - 1", "0 0 0 1 3", Click(310, 369), {100, 140, 20, 50}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.ClearEvents();
+        board.pauses.clear();
+        board.m_playHint = true;
+        board.m_actionDelay = 0;
+        board.SetPosition(c.position);
+        EXPECT_TRUE(board.ExecuteMove(board.Record(c.move)));
+        EXPECT_EQ(Trace(), c.trace);
+        EXPECT_EQ(board.pauses, c.pauses);
+        EXPECT_EQ(board.m_actionDelay, c.actionDelay);
+        EXPECT_EQ(board.m_lastActionTick, desktop.NowMs());
+    }
+}
+
+TEST_F(EngineTest, ExecuteMoveStopsWhenTheUserTakesTheMouse) {
+    board.m_playHint = true;
+    board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+    board.onPause = [&](int n) {
+        if (n == 3) // after the first card's release
+            desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    };
+    EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+    EXPECT_EQ(Trace(), Click(205, 150)) << "the second card is not clicked";
+
+    desktop.ClearEvents();
+    EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+    EXPECT_EQ(Trace(), "") << "nothing at all while the button is held";
+}
+
+TEST_F(EngineTest, HintMarkersInsteadOfClicks) {
+    const struct {
+        const char* position;
+        const char* move;
+        Point from, to;
+    } cases[] = {
+        {"5/-/-/-/-/-/-/8 .. - 1", "0 0 0 1 3", {84, 36}, {121, 90}},
+        {"-/-/-/-/K/-/-/- .. - 0", "0 0 2 0 2", {84, 68}, {84, 74}},
+        {"Q/-/-/-/-/-/-/- .. A 0", "1 -1 -1 0 0", {92, 120}, {84, 42}},
+        {"-/-/-/-/-/-/-/- .. 3K 0", "1 -1 -1 -1 -1", {92, 120}, {92, 124}},
+        {"-/-/-/-/-/-/-/34 .. - 0", "0 1 3 0 -1", {121, 84}, {103, 4}},
+        {"-/-/-/-/-/-/-/34 .. - 0", "0 1 3 1 -1", {121, 84}, {83, 4}},
+    };
+    board.m_playHint = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move);
+        board.ClearHint();
+        board.SetPosition(c.position);
+        EXPECT_TRUE(board.ExecuteMove(board.Record(c.move)));
+        EXPECT_EQ(board.GetHint().from, c.from);
+        EXPECT_EQ(board.GetHint().to, c.to);
+    }
+    EXPECT_EQ(Trace(), "");
+    // A move from a free cell leaves the source marker where it was.
+    board.SetPosition("-/-/-/-/-/-/-/- .9 - 0");
+    board.ExecuteMove(board.Record("0 1 -1 1 2"));
+    EXPECT_EQ(board.GetHint().from, (Point{121, 84}));
+    EXPECT_EQ(board.GetHint().to, (Point{121, 74}));
+}
+
+TEST_F(EngineTest, AFittingPlanIsShownAndKeptOrPlayedAndDropped) {
+    board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+    board.m_plannedMoves = {board.Record("0 0 0 1 3")};
+
+    board.m_playHint = false;
+    EXPECT_TRUE(board.PlayStep(false));
+    EXPECT_EQ(board.m_plannedMoves.size(), 1u) << "a shown hint keeps the plan";
+    EXPECT_EQ(board.GetHint().to, (Point{121, 90}));
+
+    board.m_playHint = true;
+    EXPECT_TRUE(board.PlayStep(false));
+    EXPECT_TRUE(board.m_plannedMoves.empty());
+    EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369));
+}
+
+TEST_F(EngineTest, KingsAtAnEmptyMeterComeBeforeThePlan) {
+    board.SetPosition("5/-/-/K/-/-/-/8 .. - 0");
+    board.m_plannedMoves = {board.Record("0 0 0 1 3")};
+    board.m_playHint = true;
+    EXPECT_TRUE(board.PlayStep(false));
+    EXPECT_EQ(Trace(), Click(310, 220));
+    EXPECT_EQ(board.m_actionDelay, 800);
+    EXPECT_EQ(board.m_plannedMoves.size(), 1u);
+
+    // With the meter at 1 the King waits and the plan goes first.
+    desktop.ClearEvents();
+    board.SetPosition("5/-/-/K/-/-/-/8 .. - 1");
+    board.m_plannedMoves = {board.Record("0 0 0 1 3")};
+    EXPECT_TRUE(board.PlayStep(false));
+    EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369));
+}
+
+TEST_F(EngineTest, FreeCellPairWhenNothingElseMoves) {
+    board.SetPosition("3/-/-/-/-/-/-/3 94 - 1");
+    board.m_playHint = false;
+    EXPECT_TRUE(board.PlayStep(false));
+    EXPECT_EQ(board.GetHint().from, (Point{103, 4}));
+    EXPECT_EQ(board.GetHint().to, (Point{83, 4}));
+
+    board.m_playHint = true;
+    board.pauses.clear();
+    EXPECT_TRUE(board.PlayStep(false));
+    EXPECT_EQ(Trace(), Click(197, 62) + " " + Click(264, 62)) << "cell 1 first, then cell 0";
+    EXPECT_EQ(board.pauses, (std::vector<int>{140, 20, 150, 100, 140, 20, 50}));
+    EXPECT_EQ(board.m_actionDelay, 0);
+}
+
+TEST_F(EngineTest, NoMovesLeft) {
+    const struct {
+        bool playHint;
+        bool finished;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        board.m_gameOverHandled = 0;
+        board.m_gameFinished = false;
+        board.m_playHint = c.playHint;
+        board.SetPosition("3/-/-/-/-/-/-/3 xx - 1");
+        EXPECT_TRUE(board.PlayStep(false));
+        EXPECT_EQ(board.GetStatusText(), "No moves left");
+        EXPECT_EQ(board.m_gameOverHandled, 1);
+        EXPECT_EQ(board.m_gameFinished, c.finished);
+        EXPECT_EQ(board.GetHint().from, (Point{-1, -1}));
+    }
+    EXPECT_EQ(Trace(), "");
+}
+
+TEST_F(EngineTest, AnEmptyTableStartsNoSearch) {
+    board.SetPosition("-/-/-/-/-/-/-/- .. - 0");
+    board.m_playHint = true;
+    EXPECT_TRUE(board.PlayStep(false));
+    EXPECT_TRUE(board.m_plannedMoves.empty());
+    EXPECT_NE(board.GetStatusText(), "No moves left");
+}
+
+TEST_F(EngineTest, APlanThatNoLongerFits) {
+    board.m_playHint = true;
+    board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+    board.m_plannedMoves = {board.Record("0 0 0 1 3")};
+    board.SetPosition("4/-/-/-/-/-/-/9 .. - 1");
+
+    // Outside autoplay a miss re-scans at once; with nothing to read here the step gives up.
+    EXPECT_FALSE(board.PlayStep(false));
+    EXPECT_EQ(board.m_missCount, 1);
+    EXPECT_TRUE(board.m_plannedMoves.empty());
+
+    // The fourth miss in a row during autoplay pauses and plans afresh in the same call.
+    board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+    board.m_plannedMoves = {board.Record("0 0 0 1 3")};
+    board.SetPosition("4/-/-/-/-/-/-/9 .. - 1");
+    board.m_autoPlay = 1;
+    board.m_missCount = 3;
+    board.pauses.clear();
+    EXPECT_TRUE(board.PlayStep(false));
+    EXPECT_EQ(board.m_missCount, 0);
+    ASSERT_FALSE(board.pauses.empty());
+    EXPECT_EQ(board.pauses.front(), 300);
+    EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369)) << "the new plan pairs 4 with 9";
+}
+
+// --- the worker ---
+
+TEST(Worker, WaitBeforeTheNextCycle) {
+    EXPECT_EQ(Board::NextCycleWait(1500, 300), 400);
+    EXPECT_EQ(Board::NextCycleWait(1500, 2000), 66) << "an overrun cycle still waits a little";
+    EXPECT_EQ(Board::NextCycleWait(1500, 1500), 66);
+    EXPECT_EQ(Board::NextCycleWait(3000, 0), 1000);
+}
+
+// A board whose step only counts and asks for a long pause afterwards.
+class CountingBoard : public CTwinfoldBoard {
+public:
+    bool PlayStep(bool) override {
+        ++steps;
+        m_actionDelay = pauseAfterStep;
+        return true;
+    }
+    std::atomic<int> steps{0};
+    int pauseAfterStep = 0;
+};
+
+TEST(Worker, StartsOnceAndStopsWithinAPause) {
+    CountingBoard board;
+    board.pauseAfterStep = 7000;
+    board.m_period = 200;
+    board.StartWorker();
+    board.StartWorker();
+    EXPECT_TRUE(board.IsWorkerRunning());
+    for (int i = 0; i < 200 && board.steps == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(board.steps, 1) << "one worker, now in its long pause";
+
+    const auto start = std::chrono::steady_clock::now();
+    board.StopWorker(false);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(200));
+    EXPECT_FALSE(board.IsWorkerRunning());
+    EXPECT_EQ(board.steps, 1);
+}
+
+TEST(Worker, StopWithoutAWorkerStillResetsTheCounters) {
+    CountingBoard board;
+    board.m_gameOverHandled = 1;
+    board.m_missCount = 2;
+    board.StopWorker(true);
+    EXPECT_EQ(board.m_gameOverHandled, 0);
+    EXPECT_EQ(board.m_missCount, 0);
+    board.m_gameOverHandled = 1;
+    board.StopWorker(false);
+    EXPECT_EQ(board.m_gameOverHandled, 1);
+}
+
+TEST(Worker, CyclesAreCountedAndTheWorkerCanRestart) {
+    CountingBoard board;
+    board.m_period = 30;
+    board.StartWorker();
+    for (int i = 0; i < 400 && board.m_cycleCount < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    board.StopWorker(true);
+    EXPECT_GE(board.steps, 3);
+    EXPECT_EQ(board.m_cycleCount, 0) << "reset by ResetCounters";
+    board.StartWorker();
+    EXPECT_TRUE(board.IsWorkerRunning());
+    board.StopWorker(false);
+}
+
+} // namespace

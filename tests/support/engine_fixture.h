@@ -1,0 +1,104 @@
+#pragma once
+
+#include "board/twinfold_board.h"
+#include "platform/fake/fake_desktop.h"
+#include "screen/window_search.h"
+#include "support/positions.h"
+#include "test_pictures.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// A board whose pauses run on the fake desktop's clock and are recorded.
+class TestBoard : public CTwinfoldBoard {
+public:
+    explicit TestBoard(CFakeDesktop& desktop) : m_desktop(desktop) {}
+
+    bool Pause(int ms) override {
+        pauses.push_back(ms);
+        m_desktop.SleepMs(ms);
+        if (onPause)
+            onPause(static_cast<int>(pauses.size()));
+        return false;
+    }
+
+    void SetPosition(const std::string& text) {
+        const Position p = ParseOrFail(text);
+        std::lock_guard lock(m_lock);
+        m_current = p.state;
+        m_cellAvailable = {p.cellAvailable[0] ? 1 : 0, p.cellAvailable[1] ? 1 : 0};
+    }
+
+    MoveData Record(const std::string& move) const {
+        MoveData record;
+        static_cast<Move&>(record) = ParseMove(move);
+        record.before = GetCurrent();
+        record.after = record.before;
+        record.after.ApplyMove(record);
+        return record;
+    }
+
+    std::vector<int> pauses;
+    std::function<void(int)> onPause; // called after the n-th pause (1-based)
+
+private:
+    CFakeDesktop& m_desktop;
+};
+
+// A browser window on the fake desktop with the game located in it: the window's top-left is at
+// screen (100, 50) and the game origin at window (300, 150), so board point (x, y) is screen point
+// (x + 291, y + 181).
+class EngineTest : public ::testing::Test {
+protected:
+    static constexpr Point kWindowTopLeft{100, 50};
+    static constexpr Point kOrigin{300, 150};
+
+    void SetUp() override {
+        GameScreen::ResetDiscovery();
+        OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        window = desktop.AddWindow(CFakeDesktop::WindowSpec{
+            .title = "Twinfold Solitaire - Chromium",
+            .rect = {kWindowTopLeft.x, kWindowTopLeft.y, kWindowTopLeft.x + 1000, kWindowTopLeft.y + 800}});
+        desktop.Draw(window, m_anchor, {kOrigin.x - 7, kOrigin.y - 7});
+        ASSERT_TRUE(board.CheckGameWindow());
+        ASSERT_TRUE(board.m_screen.Locate());
+        ASSERT_EQ(board.m_screen.GetOrigin(), kOrigin);
+        desktop.ClearEvents();
+    }
+
+    void TearDown() override {
+        OverrideTemplate(GameScreen::kAnchorFirst, nullptr);
+        GameScreen::ResetDiscovery();
+    }
+
+    // The input events as "M x,y" (pointer moves), "P" and "R" (primary press and release).
+    std::string Trace() const {
+        std::string out;
+        for (const auto& e : desktop.Events()) {
+            if (!out.empty())
+                out += ' ';
+            switch (e.kind) {
+            case CFakeDesktop::Event::Kind::Move:
+                out += "M" + std::to_string(e.point.x) + "," + std::to_string(e.point.y);
+                break;
+            case CFakeDesktop::Event::Kind::Press:
+                out += "P";
+                break;
+            case CFakeDesktop::Event::Kind::Release:
+                out += "R";
+                break;
+            default:
+                out += "K";
+            }
+        }
+        return out;
+    }
+
+    CFakeDesktop desktop;
+    ScopedDesktop scope{desktop};
+    CExtBitmap m_anchor = Pattern(15, 15, 165);
+    WindowId window = kNoWindow;
+    TestBoard board{desktop};
+};
