@@ -1,0 +1,96 @@
+#include "board/autoplay_rules.h"
+
+#include "screen/input.h"
+
+namespace {
+
+constexpr std::uint64_t kHoldToStopMs = 3000;
+constexpr float kHoldRadius = 15.0f;
+constexpr std::uint64_t kHourMs = 3600ull * 1000;
+
+// The hold-to-stop rule's anchor and start time, kept across ticks and across start and stop.
+Point s_holdAnchor;
+std::uint64_t s_holdSince = 0;
+bool s_holdStarted = false;
+
+} // namespace
+
+const char* StopReasonText(StopReason reason) {
+    switch (reason) {
+    case StopReason::None:
+        return "running";
+    case StopReason::GameEnded:
+        return "the game ended";
+    case StopReason::WindowLost:
+        return "the game window is gone or minimised";
+    case StopReason::HeldButton:
+        return "the mouse button was held down";
+    case StopReason::TimeLimit:
+        return "the play time is over";
+    }
+    return "";
+}
+
+void AutoplayRules::ResetHoldState() {
+    s_holdAnchor = {};
+    s_holdSince = 0;
+    s_holdStarted = false;
+}
+
+StopReason AutoplayRules::ProgressTick(Board& board, int cycles) {
+    if (cycles <= 0)
+        return StopReason::None;
+    if (board.m_gameFinished && !board.m_playAgain && board.m_gameOverHandled == 0) {
+        board.m_gameFinished = false;
+        return StopReason::GameEnded;
+    }
+    const auto window = CurrentDesktop().GetWindow(board.m_lastGameWnd);
+    if (!window || !window->visible || window->minimised) {
+        board.m_gameFinished = false;
+        return StopReason::WindowLost;
+    }
+    const std::uint64_t now = CurrentDesktop().NowMs();
+    if (!s_holdStarted) {
+        s_holdSince = now;
+        s_holdStarted = true;
+    }
+    if (!IsMouseButtonDown(false)) {
+        s_holdSince = now;
+        return StopReason::None;
+    }
+    const Point cursor = GetCursorPos();
+    if (PointDistance(s_holdAnchor.x, s_holdAnchor.y, cursor.x, cursor.y) > kHoldRadius) {
+        s_holdAnchor = cursor;
+        s_holdSince = now;
+    }
+    if (now - s_holdSince >= kHoldToStopMs) {
+        board.m_gameFinished = false;
+        return StopReason::HeldButton;
+    }
+    return StopReason::None;
+}
+
+std::uint64_t AutoplayRules::PlayTimeMs(int playTime) {
+    switch (playTime) {
+    case 1:
+        return kHourMs;
+    case 2:
+        return 2 * kHourMs;
+    case 3:
+        return 4 * kHourMs;
+    case 4:
+        return 8 * kHourMs;
+    case 5:
+        return 16 * kHourMs;
+    case 6:
+        return 24 * kHourMs;
+    default:
+        return 0;
+    }
+}
+
+bool AutoplayRules::TimeIsUp(int playTime, std::uint64_t startMs, std::uint64_t nowMs) {
+    const std::uint64_t span = PlayTimeMs(playTime);
+    // Times less than half a second apart count as equal.
+    return span != 0 && startMs + span <= nowMs + 500;
+}

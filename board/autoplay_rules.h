@@ -1,0 +1,33 @@
+#pragma once
+
+#include "board/board.h"
+
+#include <cstdint>
+
+// Why autoplay should stop.
+enum class StopReason {
+    None,
+    GameEnded,  // a game ended and no new one is started by itself
+    WindowLost, // the game window is gone, hidden or minimised
+    HeldButton, // the user held the primary button still for three seconds
+    TimeLimit,  // the chosen play time is over
+};
+
+const char* StopReasonText(StopReason reason);
+
+// The rules that end autoplay, evaluated on the user-interface side every 200 ms while the worker
+// runs. The hold-to-stop state is process-wide: it survives stopping and starting autoplay.
+class AutoplayRules {
+public:
+    // One progress tick. `cycles` is what the board's cycle counter held (the caller swaps it with 0);
+    // the rules apply only after a tick that followed at least one worker cycle. Clears the board's
+    // game-finished flag when it asks to stop.
+    static StopReason ProgressTick(Board& board, int cycles);
+
+    // The play-time limit: `playTime` indexes none, 1, 2, 4, 8, 16 or 24 hours (anything else is none).
+    static bool TimeIsUp(int playTime, std::uint64_t startMs, std::uint64_t nowMs);
+    static std::uint64_t PlayTimeMs(int playTime);
+
+    // Back to the state of a fresh process (for tests).
+    static void ResetHoldState();
+};
