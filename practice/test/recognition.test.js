@@ -5,7 +5,7 @@ import { renderScene } from '../src/render.js';
 import { deal, mulberry32 } from '../src/deal.js';
 import { formatPosition, parsePosition } from '../src/notation.js';
 import { applyMove, clonePosition, exposedCard, kingMove, pairMove, placeMove } from '../src/rules.js';
-import { Reader, cutLayoutTemplates } from './helpers/reader.js';
+import { Reader, cutLayoutTemplates } from '../support/reader.js';
 
 function picture(position, screen = 0) {
   return Picture.fromOps(renderScene({ screen, position, moves: 0, seed: 1 }));

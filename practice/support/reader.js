@@ -2,8 +2,8 @@
 // at fixed points in a fixed order, the first match winning. The tests use it
 // to prove that pictures cut from the table read every position back.
 
-import { matchesAt } from '../../src/raster.js';
-import { cutRankTemplates } from '../../src/templates.js';
+import { matchesAt } from '../src/raster.js';
+import { cutRankTemplates } from '../src/templates.js';
 
 export const PROBES = {
   stockArea: { x: 60, y: 435, w: 261, h: 1, d: 70 },
