@@ -4,7 +4,7 @@
 
 import { COLORS, bitmap, centeredText, drawCard, fill, frame, text } from './draw.js';
 import { textWidth } from './glyphs.js';
-import { AREA_H, AREA_W, HEADER, PLAY_BUTTON, SCREENS } from './layout.js';
+import { AREA_H, AREA_W, HEADER, PLAY_BUTTON, SCREENS, SHELF } from './layout.js';
 
 const PANEL = {
   1: { bg: '#12404a', edge: COLORS.gold },
@@ -75,19 +75,20 @@ function closeButton(ops, b) {
     fill(ops, r.x + 1, r.y + 1, r.w - 2, r.h - 2, '#c8282c');
     bitmap(ops, X_ROWS, r.x + 4, r.y + 3, '#f8e8e8', 2);
   } else if (b.close === 'disc') {
-    const rows = ['.......######.......'];
-    fill(ops, r.x + 6, r.y, r.w - 12, r.h, '#9aa0aa');
-    fill(ops, r.x + 2, r.y + 2, r.w - 4, r.h - 4, '#9aa0aa');
-    fill(ops, r.x, r.y + 6, r.w, r.h - 12, '#9aa0aa');
-    fill(ops, r.x + 1, r.y + 4, r.w - 2, r.h - 8, '#9aa0aa');
-    fill(ops, r.x + 4, r.y + 1, r.w - 8, r.h - 2, '#9aa0aa');
-    void rows;
+    // A round disc: a dark ring around a light face.
+    const disc = (inset, color) => {
+      for (const [dx, dy] of [[6, 0], [4, 1], [2, 2], [1, 4], [0, 6]]) {
+        fill(ops, r.x + dx + inset, r.y + dy + inset, r.w - 2 * (dx + inset), r.h - 2 * (dy + inset), color);
+      }
+    };
+    disc(0, '#50545c');
+    disc(2, '#9aa0aa');
     bitmap(ops, X_ROWS, r.x + 6, r.y + 5, '#30343c', 2);
   } else if (b.close === 'pill') {
     fill(ops, r.x + 2, r.y, r.w - 4, r.h, '#303848');
     fill(ops, r.x, r.y + 2, r.w, r.h - 4, '#303848');
-    text(ops, 'X', r.x + 15, r.y + 8, '#f0c040');
-    fill(ops, r.x + 3, r.y + 5, 6, 12, '#f0c040');
+    bitmap(ops, X_ROWS, r.x + 4, r.y + 4, '#f0c040', 2);
+    text(ops, 'ESC', r.x + 18, r.y + 8, '#a8b4c8');
   } else {
     fill(ops, r.x, r.y, r.w, r.h, '#5a1a14');
     text(ops, 'CLOSE', r.x + 6, r.y + 4, '#f0e0c0');
@@ -115,6 +116,9 @@ export function drawScreen(ops, scene) {
   const def = SCREENS[n];
   if (n === 11) {
     fill(ops, 0, HEADER.h + 1, AREA_W, AREA_H - HEADER.h - 1, '#143a24');
+    // No cells while dealing: the shelf gives way to the plain header.
+    fill(ops, SHELF.x, 0, SHELF.w, HEADER.h, COLORS.header);
+    fill(ops, SHELF.x, HEADER.h, SHELF.w, 1, COLORS.headerLine);
     centeredText(ops, 'SHUFFLING', 250, 250, TITLE, 2);
     centeredText(ops, 'AND DEALING THE CARDS...', 250, 280, BODY);
     progressBar(ops);
@@ -124,7 +128,7 @@ export function drawScreen(ops, scene) {
   const cx = r.x + Math.floor(r.w / 2);
   if (n === 12) {
     centeredText(ops, 'GAME OVER', 250, 180, TITLE, 2);
-    centeredText(ops, scene.endText ?? 'NO MORE MOVES', cx, 210, BODY);
+    centeredText(ops, scene.endText || 'NO MORE MOVES', cx, 210, BODY);
     centeredText(ops, `MOVES MADE: ${scene.moves ?? 0}`, cx, 226, BODY);
     centeredText(ops, `CARDS LEFT: ${scene.cardsLeft ?? 0}`, cx, 240, BODY);
   } else if (n === 10) {
@@ -136,6 +140,10 @@ export function drawScreen(ops, scene) {
     centeredText(ops, c.title, cx, titleY, TITLE, 2);
     const lineY = n === 9 ? 180 : titleY + 28;
     c.lines.forEach((line, i) => centeredText(ops, line, cx, lineY + 12 * i, BODY, n === 9 ? 2 : 1));
+    if (n === 8) {
+      centeredText(ops, `MOVES MADE: ${scene.moves ?? 0}`, cx, 236, BODY);
+      centeredText(ops, `CARDS LEFT: ${scene.cardsLeft ?? 0}`, cx, 250, BODY);
+    }
     if (n === 9) {
       centeredText(ops, 'COME BACK TOMORROW', cx, 264, BODY);
       centeredText(ops, 'FOR ANOTHER BONUS!', cx, 290, BODY);

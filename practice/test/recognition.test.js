@@ -6,6 +6,7 @@ import { deal, mulberry32 } from '../src/deal.js';
 import { formatPosition, parsePosition } from '../src/notation.js';
 import { applyMove, clonePosition, exposedCard, kingMove, pairMove, placeMove } from '../src/rules.js';
 import { Reader, cutLayoutTemplates } from '../support/reader.js';
+import { EXTRA_RANK_TEMPLATES, RANK_TEMPLATE_SIZES } from '../src/templates.js';
 
 function picture(position, screen = 0) {
   return Picture.fromOps(renderScene({ screen, position, moves: 0, seed: 1 }));
@@ -79,5 +80,28 @@ test('every rank reads back in every place, raised or not', () => {
 test('positions from played games read back exactly', () => {
   for (const pos of randomPositions(400)) {
     assert.equal(formatPosition(reader.read(picture(pos))), expectedReading(pos));
+  }
+});
+
+test('a rank picture is the same wherever the program cuts it', () => {
+  const leftPoints = [[143, 117], [159, 117], [11, 412], [25, 412], [151, 412], [215, 27], [152, 27]];
+  const rightPoints = [[304, 159], [320, 159]];
+  const sizes = (family) => [
+    ...RANK_TEMPLATE_SIZES[family],
+    ...EXTRA_RANK_TEMPLATES.filter((e) => e.family === family).map((e) => [e.w, e.h]),
+  ];
+  for (let rank = 1; rank <= 13; rank++) {
+    const r = 'A23456789TJQK'[rank - 1];
+    const pic = picture(parsePosition(`${r}${r}/${r}${r}/-/-/-/-/-/- ${r}${r} ${r}${r}${r} 0`));
+    const cases = [
+      [leftPoints, [...sizes('left'), ...sizes('common')]],
+      [rightPoints, sizes('right')],
+    ];
+    for (const [points, windows] of cases) {
+      for (const [w, h] of windows) {
+        const crops = points.map(([x, y]) => Buffer.from(pic.crop(x, y, w, h).data).toString('hex'));
+        assert.equal(new Set(crops).size, 1, `rank ${r} ${w}x${h} at ${JSON.stringify(points)}`);
+      }
+    }
   }
 });
