@@ -684,17 +684,15 @@ modules.rules = (() => {
     return countCards(pos) === 0;
   }
 
-  function exposedRanks(pos) {
+  // The search below works on ranks alone: piles as arrays of ranks, the
+  // available free cells as ranks (0 = empty) and the stock as its length, since
+  // only its top can leave it.
+  function canRemoveNow(state, stock) {
     const ranks = [];
-    for (const p of pos.piles) if (p.length) ranks.push(p[p.length - 1].rank);
-    if (pos.stock.length) ranks.push(pos.stock[pos.stock.length - 1].rank);
-    return ranks;
-  }
-
-  function canRemoveNow(pos) {
-    const ranks = exposedRanks(pos);
+    for (const p of state.piles) if (p.length) ranks.push(p[p.length - 1]);
+    if (state.stockLength) ranks.push(stock[state.stockLength - 1]);
     if (ranks.includes(KING)) return true;
-    for (const c of pos.cells) if (c.available && c.rank !== 0) ranks.push(c.rank);
+    for (const r of state.cells) if (r) ranks.push(r);
     const seen = new Set();
     for (const r of ranks) {
       if (seen.has(13 - r)) return true;
@@ -705,32 +703,47 @@ modules.rules = (() => {
 
   // Pile order and which free cell holds a card do not change what can still be
   // removed, so positions that differ only in those count as one.
-  function canonicalKey(pos) {
-    const piles = pos.piles.map((p) => p.map((c) => c.rank).join(',')).sort();
-    const cells = pos.cells.filter((c) => c.available).map((c) => c.rank).sort();
-    return `${piles.join('/')}|${cells.join(',')}|${pos.stock.map((c) => c.rank).join(',')}`;
+  function canonicalKey(state) {
+    const piles = state.piles.map((p) => p.join(',')).sort();
+    return `${piles.join('/')}|${[...state.cells].sort().join(',')}|${state.stockLength}`;
   }
 
-  function rearrangements(pos) {
+  function rearrangements(state, stock) {
     const out = [];
-    const emptyCells = [];
-    pos.cells.forEach((c, k) => c.available && c.rank === 0 && emptyCells.push(k));
-    const emptyPiles = [];
-    pos.piles.forEach((p, i) => p.length === 0 && emptyPiles.push(i));
-    const parkTo = emptyCells[0];
-    const pileTo = emptyPiles[0];
-    for (let i = 0; i < 8; i++) {
-      const pile = pos.piles[i];
-      if (!pile.length) continue;
-      if (parkTo !== undefined) out.push((p) => fillCell(p.cells[parkTo], p.piles[i].pop()));
-      if (pileTo !== undefined && pile.length > 1) out.push((p) => p.piles[pileTo].push(p.piles[i].pop()));
+    const park = state.cells.indexOf(0);
+    const empty = state.piles.findIndex((p) => p.length === 0);
+    const derive = (change) => {
+      const next = { piles: state.piles.slice(), cells: state.cells.slice(), stockLength: state.stockLength };
+      change(next);
+      out.push(next);
+    };
+    state.piles.forEach((pile, i) => {
+      if (!pile.length) return;
+      const top = pile[pile.length - 1];
+      if (park >= 0) {
+        derive((n) => {
+          n.piles[i] = pile.slice(0, -1);
+          n.cells[park] = top;
+        });
+      }
+      if (empty >= 0 && pile.length > 1) {
+        derive((n) => {
+          n.piles[i] = pile.slice(0, -1);
+          n.piles[empty] = [top];
+        });
+      }
+    });
+    if (state.stockLength && park >= 0) {
+      derive((n) => {
+        n.stockLength--;
+        n.cells[park] = stock[state.stockLength - 1];
+      });
     }
-    if (pos.stock.length && parkTo !== undefined) out.push((p) => fillCell(p.cells[parkTo], p.stock.pop()));
-    pos.cells.forEach((c, k) => {
-      if (c.available && c.rank !== 0 && pileTo !== undefined) {
-        out.push((p) => {
-          p.piles[pileTo].push({ rank: c.rank, suit: c.suit, selected: false });
-          emptyCell(p.cells[k]);
+    state.cells.forEach((rank, k) => {
+      if (rank && empty >= 0) {
+        derive((n) => {
+          n.piles[empty] = [rank];
+          n.cells[k] = 0;
         });
       }
     });
@@ -741,20 +754,23 @@ modules.rules = (() => {
   // every way of parking cards and moving them onto empty piles. The limit only
   // guards against a pathological position; reaching it counts as "can still".
   function canStillRemove(pos, limit = 50000) {
-    const start = clonePosition(pos);
+    const stock = pos.stock.map((c) => c.rank);
+    const start = {
+      piles: pos.piles.map((p) => p.map((c) => c.rank)),
+      cells: pos.cells.filter((c) => c.available).map((c) => c.rank),
+      stockLength: stock.length,
+    };
     const seen = new Set([canonicalKey(start)]);
     const queue = [start];
-    while (queue.length) {
-      const p = queue.shift();
-      if (canRemoveNow(p)) return true;
-      for (const step of rearrangements(p)) {
-        const q = clonePosition(p);
-        step(q);
-        const key = canonicalKey(q);
+    for (let at = 0; at < queue.length; at++) {
+      const state = queue[at];
+      if (canRemoveNow(state, stock)) return true;
+      for (const next of rearrangements(state, stock)) {
+        const key = canonicalKey(next);
         if (seen.has(key)) continue;
         if (seen.size >= limit) return true;
         seen.add(key);
-        queue.push(q);
+        queue.push(next);
       }
     }
     return false;
