@@ -20,7 +20,7 @@ const SHOTS = [
   ['table', '?seed=1&autostart=1'],
   ['table-midgame', '?seed=1&autostart=1&cells=1&position=' + encodeURIComponent('Q6JJ5/Q374*/T29/J8925/27K5/94K2J/QK935/AT3 6x 46K3A8T 2')],
   ['start', '?seed=1'],
-  ['end', '?seed=1&screen=12'],
+  ['end', '?seed=1&screen=12&position=' + encodeURIComponent('9/-/3/-/-/5/-/- xx - 0')],
 ];
 
 function shoot(name, query) {

@@ -164,7 +164,7 @@ function playButton(ops) {
   fill(ops, r.x, r.y, r.w, r.h, COLORS.playRim);
   fill(ops, r.x + 3, r.y + 3, r.w - 6, r.h - 8, COLORS.playFace);
   text(ops, 'PLAY', PLAY_LABEL_X, 13, COLORS.playLabel, 2);
-  bitmap(ops, ['#....', '###..', '#####', '###..', '#....'].map((row) => row), 114, 15, COLORS.playLabel, 2);
+  bitmap(ops, ['#...', '##..', '###.', '####', '###.', '##..', '#...'], 114, 13, COLORS.playLabel, 2);
 }
 
 const SAMPLE_CARDS = [
@@ -175,7 +175,7 @@ const SAMPLE_CARDS = [
   { rank: 7, suit: 1 },
 ];
 
-export function drawStartScreen(ops) {
+export function drawStartScreen(ops, scene) {
   fill(ops, 0, 0, AREA_W, AREA_H, COLORS.felt);
   fill(ops, 0, 0, AREA_W, 50, COLORS.header);
   fill(ops, 0, 50, AREA_W, 1, COLORS.headerLine);
@@ -194,4 +194,8 @@ export function drawStartScreen(ops) {
   ];
   rules.forEach((line, i) => centeredText(ops, line, 250, 250 + 16 * i, BODY));
   centeredText(ops, 'GOOD LUCK!', 250, 350, TITLE, 2);
+  const cells = scene.position.cells.filter((c) => c.available).length;
+  const t = scene.timeLeft;
+  const round = t == null ? 'NO TIME LIMIT' : `ROUND ${Math.floor(t / 60)}:${String(t % 60).padStart(2, '0')}`;
+  centeredText(ops, `GAME ${scene.seed ?? 0}   ${cells} FREE CELL${cells === 1 ? '' : 'S'}   ${round}`, 250, 430, COLORS.headerDim);
 }
