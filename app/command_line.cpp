@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/arguments.h"
+#include "app/play_commands.h"
 #include "board/deal.h"
 #include "board/position_text.h"
 #include "solver/twinfold_solver.h"
@@ -24,6 +26,14 @@ Commands:
         Search a position; prints the result, then the chosen line, one move a line.
   deal SEED [--cells N]
         Print the position dealt for SEED, with N (0..2, default 2) available free cells.
+  hint POSITION [--no-free-cell]
+        Print the move the program would play next in a position, as five integers and in words.
+  play [--games N] [--speed MS] [--hint] [--trace FILE]
+        Find the game in a browser window on the X display and play it with the mouse (or, with
+        --hint, print each hint) until N games have ended (0: no limit), the game window is gone
+        or minimised, the primary mouse button is held still for three seconds, or Ctrl+C.
+        --speed sets the cycle period (default: PlaySpeed of Twinfold.ini, at least 200 ms);
+        --trace writes one line per cycle: time, status, recognised position, moves clicked.
 
 Options:
   --help       Show this help.
@@ -35,78 +45,6 @@ Piles in the order row 0 left, row 0 right, ... row 3 right, each from the card 
 middle to the top ('-' when empty); ranks A23456789TJQK, '*' after a selected card; C0 is the right
 free cell and C1 the left one (a rank, '.' empty, 'x' absent); STOCK left to right, top last; METER 0..3.
 )";
-
-class UsageError {
-public:
-    explicit UsageError(std::string message) : m_message(std::move(message)) {}
-    const std::string& What() const { return m_message; }
-
-private:
-    std::string m_message;
-};
-
-// The arguments of one command: positional words and --flags, some of which take a value.
-class Arguments {
-public:
-    Arguments(const std::vector<std::string>& args, std::size_t first, std::vector<std::string> flags,
-              std::vector<std::string> valued) {
-        for (std::size_t i = first; i < args.size(); ++i) {
-            const std::string& a = args[i];
-            if (a.rfind("--", 0) != 0) {
-                m_words.push_back(a);
-                continue;
-            }
-            if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
-                if (i + 1 >= args.size())
-                    throw UsageError("option " + a + " needs a value");
-                m_values[a] = args[++i];
-            } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
-                m_flags.push_back(a);
-            } else {
-                throw UsageError("unknown option " + a);
-            }
-        }
-    }
-
-    const std::string& Word(std::size_t i, const char* what) const {
-        if (i >= m_words.size())
-            throw UsageError(std::string("missing ") + what);
-        return m_words[i];
-    }
-    void ExpectWords(std::size_t n) const {
-        if (m_words.size() > n)
-            throw UsageError("unexpected argument \"" + m_words[n] + "\"");
-    }
-    bool Flag(const std::string& name) const {
-        return std::find(m_flags.begin(), m_flags.end(), name) != m_flags.end();
-    }
-    std::optional<std::string> Value(const std::string& name) const {
-        const auto it = m_values.find(name);
-        return it == m_values.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-
-private:
-    std::vector<std::string> m_words;
-    std::vector<std::string> m_flags;
-    std::map<std::string, std::string> m_values;
-};
-
-long ParseInteger(const std::string& text, const std::string& what, long low, long high) {
-    long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        throw UsageError(what + " must be a whole number from " + std::to_string(low) + " to " +
-                         std::to_string(high) + ", not \"" + text + "\"");
-    return value;
-}
-
-Position ReadPosition(const std::string& text) {
-    std::string error;
-    auto position = ParsePosition(text, &error);
-    if (!position)
-        throw UsageError("cannot read position \"" + text + "\" " + error);
-    return *position;
-}
 
 void PrintMove(std::ostream& out, const Move& m) {
     out << m.fromStock << ' ' << m.fromSide << ' ' << m.fromRow << ' ' << m.toSide << ' ' << m.toRow << '\n';
@@ -166,6 +104,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         {"moves", CommandMoves},
         {"search", CommandSearch},
         {"deal", CommandDeal},
+        {"hint", [](const std::vector<std::string>& a, std::ostream& o) { return CommandHint(a, o); }},
+        {"play",
+         [&err](const std::vector<std::string>& a, std::ostream& o) { return CommandPlay(a, o, err); }},
     };
     try {
         if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {

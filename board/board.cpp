@@ -183,6 +183,8 @@ void Board::WorkerRoutine() {
             if (period >= kLongPeriodMs)
                 ScanCycle();
             ++m_cycleCount;
+            if (m_cycleObserver)
+                m_cycleObserver();
             wait = NextCycleWait(period, desktop.NowMs() - start);
         }
     } catch (...) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,6 +70,9 @@ public:
     // The worker's wait before its next cycle, from the nominal period and the cycle's own duration.
     static int NextCycleWait(int period, std::uint64_t elapsed);
 
+    // Called on the worker's thread at the end of every cycle (set before StartWorker).
+    void SetCycleObserver(std::function<void()> observer) { m_cycleObserver = std::move(observer); }
+
     void SetStatus(StatusText text, bool lowerCase = false);
     StatusText GetStatus() const { return static_cast<StatusText>(m_status.load() & 0xFFFF); }
 
@@ -107,4 +111,5 @@ private:
     void WorkerRoutine();
 
     std::atomic<std::uint32_t> m_status{static_cast<std::uint32_t>(StatusText::GameNotFound)};
+    std::function<void()> m_cycleObserver;
 };

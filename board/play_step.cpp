@@ -221,6 +221,8 @@ bool CTwinfoldBoard::ExecuteMove(const MoveData& move) {
     }
     m_actionDelay = IsFacingPair(move) ? kAfterFacingPairMs : 0;
     m_lastActionTick = CurrentDesktop().NowMs();
+    std::lock_guard lock(m_lock);
+    m_executed.push_back(move);
     return true;
 }
 
@@ -349,6 +351,8 @@ bool CTwinfoldBoard::PlayStep(bool refresh) {
             return false;
         m_actionDelay = 0;
         m_lastActionTick = CurrentDesktop().NowMs();
+        std::lock_guard lock(m_lock);
+        m_executed.push_back(Move{0, 1, -1, 0, -1});
         return true;
     }
 

@@ -1,5 +1,7 @@
 #include "board/twinfold_board.h"
 
+#include <utility>
+
 CTwinfoldBoard::CTwinfoldBoard() {
     auto load = [this](CExtBitmap& bitmap, int id) {
         if (!bitmap.LoadFromResource(id))
@@ -63,6 +65,11 @@ void CTwinfoldBoard::SetHint(Point from, Point to) {
 CTwinfoldBoard::HintPoints CTwinfoldBoard::GetHint() const {
     std::lock_guard lock(m_lock);
     return {m_hintFrom, m_hintTo};
+}
+
+std::vector<Move> CTwinfoldBoard::TakeExecutedMoves() {
+    std::lock_guard lock(m_lock);
+    return std::exchange(m_executed, {});
 }
 
 BoardState CTwinfoldBoard::GetCurrent(std::array<int, 2>* cellAvailable) const {

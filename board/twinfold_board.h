@@ -62,6 +62,8 @@ public:
     NextAction PlanNextMove(MoveData& move);
 
     HintPoints GetHint() const;
+    // The moves clicked since the last call (the free-cell pair shows as cell 1 to cell 0).
+    std::vector<Move> TakeExecutedMoves();
     // A copy of the recognised position and its free cells, taken under the lock.
     BoardState GetCurrent(std::array<int, 2>* cellAvailable = nullptr) const;
 
@@ -98,5 +100,6 @@ private:
     bool SearchPlan(const BoardState& position, std::vector<MoveData>& plan, bool anyKingPass) const;
 
     bool m_templatesLoaded = true;
+    std::vector<Move> m_executed; // guarded by m_lock
     bool m_onEndScreen = false;
 };

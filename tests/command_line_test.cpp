@@ -62,6 +62,24 @@ const CliCase kCases[] = {
      "",
      "twinfold-aide: --cells must be a whole number from 0 to 2, not \"3\"\n"},
     {{"frobnicate"}, 2, "", "twinfold-aide: unknown command \"frobnicate\" (see --help)\n"},
+    {{"hint", "5/8/-/8/-/38/-/- .. - 0"},
+     0,
+     "0 0 0 1 0  (pair the 5 on the left pile of row 1 with the 8 on the right pile of row 1 (a facing "
+     "pair))\n",
+     ""},
+    // A King at meter 0 goes before anything else.
+    {{"hint", "K/-/-/-/-/-/-/5 .. 8 0"}, 0, "0 0 0 0 0  (remove the King on the left pile of row 1)\n", ""},
+    {{"hint", "-/-/-/-/-/-/-/- .. 4Q 1"},
+     0,
+     "1 -1 -1 0 -1  (park the stock's Queen in the right free cell)\n",
+     ""},
+    {{"hint", "3/-/-/-/-/-/-/3 94 - 1"}, 0, "0 1 -1 0 -1  (pair the two free-cell cards)\n", ""},
+    {{"hint", "3/-/-/-/-/-/-/3 xx - 1"}, 0, "No moves left\n", ""},
+    {{"hint", "-/-/-/-/-/-/-/- .. - 0"}, 0, "nothing to play\n", ""},
+    {{"play", "--games", "x"},
+     2,
+     "",
+     "twinfold-aide: --games must be a whole number from 0 to 1000000, not \"x\"\n"},
 };
 
 TEST(CommandLine, CommandsAndErrors) {

@@ -1,0 +1,103 @@
+#include "board/autoplay_rules.h"
+#include "support/engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AutoplayRulesTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        AutoplayRules::ResetHoldState();
+        board.m_playAgain = 1;
+    }
+    StopReason Tick(int cycles = 1) { return AutoplayRules::ProgressTick(board, cycles); }
+};
+
+TEST_F(AutoplayRulesTest, NothingHappensWithoutAWorkerCycle) {
+    desktop.SetMinimised(window, true);
+    board.m_gameFinished = true;
+    board.m_playAgain = 0;
+    EXPECT_EQ(Tick(0), StopReason::None);
+    EXPECT_TRUE(board.m_gameFinished);
+}
+
+TEST_F(AutoplayRulesTest, GameEndStopsOnlyWithoutPlayAgain) {
+    board.m_gameFinished = true;
+    EXPECT_EQ(Tick(), StopReason::None) << "play again starts the next game";
+    board.m_playAgain = 0;
+    board.m_gameOverHandled = 1;
+    EXPECT_EQ(Tick(), StopReason::None) << "the end was already handled";
+    board.m_gameOverHandled = 0;
+    EXPECT_EQ(Tick(), StopReason::GameEnded);
+    EXPECT_FALSE(board.m_gameFinished);
+}
+
+enum class WindowChange { Minimised, Hidden, Closed };
+
+class LostWindowTest : public AutoplayRulesTest, public ::testing::WithParamInterface<WindowChange> {};
+
+TEST_P(LostWindowTest, Stops) {
+    board.m_gameFinished = true;
+    EXPECT_EQ(Tick(), StopReason::None);
+    switch (GetParam()) {
+    case WindowChange::Minimised:
+        desktop.SetMinimised(window, true);
+        break;
+    case WindowChange::Hidden:
+        desktop.SetVisible(window, false);
+        break;
+    case WindowChange::Closed:
+        desktop.CloseWindow(window);
+        break;
+    }
+    EXPECT_EQ(Tick(), StopReason::WindowLost);
+    EXPECT_FALSE(board.m_gameFinished);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LostWindowTest,
+                         ::testing::Values(WindowChange::Minimised, WindowChange::Hidden,
+                                           WindowChange::Closed));
+
+TEST_F(AutoplayRulesTest, HoldingTheButtonStillForThreeSeconds) {
+    EXPECT_EQ(Tick(), StopReason::None);
+    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    for (int t = 0; t < 14; ++t) { // 2.8 s of ticks
+        desktop.Advance(200);
+        EXPECT_EQ(Tick(), StopReason::None) << t;
+    }
+    desktop.Advance(200);
+    EXPECT_EQ(Tick(), StopReason::HeldButton);
+}
+
+TEST_F(AutoplayRulesTest, MovingWhileHoldingOrLettingGoRestartsTheClock) {
+    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    EXPECT_EQ(Tick(), StopReason::None);
+    for (int t = 1; t <= 30; ++t) {
+        desktop.Advance(200);
+        if (t % 10 == 0)
+            desktop.MovePointer({16 * t, 0}); // more than 15 pixels every two seconds
+        EXPECT_EQ(Tick(), StopReason::None) << t;
+    }
+    desktop.HoldButton(CFakeDesktop::Button::Left, false);
+    desktop.Advance(2900);
+    EXPECT_EQ(Tick(), StopReason::None);
+    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    desktop.Advance(2900);
+    EXPECT_EQ(Tick(), StopReason::None) << "the clock restarted when the button was up";
+    desktop.Advance(100);
+    EXPECT_EQ(Tick(), StopReason::HeldButton);
+}
+
+TEST(AutoplayTime, PlayTimeLimits) {
+    const std::uint64_t hour = 3600ull * 1000;
+    EXPECT_FALSE(AutoplayRules::TimeIsUp(3, 0, 4 * hour - 1000));
+    EXPECT_TRUE(AutoplayRules::TimeIsUp(3, 0, 4 * hour - 400)) << "half a second counts as equal";
+    EXPECT_TRUE(AutoplayRules::TimeIsUp(1, 0, hour));
+    EXPECT_TRUE(AutoplayRules::TimeIsUp(6, 0, 24 * hour));
+    for (int never : {0, 7, -1})
+        EXPECT_FALSE(AutoplayRules::TimeIsUp(never, 0, 1000 * hour)) << never;
+}
+
+} // namespace

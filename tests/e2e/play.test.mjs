@@ -1,0 +1,66 @@
+// The real program against the practice table in real Chromium on a private X server: it must find
+// the game, click through the start screen, play three games to their end and start each next one,
+// pressing nothing the table ignores and reading every position exactly as the table showed it.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { XDesktop } from './xdesktop.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const program = process.env.TWINFOLD_AIDE ?? join(root, 'build', 'app', 'twinfold-aide');
+const GAMES = 3;
+const SEED = 101;
+
+function run(command, args, env, timeoutMs) {
+  return new Promise((resolvePromise) => {
+    const child = spawn(command, args, { env });
+    let stdout = '';
+    let stderr = '';
+    child.stdout.on('data', (d) => (stdout += d));
+    child.stderr.on('data', (d) => (stderr += d));
+    const timer = setTimeout(() => child.kill('SIGINT'), timeoutMs);
+    child.on('exit', (code, signal) => {
+      clearTimeout(timer);
+      resolvePromise({ code, signal, stdout, stderr });
+    });
+  });
+}
+
+test(`plays ${GAMES} games of the practice table to their end`, { timeout: 20 * 60 * 1000 }, async () => {
+  const desktop = await new XDesktop().start();
+  const work = mkdtempSync(join(tmpdir(), 'twinfold-e2e-'));
+  try {
+    const url = pathToFileURL(join(root, 'practice', 'index.html')).href + `?seed=${SEED}`;
+    const page = await desktop.openBrowser(url);
+
+    const tracePath = join(work, 'trace.txt');
+    const result = await run(program, ['play', '--games', String(GAMES), '--speed', '200', '--trace', tracePath],
+      { ...desktop.env, HOME: work }, 15 * 60 * 1000);
+    const state = await page.evaluate(() => window.twinfold.state());
+    const diagnostics = `program output:\n${result.stdout}\n${result.stderr}\ntable: ${state.title}`;
+
+    assert.equal(result.code, 0, diagnostics);
+    assert.match(result.stdout, new RegExp(`stopped: ${GAMES} games ended`), diagnostics);
+
+    const did = state.log.map((e) => e.did);
+    assert.deepEqual(state.log.filter((e) => e.did === 'ignored'), [], 'the table ignored no press');
+    assert.equal(did.filter((d) => d === 'play').length, 1, 'the start screen was clicked through once');
+    const nextGames = did.filter((d) => d === 'play again' || d === 'new game').length;
+    assert.ok(nextGames >= GAMES, `every ended game was followed by the next (${nextGames})\n${diagnostics}`);
+    assert.ok(state.seed >= SEED + GAMES, `the table dealt game ${state.seed - SEED + 1}`);
+
+    const shown = new Set(state.history);
+    const recognised = readFileSync(tracePath, 'utf8').split('\n').filter(Boolean)
+      .map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
+    assert.ok(recognised.length > 20, `the trace holds ${recognised.length} recognised positions`);
+    const misread = recognised.filter((p) => !shown.has(p));
+    assert.deepEqual(misread, [], 'every recognised position is one the table showed');
+  } finally {
+    await desktop.stop();
+    rmSync(work, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,82 @@
+// A private X desktop for end-to-end tests: Xvfb with the openbox window manager, and Chromium showing
+// the practice table as an app window that the test can also read through the DevTools protocol on
+// the loopback interface.
+import { spawn, execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { chromium } from 'playwright-core';
+
+async function waitFor(what, test, timeoutMs = 20000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+export class XDesktop {
+  constructor() {
+    this.children = [];
+    this.dirs = [];
+  }
+
+  async start({ width = 1280, height = 1024 } = {}) {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    });
+    this.children.push(xvfb);
+    const number = await new Promise((resolve, reject) => {
+      let text = '';
+      xvfb.stdio[3].on('data', (chunk) => {
+        text += chunk;
+        if (text.includes('\n')) resolve(text.trim());
+      });
+      xvfb.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+    });
+    this.display = `:${number}`;
+    this.env = { ...process.env, DISPLAY: this.display };
+
+    this.children.push(spawn('openbox', ['--sm-disable'], { env: this.env, stdio: 'ignore' }));
+    await waitFor('the window manager', () => {
+      try {
+        return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: this.env }).includes('window id');
+      } catch {
+        return false;
+      }
+    });
+    return this;
+  }
+
+  // Opens `url` in a Chromium app window at scale factor 1 with a fresh profile; returns the page.
+  async openBrowser(url, { x = 40, y = 30, width = 1000, height = 900 } = {}) {
+    const profile = mkdtempSync(join(tmpdir(), 'twinfold-e2e-profile-'));
+    this.dirs.push(profile);
+    const args = [
+      '--disable-gpu', '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--disable-features=Translate,MediaRouter',
+      '--password-store=basic', `--user-data-dir=${profile}`, '--force-device-scale-factor=1',
+      '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0',
+      `--window-position=${x},${y}`, `--window-size=${width},${height}`, `--app=${url}`,
+    ];
+    if (process.getuid?.() === 0) args.unshift('--no-sandbox');
+    this.children.push(spawn('/usr/bin/chromium', args, { env: this.env, stdio: 'ignore' }));
+    const portFile = join(profile, 'DevToolsActivePort');
+    const port = await waitFor('Chromium', () => existsSync(portFile) && readFileSync(portFile, 'utf8').split('\n')[0]);
+    this.browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+    const page = await waitFor('the page', () =>
+      this.browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().includes('index.html')));
+    await page.waitForFunction(() => window.twinfold !== undefined);
+    return page;
+  }
+
+  async stop() {
+    await this.browser?.close().catch(() => {});
+    for (const child of this.children.reverse()) child.kill('SIGTERM');
+    await sleep(200);
+    for (const dir of this.dirs) rmSync(dir, { recursive: true, force: true });
+  }
+}
