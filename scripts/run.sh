@@ -1,8 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in release mode and starts twinfold-aide with the given arguments.
+# Installs what is missing, builds in release mode and starts twinfold-aide.
+#   ./scripts/run.sh                 play the game shown in a browser window on this display
+#   ./scripts/run.sh --demo [ARGS]   open the practice table in Chromium and play it (ARGS go to "play")
+#   ./scripts/run.sh COMMAND ...     any command of twinfold-aide (see --help)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
-cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$root/build-release" -j 2 --target twinfold-aide >/dev/null
-exec "$root/build-release/app/twinfold-aide" "$@"
+program="$root/build-release/app/twinfold-aide"
+
+if [ $# -eq 0 ]; then
+    exec "$program" play
+fi
+if [ "$1" != "--demo" ]; then
+    exec "$program" "$@"
+fi
+shift
+if [ -z "${DISPLAY:-}" ]; then
+    echo "run.sh: --demo needs an X11 display to show the practice table (DISPLAY is not set)" >&2
+    exit 2
+fi
+profile="$(mktemp -d)"
+sandbox=()
+[ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
+chromium "${sandbox[@]}" --no-first-run --no-default-browser-check --disable-background-networking \
+    --disable-component-update --disable-sync --password-store=basic --user-data-dir="$profile" \
+    --force-device-scale-factor=1 --window-position=40,30 --window-size=1000,900 \
+    --app="file://$root/practice/index.html?seed=$((RANDOM + 1))" >/dev/null 2>&1 &
+browser=$!
+trap 'kill "$browser" 2>/dev/null; rm -rf "$profile"' EXIT
+sleep 3
+"$program" play "$@"
