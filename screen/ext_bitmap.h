@@ -1,10 +1,10 @@
 #pragma once
 
+#include "screen/geometry.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "screen/geometry.h"
 
 // A colour as the game's pictures are described: 0x00BBGGRR, red in the low byte.
 using COLORREF = std::uint32_t;
@@ -12,9 +12,15 @@ using COLORREF = std::uint32_t;
 constexpr COLORREF MakeColor(int red, int green, int blue) {
     return static_cast<COLORREF>(red) | static_cast<COLORREF>(green) << 8 | static_cast<COLORREF>(blue) << 16;
 }
-constexpr int RedOf(COLORREF c) { return static_cast<int>(c & 0xFF); }
-constexpr int GreenOf(COLORREF c) { return static_cast<int>(c >> 8 & 0xFF); }
-constexpr int BlueOf(COLORREF c) { return static_cast<int>(c >> 16 & 0xFF); }
+constexpr int RedOf(COLORREF c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GreenOf(COLORREF c) {
+    return static_cast<int>(c >> 8 & 0xFF);
+}
+constexpr int BlueOf(COLORREF c) {
+    return static_cast<int>(c >> 16 & 0xFF);
+}
 
 // A 32-bit picture: a capture of the screen, a template bitmap or a button picture. Pixels are kept
 // top row first, one 32-bit word each, 0x00RRGGBB (bytes blue, green, red, unused in memory), which is
@@ -68,7 +74,8 @@ private:
 
 // Stored pixel word <-> COLORREF.
 constexpr COLORREF PixelToColor(std::uint32_t p) {
-    return MakeColor(static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF));
+    return MakeColor(static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+                     static_cast<int>(p & 0xFF));
 }
 constexpr std::uint32_t ColorToPixel(COLORREF c) {
     return static_cast<std::uint32_t>(RedOf(c)) << 16 | static_cast<std::uint32_t>(GreenOf(c)) << 8 |

@@ -1,11 +1,11 @@
 #include "screen/window_search.h"
 
+#include "screen/template_match.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
-
-#include "screen/template_match.h"
 
 int MatchTolerance = 0;
 
@@ -30,7 +30,9 @@ const CExtBitmap* Template(int id) {
     return it->second ? &*it->second : nullptr;
 }
 
-Rect Exclusive(const Rect& r) { return {r.left, r.top, r.right + 1, r.bottom + 1}; }
+Rect Exclusive(const Rect& r) {
+    return {r.left, r.top, r.right + 1, r.bottom + 1};
+}
 
 // A copy of `area` of the window capture, row by row; black beyond the capture.
 CExtBitmap CutOut(const Rect& area) {
@@ -53,7 +55,9 @@ bool RefreshWindowCapture(WindowId window) {
     return CaptureRegion(CurrentDesktop().RootWindow(), r, s_windowCapture);
 }
 
-void ReleaseWindowCapture() { s_windowCapture.Release(); }
+void ReleaseWindowCapture() {
+    s_windowCapture.Release();
+}
 
 bool CaptureRegion(WindowId window, const Rect& r, CExtBitmap& out) {
     const Rect area = Exclusive(r);

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <stdexcept>
-
 #include "board/card.h"
 #include "board/position_text.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -123,10 +122,8 @@ TEST(BoardState, IsClearedLooksAtEveryPlace) {
         const char* position;
         bool cleared;
     } cases[] = {
-        {"-/-/-/-/-/-/-/- .. - 3", true},
-        {"-/-/-/-/-/-/-/- xx - 0", true},
-        {"-/-/-/-/-/-/-/9 .. - 0", false},
-        {"-/-/-/-/-/-/-/- .4 - 0", false},
+        {"-/-/-/-/-/-/-/- .. - 3", true},  {"-/-/-/-/-/-/-/- xx - 0", true},
+        {"-/-/-/-/-/-/-/9 .. - 0", false}, {"-/-/-/-/-/-/-/- .4 - 0", false},
         {"-/-/-/-/-/-/-/- .. K 0", false},
     };
     for (const auto& c : cases)

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "platform/fake/fake_desktop.h"
 #include "screen/game_screen.h"
 #include "screen/window_search.h"
 #include "test_pictures.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -52,9 +52,9 @@ TEST(CandidateFilter, Rules) {
     for (const Case& c : cases)
         EXPECT_EQ(GameScreen::IsCandidate(c.window), c.candidate) << c.what;
 
-    for (const WindowType t : {WindowType::Dock, WindowType::Desktop, WindowType::Toolbar, WindowType::Menu,
-                               WindowType::Splash, WindowType::Notification, WindowType::Tooltip,
-                               WindowType::Utility}) {
+    for (const WindowType t :
+         {WindowType::Dock, WindowType::Desktop, WindowType::Toolbar, WindowType::Menu, WindowType::Splash,
+          WindowType::Notification, WindowType::Tooltip, WindowType::Utility}) {
         WindowInfo w = Window(1000, 800);
         w.type = t;
         EXPECT_FALSE(GameScreen::IsCandidate(w)) << "window type " << static_cast<int>(t);
@@ -110,8 +110,10 @@ protected:
     ScopedDesktop scope{desktop};
     GameScreen screen;
     const std::map<int, CExtBitmap> templates{
-        {GameScreen::kAnchorFirst, Pattern(15, 15, 165)},    {GameScreen::kAnchorSecond, Pattern(15, 15, 188)},
-        {GameScreen::kAnchorThird, Pattern(11, 11, 187)},    {GameScreen::kPlayButtonEdge, Pattern(7, 23, 166)},
+        {GameScreen::kAnchorFirst, Pattern(15, 15, 165)},
+        {GameScreen::kAnchorSecond, Pattern(15, 15, 188)},
+        {GameScreen::kAnchorThird, Pattern(11, 11, 187)},
+        {GameScreen::kPlayButtonEdge, Pattern(7, 23, 166)},
         {GameScreen::kPlayButtonEdgeSecond, Pattern(8, 23, 167)},
     };
 };
@@ -130,7 +132,8 @@ TEST_F(GameScreenTest, OwnWindowIsNeverTheGame) {
 TEST_F(GameScreenTest, TopMostCandidateIsTakenUntilConfirmed) {
     AddBrowser({0, 0, 1000, 800});
     const WindowId upper = AddBrowser({50, 50, 1050, 850});
-    desktop.AddWindow(CFakeDesktop::WindowSpec{.title = "panel", .rect = {0, 0, 1920, 40}, .type = WindowType::Dock});
+    desktop.AddWindow(
+        CFakeDesktop::WindowSpec{.title = "panel", .rect = {0, 0, 1920, 40}, .type = WindowType::Dock});
     EXPECT_FALSE(screen.Locate()) << "nothing to find";
     EXPECT_EQ(screen.GetWindow(), upper);
     EXPECT_EQ(screen.GetOrigin(), (Point{}));
@@ -228,7 +231,8 @@ TEST_F(GameScreenTest, CoveredOriginBeforeConfirmationLosesTheGame) {
     const WindowId game = AddBrowser({0, 0, 1000, 800});
     DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
     ASSERT_TRUE(screen.Locate());
-    const WindowId cover = desktop.AddWindow(CFakeDesktop::WindowSpec{.title = "note", .rect = {250, 250, 450, 450}});
+    const WindowId cover =
+        desktop.AddWindow(CFakeDesktop::WindowSpec{.title = "note", .rect = {250, 250, 450, 450}});
     EXPECT_FALSE(screen.FindGameWindow()) << "covered or lost";
     EXPECT_EQ(screen.GetWindow(), kNoWindow);
     EXPECT_FALSE(screen.Locate());
@@ -254,7 +258,8 @@ TEST_F(GameScreenTest, ConfirmedWindowLostWhenMinimisedHiddenOrClosed) {
         ScopedDesktop use(fresh);
         GameScreen::ResetDiscovery();
         GameScreen locator;
-        const WindowId other = fresh.AddWindow(CFakeDesktop::WindowSpec{.title = "Other", .rect = {0, 0, 900, 700}});
+        const WindowId other =
+            fresh.AddWindow(CFakeDesktop::WindowSpec{.title = "Other", .rect = {0, 0, 900, 700}});
         const WindowId game = fresh.AddWindow(CFakeDesktop::WindowSpec{.rect = {100, 100, 1100, 900}});
         fresh.Draw(game, templates.at(GameScreen::kAnchorFirst), {293, 293});
         ASSERT_TRUE(locator.Locate()) << c.what;
@@ -333,14 +338,16 @@ TEST_F(GameScreenTest, ZoomChordOnlyForKnownBrowsers) {
         ScopedDesktop use(fresh);
         GameScreen::ResetDiscovery();
         GameScreen locator;
-        const WindowId w = fresh.AddWindow(CFakeDesktop::WindowSpec{.classInstance = c.instance, .className = c.cls});
+        const WindowId w =
+            fresh.AddWindow(CFakeDesktop::WindowSpec{.classInstance = c.instance, .className = c.cls});
         if (c.child)
             fresh.AddDescendant(w, c.child);
         locator.Locate();
         fresh.Advance(3000);
         locator.Locate();
         EXPECT_FALSE(GameScreen::ZoomResetPending()) << c.instance;
-        EXPECT_EQ(fresh.Events().size(), c.chord ? 4u : 0u) << c.instance << " / " << (c.child ? c.child : "");
+        EXPECT_EQ(fresh.Events().size(), c.chord ? 4u : 0u)
+            << c.instance << " / " << (c.child ? c.child : "");
     }
 }
 

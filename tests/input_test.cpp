@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <set>
-
 #include "platform/fake/fake_desktop.h"
 #include "screen/input.h"
+
+#include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -72,10 +71,14 @@ TEST_F(InputTest, ButtonsFollowTheUsersMapping) {
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {false, -1, {"L+", "L-"}}, {true, -1, {"R+", "R-"}},
-        {false, kPrimaryButton, {"L+", "L-"}}, {true, kPrimaryButton, {"R+", "R-"}},
-        {false, kSecondaryButton, {"R+", "R-"}}, {true, kSecondaryButton, {"L+", "L-"}},
-        {false, kMiddleButton, {"M+", "M-"}}, {true, kMiddleButton, {"M+", "M-"}},
+        {false, -1, {"L+", "L-"}},
+        {true, -1, {"R+", "R-"}},
+        {false, kPrimaryButton, {"L+", "L-"}},
+        {true, kPrimaryButton, {"R+", "R-"}},
+        {false, kSecondaryButton, {"R+", "R-"}},
+        {true, kSecondaryButton, {"L+", "L-"}},
+        {false, kMiddleButton, {"M+", "M-"}},
+        {true, kMiddleButton, {"M+", "M-"}},
     };
     for (const Case& c : cases) {
         desktop.SwapButtons(c.swapped);
@@ -96,10 +99,8 @@ TEST_F(InputTest, HeldButtonProbes) {
         bool secondaryDown;
     };
     const Case cases[] = {
-        {false, Button::Left, true, false},
-        {false, Button::Right, false, true},
-        {true, Button::Left, false, true},
-        {true, Button::Right, true, false},
+        {false, Button::Left, true, false},    {false, Button::Right, false, true},
+        {true, Button::Left, false, true},     {true, Button::Right, true, false},
         {false, Button::Middle, false, false},
     };
     for (const Case& c : cases) {
@@ -144,8 +145,11 @@ TEST(PointDistance, Values) {
         int x1, y1, x2, y2;
         float distance;
     };
-    const Case cases[] = {{0, 0, 9, 12, 15.0f}, {0, 0, 9, 13, 15.8113883f}, {3, 4, 0, 0, 5.0f},
-                          {-5, -5, -5, -5, 0.0f}, {0, 0, 30000, 40000, 50000.0f}};
+    const Case cases[] = {{0, 0, 9, 12, 15.0f},
+                          {0, 0, 9, 13, 15.8113883f},
+                          {3, 4, 0, 0, 5.0f},
+                          {-5, -5, -5, -5, 0.0f},
+                          {0, 0, 30000, 40000, 50000.0f}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(PointDistance(c.x1, c.y1, c.x2, c.y2), c.distance);
     EXPECT_FALSE(PointDistance(0, 0, 9, 12) > 15.0f) << "the hold-to-stop rule allows 15 pixels of drift";

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "board/deal.h"
 #include "board/position_text.h"
+
+#include <gtest/gtest.h>
 
 TEST(PositionText, RoundTrip) {
     const char* cases[] = {

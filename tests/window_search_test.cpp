@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "platform/fake/fake_desktop.h"
 #include "screen/window_search.h"
 #include "test_pictures.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -20,7 +20,8 @@ protected:
 
 TEST_F(WindowSearchTest, WindowCaptureIsTheScreenUnderTheWindowInclusive) {
     desktop.FillRect(window, {0, 0, 1, 1}, 0x112233);
-    const WindowId cover = desktop.AddWindow(CFakeDesktop::WindowSpec{.rect = {650, 500, 800, 600}, .fill = 0x445566});
+    const WindowId cover =
+        desktop.AddWindow(CFakeDesktop::WindowSpec{.rect = {650, 500, 800, 600}, .fill = 0x445566});
     ASSERT_TRUE(RefreshWindowCapture(window));
 
     CExtBitmap whole;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/desktop.h"
+
 #include <map>
 #include <string>
 #include <vector>
-
-#include "platform/desktop.h"
 
 // An in-memory desktop for tests: windows with pixels in a stacking order, a pointer with buttons,
 // a keyboard, and a virtual clock that only SleepMs and Advance move. Every input event the program
@@ -18,7 +18,7 @@ public:
         enum class Kind { Move, Press, Release, KeyDown, KeyUp };
         Kind kind;
         std::uint64_t timeMs;
-        Point point;                 // Move: the target; otherwise the pointer at the time
+        Point point;                  // Move: the target; otherwise the pointer at the time
         Button button = Button::Left; // Press, Release
         Key key = Key::Control;       // KeyDown, KeyUp
     };
