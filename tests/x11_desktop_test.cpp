@@ -245,6 +245,9 @@ TEST_P(X11Test, ClicksArriveAsTheLogicalButtons) {
 TEST_P(X11Test, ZoomChordReachesTheFocusedWindow) {
     auto w = Show({.title = "Browser", .x = 100, .y = 100});
     auto other = Show({.title = "Other", .x = 500, .y = 400});
+    if (WithWindowManager()) { // a newly mapped window takes the focus a moment later
+        ASSERT_TRUE(Eventually([&] { return desktop->ActiveWindow() == other->Id(); }));
+    }
     ASSERT_TRUE(desktop->Activate(w->Id()));
     ASSERT_TRUE(Eventually([&] { return desktop->ActiveWindow() == w->Id(); }));
     ScopedDesktop use(*desktop);

@@ -125,22 +125,37 @@ bool CXvfbServer::WaitForWindowManager() {
     if (xcb_connection_has_error(c))
         return false;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    // openbox announces itself before its event loop runs, and map requests made in between get lost.
-    // It is ready once it has mapped a probe window; the request is repeated until then.
+    // openbox maps windows before it has announced its conventions, and map requests made while it
+    // starts can get lost. It is ready once it has framed a probe window (the probe's parent is no longer
+    // the root) and published _NET_SUPPORTED; the map request is repeated until then.
+    static const char kSupported[] = "_NET_SUPPORTED";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> supported(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kSupported - 1, kSupported), nullptr),
+        &std::free);
+    if (!supported)
+        return false;
     const xcb_window_t probe = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-    const auto viewable = [&] {
-        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> r(
+    const auto managed = [&] {
+        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr), &std::free);
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, probe), nullptr), &std::free);
-        return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> list(
+            xcb_get_property_reply(
+                c, xcb_get_property(c, 0, screen->root, supported->atom, XCB_ATOM_ATOM, 0, 1), nullptr),
+            &std::free);
+        return tree && tree->parent != screen->root && attributes &&
+               attributes->map_state == XCB_MAP_STATE_VIEWABLE && list &&
+               xcb_get_property_value_length(list.get()) > 0;
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     bool ready = false;
     while (!ready && std::chrono::steady_clock::now() < deadline) {
         xcb_map_window(c, probe);
         xcb_flush(c);
-        ready = Eventually(viewable, std::chrono::milliseconds(200));
+        ready = Eventually(managed, std::chrono::milliseconds(200));
     }
     xcb_destroy_window(c, probe);
     xcb_flush(c);
