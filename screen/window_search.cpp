@@ -12,6 +12,11 @@ int MatchTolerance = 0;
 namespace {
 
 CExtBitmap s_windowCapture;
+// The last region cut out of the window capture: a locating cycle searches one region for up to five
+// templates, and the cut is the same each time.
+CExtBitmap s_region;
+Rect s_regionArea;
+bool s_regionValid = false;
 
 // Decoded templates by resource id; an empty entry remembers a missing resource.
 std::mutex s_templateLock;
@@ -45,10 +50,26 @@ CExtBitmap CutOut(const Rect& area) {
     return out;
 }
 
+// The region `r` (inclusive) for a search: cut from the window capture once, or taken from the screen.
+const CExtBitmap* SearchRegion(WindowId window, const Rect& r, CExtBitmap& scratch) {
+    const Rect area = Exclusive(r);
+    if (window != CurrentDesktop().RootWindow() && s_regionValid && area == s_regionArea)
+        return &s_region;
+    if (!CaptureRegion(window, r, scratch))
+        return nullptr;
+    if (window == CurrentDesktop().RootWindow())
+        return &scratch;
+    s_region = std::move(scratch);
+    s_regionArea = area;
+    s_regionValid = true;
+    return &s_region;
+}
+
 } // namespace
 
 bool RefreshWindowCapture(WindowId window) {
     Rect r;
+    s_regionValid = false;
     s_windowCapture.Release();
     if (!GetWindowRect(window, r))
         return false;
@@ -73,11 +94,12 @@ bool CaptureRegion(WindowId window, const Rect& r, CExtBitmap& out) {
 }
 
 bool FindBitmap(WindowId window, const CExtBitmap& tpl, const Rect& r, Point& point) {
-    CExtBitmap region;
-    if (!CaptureRegion(window, r, region))
+    CExtBitmap scratch;
+    const CExtBitmap* region = SearchRegion(window, r, scratch);
+    if (!region)
         return false;
     Point centre;
-    if (!MatchTemplate(region, tpl, MatchTolerance, centre))
+    if (!MatchTemplate(*region, tpl, MatchTolerance, centre))
         return false;
     point = {centre.x + r.left, centre.y + r.top};
     return true;
@@ -89,10 +111,9 @@ bool FindTemplate(WindowId window, int resourceId, const Rect& r, Point& point) 
 }
 
 int CountColourPixels(WindowId window, COLORREF colour, const Rect& r, int tolerance) {
-    CExtBitmap region;
-    if (!CaptureRegion(window, r, region))
-        return 0;
-    return CountColourPixels(region, colour, tolerance);
+    CExtBitmap scratch;
+    const CExtBitmap* region = SearchRegion(window, r, scratch);
+    return region ? CountColourPixels(*region, colour, tolerance) : 0;
 }
 
 void OverrideTemplate(int resourceId, const CExtBitmap* tpl) {

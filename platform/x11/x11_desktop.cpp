@@ -625,10 +625,15 @@ bool CX11Desktop::CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixe
     if (r.IsEmpty())
         return false;
     bitsPerPixel = x.layout.bitsPerPixel;
-    out = CExtBitmap(r.Width(), r.Height());
     const Point size = ScreenSize();
     const int left = std::max(r.left, 0), top = std::max(r.top, 0);
     const int right = std::min(r.right, size.x), bottom = std::min(r.bottom, size.y);
+    const bool whole = left == r.left && top == r.top && right == r.right && bottom == r.bottom;
+    // A capture of the same size is overwritten in place; only a part beyond the screen needs black.
+    if (out.Width() != r.Width() || out.Height() != r.Height())
+        out = CExtBitmap(r.Width(), r.Height());
+    else if (!whole)
+        std::fill(out.Pixels().begin(), out.Pixels().end(), 0u);
     if (right <= left || bottom <= top)
         return true;
     std::lock_guard lock(x.captureLock);
