@@ -43,7 +43,7 @@ struct XvfbDisplay {
         std::string problem;
         desktop = CX11Desktop::Connect(server.Display().c_str(), problem);
         window = std::make_unique<CTestWindow>(
-            server.Display(), CTestWindow::Spec{.x = 0, .y = 0, .width = 1920, .height = 1080});
+            server.Display(), CTestWindow::Setup{.x = 0, .y = 0, .width = 1920, .height = 1080});
         window->SetPicture(PhotoLike(1920, 1080));
         window->Map();
     }
@@ -79,7 +79,7 @@ void BM_LocateStep(benchmark::State& state) {
     const int step = static_cast<int>(state.range(0));
     CFakeDesktop desktop(1940, 1100);
     ScopedDesktop use(desktop);
-    const WindowId w = desktop.AddWindow(CFakeDesktop::WindowSpec{.rect = {0, 0, 1920, 1080}});
+    const WindowId w = desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {0, 0, 1920, 1080}});
     desktop.Draw(w, PhotoLike(1920, 1080), {0, 0});
     const CExtBitmap templates[] = {Pattern(15, 15, 165), Pattern(15, 15, 188), Pattern(11, 11, 187),
                                     Pattern(7, 23, 166), Pattern(8, 23, 167)};

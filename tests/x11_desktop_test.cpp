@@ -41,8 +41,8 @@ protected:
         ASSERT_TRUE(desktop) << problem;
     }
 
-    std::unique_ptr<CTestWindow> Show(const CTestWindow::Spec& spec, const CExtBitmap* picture = nullptr) {
-        auto w = std::make_unique<CTestWindow>(server.Display(), spec);
+    std::unique_ptr<CTestWindow> Show(const CTestWindow::Setup& setup, const CExtBitmap* picture = nullptr) {
+        auto w = std::make_unique<CTestWindow>(server.Display(), setup);
         EXPECT_TRUE(w->Ok());
         if (picture)
             w->SetPicture(*picture);
@@ -270,7 +270,7 @@ TEST_P(X11Test, ZoomChordReachesTheFocusedWindow) {
 
 TEST_P(X11Test, VanishedWindowIsNotFound) {
     auto w = Show({.title = "Short-lived", .x = 100, .y = 100});
-    auto child = std::make_unique<CTestWindow>(server.Display(), CTestWindow::Spec{});
+    auto child = std::make_unique<CTestWindow>(server.Display(), CTestWindow::Setup{});
     ASSERT_TRUE(Stacked({w->Id()}));
     const WindowId id = w->Id();
     ASSERT_TRUE(desktop->GetWindow(id));

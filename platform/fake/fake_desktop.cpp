@@ -12,17 +12,17 @@ CFakeDesktop::Window* CFakeDesktop::Find(WindowId id) {
     return nullptr;
 }
 
-WindowId CFakeDesktop::AddWindow(const WindowSpec& spec) {
+WindowId CFakeDesktop::AddWindow(const WindowSetup& setup) {
     Window w;
     w.info.id = m_nextId++;
-    w.info.title = spec.title;
-    w.info.classInstance = spec.classInstance;
-    w.info.className = spec.className;
+    w.info.title = setup.title;
+    w.info.classInstance = setup.classInstance;
+    w.info.className = setup.className;
     w.info.visible = true;
-    w.info.rect = spec.rect;
-    w.info.type = spec.type;
-    w.fill = spec.fill;
-    w.pixels = CExtBitmap(spec.rect.Width(), spec.rect.Height(), spec.fill);
+    w.info.rect = setup.rect;
+    w.info.type = setup.type;
+    w.fill = setup.fill;
+    w.pixels = CExtBitmap(setup.rect.Width(), setup.rect.Height(), setup.fill);
     m_windows.insert(m_windows.begin(), std::move(w));
     m_active = m_windows.front().info.id;
     return m_active;

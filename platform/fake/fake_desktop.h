@@ -23,7 +23,7 @@ public:
         Key key = Key::Control;       // KeyDown, KeyUp
     };
 
-    struct WindowSpec {
+    struct WindowSetup {
         std::string title = "Twinfold Solitaire - Browser";
         std::string classInstance = "chromium";
         std::string className = "Chromium";
@@ -36,8 +36,8 @@ public:
 
     // --- what a test does to the desktop ---
     // A new window on top of all others; it becomes the active window.
-    WindowId AddWindow(const WindowSpec& spec);
-    WindowId AddWindow() { return AddWindow(WindowSpec{}); }
+    WindowId AddWindow(const WindowSetup& setup);
+    WindowId AddWindow() { return AddWindow(WindowSetup{}); }
     // Copies `image` into the window's pixels with its top-left at `at` (window coordinates).
     void Draw(WindowId id, const CExtBitmap& image, Point at);
     void FillRect(WindowId id, const Rect& r, std::uint32_t pixel);

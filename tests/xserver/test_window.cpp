@@ -15,8 +15,8 @@ using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 } // namespace
 
-CTestWindow::CTestWindow(const std::string& display, const Spec& spec)
-    : m_width(spec.width), m_height(spec.height) {
+CTestWindow::CTestWindow(const std::string& display, const Setup& setup)
+    : m_width(setup.width), m_height(setup.height) {
     m_connection = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(m_connection)) {
         xcb_disconnect(m_connection);
@@ -27,25 +27,27 @@ CTestWindow::CTestWindow(const std::string& display, const Spec& spec)
     m_root = screen->root;
     m_depth = screen->root_depth;
     m_window = xcb_generate_id(m_connection);
-    const std::uint32_t values[] = {
-        spec.fill, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_BUTTON_PRESS |
-                       XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE};
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, static_cast<std::int16_t>(spec.x),
-                      static_cast<std::int16_t>(spec.y), static_cast<std::uint16_t>(spec.width),
-                      static_cast<std::uint16_t>(spec.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    const std::uint32_t values[] = {setup.fill, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                                    XCB_EVENT_MASK_BUTTON_PRESS |
+                                                    XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_KEY_PRESS |
+                                                    XCB_EVENT_MASK_KEY_RELEASE};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root,
+                      static_cast<std::int16_t>(setup.x), static_cast<std::int16_t>(setup.y),
+                      static_cast<std::uint16_t>(setup.width), static_cast<std::uint16_t>(setup.height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     xcb_icccm_set_wm_name(m_connection, m_window, XCB_ATOM_STRING, 8,
-                          static_cast<std::uint32_t>(spec.title.size()), spec.title.c_str());
-    if (!spec.utf8Title.empty())
+                          static_cast<std::uint32_t>(setup.title.size()), setup.title.c_str());
+    if (!setup.utf8Title.empty())
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, Atom("_NET_WM_NAME"),
-                            Atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(spec.utf8Title.size()),
-                            spec.utf8Title.c_str());
-    const std::string cls = spec.instance + '\0' + spec.className + '\0';
+                            Atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(setup.utf8Title.size()),
+                            setup.utf8Title.c_str());
+    const std::string cls = setup.instance + '\0' + setup.className + '\0';
     xcb_icccm_set_wm_class(m_connection, m_window, static_cast<std::uint32_t>(cls.size()), cls.c_str());
     // A program-given place and size, so that the window manager puts it where the test asks.
     xcb_size_hints_t hints{};
-    xcb_icccm_size_hints_set_position(&hints, 1, spec.x, spec.y);
-    xcb_icccm_size_hints_set_size(&hints, 1, spec.width, spec.height);
+    xcb_icccm_size_hints_set_position(&hints, 1, setup.x, setup.y);
+    xcb_icccm_size_hints_set_size(&hints, 1, setup.width, setup.height);
     xcb_icccm_set_wm_normal_hints(m_connection, m_window, &hints);
     xcb_flush(m_connection);
 }

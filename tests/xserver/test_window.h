@@ -12,7 +12,7 @@
 // known pixels, and a record of the input events that reach it.
 class CTestWindow {
 public:
-    struct Spec {
+    struct Setup {
         std::string title = "Test window"; // WM_NAME, Latin-1
         std::string instance = "twinfold-test";
         std::string className = "Twinfold-test";
@@ -27,7 +27,7 @@ public:
         int x, y; // in the window
     };
 
-    CTestWindow(const std::string& display, const Spec& spec);
+    CTestWindow(const std::string& display, const Setup& setup);
     ~CTestWindow();
     CTestWindow(const CTestWindow&) = delete;
     CTestWindow& operator=(const CTestWindow&) = delete;
