@@ -1,0 +1,132 @@
+#pragma once
+
+#include "screen/ext_bitmap.h"
+#include "screen/geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+// What the program needs of the desktop: the windows, the screen's pixels, the pointer, the keyboard
+// and a clock. The X11 implementation serves the running program; tests use an in-memory desktop.
+
+// A window of the desktop; 0 is no window.
+using WindowId = std::uint32_t;
+constexpr WindowId kNoWindow = 0;
+
+// The role a window announces; only Normal and Dialog windows can show the game.
+enum class WindowType {
+    Normal,
+    Dialog,
+    Dock,
+    Desktop,
+    Toolbar,
+    Menu,
+    Splash,
+    Notification,
+    Tooltip,
+    Utility
+};
+
+struct WindowInfo {
+    WindowId id = kNoWindow;
+    std::string title;
+    std::string classInstance; // the two halves of the window's class
+    std::string className;
+    bool visible = false;   // shown on the screen and not hidden by the window manager
+    bool minimised = false; // iconified or hidden
+    Rect rect;              // outer rectangle, frame included, screen coordinates, right/bottom exclusive
+    WindowType type = WindowType::Normal;
+};
+
+struct ChildWindow {
+    WindowId id = kNoWindow;
+    std::string title;
+};
+
+// What lies under a screen point: the innermost window there and the top-level window that holds it.
+struct WindowHit {
+    WindowId window = kNoWindow;
+    WindowId topLevel = kNoWindow;
+};
+
+// Logical buttons: the primary is the one the desktop treats as the main button, wherever the user's
+// button mapping puts it.
+enum class MouseButton { Primary, Secondary, Middle };
+enum class Key { Control, Digit0 };
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Top-level windows in stacking order, top first.
+    virtual std::vector<WindowInfo> TopLevelWindows() = 0;
+    // One window by id; empty when it no longer exists.
+    virtual std::optional<WindowInfo> GetWindow(WindowId id) = 0;
+    // Every descendant of a window, parents before their children, with their titles.
+    virtual std::vector<ChildWindow> Descendants(WindowId id) = 0;
+    // The window under a screen point; both fields are kNoWindow when only the root is there.
+    virtual WindowHit WindowFromPoint(Point screen) = 0;
+    // The window that has the keyboard focus as the window manager sees it, or kNoWindow.
+    virtual WindowId ActiveWindow() = 0;
+    // Raises the window and asks for it to become the active window. False when it is gone.
+    virtual bool Activate(WindowId id) = 0;
+    // The root (desktop) window.
+    virtual WindowId RootWindow() = 0;
+
+    // The screen's size in pixels.
+    virtual Point ScreenSize() = 0;
+    // Copies the screen rectangle `r` (right/bottom exclusive) into `out`, sized exactly as `r`;
+    // pixels outside the screen are black. `bitsPerPixel` receives the display's depth.
+    virtual bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) = 0;
+
+    virtual Point PointerPosition() = 0;
+    virtual void MovePointer(Point screen) = 0;
+    virtual void PressButton(MouseButton button) = 0;
+    virtual void ReleaseButton(MouseButton button) = 0;
+    // True while the button is held, whether by the user or by this program.
+    virtual bool IsButtonDown(MouseButton button) = 0;
+    // Key press and release, delivered to the window with the keyboard focus.
+    virtual void PressKey(Key key) = 0;
+    virtual void ReleaseKey(Key key) = 0;
+
+    // A monotonic clock in milliseconds and a plain sleep on it.
+    virtual std::uint64_t NowMs() = 0;
+    virtual void SleepMs(int ms) = 0;
+
+    // The program's own windows, which are never taken for the game's.
+    void RegisterOwnWindow(WindowId id);
+    void UnregisterOwnWindow(WindowId id);
+    bool IsOwnWindow(WindowId id) const;
+
+private:
+    mutable std::mutex m_ownLock;
+    std::set<WindowId> m_ownWindows;
+};
+
+// The desktop the whole process works on. Until one is installed it is a desktop without windows,
+// pointer or screen, on which every query finds nothing.
+Desktop& CurrentDesktop();
+// Makes `desktop` the current one (nullptr restores the empty one). The caller keeps it alive.
+void SetCurrentDesktop(Desktop* desktop);
+
+// Installs a desktop for the lifetime of the object and restores the previous one afterwards.
+class ScopedDesktop {
+public:
+    explicit ScopedDesktop(Desktop& desktop);
+    ~ScopedDesktop();
+    ScopedDesktop(const ScopedDesktop&) = delete;
+    ScopedDesktop& operator=(const ScopedDesktop&) = delete;
+
+private:
+    Desktop* m_previous;
+};
+
+// Small conveniences on the current desktop.
+bool IsWindow(WindowId id);
+// The window's outer rectangle; false (and `r` untouched) when the window is gone.
+bool GetWindowRect(WindowId id, Rect& r);

@@ -1,0 +1,236 @@
+#include "platform/fake/fake_desktop.h"
+
+#include <algorithm>
+
+CFakeDesktop::CFakeDesktop(int width, int height, std::uint32_t background)
+    : m_width(width), m_height(height), m_background(background) {}
+
+CFakeDesktop::Window* CFakeDesktop::Find(WindowId id) {
+    for (Window& w : m_windows)
+        if (w.info.id == id)
+            return &w;
+    return nullptr;
+}
+
+WindowId CFakeDesktop::AddWindow(const WindowSetup& setup) {
+    Window w;
+    w.info.id = m_nextId++;
+    w.info.title = setup.title;
+    w.info.classInstance = setup.classInstance;
+    w.info.className = setup.className;
+    w.info.visible = true;
+    w.info.rect = setup.rect;
+    w.info.type = setup.type;
+    w.fill = setup.fill;
+    w.pixels = CExtBitmap(setup.rect.Width(), setup.rect.Height(), setup.fill);
+    m_windows.insert(m_windows.begin(), std::move(w));
+    m_active = m_windows.front().info.id;
+    return m_active;
+}
+
+void CFakeDesktop::Draw(WindowId id, const CExtBitmap& image, Point at) {
+    Window* w = Find(id);
+    if (!w)
+        return;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x) {
+            const int tx = at.x + x, ty = at.y + y;
+            if (tx >= 0 && ty >= 0 && tx < w->pixels.Width() && ty < w->pixels.Height())
+                w->pixels.Row(ty)[tx] = image.Row(y)[x];
+        }
+}
+
+void CFakeDesktop::FillRect(WindowId id, const Rect& r, std::uint32_t pixel) {
+    Window* w = Find(id);
+    if (!w)
+        return;
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, w->pixels.Height()); ++y)
+        for (int x = std::max(r.left, 0); x < std::min(r.right, w->pixels.Width()); ++x)
+            w->pixels.Row(y)[x] = pixel;
+}
+
+void CFakeDesktop::MoveWindow(WindowId id, Point topLeft) {
+    if (Window* w = Find(id)) {
+        Rect& r = w->info.rect;
+        r = {topLeft.x, topLeft.y, topLeft.x + r.Width(), topLeft.y + r.Height()};
+    }
+}
+
+void CFakeDesktop::ResizeWindow(WindowId id, int width, int height) {
+    Window* w = Find(id);
+    if (!w)
+        return;
+    CExtBitmap pixels(width, height, w->fill);
+    for (int y = 0; y < std::min(height, w->pixels.Height()); ++y)
+        std::copy_n(w->pixels.Row(y), std::min(width, w->pixels.Width()), pixels.Row(y));
+    w->pixels = std::move(pixels);
+    w->info.rect.right = w->info.rect.left + width;
+    w->info.rect.bottom = w->info.rect.top + height;
+}
+
+void CFakeDesktop::SetTitle(WindowId id, const std::string& title) {
+    if (Window* w = Find(id))
+        w->info.title = title;
+}
+
+void CFakeDesktop::RaiseWindow(WindowId id) {
+    auto it =
+        std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& w) { return w.info.id == id; });
+    if (it != m_windows.end())
+        std::rotate(m_windows.begin(), it, it + 1);
+}
+
+void CFakeDesktop::SetMinimised(WindowId id, bool minimised) {
+    if (Window* w = Find(id)) {
+        w->info.minimised = minimised;
+        w->info.visible = !minimised;
+        if (minimised && m_active == id)
+            m_active = kNoWindow;
+    }
+}
+
+void CFakeDesktop::SetVisible(WindowId id, bool visible) {
+    if (Window* w = Find(id))
+        w->info.visible = visible;
+}
+
+void CFakeDesktop::CloseWindow(WindowId id) {
+    std::erase_if(m_windows, [&](const Window& w) { return w.info.id == id; });
+    if (m_active == id)
+        m_active = kNoWindow;
+}
+
+void CFakeDesktop::AddDescendant(WindowId parent, const std::string& title) {
+    if (Window* w = Find(parent))
+        w->descendants.push_back({m_nextId++, title});
+}
+
+void CFakeDesktop::SetActiveWindow(WindowId id) {
+    m_active = id;
+}
+
+void CFakeDesktop::HoldButton(Button button, bool down) {
+    m_held[button] = down;
+}
+
+std::vector<std::string> CFakeDesktop::ButtonLog() const {
+    std::vector<std::string> log;
+    for (const Event& e : m_events) {
+        if (e.kind != Event::Kind::Press && e.kind != Event::Kind::Release)
+            continue;
+        const char name = e.button == Button::Left ? 'L' : e.button == Button::Right ? 'R' : 'M';
+        log.push_back(std::string(1, name) + (e.kind == Event::Kind::Press ? "+" : "-"));
+    }
+    return log;
+}
+
+int CFakeDesktop::ActivateCount(WindowId id) const {
+    const auto it = m_activations.find(id);
+    return it == m_activations.end() ? 0 : it->second;
+}
+
+std::vector<WindowInfo> CFakeDesktop::TopLevelWindows() {
+    std::vector<WindowInfo> list;
+    for (const Window& w : m_windows)
+        list.push_back(w.info);
+    return list;
+}
+
+std::optional<WindowInfo> CFakeDesktop::GetWindow(WindowId id) {
+    if (const Window* w = Find(id))
+        return w->info;
+    return std::nullopt;
+}
+
+std::vector<ChildWindow> CFakeDesktop::Descendants(WindowId id) {
+    if (const Window* w = Find(id))
+        return w->descendants;
+    return {};
+}
+
+WindowHit CFakeDesktop::WindowFromPoint(Point p) {
+    for (const Window& w : m_windows)
+        if (w.info.visible && !w.info.minimised && w.info.rect.Contains(p))
+            return {w.info.id, w.info.id};
+    return {};
+}
+
+bool CFakeDesktop::Activate(WindowId id) {
+    if (!Find(id))
+        return false;
+    ++m_activations[id];
+    RaiseWindow(id);
+    m_active = id;
+    return true;
+}
+
+bool CFakeDesktop::CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) {
+    if (r.IsEmpty())
+        return false;
+    bitsPerPixel = 32;
+    out = CExtBitmap(r.Width(), r.Height());
+    const Rect on{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, m_width),
+                  std::min(r.bottom, m_height)};
+    if (on.IsEmpty())
+        return true;
+    for (int y = on.top; y < on.bottom; ++y)
+        std::fill_n(out.Row(y - r.top) + (on.left - r.left), on.Width(), m_background);
+    // Bottom window first, so that the upper ones paint over it.
+    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
+        if (!it->info.visible || it->info.minimised)
+            continue;
+        const Rect& wr = it->info.rect;
+        const Rect part{std::max(on.left, wr.left), std::max(on.top, wr.top), std::min(on.right, wr.right),
+                        std::min(on.bottom, wr.bottom)};
+        if (part.IsEmpty())
+            continue;
+        for (int y = part.top; y < part.bottom; ++y)
+            std::copy_n(it->pixels.Row(y - wr.top) + (part.left - wr.left), part.Width(),
+                        out.Row(y - r.top) + (part.left - r.left));
+    }
+    return true;
+}
+
+void CFakeDesktop::Log(Event::Kind kind, Button button, Key key) {
+    m_events.push_back({kind, m_now, m_pointer, button, key});
+}
+
+void CFakeDesktop::MovePointer(Point p) {
+    m_pointer = p;
+    Log(Event::Kind::Move);
+}
+
+CFakeDesktop::Button CFakeDesktop::PhysicalOf(MouseButton button) const {
+    switch (button) {
+    case MouseButton::Primary:
+        return m_swapped ? Button::Right : Button::Left;
+    case MouseButton::Secondary:
+        return m_swapped ? Button::Left : Button::Right;
+    case MouseButton::Middle:
+        return Button::Middle;
+    }
+    return Button::Left;
+}
+
+void CFakeDesktop::PressButton(MouseButton button) {
+    m_held[PhysicalOf(button)] = true;
+    Log(Event::Kind::Press, PhysicalOf(button));
+}
+
+void CFakeDesktop::ReleaseButton(MouseButton button) {
+    m_held[PhysicalOf(button)] = false;
+    Log(Event::Kind::Release, PhysicalOf(button));
+}
+
+bool CFakeDesktop::IsButtonDown(MouseButton button) {
+    const auto it = m_held.find(PhysicalOf(button));
+    return it != m_held.end() && it->second;
+}
+
+void CFakeDesktop::PressKey(Key key) {
+    Log(Event::Kind::KeyDown, Button::Left, key);
+}
+
+void CFakeDesktop::ReleaseKey(Key key) {
+    Log(Event::Kind::KeyUp, Button::Left, key);
+}

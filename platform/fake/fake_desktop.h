@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// An in-memory desktop for tests: windows with pixels in a stacking order, a pointer with buttons,
+// a keyboard, and a virtual clock that only SleepMs and Advance move. Every input event the program
+// sends is logged with the clock time.
+class CFakeDesktop final : public Desktop {
+public:
+    // Physical buttons, as they are logged: which one a logical button presses depends on SwapButtons.
+    enum class Button { Left, Right, Middle };
+
+    struct Event {
+        enum class Kind { Move, Press, Release, KeyDown, KeyUp };
+        Kind kind;
+        std::uint64_t timeMs;
+        Point point;                  // Move: the target; otherwise the pointer at the time
+        Button button = Button::Left; // Press, Release
+        Key key = Key::Control;       // KeyDown, KeyUp
+    };
+
+    struct WindowSetup {
+        std::string title = "Twinfold Solitaire - Browser";
+        std::string classInstance = "chromium";
+        std::string className = "Chromium";
+        Rect rect{100, 50, 1100, 850};
+        WindowType type = WindowType::Normal;
+        std::uint32_t fill = 0x00FFFFFF; // 0x00RRGGBB of the window's pixels before anything is drawn
+    };
+
+    explicit CFakeDesktop(int width = 1920, int height = 1080, std::uint32_t background = 0x00204060);
+
+    // --- what a test does to the desktop ---
+    // A new window on top of all others; it becomes the active window.
+    WindowId AddWindow(const WindowSetup& setup);
+    WindowId AddWindow() { return AddWindow(WindowSetup{}); }
+    // Copies `image` into the window's pixels with its top-left at `at` (window coordinates).
+    void Draw(WindowId id, const CExtBitmap& image, Point at);
+    void FillRect(WindowId id, const Rect& r, std::uint32_t pixel);
+    void MoveWindow(WindowId id, Point topLeft);
+    // New size; the pixels keep their place from the top-left, new area gets the window's fill.
+    void ResizeWindow(WindowId id, int width, int height);
+    void SetTitle(WindowId id, const std::string& title);
+    void RaiseWindow(WindowId id);
+    void SetMinimised(WindowId id, bool minimised);
+    void SetVisible(WindowId id, bool visible);
+    void CloseWindow(WindowId id);
+    void AddDescendant(WindowId parent, const std::string& title);
+    void SetActiveWindow(WindowId id);
+    // The user holds (or lets go of) a physical button.
+    void HoldButton(Button button, bool down);
+    // Left-handed mapping: the right button is the primary one.
+    void SwapButtons(bool swapped) { m_swapped = swapped; }
+    void Advance(std::uint64_t ms) { m_now += ms; }
+
+    const std::vector<Event>& Events() const { return m_events; }
+    void ClearEvents() { m_events.clear(); }
+    // Presses and releases only, as "L+", "L-", "R+", ... for compact expectations.
+    std::vector<std::string> ButtonLog() const;
+    int ActivateCount(WindowId id) const;
+
+    // --- Desktop ---
+    std::vector<WindowInfo> TopLevelWindows() override;
+    std::optional<WindowInfo> GetWindow(WindowId id) override;
+    std::vector<ChildWindow> Descendants(WindowId id) override;
+    WindowHit WindowFromPoint(Point screen) override;
+    WindowId ActiveWindow() override { return m_active; }
+    bool Activate(WindowId id) override;
+    WindowId RootWindow() override { return kRoot; }
+    Point ScreenSize() override { return {m_width, m_height}; }
+    bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) override;
+    Point PointerPosition() override { return m_pointer; }
+    void MovePointer(Point screen) override;
+    void PressButton(MouseButton button) override;
+    void ReleaseButton(MouseButton button) override;
+    bool IsButtonDown(MouseButton button) override;
+    void PressKey(Key key) override;
+    void ReleaseKey(Key key) override;
+    std::uint64_t NowMs() override { return m_now; }
+    void SleepMs(int ms) override {
+        if (ms > 0)
+            m_now += static_cast<std::uint64_t>(ms);
+    }
+
+    static constexpr WindowId kRoot = 1;
+
+private:
+    struct Window {
+        WindowInfo info;
+        std::uint32_t fill = 0;
+        CExtBitmap pixels;
+        std::vector<ChildWindow> descendants;
+    };
+
+    Window* Find(WindowId id);
+    Button PhysicalOf(MouseButton button) const;
+    void Log(Event::Kind kind, Button button = Button::Left, Key key = Key::Control);
+
+    int m_width;
+    int m_height;
+    std::uint32_t m_background;
+    std::vector<Window> m_windows; // top first
+    WindowId m_nextId = 0x100;
+    WindowId m_active = kNoWindow;
+    Point m_pointer;
+    std::map<Button, bool> m_held;
+    bool m_swapped = false;
+    std::uint64_t m_now = 1'000'000;
+    std::vector<Event> m_events;
+    std::map<WindowId, int> m_activations;
+};

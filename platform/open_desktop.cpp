@@ -1,0 +1,38 @@
+#include "platform/open_desktop.h"
+
+#include "platform/x11/x11_desktop.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+} // namespace
+
+DesktopConnection OpenDesktop() {
+    DesktopConnection result;
+    const bool wayland =
+        IsSet("WAYLAND_DISPLAY") ||
+        (IsSet("XDG_SESSION_TYPE") && std::string(std::getenv("XDG_SESSION_TYPE")) == "wayland");
+    if (!IsSet("DISPLAY")) {
+        result.problem =
+            wayland ? "This Wayland session offers no X11 display (XWayland is not running); Twinfold "
+                      "Aide needs X11 to see and click the game."
+                    : "DISPLAY is not set; Twinfold Aide needs an X11 display to see and click the game.";
+        return result;
+    }
+    std::string problem;
+    if (auto x11 = CX11Desktop::Connect(nullptr, problem)) {
+        result.desktop = std::move(x11);
+        return result;
+    }
+    result.problem = wayland ? "This Wayland session's XWayland cannot be reached at DISPLAY=" +
+                                   std::string(std::getenv("DISPLAY")) +
+                                   "; Twinfold Aide needs X11 to see and click the game."
+                             : problem;
+    return result;
+}

@@ -1,0 +1,696 @@
+#include "platform/x11/x11_desktop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <thread>
+#include <type_traits>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+namespace {
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// Waits for the reply of a request; an X error (a vanished window, mostly) gives an empty reply and is
+// dropped here, so nothing reaches the event queue or the terminal.
+template <typename F, typename Cookie>
+auto Wait(xcb_connection_t* c, F replyFn, Cookie cookie) {
+    using T =
+        std::remove_pointer_t<std::invoke_result_t<F, xcb_connection_t*, Cookie, xcb_generic_error_t**>>;
+    xcb_generic_error_t* error = nullptr;
+    T* reply = replyFn(c, cookie, &error);
+    std::free(error);
+    return Reply<T>(reply, &std::free);
+}
+
+std::string PropertyText(const xcb_get_property_reply_t* r) {
+    if (!r || r->format != 8)
+        return {};
+    const auto* data = static_cast<const char*>(xcb_get_property_value(r));
+    const int length = xcb_get_property_value_length(r);
+    return std::string(data, static_cast<std::size_t>(std::max(length, 0)));
+}
+
+// WM_NAME as STRING is Latin-1.
+std::string Latin1ToUtf8(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (const unsigned char c : s) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+template <typename T>
+std::vector<T> PropertyValues(const xcb_get_property_reply_t* r) {
+    if (!r || r->format != 32)
+        return {};
+    const auto* data = static_cast<const T*>(xcb_get_property_value(r));
+    const int count = xcb_get_property_value_length(r) / 4;
+    return std::vector<T>(data, data + std::max(count, 0));
+}
+
+struct PixelLayout {
+    int bitsPerPixel = 0;
+    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    bool trueColour = false;
+};
+
+int ShiftOf(std::uint32_t mask) {
+    return mask ? __builtin_ctz(mask) : 0;
+}
+
+// One channel, scaled to 0..255 whatever its width in the pixel.
+std::uint32_t Channel(std::uint32_t raw, std::uint32_t mask) {
+    if (!mask)
+        return 0;
+    const std::uint32_t value = (raw & mask) >> ShiftOf(mask);
+    const std::uint32_t top = mask >> ShiftOf(mask);
+    return top == 0xFF ? value : value * 255 / top;
+}
+
+} // namespace
+
+struct CX11Desktop::Impl {
+    xcb_connection_t* conn = nullptr;
+    xcb_screen_t* screen = nullptr;
+    xcb_window_t root = 0;
+    xcb_ewmh_connection_t ewmh{};
+    bool ewmhReady = false;
+    xcb_atom_t wmState = XCB_ATOM_NONE;
+    xcb_key_symbols_t* keySymbols = nullptr; // fills its cache lazily, so guarded by keyLock
+    std::mutex keyLock;
+    PixelLayout layout;
+
+    // The shared memory segment captures are copied through; it grows to the largest capture.
+    std::mutex captureLock;
+    bool shmAvailable = false;
+    xcb_shm_seg_t shmSeg = 0;
+    std::uint8_t* shmAddr = nullptr;
+    std::size_t shmSize = 0;
+
+    ~Impl() {
+        DetachShm();
+        if (keySymbols)
+            xcb_key_symbols_free(keySymbols);
+        if (ewmhReady)
+            xcb_ewmh_connection_wipe(&ewmh);
+        if (conn)
+            xcb_disconnect(conn);
+    }
+
+    // Sends what is queued and throws away errors of requests without replies (raising a window that
+    // just closed, for instance).
+    void Flush() {
+        xcb_flush(conn);
+        while (xcb_generic_event_t* e = xcb_poll_for_event(conn))
+            std::free(e);
+    }
+
+    void DetachShm() {
+        if (!shmAddr)
+            return;
+        xcb_shm_detach(conn, shmSeg);
+        Flush();
+        shmdt(shmAddr);
+        shmAddr = nullptr;
+        shmSize = 0;
+    }
+
+    bool EnsureShm(std::size_t size) {
+        if (!shmAvailable)
+            return false;
+        if (shmAddr && shmSize >= size)
+            return true;
+        DetachShm();
+        const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+        if (id < 0)
+            return false;
+        void* addr = shmat(id, nullptr, 0);
+        if (addr == reinterpret_cast<void*>(-1)) {
+            shmctl(id, IPC_RMID, nullptr);
+            return false;
+        }
+        const xcb_shm_seg_t seg = xcb_generate_id(conn);
+        xcb_generic_error_t* error = xcb_request_check(conn, xcb_shm_attach_checked(conn, seg, id, 0));
+        // Marked for removal now: it disappears once both sides have detached, even after a crash.
+        shmctl(id, IPC_RMID, nullptr);
+        if (error) {
+            std::free(error);
+            shmdt(addr);
+            shmAvailable = false;
+            return false;
+        }
+        shmSeg = seg;
+        shmAddr = static_cast<std::uint8_t*>(addr);
+        shmSize = size;
+        return true;
+    }
+
+    bool Supports(xcb_atom_t feature) {
+        auto r = Wait(conn, xcb_get_property_reply,
+                      xcb_get_property(conn, 0, root, ewmh._NET_SUPPORTED, XCB_ATOM_ATOM, 0, 1024));
+        const auto atoms = PropertyValues<xcb_atom_t>(r.get());
+        return std::find(atoms.begin(), atoms.end(), feature) != atoms.end();
+    }
+
+    xcb_get_property_cookie_t Ask(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, std::uint32_t longs) {
+        return xcb_get_property(conn, 0, w, property, type, 0, longs);
+    }
+
+    // Everything WindowInfo needs, asked for many windows at once and collected afterwards.
+    struct InfoRequest {
+        xcb_window_t window;
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t origin;
+        xcb_get_property_cookie_t netName, name, wmClass, netState, state, type, extents;
+    };
+
+    InfoRequest Request(xcb_window_t w) {
+        InfoRequest q;
+        q.window = w;
+        q.attributes = xcb_get_window_attributes(conn, w);
+        q.geometry = xcb_get_geometry(conn, w);
+        q.origin = xcb_translate_coordinates(conn, w, root, 0, 0);
+        q.netName = Ask(w, ewmh._NET_WM_NAME, ewmh.UTF8_STRING, 4096);
+        q.name = Ask(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 4096);
+        q.wmClass = Ask(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 1024);
+        q.netState = Ask(w, ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 64);
+        q.state = Ask(w, wmState, wmState, 2);
+        q.type = Ask(w, ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 64);
+        q.extents = Ask(w, ewmh._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
+        return q;
+    }
+
+    WindowType TypeOf(const std::vector<xcb_atom_t>& types) {
+        // The first type the window names that we know decides, as the conventions ask.
+        const std::pair<xcb_atom_t, WindowType> known[] = {
+            {ewmh._NET_WM_WINDOW_TYPE_NORMAL, WindowType::Normal},
+            {ewmh._NET_WM_WINDOW_TYPE_DIALOG, WindowType::Dialog},
+            {ewmh._NET_WM_WINDOW_TYPE_DOCK, WindowType::Dock},
+            {ewmh._NET_WM_WINDOW_TYPE_DESKTOP, WindowType::Desktop},
+            {ewmh._NET_WM_WINDOW_TYPE_TOOLBAR, WindowType::Toolbar},
+            {ewmh._NET_WM_WINDOW_TYPE_MENU, WindowType::Menu},
+            {ewmh._NET_WM_WINDOW_TYPE_DROPDOWN_MENU, WindowType::Menu},
+            {ewmh._NET_WM_WINDOW_TYPE_POPUP_MENU, WindowType::Menu},
+            {ewmh._NET_WM_WINDOW_TYPE_COMBO, WindowType::Menu},
+            {ewmh._NET_WM_WINDOW_TYPE_SPLASH, WindowType::Splash},
+            {ewmh._NET_WM_WINDOW_TYPE_NOTIFICATION, WindowType::Notification},
+            {ewmh._NET_WM_WINDOW_TYPE_TOOLTIP, WindowType::Tooltip},
+            {ewmh._NET_WM_WINDOW_TYPE_UTILITY, WindowType::Utility},
+            {ewmh._NET_WM_WINDOW_TYPE_DND, WindowType::Utility},
+        };
+        for (const xcb_atom_t t : types)
+            for (const auto& [atom, type] : known)
+                if (t == atom)
+                    return type;
+        return WindowType::Normal;
+    }
+
+    std::optional<WindowInfo> Collect(const InfoRequest& q) {
+        auto attributes = Wait(conn, xcb_get_window_attributes_reply, q.attributes);
+        auto geometry = Wait(conn, xcb_get_geometry_reply, q.geometry);
+        auto origin = Wait(conn, xcb_translate_coordinates_reply, q.origin);
+        auto netName = Wait(conn, xcb_get_property_reply, q.netName);
+        auto name = Wait(conn, xcb_get_property_reply, q.name);
+        auto wmClass = Wait(conn, xcb_get_property_reply, q.wmClass);
+        auto netState = Wait(conn, xcb_get_property_reply, q.netState);
+        auto state = Wait(conn, xcb_get_property_reply, q.state);
+        auto type = Wait(conn, xcb_get_property_reply, q.type);
+        auto extents = Wait(conn, xcb_get_property_reply, q.extents);
+        if (!attributes || !geometry || !origin)
+            return std::nullopt;
+
+        WindowInfo info;
+        info.id = q.window;
+        info.title = PropertyText(netName.get());
+        if (info.title.empty() && name) {
+            info.title = PropertyText(name.get());
+            if (name->type == XCB_ATOM_STRING)
+                info.title = Latin1ToUtf8(info.title);
+        }
+        const std::string cls = PropertyText(wmClass.get());
+        const std::size_t split = cls.find('\0');
+        info.classInstance = cls.substr(0, split);
+        if (split != std::string::npos) {
+            const std::string rest = cls.substr(split + 1);
+            info.className = rest.substr(0, rest.find('\0'));
+        }
+
+        const auto states = PropertyValues<xcb_atom_t>(netState.get());
+        const bool hidden =
+            std::find(states.begin(), states.end(), ewmh._NET_WM_STATE_HIDDEN) != states.end();
+        const auto icccmState = PropertyValues<std::uint32_t>(state.get());
+        const bool iconic = !icccmState.empty() && icccmState[0] == XCB_ICCCM_WM_STATE_ICONIC;
+        info.visible = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !hidden;
+        info.minimised = hidden || iconic;
+        info.type = TypeOf(PropertyValues<xcb_atom_t>(type.get()));
+
+        const int border = geometry->border_width;
+        int frameLeft = 0, frameRight = 0, frameTop = 0, frameBottom = 0;
+        const auto frame = PropertyValues<std::uint32_t>(extents.get());
+        if (frame.size() == 4) {
+            frameLeft = static_cast<int>(frame[0]);
+            frameRight = static_cast<int>(frame[1]);
+            frameTop = static_cast<int>(frame[2]);
+            frameBottom = static_cast<int>(frame[3]);
+        }
+        const int x = origin->dst_x, y = origin->dst_y;
+        info.rect = {x - border - frameLeft, y - border - frameTop, x + geometry->width + border + frameRight,
+                     y + geometry->height + border + frameBottom};
+        return info;
+    }
+
+    std::vector<xcb_window_t> Children(xcb_window_t w) {
+        auto tree = Wait(conn, xcb_query_tree_reply, xcb_query_tree(conn, w));
+        if (!tree)
+            return {};
+        const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+        return std::vector<xcb_window_t>(kids, kids + xcb_query_tree_children_length(tree.get()));
+    }
+
+    xcb_window_t Parent(xcb_window_t w) {
+        auto tree = Wait(conn, xcb_query_tree_reply, xcb_query_tree(conn, w));
+        return tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
+    }
+
+    bool HasWmState(xcb_window_t w) {
+        auto r = Wait(conn, xcb_get_property_reply, Ask(w, wmState, wmState, 0));
+        return r && r->type == wmState;
+    }
+
+    // The managed window inside a window manager's frame: the first window, breadth first, that carries
+    // WM_STATE. The frame itself when there is none (an unmanaged or override-redirect window).
+    xcb_window_t ClientOf(xcb_window_t frame) {
+        std::deque<std::pair<xcb_window_t, int>> queue{{frame, 0}};
+        while (!queue.empty()) {
+            const auto [w, depth] = queue.front();
+            queue.pop_front();
+            if (HasWmState(w))
+                return w;
+            if (depth < 3)
+                for (const xcb_window_t c : Children(w))
+                    queue.emplace_back(c, depth + 1);
+        }
+        return frame;
+    }
+
+    // Stacking order, top first: the window manager's list of its clients when it keeps one, else the
+    // root's children (clients themselves when no window manager runs).
+    std::vector<xcb_window_t> Stacking() {
+        if (Supports(ewmh._NET_CLIENT_LIST_STACKING)) {
+            auto r = Wait(conn, xcb_get_property_reply,
+                          Ask(root, ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW, 65536));
+            auto list = PropertyValues<xcb_window_t>(r.get());
+            std::reverse(list.begin(), list.end());
+            return list;
+        }
+        std::vector<xcb_window_t> list;
+        const auto children = Children(root);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            list.push_back(ClientOf(*it));
+        return list;
+    }
+
+    // The top-level (root child) window that holds `w`.
+    xcb_window_t RootChildOf(xcb_window_t w) {
+        for (int guard = 0; w != XCB_WINDOW_NONE && guard < 64; ++guard) {
+            const xcb_window_t parent = Parent(w);
+            if (parent == root || parent == XCB_WINDOW_NONE)
+                return parent == root ? w : xcb_window_t{XCB_WINDOW_NONE};
+            w = parent;
+        }
+        return XCB_WINDOW_NONE;
+    }
+
+    std::vector<std::uint8_t> PointerMap() {
+        auto r = Wait(conn, xcb_get_pointer_mapping_reply, xcb_get_pointer_mapping(conn));
+        if (!r)
+            return {};
+        const std::uint8_t* map = xcb_get_pointer_mapping_map(r.get());
+        return std::vector<std::uint8_t>(map, map + xcb_get_pointer_mapping_map_length(r.get()));
+    }
+
+    static std::uint8_t Logical(MouseButton button) {
+        switch (button) {
+        case MouseButton::Primary:
+            return 1;
+        case MouseButton::Middle:
+            return 2;
+        case MouseButton::Secondary:
+            return 3;
+        }
+        return 1;
+    }
+
+    // XTest presses physical buttons; the pointer mapping decides which logical button that makes.
+    std::uint8_t Physical(MouseButton button) {
+        const std::uint8_t logical = Logical(button);
+        const auto map = PointerMap();
+        for (std::size_t i = 0; i < map.size(); ++i)
+            if (map[i] == logical)
+                return static_cast<std::uint8_t>(i + 1);
+        return logical;
+    }
+
+    void FakeButton(MouseButton button, bool press) {
+        xcb_test_fake_input(conn, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, Physical(button),
+                            XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        Flush();
+    }
+
+    void FakeKey(Key key, bool press) {
+        const xcb_keysym_t sym = key == Key::Control ? 0xFFE3 /* Control_L */ : 0x30 /* 0 */;
+        std::lock_guard lock(keyLock);
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(keySymbols, sym);
+        if (!codes)
+            return;
+        const xcb_keycode_t code = codes[0];
+        std::free(codes);
+        if (code == XCB_NO_SYMBOL)
+            return;
+        xcb_test_fake_input(conn, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME,
+                            XCB_WINDOW_NONE, 0, 0, 0);
+        Flush();
+    }
+
+    // Converts `rows` x `width` pixels of the server's image into 0x00RRGGBB words.
+    void Convert(const std::uint8_t* data, int stride, int width, int rows, std::uint32_t* out,
+                 int outStride) {
+        const PixelLayout& l = layout;
+        const bool direct =
+            l.bitsPerPixel == 32 && l.redMask == 0xFF0000 && l.greenMask == 0xFF00 && l.blueMask == 0xFF;
+        for (int y = 0; y < rows; ++y) {
+            const std::uint8_t* src = data + static_cast<std::size_t>(y) * stride;
+            std::uint32_t* dst = out + static_cast<std::size_t>(y) * outStride;
+            if (direct) {
+                const auto* words = reinterpret_cast<const std::uint32_t*>(src);
+                for (int x = 0; x < width; ++x)
+                    dst[x] = words[x] & 0x00FFFFFFu;
+                continue;
+            }
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t raw = 0;
+                if (l.bitsPerPixel == 32)
+                    std::memcpy(&raw, src + x * 4, 4);
+                else if (l.bitsPerPixel == 16) {
+                    std::uint16_t v;
+                    std::memcpy(&v, src + x * 2, 2);
+                    raw = v;
+                } else if (l.bitsPerPixel == 24)
+                    raw = static_cast<std::uint32_t>(src[x * 3]) |
+                          static_cast<std::uint32_t>(src[x * 3 + 1]) << 8 |
+                          static_cast<std::uint32_t>(src[x * 3 + 2]) << 16;
+                dst[x] = l.trueColour ? Channel(raw, l.redMask) << 16 | Channel(raw, l.greenMask) << 8 |
+                                            Channel(raw, l.blueMask)
+                                      : 0;
+            }
+        }
+    }
+
+    bool GrabInto(int x, int y, int w, int h, std::uint32_t* out, int outStride) {
+        const int stride = w * layout.bitsPerPixel / 8;
+        const std::size_t bytes = static_cast<std::size_t>(stride) * h;
+        if (EnsureShm(bytes)) {
+            auto r =
+                Wait(conn, xcb_shm_get_image_reply,
+                     xcb_shm_get_image(conn, root, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                       static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), ~0u,
+                                       XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg, 0));
+            if (r) {
+                Convert(shmAddr, stride, w, h, out, outStride);
+                return true;
+            }
+        }
+        auto r = Wait(conn, xcb_get_image_reply,
+                      xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(x),
+                                    static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w),
+                                    static_cast<std::uint16_t>(h), ~0u));
+        if (!r || xcb_get_image_data_length(r.get()) < static_cast<int>(bytes))
+            return false;
+        Convert(xcb_get_image_data(r.get()), stride, w, h, out, outStride);
+        return true;
+    }
+};
+
+std::unique_ptr<CX11Desktop> CX11Desktop::Connect(const char* displayName, std::string& problem) {
+    auto impl = std::make_unique<Impl>();
+    int screenNumber = 0;
+    impl->conn = xcb_connect(displayName, &screenNumber);
+    if (xcb_connection_has_error(impl->conn)) {
+        const char* shown = displayName ? displayName : std::getenv("DISPLAY");
+        problem = std::string("No X server answers at DISPLAY=") + (shown ? shown : "") +
+                  "; Twinfold Aide needs a running X11 display.";
+        return nullptr;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(impl->conn));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) {
+        problem = "The X display has no screen to work on; Twinfold Aide needs one.";
+        return nullptr;
+    }
+    impl->screen = it.data;
+    impl->root = it.data->root;
+
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(impl->conn, &xcb_test_id);
+    if (!xtest || !xtest->present) {
+        problem = "The X server lacks the XTEST extension; Twinfold Aide needs it to move the mouse.";
+        return nullptr;
+    }
+
+    impl->ewmhReady =
+        xcb_ewmh_init_atoms_replies(&impl->ewmh, xcb_ewmh_init_atoms(impl->conn, &impl->ewmh), nullptr) != 0;
+    if (!impl->ewmhReady) {
+        problem =
+            "The X server did not answer the first requests; Twinfold Aide needs a working X11 display.";
+        return nullptr;
+    }
+    static const char kWmState[] = "WM_STATE";
+    if (auto atom = Wait(impl->conn, xcb_intern_atom_reply,
+                         xcb_intern_atom(impl->conn, 0, sizeof kWmState - 1, kWmState)))
+        impl->wmState = atom->atom;
+    impl->keySymbols = xcb_key_symbols_alloc(impl->conn);
+
+    const std::uint8_t depth = impl->screen->root_depth;
+    for (auto f = xcb_setup_pixmap_formats_iterator(xcb_get_setup(impl->conn)); f.rem; xcb_format_next(&f))
+        if (f.data->depth == depth)
+            impl->layout.bitsPerPixel = f.data->bits_per_pixel;
+    for (auto d = xcb_screen_allowed_depths_iterator(impl->screen); d.rem; xcb_depth_next(&d))
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+            if (v.data->visual_id == impl->screen->root_visual) {
+                impl->layout.redMask = v.data->red_mask;
+                impl->layout.greenMask = v.data->green_mask;
+                impl->layout.blueMask = v.data->blue_mask;
+                impl->layout.trueColour = v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
+                                          v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR;
+            }
+
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(impl->conn, &xcb_shm_id);
+    impl->shmAvailable = shm && shm->present;
+    return std::unique_ptr<CX11Desktop>(new CX11Desktop(std::move(impl)));
+}
+
+CX11Desktop::CX11Desktop(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+CX11Desktop::~CX11Desktop() = default;
+
+std::vector<WindowInfo> CX11Desktop::TopLevelWindows() {
+    Impl& x = *m_impl;
+    std::vector<Impl::InfoRequest> requests;
+    for (const xcb_window_t w : x.Stacking())
+        requests.push_back(x.Request(w));
+    std::vector<WindowInfo> windows;
+    for (const auto& q : requests)
+        if (auto info = x.Collect(q))
+            windows.push_back(std::move(*info));
+    return windows;
+}
+
+std::optional<WindowInfo> CX11Desktop::GetWindow(WindowId id) {
+    if (id == kNoWindow)
+        return std::nullopt;
+    return m_impl->Collect(m_impl->Request(id));
+}
+
+std::vector<ChildWindow> CX11Desktop::Descendants(WindowId id) {
+    Impl& x = *m_impl;
+    std::vector<ChildWindow> out;
+    std::deque<xcb_window_t> queue(1, id);
+    while (!queue.empty()) {
+        const xcb_window_t w = queue.front();
+        queue.pop_front();
+        const auto children = x.Children(w);
+        std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> names;
+        for (const xcb_window_t c : children)
+            names.emplace_back(x.Ask(c, x.ewmh._NET_WM_NAME, x.ewmh.UTF8_STRING, 4096),
+                               x.Ask(c, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 4096));
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            auto netName = Wait(x.conn, xcb_get_property_reply, names[i].first);
+            auto name = Wait(x.conn, xcb_get_property_reply, names[i].second);
+            std::string title = PropertyText(netName.get());
+            if (title.empty() && name)
+                title = name->type == XCB_ATOM_STRING ? Latin1ToUtf8(PropertyText(name.get()))
+                                                      : PropertyText(name.get());
+            out.push_back({children[i], std::move(title)});
+            queue.push_back(children[i]);
+        }
+    }
+    return out;
+}
+
+WindowHit CX11Desktop::WindowFromPoint(Point p) {
+    Impl& x = *m_impl;
+    auto at = Wait(x.conn, xcb_translate_coordinates_reply,
+                   xcb_translate_coordinates(x.conn, x.root, x.root, static_cast<std::int16_t>(p.x),
+                                             static_cast<std::int16_t>(p.y)));
+    if (!at || at->child == XCB_WINDOW_NONE)
+        return {};
+    const xcb_window_t top = at->child;
+    xcb_window_t deepest = top;
+    for (int guard = 0; guard < 64; ++guard) {
+        auto next = Wait(x.conn, xcb_translate_coordinates_reply,
+                         xcb_translate_coordinates(x.conn, x.root, deepest, static_cast<std::int16_t>(p.x),
+                                                   static_cast<std::int16_t>(p.y)));
+        if (!next || next->child == XCB_WINDOW_NONE)
+            break;
+        deepest = next->child;
+    }
+    return {deepest, x.ClientOf(top)};
+}
+
+WindowId CX11Desktop::ActiveWindow() {
+    Impl& x = *m_impl;
+    if (x.Supports(x.ewmh._NET_ACTIVE_WINDOW)) {
+        auto r = Wait(x.conn, xcb_get_property_reply,
+                      x.Ask(x.root, x.ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1));
+        const auto list = PropertyValues<xcb_window_t>(r.get());
+        return list.empty() ? kNoWindow : list[0];
+    }
+    // No window manager to ask: the focus window's top-level is the active one.
+    auto focus = Wait(x.conn, xcb_get_input_focus_reply, xcb_get_input_focus(x.conn));
+    if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
+        focus->focus == x.root)
+        return kNoWindow;
+    const xcb_window_t top = x.RootChildOf(focus->focus);
+    return top == XCB_WINDOW_NONE ? kNoWindow : x.ClientOf(top);
+}
+
+bool CX11Desktop::Activate(WindowId id) {
+    Impl& x = *m_impl;
+    auto attributes = Wait(x.conn, xcb_get_window_attributes_reply, xcb_get_window_attributes(x.conn, id));
+    if (!attributes)
+        return false;
+    // Source indication 2: the request comes from a pager-like tool, which window managers honour
+    // without their focus-stealing prevention.
+    if (x.Supports(x.ewmh._NET_ACTIVE_WINDOW)) {
+        xcb_ewmh_request_change_active_window(&x.ewmh, 0, id, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                              XCB_CURRENT_TIME, XCB_WINDOW_NONE);
+    } else if (attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+        xcb_set_input_focus(x.conn, XCB_INPUT_FOCUS_POINTER_ROOT, id, XCB_CURRENT_TIME);
+    }
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(x.conn, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    x.Flush();
+    return true;
+}
+
+WindowId CX11Desktop::RootWindow() {
+    return m_impl->root;
+}
+
+Point CX11Desktop::ScreenSize() {
+    return {m_impl->screen->width_in_pixels, m_impl->screen->height_in_pixels};
+}
+
+bool CX11Desktop::CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) {
+    Impl& x = *m_impl;
+    if (r.IsEmpty())
+        return false;
+    bitsPerPixel = x.layout.bitsPerPixel;
+    const Point size = ScreenSize();
+    const int left = std::max(r.left, 0), top = std::max(r.top, 0);
+    const int right = std::min(r.right, size.x), bottom = std::min(r.bottom, size.y);
+    const bool whole = left == r.left && top == r.top && right == r.right && bottom == r.bottom;
+    // A capture of the same size is overwritten in place; only a part beyond the screen needs black.
+    if (out.Width() != r.Width() || out.Height() != r.Height())
+        out = CExtBitmap(r.Width(), r.Height());
+    else if (!whole)
+        std::fill(out.Pixels().begin(), out.Pixels().end(), 0u);
+    if (right <= left || bottom <= top)
+        return true;
+    std::lock_guard lock(x.captureLock);
+    return x.GrabInto(left, top, right - left, bottom - top, out.Row(top - r.top) + (left - r.left),
+                      out.Width());
+}
+
+Point CX11Desktop::PointerPosition() {
+    Impl& x = *m_impl;
+    auto r = Wait(x.conn, xcb_query_pointer_reply, xcb_query_pointer(x.conn, x.root));
+    return r ? Point{r->root_x, r->root_y} : Point{};
+}
+
+void CX11Desktop::MovePointer(Point p) {
+    Impl& x = *m_impl;
+    xcb_test_fake_input(x.conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root,
+                        static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y), 0);
+    x.Flush();
+}
+
+void CX11Desktop::PressButton(MouseButton button) {
+    m_impl->FakeButton(button, true);
+}
+
+void CX11Desktop::ReleaseButton(MouseButton button) {
+    m_impl->FakeButton(button, false);
+}
+
+bool CX11Desktop::IsButtonDown(MouseButton button) {
+    Impl& x = *m_impl;
+    auto r = Wait(x.conn, xcb_query_pointer_reply, xcb_query_pointer(x.conn, x.root));
+    if (!r)
+        return false;
+    // The state mask is in logical buttons, after the pointer mapping.
+    const std::uint16_t mask = static_cast<std::uint16_t>(XCB_BUTTON_MASK_1 << (Impl::Logical(button) - 1));
+    return (r->mask & mask) != 0;
+}
+
+void CX11Desktop::PressKey(Key key) {
+    m_impl->FakeKey(key, true);
+}
+
+void CX11Desktop::ReleaseKey(Key key) {
+    m_impl->FakeKey(key, false);
+}
+
+std::uint64_t CX11Desktop::NowMs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+void CX11Desktop::SleepMs(int ms) {
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool CX11Desktop::UsesSharedMemory() const {
+    return m_impl->shmAvailable && m_impl->shmAddr;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+#include <memory>
+#include <string>
+
+// The desktop of an X11 display, through xcb with the EWMH conventions, XTest for input and MIT-SHM
+// for captures. A window that vanishes between two requests is reported as gone, never as an error.
+class CX11Desktop final : public Desktop {
+public:
+    // Connects to `displayName` (nullptr: $DISPLAY). On failure returns nullptr and puts one sentence
+    // saying what is missing into `problem`.
+    static std::unique_ptr<CX11Desktop> Connect(const char* displayName, std::string& problem);
+    ~CX11Desktop() override;
+
+    std::vector<WindowInfo> TopLevelWindows() override;
+    std::optional<WindowInfo> GetWindow(WindowId id) override;
+    std::vector<ChildWindow> Descendants(WindowId id) override;
+    WindowHit WindowFromPoint(Point screen) override;
+    WindowId ActiveWindow() override;
+    bool Activate(WindowId id) override;
+    WindowId RootWindow() override;
+
+    Point ScreenSize() override;
+    bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) override;
+
+    Point PointerPosition() override;
+    void MovePointer(Point screen) override;
+    void PressButton(MouseButton button) override;
+    void ReleaseButton(MouseButton button) override;
+    bool IsButtonDown(MouseButton button) override;
+    void PressKey(Key key) override;
+    void ReleaseKey(Key key) override;
+
+    std::uint64_t NowMs() override;
+    void SleepMs(int ms) override;
+
+    // True when captures go through a shared memory segment (the server runs on this machine).
+    bool UsesSharedMemory() const;
+
+private:
+    struct Impl;
+    explicit CX11Desktop(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};

@@ -1,0 +1,321 @@
+#include "screen/game_screen.h"
+
+#include "screen/input.h"
+#include "screen/window_search.h"
+
+#include <algorithm>
+#include <cctype>
+
+WindowId GameScreen::s_confirmedWindow = kNoWindow;
+bool GameScreen::s_found = false;
+int GameScreen::s_searchStep = 0;
+Point GameScreen::s_lastMatch;
+WindowId GameScreen::s_lastWindow = kNoWindow;
+bool GameScreen::s_started = false;
+std::uint64_t GameScreen::s_windowSeenTime = 0;
+Rect GameScreen::s_lastWindowRect;
+bool GameScreen::s_zoomResetPending = false;
+
+namespace {
+
+// Shell parts, tool windows and overlays of common desktop programs: never the game's window.
+const char* const kExcludedClasses[] = {"ThumbnailClass",
+                                        "Button",
+                                        "Shell_TrayWnd",
+                                        "Progman",
+                                        "SysListView32",
+                                        "SHELLDLL_DefView",
+                                        "SysHeader",
+                                        "CabinetWClass",
+                                        "Desktop User Picture",
+                                        "DV2ControlHost",
+                                        "SideBar",
+                                        "tooltips_class",
+                                        "WorkerW",
+                                        "Internet Explorer_Hidden",
+                                        "ComboLBox",
+                                        "ThumbnailStackClass",
+                                        "#32770",
+                                        "libBRDlg",
+                                        "TCallMonitorForm",
+                                        "HwndWrapper",
+                                        "WindowsForms",
+                                        "ACMON",
+                                        "YahooBuddyMain",
+                                        "ROCKETDOCK",
+                                        "wndclass NumLock OSD",
+                                        "BasicWindow",
+                                        "TStarForm",
+                                        "RfFloatingBar",
+                                        "TForm1",
+                                        "Afx:0000000000400000:0",
+                                        "CompatWindowDesktop",
+                                        "StartMenuSearchPane",
+                                        "MagnifierWindow",
+                                        "SymHTMLDialog",
+                                        "Windows.UI.Core.CoreWindow",
+                                        "PokkiSimpleAppClass",
+                                        "OSKMainClass",
+                                        "CisMainWizard",
+                                        "OtakuSoftware",
+                                        "Qt5QWindow"};
+
+// Browsers that reset their zoom on Ctrl+0, by window class; X11 names both halves of WM_CLASS.
+const char* const kZoomBrowserClasses[] = {"IEFrame",
+                                           "Chrome_WidgetWin_1",
+                                           "MozillaWindowClass",
+                                           "chromium",
+                                           "Chromium",
+                                           "google-chrome",
+                                           "Google-chrome",
+                                           "firefox",
+                                           "Navigator",
+                                           "microsoft-edge",
+                                           "Microsoft-edge",
+                                           "brave-browser",
+                                           "Brave-browser",
+                                           "opera",
+                                           "Opera",
+                                           "vivaldi-stable",
+                                           "Vivaldi-stable"};
+
+constexpr int kAnchorTolerance = 75;
+constexpr int kThirdAnchorTolerance = 25;
+constexpr int kPlayButtonTolerance = 35;
+constexpr Point kThirdAnchorOffset{61, 6};
+constexpr std::uint64_t kZoomResetDelayMs = 3000;
+
+bool ClassContains(const WindowInfo& w, const char* text) {
+    return w.classInstance.find(text) != std::string::npos || w.className.find(text) != std::string::npos;
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+bool Contains(const std::string& haystack, const std::string& needle, bool caseSensitive) {
+    return caseSensitive ? haystack.find(needle) != std::string::npos
+                         : Lower(haystack).find(Lower(needle)) != std::string::npos;
+}
+
+bool IsOrdinaryType(WindowType type) {
+    return type == WindowType::Normal || type == WindowType::Dialog;
+}
+
+} // namespace
+
+GameScreen::~GameScreen() {
+    ReleaseWindowCapture();
+}
+
+bool GameScreen::ZoomResetPending() {
+    return s_zoomResetPending;
+}
+
+void GameScreen::ResetDiscovery() {
+    s_confirmedWindow = kNoWindow;
+    s_found = false;
+    s_searchStep = 0;
+    s_lastMatch = {};
+    s_lastWindow = kNoWindow;
+    s_started = false;
+    s_windowSeenTime = 0;
+    s_lastWindowRect = {};
+    s_zoomResetPending = false;
+    MatchTolerance = 0;
+    ReleaseWindowCapture();
+}
+
+bool GameScreen::IsCandidate(const WindowInfo& w) {
+    if (!w.visible || w.minimised || w.title.empty() || !IsOrdinaryType(w.type))
+        return false;
+    for (const char* cls : kExcludedClasses)
+        if (ClassContains(w, cls))
+            return false;
+    if (w.title.find("Microsoft Store") != std::string::npos)
+        return false;
+    return w.rect.Width() > 450 && w.rect.Height() > 400;
+}
+
+std::vector<WindowInfo> GameScreen::EnumCandidateWindows() {
+    Desktop& desktop = CurrentDesktop();
+    std::vector<WindowInfo> candidates;
+    for (WindowInfo& w : desktop.TopLevelWindows())
+        if (IsCandidate(w) && !desktop.IsOwnWindow(w.id) && w.id != desktop.RootWindow())
+            candidates.push_back(std::move(w));
+    return candidates;
+}
+
+WindowId GameScreen::FindChildWindowByTitle(WindowId window, const std::vector<std::string>& include,
+                                            const std::vector<std::string>& exclude, bool caseSensitive) {
+    for (const ChildWindow& child : CurrentDesktop().Descendants(window)) {
+        if (child.title.empty())
+            continue;
+        const auto has = [&](const std::string& text) { return Contains(child.title, text, caseSensitive); };
+        if (std::all_of(include.begin(), include.end(), has) &&
+            std::none_of(exclude.begin(), exclude.end(), has))
+            return child.id;
+    }
+    return kNoWindow;
+}
+
+bool GameScreen::IsZoomBrowser(const WindowInfo& w) {
+    for (const char* cls : kZoomBrowserClasses)
+        if (ClassContains(w, cls))
+            return true;
+    return ClassContains(w, "ApplicationFrameWindow") &&
+           FindChildWindowByTitle(w.id, {"Microsoft Edge"}, {}, false) != kNoWindow;
+}
+
+bool GameScreen::FindGameWindow() {
+    Desktop& desktop = CurrentDesktop();
+    m_window = kNoWindow;
+    if (s_confirmedWindow != kNoWindow && s_confirmedWindow != desktop.RootWindow()) {
+        const auto confirmed = desktop.GetWindow(s_confirmedWindow);
+        if (confirmed && confirmed->visible && !confirmed->minimised) {
+            m_window = s_confirmedWindow;
+            return true;
+        }
+    }
+    const auto candidates = EnumCandidateWindows();
+    if (candidates.empty())
+        return false;
+    const WindowInfo& c = candidates.front();
+    m_window = c.id;
+    const bool located = m_origin != Point{};
+    if (located && s_confirmedWindow == kNoWindow) {
+        const Point onScreen{c.rect.left + m_origin.x, c.rect.top + m_origin.y};
+        if (desktop.WindowFromPoint(onScreen).topLevel == c.id)
+            s_confirmedWindow = c.id;
+    }
+    if (located && s_confirmedWindow != c.id) {
+        s_confirmedWindow = kNoWindow;
+        m_window = kNoWindow;
+        return false;
+    }
+    return true;
+}
+
+bool GameScreen::Locate() {
+    Desktop& desktop = CurrentDesktop();
+    const auto fail = [&] {
+        s_found = false;
+        m_origin = {};
+        MatchTolerance = 0;
+        return false;
+    };
+    Rect r;
+    if (!FindGameWindow() || IsMouseButtonDown(false) || !GetWindowRect(m_window, r))
+        return fail();
+
+    if (r.Width() != s_lastWindowRect.Width() || r.Height() != s_lastWindowRect.Height())
+        s_found = false;
+    s_lastWindowRect = r;
+
+    const std::uint64_t now = desktop.NowMs();
+    if (!s_started) {
+        s_started = true;
+        s_windowSeenTime = now;
+    }
+    if (m_window != s_lastWindow) {
+        s_found = false;
+        s_zoomResetPending = true;
+        s_windowSeenTime = now;
+    }
+    if (s_zoomResetPending && desktop.ActiveWindow() == m_window &&
+        now - s_windowSeenTime >= kZoomResetDelayMs) {
+        s_zoomResetPending = false;
+        const auto info = desktop.GetWindow(m_window);
+        if (info && IsZoomBrowser(*info))
+            SendZoomReset();
+    }
+    s_lastWindow = m_window;
+
+    s_searchStep = s_searchStep + 1 >= 7 ? 1 : s_searchStep + 1;
+    if (s_found)
+        s_searchStep = 7;
+
+    const int w = r.Width(), h = r.Height();
+    Rect area;
+    switch (s_searchStep) {
+    case 1:
+        area = {0, 0, w / 2, h / 2};
+        break;
+    case 2:
+        area = {w / 2, 0, w, h / 2};
+        break;
+    case 3:
+        area = {0, h / 2, w / 2, h};
+        break;
+    case 4:
+        area = {w / 2, h / 2, w, h};
+        break;
+    case 5:
+        area = {w / 2 - 30, 0, w / 2 + 30, h};
+        break;
+    case 6:
+        area = {0, h / 2 - 30, w, h / 2 + 30};
+        break;
+    default:
+        area = {s_lastMatch.x - 25, s_lastMatch.y - 25, s_lastMatch.x + 25, s_lastMatch.y + 25};
+        break;
+    }
+
+    if (!RefreshWindowCapture(m_window))
+        return fail();
+
+    bool located = false;
+    MatchTolerance = kAnchorTolerance;
+    if (FindTemplate(m_window, kAnchorFirst, area, s_lastMatch) ||
+        FindTemplate(m_window, kAnchorSecond, area, s_lastMatch)) {
+        m_origin = s_lastMatch;
+        located = true;
+    }
+    if (!located) {
+        MatchTolerance = kThirdAnchorTolerance;
+        if (FindTemplate(m_window, kAnchorThird, area, s_lastMatch)) {
+            m_origin = {s_lastMatch.x - kThirdAnchorOffset.x, s_lastMatch.y - kThirdAnchorOffset.y};
+            located = true;
+        }
+    }
+    if (!located) {
+        MatchTolerance = kPlayButtonTolerance;
+        if ((FindTemplate(m_window, kPlayButtonEdge, area, s_lastMatch) ||
+             FindTemplate(m_window, kPlayButtonEdgeSecond, area, s_lastMatch)) &&
+            PlayButtonCheck(s_lastMatch)) {
+            m_origin = s_lastMatch;
+            located = true;
+        }
+    }
+    if (!located)
+        return fail();
+    s_found = true;
+    MatchTolerance = 0;
+    return true;
+}
+
+bool GameScreen::PlayButtonCheck(Point p) {
+    constexpr COLORREF kLabelGrey = 0x212121, kBlack = 0x000000, kOrange = 0x0096FF;
+    const Rect label{p.x + 35, p.y - 8, p.x + 140, p.y + 10};
+    const bool hasLabel = CountColourPixels(m_window, kLabelGrey, label, 5) >= 50 ||
+                          CountColourPixels(m_window, kBlack, label, 5) >= 50;
+    const bool hasRim =
+        CountColourPixels(m_window, kOrange, {p.x + 20, p.y + 12, p.x + 30, p.y + 28}, MatchTolerance) >=
+            10 ||
+        CountColourPixels(m_window, kOrange, {p.x + 20, p.y - 23, p.x + 30, p.y - 7}, MatchTolerance) >= 10;
+    return hasLabel && hasRim;
+}
+
+bool GameScreen::FindPlayButton(bool click) {
+    MatchTolerance = kPlayButtonTolerance;
+    const Rect area{m_origin.x - 69, m_origin.y - 24, m_origin.x + 142, m_origin.y + 69};
+    Point p;
+    const bool found = (FindTemplate(m_window, kPlayButtonEdge, area, p) ||
+                        FindTemplate(m_window, kPlayButtonEdgeSecond, area, p)) &&
+                       PlayButtonCheck(p);
+    if (found && click)
+        ClickRect(m_window, {p.x + 11, p.y - 6, p.x + 123, p.y + 21}, kPrimaryButton, true, 0, 0);
+    MatchTolerance = 0;
+    return found;
+}

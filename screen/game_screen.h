@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+#include <string>
+#include <vector>
+
+// Finds the browser window that shows the game and the game's origin inside it, once per scan cycle.
+//
+// Until the game has been located, the candidate is the top-most large ordinary window (never one of
+// the program's own). Once the game is located in it and its origin point on the screen is not covered,
+// the window is confirmed and kept while it exists, is visible and is not minimised.
+//
+// The discovery's state is process-wide, like the window capture and MatchTolerance it uses, and takes
+// no lock: FindGameWindow, Locate and FindPlayButton must never run on two threads at once. The board
+// serialises its callers.
+class GameScreen {
+public:
+    // Template resources of the game's anchor and of its play button.
+    static constexpr int kAnchorFirst = 165;
+    static constexpr int kAnchorSecond = 188;
+    static constexpr int kAnchorThird = 187;
+    static constexpr int kPlayButtonEdge = 166;
+    static constexpr int kPlayButtonEdgeSecond = 167;
+
+    GameScreen() = default;
+    virtual ~GameScreen();
+    GameScreen(const GameScreen&) = delete;
+    GameScreen& operator=(const GameScreen&) = delete;
+
+    // Sets the game window: the confirmed one while it is usable, else the top-most candidate. False
+    // when there is none, or when the game was located and its window is now covered or lost.
+    bool FindGameWindow();
+    // One locating cycle: finds the window, takes its capture, searches one region of it for the anchor
+    // and sets the origin. False (origin (0, 0)) when the game is not there or the user holds the button.
+    bool Locate();
+    // Looks for the game's play button near the origin in the last cycle's capture; clicks it when found
+    // and `click` is set.
+    bool FindPlayButton(bool click);
+
+    // The game origin in window coordinates; (0, 0) while the game is not located.
+    Point GetOrigin() const { return m_origin; }
+    WindowId GetWindow() const { return m_window; }
+
+    // A Ctrl+0 chord is due for the current window.
+    static bool ZoomResetPending();
+    // The windows that could show the game, top first.
+    static std::vector<WindowInfo> EnumCandidateWindows();
+    static bool IsCandidate(const WindowInfo& window);
+    // The first descendant whose title is not empty, contains every text of `include` and none of
+    // `exclude`; kNoWindow when none.
+    static WindowId FindChildWindowByTitle(WindowId window, const std::vector<std::string>& include,
+                                           const std::vector<std::string>& exclude, bool caseSensitive);
+    // A browser that takes Ctrl+0 as "reset zoom".
+    static bool IsZoomBrowser(const WindowInfo& window);
+    // Back to the state of a fresh process: nothing confirmed, nothing found, no window seen.
+    static void ResetDiscovery();
+
+private:
+    bool PlayButtonCheck(Point p);
+
+    WindowId m_window = kNoWindow;
+    Point m_origin;
+
+    static WindowId s_confirmedWindow;
+    static bool s_found;
+    static int s_searchStep;
+    static Point s_lastMatch;
+    static WindowId s_lastWindow;
+    static bool s_started;
+    static std::uint64_t s_windowSeenTime;
+    static Rect s_lastWindowRect;
+    static bool s_zoomResetPending;
+};

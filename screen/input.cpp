@@ -1,0 +1,124 @@
+#include "screen/input.h"
+
+#include <cmath>
+#include <mutex>
+#include <random>
+
+namespace {
+
+// Click points and hold times only need to vary; the board's worker and the UI thread share it.
+std::mutex s_randomLock;
+std::mt19937 s_random;
+
+int RandomBelow(int n) {
+    if (n <= 1)
+        return 0;
+    std::lock_guard lock(s_randomLock);
+    return std::uniform_int_distribution<int>(0, n - 1)(s_random);
+}
+
+MouseButton ButtonOf(int code) {
+    switch (code) {
+    case kSecondaryButton:
+        return MouseButton::Secondary;
+    case kMiddleButton:
+        return MouseButton::Middle;
+    default:
+        return MouseButton::Primary;
+    }
+}
+
+void Click(Desktop& desktop, MouseButton button) {
+    desktop.PressButton(button);
+    desktop.SleepMs(8 + RandomBelow(8));
+    desktop.ReleaseButton(button);
+}
+
+} // namespace
+
+void MoveMouse(int x, int y) {
+    CurrentDesktop().MovePointer({x, y});
+}
+
+void MoveMouseAbsolute(int x, int y) {
+    CurrentDesktop().MovePointer({x, y});
+}
+
+void MouseDown() {
+    CurrentDesktop().PressButton(MouseButton::Primary);
+}
+
+void MouseUp() {
+    CurrentDesktop().ReleaseButton(MouseButton::Primary);
+}
+
+void MouseClick() {
+    MouseDown();
+    MouseUp();
+}
+
+bool IsPrimaryButtonDown() {
+    return CurrentDesktop().IsButtonDown(MouseButton::Primary);
+}
+
+bool IsMouseFree() {
+    return !IsPrimaryButtonDown();
+}
+
+bool IsMouseButtonDown(bool secondary) {
+    return CurrentDesktop().IsButtonDown(secondary ? MouseButton::Secondary : MouseButton::Primary);
+}
+
+Point GetCursorPos() {
+    return CurrentDesktop().PointerPosition();
+}
+
+bool WindowToScreen(WindowId window, Point& point) {
+    Rect r;
+    if (!GetWindowRect(window, r))
+        return false;
+    point = {point.x + r.left, point.y + r.top};
+    return true;
+}
+
+bool ClickInRect(WindowId window, const Rect& r, int button, bool restorePointer, bool doubleClick,
+                 int restoreDelayMs, int settleDelayMs) {
+    Point target{r.left + RandomBelow(r.right - r.left), r.top + RandomBelow(r.bottom - r.top)};
+    if (!IsWindow(window))
+        return false;
+    Desktop& desktop = CurrentDesktop();
+    const Point saved = restorePointer ? desktop.PointerPosition() : Point{};
+    if (!WindowToScreen(window, target))
+        return false;
+    desktop.MovePointer(target);
+    desktop.SleepMs(settleDelayMs);
+    const MouseButton logical = ButtonOf(button);
+    Click(desktop, logical);
+    if (doubleClick) {
+        desktop.SleepMs(10);
+        Click(desktop, logical);
+    }
+    if (restorePointer) {
+        desktop.SleepMs(restoreDelayMs);
+        desktop.MovePointer(saved);
+    }
+    return true;
+}
+
+bool ClickRect(WindowId window, const Rect& r, int button, bool restorePointer, int restoreDelayMs,
+               int settleDelayMs) {
+    return ClickInRect(window, r, button, restorePointer, false, restoreDelayMs, settleDelayMs);
+}
+
+void SendZoomReset() {
+    Desktop& desktop = CurrentDesktop();
+    desktop.PressKey(Key::Control);
+    desktop.PressKey(Key::Digit0);
+    desktop.ReleaseKey(Key::Digit0);
+    desktop.ReleaseKey(Key::Control);
+}
+
+float PointDistance(int x1, int y1, int x2, int y2) {
+    const long long dx = x2 - x1, dy = y2 - y1;
+    return static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+}

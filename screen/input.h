@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+// Synthetic input through the current desktop: the pointer jumps to screen pixels, buttons are the
+// logical ones (the primary is the desktop's main button), keys go to the focused window.
+
+void MoveMouse(int x, int y);
+void MoveMouseAbsolute(int x, int y);
+// Primary button press, release, and both with no pause between.
+void MouseDown();
+void MouseUp();
+void MouseClick();
+// True while the primary button is held.
+bool IsPrimaryButtonDown();
+// True when the primary button is not held: the user is not handling the mouse.
+bool IsMouseFree();
+// False: primary, true: secondary. True while that button is held.
+bool IsMouseButtonDown(bool secondary);
+// The pointer's position on the screen.
+Point GetCursorPos();
+
+// Adds the top-left corner of the window's outer rectangle; false (point unchanged) when it is gone.
+bool WindowToScreen(WindowId window, Point& point);
+
+// Button codes of ClickInRect.
+constexpr int kPrimaryButton = 0;
+constexpr int kSecondaryButton = 1;
+constexpr int kMiddleButton = 2;
+
+// Clicks at a random point of [left, right) x [top, bottom) of `r`, in window coordinates: moves there,
+// waits `settleDelayMs`, holds the button 8 to 15 ms (twice, 10 ms apart, for a double click), then,
+// when asked, waits `restoreDelayMs` and puts the pointer back. False, and nothing is sent, when the
+// window no longer exists.
+bool ClickInRect(WindowId window, const Rect& r, int button, bool restorePointer, bool doubleClick,
+                 int restoreDelayMs, int settleDelayMs);
+bool ClickRect(WindowId window, const Rect& r, int button, bool restorePointer, int restoreDelayMs,
+               int settleDelayMs);
+
+// Ctrl+0, the browsers' reset-zoom chord, to the focused window.
+void SendZoomReset();
+
+float PointDistance(int x1, int y1, int x2, int y2);

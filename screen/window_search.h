@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/desktop.h"
+#include "screen/ext_bitmap.h"
+
+// The search for the game's pictures inside a window. One copy of the window, the window capture, is
+// taken per locating cycle; every region below is cut out of that frozen copy. Rectangles here are
+// inclusive on all four sides and in window coordinates (relative to the outer rectangle's top-left).
+//
+// The window capture and MatchTolerance are process-wide and unguarded: the locating code that uses
+// them must run on one thread at a time.
+
+// Per-channel tolerance of FindTemplate and FindBitmap. 0 except during a group of searches, whose
+// caller sets it and puts it back to 0.
+extern int MatchTolerance;
+
+// Replaces the window capture with a copy of the window's outer rectangle from the screen, one pixel
+// wider and taller (the rectangle is taken as inclusive). False when the window is gone.
+bool RefreshWindowCapture(WindowId window);
+// Drops the window capture.
+void ReleaseWindowCapture();
+
+// The rectangle `r` as a new bitmap: from the screen when `window` is the desktop's root window, else
+// cut out of the window capture (the window itself is not read then). Pixels beyond the capture are black.
+bool CaptureRegion(WindowId window, const Rect& r, CExtBitmap& out);
+
+// Searches the region `r` for the template; on success `point` receives the centre of the first match
+// in window coordinates and is otherwise untouched.
+bool FindBitmap(WindowId window, const CExtBitmap& tpl, const Rect& r, Point& point);
+// The same with a template resource of the program. False, quietly, when there is no such resource.
+bool FindTemplate(WindowId window, int resourceId, const Rect& r, Point& point);
+
+// Pixels of the region `r` whose red, green and blue each lie within `tolerance` of `colour`'s.
+int CountColourPixels(WindowId window, COLORREF colour, const Rect& r, int tolerance);
+
+// Puts `tpl` in place of template resource `resourceId` for FindTemplate (for pictures that tests
+// draw themselves); nullptr goes back to the compiled-in resource.
+void OverrideTemplate(int resourceId, const CExtBitmap* tpl);

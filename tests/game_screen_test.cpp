@@ -1,0 +1,354 @@
+#include "platform/fake/fake_desktop.h"
+#include "screen/game_screen.h"
+#include "screen/window_search.h"
+#include "test_pictures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = CFakeDesktop::Event::Kind;
+
+constexpr std::uint32_t kLabelGrey = 0x212121;
+constexpr std::uint32_t kOrange = 0xFF9600; // 0x00RRGGBB of the game's orange rim
+
+WindowInfo Window(int width, int height) {
+    WindowInfo w;
+    w.id = 0x500;
+    w.title = "Game";
+    w.classInstance = "chromium";
+    w.className = "Chromium";
+    w.visible = true;
+    w.rect = {0, 0, width, height};
+    return w;
+}
+
+TEST(CandidateFilter, Rules) {
+    struct Case {
+        const char* what;
+        WindowInfo window;
+        bool candidate;
+    };
+    auto with = [](auto change) {
+        WindowInfo w = Window(1000, 800);
+        change(w);
+        return w;
+    };
+    const Case cases[] = {
+        {"large ordinary window", Window(1000, 800), true},
+        {"451 x 401", Window(451, 401), true},
+        {"450 wide", Window(450, 401), false},
+        {"400 high", Window(451, 400), false},
+        {"empty title", with([](WindowInfo& w) { w.title.clear(); }), false},
+        {"not visible", with([](WindowInfo& w) { w.visible = false; }), false},
+        {"minimised", with([](WindowInfo& w) { w.minimised = true; }), false},
+        {"Button inside a class", with([](WindowInfo& w) { w.className = "MyButtonHost"; }), false},
+        {"Button inside an instance", with([](WindowInfo& w) { w.classInstance = "xButtonx"; }), false},
+        {"case matters", with([](WindowInfo& w) { w.className = "button"; }), true},
+        {"Qt 5 window", with([](WindowInfo& w) { w.className = "Qt5QWindowIcon"; }), false},
+        {"store title", with([](WindowInfo& w) { w.title = "Games - Microsoft Store"; }), false},
+        {"dialog", with([](WindowInfo& w) { w.type = WindowType::Dialog; }), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GameScreen::IsCandidate(c.window), c.candidate) << c.what;
+
+    for (const WindowType t :
+         {WindowType::Dock, WindowType::Desktop, WindowType::Toolbar, WindowType::Menu, WindowType::Splash,
+          WindowType::Notification, WindowType::Tooltip, WindowType::Utility}) {
+        WindowInfo w = Window(1000, 800);
+        w.type = t;
+        EXPECT_FALSE(GameScreen::IsCandidate(w)) << "window type " << static_cast<int>(t);
+    }
+}
+
+// A desktop with one browser window whose pixels the test draws; the anchor and play-button templates
+// are the test's own pictures.
+class GameScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameScreen::ResetDiscovery();
+        for (const auto& [id, tpl] : templates)
+            OverrideTemplate(id, &tpl);
+    }
+    void TearDown() override {
+        for (const auto& [id, tpl] : templates)
+            OverrideTemplate(id, nullptr);
+        GameScreen::ResetDiscovery();
+    }
+
+    WindowId AddBrowser(Rect r, const char* title = "Twinfold Solitaire - Chromium") {
+        return desktop.AddWindow(CFakeDesktop::WindowSetup{.title = title, .rect = r});
+    }
+    // Draws template `id` with its centre at `centre` (window coordinates).
+    void DrawTemplate(WindowId w, int id, Point centre) {
+        const CExtBitmap& tpl = templates.at(id);
+        desktop.Draw(w, tpl, {centre.x - tpl.Width() / 2, centre.y - tpl.Height() / 2});
+    }
+    // The play button around the edge centre P: the edge, `darkPixels` of label text, the orange rim.
+    void DrawPlayButton(WindowId w, Point p, int darkPixels) {
+        DrawTemplate(w, GameScreen::kPlayButtonEdge, p);
+        for (int i = 0; i < darkPixels; ++i)
+            desktop.FillRect(w, {p.x + 40 + i % 90, p.y - 6 + i / 90, p.x + 41 + i % 90, p.y - 5 + i / 90},
+                             kLabelGrey);
+        desktop.FillRect(w, {p.x + 20, p.y + 12, p.x + 31, p.y + 29}, kOrange);
+    }
+    int LocateUntilFound(int maxCycles = 6) {
+        for (int cycle = 1; cycle <= maxCycles; ++cycle)
+            if (screen.Locate())
+                return cycle;
+        return 0;
+    }
+    std::vector<Kind> Keys() const {
+        std::vector<Kind> keys;
+        for (const auto& e : desktop.Events())
+            if (e.kind == Kind::KeyDown || e.kind == Kind::KeyUp)
+                keys.push_back(e.kind);
+        return keys;
+    }
+
+    CFakeDesktop desktop;
+    ScopedDesktop scope{desktop};
+    GameScreen screen;
+    const std::map<int, CExtBitmap> templates{
+        {GameScreen::kAnchorFirst, Pattern(15, 15, 165)},
+        {GameScreen::kAnchorSecond, Pattern(15, 15, 188)},
+        {GameScreen::kAnchorThird, Pattern(11, 11, 187)},
+        {GameScreen::kPlayButtonEdge, Pattern(7, 23, 166)},
+        {GameScreen::kPlayButtonEdgeSecond, Pattern(8, 23, 167)},
+    };
+};
+
+TEST_F(GameScreenTest, OwnWindowIsNeverTheGame) {
+    const WindowId browser = AddBrowser({0, 0, 1000, 800});
+    const WindowId own = AddBrowser({100, 100, 900, 700}, "Twinfold Aide");
+    desktop.RegisterOwnWindow(own);
+    ASSERT_TRUE(screen.FindGameWindow());
+    EXPECT_EQ(screen.GetWindow(), browser);
+    const auto candidates = GameScreen::EnumCandidateWindows();
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates[0].id, browser);
+}
+
+TEST_F(GameScreenTest, TopMostCandidateIsTakenUntilConfirmed) {
+    AddBrowser({0, 0, 1000, 800});
+    const WindowId upper = AddBrowser({50, 50, 1050, 850});
+    desktop.AddWindow(
+        CFakeDesktop::WindowSetup{.title = "panel", .rect = {0, 0, 1920, 40}, .type = WindowType::Dock});
+    EXPECT_FALSE(screen.Locate()) << "nothing to find";
+    EXPECT_EQ(screen.GetWindow(), upper);
+    EXPECT_EQ(screen.GetOrigin(), (Point{}));
+}
+
+TEST_F(GameScreenTest, SearchWalksTheRegionsAndThenStaysAroundTheMatch) {
+    const WindowId w = AddBrowser({100, 50, 1100, 850});
+    DrawTemplate(w, GameScreen::kAnchorFirst, {700, 600}); // bottom-right quarter
+    EXPECT_EQ(LocateUntilFound(), 4);
+    EXPECT_EQ(screen.GetOrigin(), (Point{700, 600}));
+    EXPECT_TRUE(screen.Locate()) << "the next cycle searches around the match";
+
+    desktop.MoveWindow(w, {300, 100});
+    EXPECT_TRUE(screen.Locate()) << "a move keeps the window's size, so the search stays at the match";
+    EXPECT_EQ(screen.GetOrigin(), (Point{700, 600}));
+
+    desktop.ResizeWindow(w, 1001, 800);
+    EXPECT_EQ(LocateUntilFound(), 4) << "a new size restarts at the top-left quarter";
+    EXPECT_EQ(screen.GetOrigin(), (Point{700, 600}));
+}
+
+TEST_F(GameScreenTest, MiddleStripsCoverWhatTheQuartersCut) {
+    const WindowId w = AddBrowser({0, 0, 1000, 800});
+    DrawTemplate(w, GameScreen::kAnchorFirst, {500, 200}); // across the vertical middle line
+    EXPECT_EQ(LocateUntilFound(), 5);
+    GameScreen::ResetDiscovery();
+    desktop.FillRect(w, {0, 0, 1000, 800}, 0xFFFFFF);
+    DrawTemplate(w, GameScreen::kAnchorFirst, {200, 400}); // across the horizontal middle line
+    EXPECT_EQ(LocateUntilFound(), 6);
+}
+
+TEST_F(GameScreenTest, FirstFormWinsAndThirdFormIsOffset) {
+    const WindowId w = AddBrowser({0, 0, 1000, 800});
+    DrawTemplate(w, GameScreen::kAnchorThird, {300, 100});
+    ASSERT_TRUE(screen.Locate());
+    EXPECT_EQ(screen.GetOrigin(), (Point{239, 94}));
+
+    DrawTemplate(w, GameScreen::kAnchorFirst, {350, 200});
+    DrawTemplate(w, GameScreen::kAnchorSecond, {150, 50});
+    GameScreen::ResetDiscovery();
+    ASSERT_TRUE(screen.Locate());
+    EXPECT_EQ(screen.GetOrigin(), (Point{350, 200})) << "165 is tried before 188 and 187";
+    EXPECT_EQ(MatchTolerance, 0);
+}
+
+TEST_F(GameScreenTest, PlayButtonNeedsFiftyDarkPixels) {
+    for (const int dark : {49, 50}) {
+        GameScreen::ResetDiscovery();
+        desktop.CloseWindow(screen.GetWindow());
+        const WindowId w = AddBrowser({0, 0, 1000, 800});
+        DrawPlayButton(w, {100, 100}, dark);
+        EXPECT_EQ(screen.Locate(), dark >= 50) << dark << " dark pixels";
+        EXPECT_EQ(screen.GetOrigin(), (dark >= 50 ? Point{100, 100} : Point{}));
+    }
+}
+
+TEST_F(GameScreenTest, FindPlayButtonClicksInsideTheButton) {
+    const WindowId w = AddBrowser({200, 100, 1200, 900});
+    DrawTemplate(w, GameScreen::kAnchorFirst, {300, 300});
+    DrawPlayButton(w, {260, 330}, 60);
+    ASSERT_TRUE(screen.Locate());
+    desktop.MovePointer({7, 8});
+    desktop.ClearEvents();
+    EXPECT_TRUE(screen.FindPlayButton(false));
+    EXPECT_TRUE(desktop.Events().empty());
+
+    EXPECT_TRUE(screen.FindPlayButton(true));
+    const auto& e = desktop.Events();
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_GE(e[0].point.x, 200 + 260 + 11);
+    EXPECT_LT(e[0].point.x, 200 + 260 + 123);
+    EXPECT_GE(e[0].point.y, 100 + 330 - 6);
+    EXPECT_LT(e[0].point.y, 100 + 330 + 21);
+    EXPECT_EQ(desktop.ButtonLog(), (std::vector<std::string>{"L+", "L-"}));
+    EXPECT_EQ(e[3].point, (Point{7, 8}));
+    EXPECT_EQ(MatchTolerance, 0);
+
+    desktop.FillRect(w, {260 + 20, 330 + 12, 260 + 31, 330 + 29}, 0xFFFFFF);
+    EXPECT_TRUE(screen.FindPlayButton(false)) << "the capture is the last cycle's";
+    ASSERT_TRUE(screen.Locate());
+    EXPECT_FALSE(screen.FindPlayButton(false)) << "no orange rim";
+}
+
+TEST_F(GameScreenTest, ConfirmedWindowIsKeptWhenOthersComeOnTop) {
+    const WindowId game = AddBrowser({0, 0, 1000, 800});
+    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
+    ASSERT_TRUE(screen.Locate());
+    ASSERT_TRUE(screen.Locate()); // confirms: the origin point on the screen shows the game
+    AddBrowser({600, 0, 1600, 800}, "Another page");
+    ASSERT_TRUE(screen.Locate());
+    EXPECT_EQ(screen.GetWindow(), game);
+}
+
+TEST_F(GameScreenTest, CoveredOriginBeforeConfirmationLosesTheGame) {
+    const WindowId game = AddBrowser({0, 0, 1000, 800});
+    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
+    ASSERT_TRUE(screen.Locate());
+    const WindowId cover =
+        desktop.AddWindow(CFakeDesktop::WindowSetup{.title = "note", .rect = {250, 250, 450, 450}});
+    EXPECT_FALSE(screen.FindGameWindow()) << "covered or lost";
+    EXPECT_EQ(screen.GetWindow(), kNoWindow);
+    EXPECT_FALSE(screen.Locate());
+    EXPECT_EQ(screen.GetOrigin(), (Point{}));
+
+    desktop.CloseWindow(cover);
+    EXPECT_TRUE(screen.FindGameWindow()) << "with the origin forgotten the top candidate is taken again";
+    EXPECT_EQ(screen.GetWindow(), game);
+}
+
+TEST_F(GameScreenTest, ConfirmedWindowLostWhenMinimisedHiddenOrClosed) {
+    struct Case {
+        const char* what;
+        void (*lose)(CFakeDesktop&, WindowId);
+    };
+    const Case cases[] = {
+        {"minimised", [](CFakeDesktop& d, WindowId w) { d.SetMinimised(w, true); }},
+        {"hidden", [](CFakeDesktop& d, WindowId w) { d.SetVisible(w, false); }},
+        {"closed", [](CFakeDesktop& d, WindowId w) { d.CloseWindow(w); }},
+    };
+    for (const Case& c : cases) {
+        CFakeDesktop fresh;
+        ScopedDesktop use(fresh);
+        GameScreen::ResetDiscovery();
+        GameScreen locator;
+        const WindowId other =
+            fresh.AddWindow(CFakeDesktop::WindowSetup{.title = "Other", .rect = {0, 0, 900, 700}});
+        const WindowId game = fresh.AddWindow(CFakeDesktop::WindowSetup{.rect = {100, 100, 1100, 900}});
+        fresh.Draw(game, templates.at(GameScreen::kAnchorFirst), {293, 293});
+        ASSERT_TRUE(locator.Locate()) << c.what;
+        ASSERT_TRUE(locator.Locate()) << c.what;
+        c.lose(fresh, game);
+        EXPECT_FALSE(locator.Locate()) << c.what;
+        EXPECT_EQ(locator.GetOrigin(), (Point{})) << c.what;
+        EXPECT_TRUE(locator.FindGameWindow()) << c.what;
+        EXPECT_EQ(locator.GetWindow(), other) << c.what << ": the search starts afresh";
+    }
+}
+
+TEST_F(GameScreenTest, HeldButtonStopsLocating) {
+    const WindowId w = AddBrowser({0, 0, 1000, 800});
+    DrawTemplate(w, GameScreen::kAnchorFirst, {300, 300});
+    ASSERT_TRUE(screen.Locate());
+    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(screen.Locate());
+        EXPECT_EQ(screen.GetOrigin(), (Point{}));
+    }
+    desktop.SwapButtons(true);
+    EXPECT_TRUE(LocateUntilFound()) << "with swapped buttons the left one is the secondary";
+}
+
+TEST_F(GameScreenTest, ZoomChordOncePerNewBrowserInTheForegroundAfterThreeSeconds) {
+    const WindowId first = AddBrowser({0, 0, 1000, 800});
+    screen.Locate();
+    EXPECT_TRUE(GameScreen::ZoomResetPending());
+    desktop.Advance(2999);
+    screen.Locate();
+    EXPECT_TRUE(Keys().empty()) << "not before 3 s";
+    desktop.Advance(1);
+    screen.Locate();
+    EXPECT_EQ(Keys(), (std::vector<Kind>{Kind::KeyDown, Kind::KeyDown, Kind::KeyUp, Kind::KeyUp}));
+    EXPECT_FALSE(GameScreen::ZoomResetPending());
+    desktop.Advance(10000);
+    screen.Locate();
+    EXPECT_EQ(Keys().size(), 4u) << "once per window";
+
+    desktop.ClearEvents();
+    const WindowId second = AddBrowser({0, 0, 1000, 800});
+    desktop.SetActiveWindow(first);
+    screen.Locate();
+    EXPECT_EQ(screen.GetWindow(), second);
+    desktop.Advance(60000);
+    screen.Locate();
+    EXPECT_TRUE(Keys().empty()) << "not while another window is in the foreground";
+    EXPECT_TRUE(GameScreen::ZoomResetPending());
+    desktop.SetActiveWindow(second);
+    screen.Locate();
+    EXPECT_EQ(Keys().size(), 4u) << "in the first cycle in the foreground";
+}
+
+TEST_F(GameScreenTest, ZoomChordOnlyForKnownBrowsers) {
+    struct Case {
+        const char* instance;
+        const char* cls;
+        const char* child; // a descendant's title, or nullptr
+        bool chord;
+    };
+    const Case cases[] = {
+        {"chromium (/tmp/profile)", "Chromium", nullptr, true},
+        {"Navigator", "firefox", nullptr, true},
+        {"google-chrome", "Google-chrome", nullptr, true},
+        {"vivaldi-stable", "Vivaldi-stable", nullptr, true},
+        {"brave-browser", "Brave-browser", nullptr, true},
+        {"Chrome_WidgetWin_1", "Chrome_WidgetWin_1", nullptr, true},
+        {"gimp", "Gimp", nullptr, false},
+        {"ApplicationFrameWindow", "ApplicationFrameWindow", nullptr, false},
+        {"ApplicationFrameWindow", "ApplicationFrameWindow", "Start - microsoft EDGE", true},
+        {"ApplicationFrameWindow", "ApplicationFrameWindow", "Settings", false},
+    };
+    for (const Case& c : cases) {
+        CFakeDesktop fresh;
+        ScopedDesktop use(fresh);
+        GameScreen::ResetDiscovery();
+        GameScreen locator;
+        const WindowId w =
+            fresh.AddWindow(CFakeDesktop::WindowSetup{.classInstance = c.instance, .className = c.cls});
+        if (c.child)
+            fresh.AddDescendant(w, c.child);
+        locator.Locate();
+        fresh.Advance(3000);
+        locator.Locate();
+        EXPECT_FALSE(GameScreen::ZoomResetPending()) << c.instance;
+        EXPECT_EQ(fresh.Events().size(), c.chord ? 4u : 0u)
+            << c.instance << " / " << (c.child ? c.child : "");
+    }
+}
+
+} // namespace

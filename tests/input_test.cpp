@@ -1,0 +1,158 @@
+#include "platform/fake/fake_desktop.h"
+#include "screen/input.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+using Button = CFakeDesktop::Button;
+using Kind = CFakeDesktop::Event::Kind;
+
+class InputTest : public ::testing::Test {
+protected:
+    CFakeDesktop desktop;
+    ScopedDesktop scope{desktop};
+    WindowId window = desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {300, 200, 1100, 900}});
+};
+
+TEST_F(InputTest, ClickInRectStaysInsideTheHalfOpenRectangle) {
+    std::set<std::pair<int, int>> clicked;
+    for (int i = 0; i < 200; ++i) {
+        desktop.ClearEvents();
+        ASSERT_TRUE(ClickInRect(window, {10, 20, 12, 21}, kPrimaryButton, false, false, 0, 0));
+        const auto& events = desktop.Events();
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events[0].kind, Kind::Move);
+        clicked.insert({events[0].point.x, events[0].point.y});
+        EXPECT_EQ(events[1].point, events[0].point) << "the button acts where the pointer went";
+    }
+    const std::set<std::pair<int, int>> expected{{310, 220}, {311, 220}};
+    EXPECT_EQ(clicked, expected) << "never the right or bottom edge, and both columns in 200 tries";
+}
+
+TEST_F(InputTest, ClickInRectTimingAndPointerRestore) {
+    desktop.MovePointer({5, 6});
+    desktop.ClearEvents();
+    ASSERT_TRUE(ClickInRect(window, {0, 0, 100, 100}, kPrimaryButton, true, true, 40, 25));
+    const auto& e = desktop.Events();
+    ASSERT_EQ(e.size(), 6u);
+    EXPECT_EQ(e[0].kind, Kind::Move);
+    EXPECT_EQ(desktop.ButtonLog(), (std::vector<std::string>{"L+", "L-", "L+", "L-"}));
+    EXPECT_EQ(e[1].timeMs - e[0].timeMs, 25u) << "settle delay";
+    for (int press : {1, 3}) {
+        const auto hold = e[press + 1].timeMs - e[press].timeMs;
+        EXPECT_GE(hold, 8u);
+        EXPECT_LE(hold, 15u);
+    }
+    EXPECT_EQ(e[3].timeMs - e[2].timeMs, 10u) << "pause between the two clicks";
+    EXPECT_EQ(e[5].kind, Kind::Move);
+    EXPECT_EQ(e[5].point, (Point{5, 6}));
+    EXPECT_EQ(e[5].timeMs - e[4].timeMs, 40u) << "restore delay";
+}
+
+TEST_F(InputTest, ClickOnAVanishedWindowSendsNothing) {
+    desktop.MovePointer({5, 6});
+    desktop.ClearEvents();
+    desktop.CloseWindow(window);
+    EXPECT_FALSE(ClickInRect(window, {0, 0, 100, 100}, kPrimaryButton, true, false, 0, 0));
+    EXPECT_FALSE(ClickRect(window, {0, 0, 100, 100}, kMiddleButton, false, 0, 0));
+    EXPECT_TRUE(desktop.Events().empty());
+    EXPECT_EQ(desktop.PointerPosition(), (Point{5, 6}));
+    Point p{1, 2};
+    EXPECT_FALSE(WindowToScreen(window, p));
+    EXPECT_EQ(p, (Point{1, 2}));
+}
+
+TEST_F(InputTest, ButtonsFollowTheUsersMapping) {
+    struct Case {
+        bool swapped;
+        int code; // -1: MouseClick
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {false, -1, {"L+", "L-"}},
+        {true, -1, {"R+", "R-"}},
+        {false, kPrimaryButton, {"L+", "L-"}},
+        {true, kPrimaryButton, {"R+", "R-"}},
+        {false, kSecondaryButton, {"R+", "R-"}},
+        {true, kSecondaryButton, {"L+", "L-"}},
+        {false, kMiddleButton, {"M+", "M-"}},
+        {true, kMiddleButton, {"M+", "M-"}},
+    };
+    for (const Case& c : cases) {
+        desktop.SwapButtons(c.swapped);
+        desktop.ClearEvents();
+        if (c.code < 0)
+            MouseClick();
+        else
+            ClickRect(window, {0, 0, 10, 10}, c.code, false, 0, 0);
+        EXPECT_EQ(desktop.ButtonLog(), c.log) << "swapped " << c.swapped << ", code " << c.code;
+    }
+}
+
+TEST_F(InputTest, HeldButtonProbes) {
+    struct Case {
+        bool swapped;
+        Button held;
+        bool primaryDown;
+        bool secondaryDown;
+    };
+    const Case cases[] = {
+        {false, Button::Left, true, false},    {false, Button::Right, false, true},
+        {true, Button::Left, false, true},     {true, Button::Right, true, false},
+        {false, Button::Middle, false, false},
+    };
+    for (const Case& c : cases) {
+        desktop.SwapButtons(c.swapped);
+        desktop.HoldButton(c.held, true);
+        EXPECT_EQ(IsPrimaryButtonDown(), c.primaryDown);
+        EXPECT_EQ(IsMouseFree(), !c.primaryDown);
+        EXPECT_EQ(IsMouseButtonDown(false), c.primaryDown);
+        EXPECT_EQ(IsMouseButtonDown(true), c.secondaryDown);
+        desktop.HoldButton(c.held, false);
+        EXPECT_TRUE(IsMouseFree());
+    }
+}
+
+TEST_F(InputTest, MovesGoToThePixel) {
+    const Point targets[] = {{0, 0}, {960, 540}, {1919, 1079}, {2500, 10}};
+    for (const Point p : targets) {
+        MoveMouse(p.x, p.y);
+        EXPECT_EQ(desktop.PointerPosition(), p);
+        MoveMouseAbsolute(p.y, p.x);
+        EXPECT_EQ(GetCursorPos(), (Point{p.y, p.x}));
+    }
+    Point inWindow{10, 20};
+    ASSERT_TRUE(WindowToScreen(window, inWindow));
+    EXPECT_EQ(inWindow, (Point{310, 220}));
+}
+
+TEST_F(InputTest, ZoomResetIsControlThenZero) {
+    SendZoomReset();
+    std::vector<std::pair<Kind, Key>> keys;
+    for (const auto& e : desktop.Events())
+        keys.emplace_back(e.kind, e.key);
+    const std::vector<std::pair<Kind, Key>> expected{{Kind::KeyDown, Key::Control},
+                                                     {Kind::KeyDown, Key::Digit0},
+                                                     {Kind::KeyUp, Key::Digit0},
+                                                     {Kind::KeyUp, Key::Control}};
+    EXPECT_EQ(keys, expected);
+}
+
+TEST(PointDistance, Values) {
+    struct Case {
+        int x1, y1, x2, y2;
+        float distance;
+    };
+    const Case cases[] = {{0, 0, 9, 12, 15.0f},
+                          {0, 0, 9, 13, 15.8113883f},
+                          {3, 4, 0, 0, 5.0f},
+                          {-5, -5, -5, -5, 0.0f},
+                          {0, 0, 30000, 40000, 50000.0f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(PointDistance(c.x1, c.y1, c.x2, c.y2), c.distance);
+    EXPECT_FALSE(PointDistance(0, 0, 9, 12) > 15.0f) << "the hold-to-stop rule allows 15 pixels of drift";
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "platform/fake/fake_desktop.h"
+#include "screen/window_search.h"
+#include "test_pictures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::uint32_t kBackground = 0x00204060;
+
+class WindowSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override { MatchTolerance = 0; }
+    void TearDown() override { ReleaseWindowCapture(); }
+
+    CFakeDesktop desktop{1280, 1024, kBackground};
+    ScopedDesktop scope{desktop};
+    WindowId window = desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {100, 50, 700, 550}});
+};
+
+TEST_F(WindowSearchTest, WindowCaptureIsTheScreenUnderTheWindowInclusive) {
+    desktop.FillRect(window, {0, 0, 1, 1}, 0x112233);
+    const WindowId cover =
+        desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {650, 500, 800, 600}, .fill = 0x445566});
+    ASSERT_TRUE(RefreshWindowCapture(window));
+
+    CExtBitmap whole;
+    ASSERT_TRUE(CaptureRegion(window, {0, 0, 600, 500}, whole));
+    EXPECT_EQ(whole.Width(), 601) << "one column wider than the window";
+    EXPECT_EQ(whole.Height(), 501);
+    EXPECT_EQ(whole.Row(0)[0], 0x112233u) << "pixel (0, 0) is the window's top-left corner";
+    EXPECT_EQ(whole.Row(10)[10], 0xFFFFFFu);
+    EXPECT_EQ(whole.Row(499)[599], 0x445566u) << "a covering window is part of the copy";
+    EXPECT_EQ(whole.Row(500)[10], kBackground) << "the extra row is the screen below the window";
+
+    CExtBitmap small;
+    ASSERT_TRUE(CaptureRegion(window, {0, 0, 9, 9}, small));
+    EXPECT_EQ(small.Width(), 10);
+    EXPECT_EQ(small.Height(), 10);
+
+    desktop.FillRect(window, {0, 0, 1, 1}, 0x000000);
+    desktop.CloseWindow(cover);
+    ASSERT_TRUE(CaptureRegion(window, {0, 0, 0, 0}, small));
+    EXPECT_EQ(small.Row(0)[0], 0x112233u) << "regions come from the frozen copy until the next refresh";
+}
+
+TEST_F(WindowSearchTest, RefreshOfAVanishedWindowLeavesNothingToSearch) {
+    const CExtBitmap tpl = Pattern(15, 15, 1);
+    desktop.Draw(window, tpl, {10, 20});
+    ASSERT_TRUE(RefreshWindowCapture(window));
+    desktop.CloseWindow(window);
+    EXPECT_FALSE(RefreshWindowCapture(window));
+    Point p{-1, -1};
+    EXPECT_FALSE(FindBitmap(window, tpl, {0, 0, 300, 300}, p));
+    EXPECT_EQ(p, (Point{-1, -1}));
+}
+
+TEST_F(WindowSearchTest, FindBitmapReportsTheCentreInWindowCoordinates) {
+    struct Case {
+        int width, height;
+        Point expected;
+    };
+    const Case cases[] = {{15, 15, {117, 227}}, {8, 23, {114, 231}}};
+    for (const Case& c : cases) {
+        const CExtBitmap tpl = Pattern(c.width, c.height, 7);
+        desktop.FillRect(window, {0, 0, 600, 500}, 0xFFFFFF);
+        desktop.Draw(window, tpl, {110, 220});
+        ASSERT_TRUE(RefreshWindowCapture(window));
+        Point p;
+        ASSERT_TRUE(FindBitmap(window, tpl, {100, 200, 300, 300}, p));
+        EXPECT_EQ(p, c.expected);
+    }
+}
+
+TEST_F(WindowSearchTest, ToleranceIsPerChannelAndInclusive) {
+    CExtBitmap tpl = Pattern(15, 15, 3);
+    CExtBitmap shown = tpl;
+    for (auto& px : shown.Pixels())
+        px = px >= 0x100000 ? px - 0x100000 : px + 0x100000; // red off by 16
+    desktop.Draw(window, shown, {40, 40});
+    ASSERT_TRUE(RefreshWindowCapture(window));
+    Point p;
+    MatchTolerance = 15;
+    EXPECT_FALSE(FindBitmap(window, tpl, {0, 0, 200, 200}, p));
+    MatchTolerance = 16;
+    EXPECT_TRUE(FindBitmap(window, tpl, {0, 0, 200, 200}, p));
+    EXPECT_EQ(p, (Point{47, 47}));
+}
+
+TEST_F(WindowSearchTest, MissingTemplateResourceFailsQuietly) {
+    ASSERT_TRUE(RefreshWindowCapture(window));
+    Point p{3, 4};
+    EXPECT_FALSE(FindTemplate(window, 99999, {0, 0, 200, 200}, p));
+    EXPECT_EQ(p, (Point{3, 4}));
+
+    const CExtBitmap tpl = Pattern(11, 11, 5);
+    desktop.Draw(window, tpl, {60, 70});
+    ASSERT_TRUE(RefreshWindowCapture(window));
+    OverrideTemplate(99999, &tpl);
+    EXPECT_TRUE(FindTemplate(window, 99999, {0, 0, 200, 200}, p));
+    EXPECT_EQ(p, (Point{65, 75}));
+    OverrideTemplate(99999, nullptr);
+    EXPECT_FALSE(FindTemplate(window, 99999, {0, 0, 200, 200}, p));
+}
+
+TEST_F(WindowSearchTest, CountColourPixelsInARegion) {
+    desktop.FillRect(window, {10, 10, 12, 11}, 0x261C21); // red 38, green 28, blue 33
+    desktop.FillRect(window, {10, 11, 13, 12}, 0x272121); // red 39, green 33, blue 33
+    ASSERT_TRUE(RefreshWindowCapture(window));
+    EXPECT_EQ(CountColourPixels(window, 0x212121, {10, 10, 20, 20}, 5), 2);
+    EXPECT_EQ(CountColourPixels(window, 0x212121, {10, 10, 20, 20}, 6), 5);
+    EXPECT_EQ(CountColourPixels(window, 0x212121, {11, 10, 20, 20}, 5), 1) << "the left edge is inclusive";
+}
+
+TEST_F(WindowSearchTest, ScreenCaptureClampsAndBlackensOffScreen) {
+    int bpp = 0;
+    CExtBitmap shot;
+    ASSERT_TRUE(shot.CaptureScreen({-10, -20, 110, 60}, bpp));
+    EXPECT_EQ(bpp, 32);
+    EXPECT_EQ(shot.Width(), 110) << "negative coordinates are raised to 0";
+    EXPECT_EQ(shot.Height(), 60);
+    EXPECT_EQ(shot.GetPixel(0, 0), PixelToColor(kBackground));
+    EXPECT_EQ(shot.GetPixel(100, 50), 0xFFFFFFu) << "the window's first pixel";
+
+    ASSERT_TRUE(shot.CaptureScreen({1270, 1020, 1290, 1030}, bpp));
+    EXPECT_EQ(shot.Width(), 20);
+    EXPECT_EQ(shot.GetPixel(9, 3), PixelToColor(kBackground));
+    EXPECT_EQ(shot.GetPixel(10, 3), 0u) << "beyond the screen is black";
+    EXPECT_EQ(shot.GetPixel(9, 4), 0u);
+
+    shot.Release();
+    EXPECT_FALSE(shot.CaptureScreen({5, 5, 5, 9}, bpp));
+    EXPECT_FALSE(shot.CaptureScreen({-30, -30, -10, -10}, bpp));
+    EXPECT_TRUE(shot.IsEmpty());
+}
+
+} // namespace
