@@ -61,13 +61,19 @@ Desktop& CurrentDesktop() {
     return d ? *d : s_emptyDesktop;
 }
 
-void SetCurrentDesktop(Desktop* desktop) { s_current.store(desktop); }
+void SetCurrentDesktop(Desktop* desktop) {
+    s_current.store(desktop);
+}
 
 ScopedDesktop::ScopedDesktop(Desktop& desktop) : m_previous(s_current.exchange(&desktop)) {}
 
-ScopedDesktop::~ScopedDesktop() { s_current.store(m_previous); }
+ScopedDesktop::~ScopedDesktop() {
+    s_current.store(m_previous);
+}
 
-bool IsWindow(WindowId id) { return id != kNoWindow && CurrentDesktop().GetWindow(id).has_value(); }
+bool IsWindow(WindowId id) {
+    return id != kNoWindow && CurrentDesktop().GetWindow(id).has_value();
+}
 
 bool GetWindowRect(WindowId id, Rect& r) {
     if (id == kNoWindow)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "screen/ext_bitmap.h"
+#include "screen/geometry.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -7,9 +10,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "screen/ext_bitmap.h"
-#include "screen/geometry.h"
 
 // What the program needs of the desktop: the windows, the screen's pixels, the pointer, the keyboard
 // and a clock. The X11 implementation serves the running program; tests use an in-memory desktop.
@@ -19,7 +19,18 @@ using WindowId = std::uint32_t;
 constexpr WindowId kNoWindow = 0;
 
 // The role a window announces; only Normal and Dialog windows can show the game.
-enum class WindowType { Normal, Dialog, Dock, Desktop, Toolbar, Menu, Splash, Notification, Tooltip, Utility };
+enum class WindowType {
+    Normal,
+    Dialog,
+    Dock,
+    Desktop,
+    Toolbar,
+    Menu,
+    Splash,
+    Notification,
+    Tooltip,
+    Utility
+};
 
 struct WindowInfo {
     WindowId id = kNoWindow;

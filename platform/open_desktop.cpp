@@ -1,8 +1,8 @@
 #include "platform/open_desktop.h"
 
-#include <cstdlib>
-
 #include "platform/x11/x11_desktop.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -15,12 +15,14 @@ bool IsSet(const char* name) {
 
 DesktopConnection OpenDesktop() {
     DesktopConnection result;
-    const bool wayland = IsSet("WAYLAND_DISPLAY") || (IsSet("XDG_SESSION_TYPE") &&
-                                                      std::string(std::getenv("XDG_SESSION_TYPE")) == "wayland");
+    const bool wayland =
+        IsSet("WAYLAND_DISPLAY") ||
+        (IsSet("XDG_SESSION_TYPE") && std::string(std::getenv("XDG_SESSION_TYPE")) == "wayland");
     if (!IsSet("DISPLAY")) {
-        result.problem = wayland ? "This Wayland session offers no X11 display (XWayland is not running); Twinfold "
-                                   "Aide needs X11 to see and click the game."
-                                 : "DISPLAY is not set; Twinfold Aide needs an X11 display to see and click the game.";
+        result.problem =
+            wayland ? "This Wayland session offers no X11 display (XWayland is not running); Twinfold "
+                      "Aide needs X11 to see and click the game."
+                    : "DISPLAY is not set; Twinfold Aide needs an X11 display to see and click the game.";
         return result;
     }
     std::string problem;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/desktop.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/desktop.h"
 
 struct DesktopConnection {
     std::unique_ptr<Desktop> desktop; // empty when no desktop is available

@@ -1,10 +1,10 @@
 #include "screen/game_screen.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "screen/input.h"
 #include "screen/window_search.h"
+
+#include <algorithm>
+#include <cctype>
 
 WindowId GameScreen::s_confirmedWindow = kNoWindow;
 bool GameScreen::s_found = false;
@@ -19,20 +19,65 @@ bool GameScreen::s_zoomResetPending = false;
 namespace {
 
 // Shell parts, tool windows and overlays of common desktop programs: never the game's window.
-const char* const kExcludedClasses[] = {
-    "ThumbnailClass", "Button", "Shell_TrayWnd", "Progman", "SysListView32", "SHELLDLL_DefView", "SysHeader",
-    "CabinetWClass", "Desktop User Picture", "DV2ControlHost", "SideBar", "tooltips_class", "WorkerW",
-    "Internet Explorer_Hidden", "ComboLBox", "ThumbnailStackClass", "#32770", "libBRDlg", "TCallMonitorForm",
-    "HwndWrapper", "WindowsForms", "ACMON", "YahooBuddyMain", "ROCKETDOCK", "wndclass NumLock OSD",
-    "BasicWindow", "TStarForm", "RfFloatingBar", "TForm1", "Afx:0000000000400000:0", "CompatWindowDesktop",
-    "StartMenuSearchPane", "MagnifierWindow", "SymHTMLDialog", "Windows.UI.Core.CoreWindow",
-    "PokkiSimpleAppClass", "OSKMainClass", "CisMainWizard", "OtakuSoftware", "Qt5QWindow"};
+const char* const kExcludedClasses[] = {"ThumbnailClass",
+                                        "Button",
+                                        "Shell_TrayWnd",
+                                        "Progman",
+                                        "SysListView32",
+                                        "SHELLDLL_DefView",
+                                        "SysHeader",
+                                        "CabinetWClass",
+                                        "Desktop User Picture",
+                                        "DV2ControlHost",
+                                        "SideBar",
+                                        "tooltips_class",
+                                        "WorkerW",
+                                        "Internet Explorer_Hidden",
+                                        "ComboLBox",
+                                        "ThumbnailStackClass",
+                                        "#32770",
+                                        "libBRDlg",
+                                        "TCallMonitorForm",
+                                        "HwndWrapper",
+                                        "WindowsForms",
+                                        "ACMON",
+                                        "YahooBuddyMain",
+                                        "ROCKETDOCK",
+                                        "wndclass NumLock OSD",
+                                        "BasicWindow",
+                                        "TStarForm",
+                                        "RfFloatingBar",
+                                        "TForm1",
+                                        "Afx:0000000000400000:0",
+                                        "CompatWindowDesktop",
+                                        "StartMenuSearchPane",
+                                        "MagnifierWindow",
+                                        "SymHTMLDialog",
+                                        "Windows.UI.Core.CoreWindow",
+                                        "PokkiSimpleAppClass",
+                                        "OSKMainClass",
+                                        "CisMainWizard",
+                                        "OtakuSoftware",
+                                        "Qt5QWindow"};
 
 // Browsers that reset their zoom on Ctrl+0, by window class; X11 names both halves of WM_CLASS.
-const char* const kZoomBrowserClasses[] = {
-    "IEFrame", "Chrome_WidgetWin_1", "MozillaWindowClass", "chromium", "Chromium", "google-chrome",
-    "Google-chrome", "firefox", "Navigator", "microsoft-edge", "Microsoft-edge", "brave-browser",
-    "Brave-browser", "opera", "Opera", "vivaldi-stable", "Vivaldi-stable"};
+const char* const kZoomBrowserClasses[] = {"IEFrame",
+                                           "Chrome_WidgetWin_1",
+                                           "MozillaWindowClass",
+                                           "chromium",
+                                           "Chromium",
+                                           "google-chrome",
+                                           "Google-chrome",
+                                           "firefox",
+                                           "Navigator",
+                                           "microsoft-edge",
+                                           "Microsoft-edge",
+                                           "brave-browser",
+                                           "Brave-browser",
+                                           "opera",
+                                           "Opera",
+                                           "vivaldi-stable",
+                                           "Vivaldi-stable"};
 
 constexpr int kAnchorTolerance = 75;
 constexpr int kThirdAnchorTolerance = 25;
@@ -54,13 +99,19 @@ bool Contains(const std::string& haystack, const std::string& needle, bool caseS
                          : Lower(haystack).find(Lower(needle)) != std::string::npos;
 }
 
-bool IsOrdinaryType(WindowType type) { return type == WindowType::Normal || type == WindowType::Dialog; }
+bool IsOrdinaryType(WindowType type) {
+    return type == WindowType::Normal || type == WindowType::Dialog;
+}
 
 } // namespace
 
-GameScreen::~GameScreen() { ReleaseWindowCapture(); }
+GameScreen::~GameScreen() {
+    ReleaseWindowCapture();
+}
 
-bool GameScreen::ZoomResetPending() { return s_zoomResetPending; }
+bool GameScreen::ZoomResetPending() {
+    return s_zoomResetPending;
+}
 
 void GameScreen::ResetDiscovery() {
     s_confirmedWindow = kNoWindow;
@@ -102,7 +153,8 @@ WindowId GameScreen::FindChildWindowByTitle(WindowId window, const std::vector<s
         if (child.title.empty())
             continue;
         const auto has = [&](const std::string& text) { return Contains(child.title, text, caseSensitive); };
-        if (std::all_of(include.begin(), include.end(), has) && std::none_of(exclude.begin(), exclude.end(), has))
+        if (std::all_of(include.begin(), include.end(), has) &&
+            std::none_of(exclude.begin(), exclude.end(), has))
             return child.id;
     }
     return kNoWindow;
@@ -171,7 +223,8 @@ bool GameScreen::Locate() {
         s_zoomResetPending = true;
         s_windowSeenTime = now;
     }
-    if (s_zoomResetPending && desktop.ActiveWindow() == m_window && now - s_windowSeenTime >= kZoomResetDelayMs) {
+    if (s_zoomResetPending && desktop.ActiveWindow() == m_window &&
+        now - s_windowSeenTime >= kZoomResetDelayMs) {
         s_zoomResetPending = false;
         const auto info = desktop.GetWindow(m_window);
         if (info && IsZoomBrowser(*info))
@@ -245,10 +298,11 @@ bool GameScreen::Locate() {
 bool GameScreen::PlayButtonCheck(Point p) {
     constexpr COLORREF kLabelGrey = 0x212121, kBlack = 0x000000, kOrange = 0x0096FF;
     const Rect label{p.x + 35, p.y - 8, p.x + 140, p.y + 10};
-    const bool hasLabel =
-        CountColourPixels(m_window, kLabelGrey, label, 5) >= 50 || CountColourPixels(m_window, kBlack, label, 5) >= 50;
+    const bool hasLabel = CountColourPixels(m_window, kLabelGrey, label, 5) >= 50 ||
+                          CountColourPixels(m_window, kBlack, label, 5) >= 50;
     const bool hasRim =
-        CountColourPixels(m_window, kOrange, {p.x + 20, p.y + 12, p.x + 30, p.y + 28}, MatchTolerance) >= 10 ||
+        CountColourPixels(m_window, kOrange, {p.x + 20, p.y + 12, p.x + 30, p.y + 28}, MatchTolerance) >=
+            10 ||
         CountColourPixels(m_window, kOrange, {p.x + 20, p.y - 23, p.x + 30, p.y - 7}, MatchTolerance) >= 10;
     return hasLabel && hasRim;
 }

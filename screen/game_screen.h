@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/desktop.h"
+
 #include <string>
 #include <vector>
-
-#include "platform/desktop.h"
 
 // Finds the browser window that shows the game and the game's origin inside it, once per scan cycle.
 //

@@ -36,28 +36,42 @@ void Click(Desktop& desktop, MouseButton button) {
 
 } // namespace
 
-void MoveMouse(int x, int y) { CurrentDesktop().MovePointer({x, y}); }
+void MoveMouse(int x, int y) {
+    CurrentDesktop().MovePointer({x, y});
+}
 
-void MoveMouseAbsolute(int x, int y) { CurrentDesktop().MovePointer({x, y}); }
+void MoveMouseAbsolute(int x, int y) {
+    CurrentDesktop().MovePointer({x, y});
+}
 
-void MouseDown() { CurrentDesktop().PressButton(MouseButton::Primary); }
+void MouseDown() {
+    CurrentDesktop().PressButton(MouseButton::Primary);
+}
 
-void MouseUp() { CurrentDesktop().ReleaseButton(MouseButton::Primary); }
+void MouseUp() {
+    CurrentDesktop().ReleaseButton(MouseButton::Primary);
+}
 
 void MouseClick() {
     MouseDown();
     MouseUp();
 }
 
-bool IsPrimaryButtonDown() { return CurrentDesktop().IsButtonDown(MouseButton::Primary); }
+bool IsPrimaryButtonDown() {
+    return CurrentDesktop().IsButtonDown(MouseButton::Primary);
+}
 
-bool IsMouseFree() { return !IsPrimaryButtonDown(); }
+bool IsMouseFree() {
+    return !IsPrimaryButtonDown();
+}
 
 bool IsMouseButtonDown(bool secondary) {
     return CurrentDesktop().IsButtonDown(secondary ? MouseButton::Secondary : MouseButton::Primary);
 }
 
-Point GetCursorPos() { return CurrentDesktop().PointerPosition(); }
+Point GetCursorPos() {
+    return CurrentDesktop().PointerPosition();
+}
 
 bool WindowToScreen(WindowId window, Point& point) {
     Rect r;

@@ -1,7 +1,7 @@
-#include <algorithm>
-
 #include "platform/desktop.h"
 #include "screen/ext_bitmap.h"
+
+#include <algorithm>
 
 bool CExtBitmap::CaptureScreen(const Rect& r, int& bitsPerPixel) {
     if (r.IsEmpty())

@@ -1,17 +1,22 @@
 #include "screen/window_search.h"
 
+#include "screen/template_match.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
-
-#include "screen/template_match.h"
 
 int MatchTolerance = 0;
 
 namespace {
 
 CExtBitmap s_windowCapture;
+// The last region cut out of the window capture: a locating cycle searches one region for up to five
+// templates, and the cut is the same each time.
+CExtBitmap s_region;
+Rect s_regionArea;
+bool s_regionValid = false;
 
 // Decoded templates by resource id; an empty entry remembers a missing resource.
 std::mutex s_templateLock;
@@ -30,7 +35,9 @@ const CExtBitmap* Template(int id) {
     return it->second ? &*it->second : nullptr;
 }
 
-Rect Exclusive(const Rect& r) { return {r.left, r.top, r.right + 1, r.bottom + 1}; }
+Rect Exclusive(const Rect& r) {
+    return {r.left, r.top, r.right + 1, r.bottom + 1};
+}
 
 // A copy of `area` of the window capture, row by row; black beyond the capture.
 CExtBitmap CutOut(const Rect& area) {
@@ -43,17 +50,35 @@ CExtBitmap CutOut(const Rect& area) {
     return out;
 }
 
+// The region `r` (inclusive) for a search: cut from the window capture once, or taken from the screen.
+const CExtBitmap* SearchRegion(WindowId window, const Rect& r, CExtBitmap& scratch) {
+    const Rect area = Exclusive(r);
+    if (window != CurrentDesktop().RootWindow() && s_regionValid && area == s_regionArea)
+        return &s_region;
+    if (!CaptureRegion(window, r, scratch))
+        return nullptr;
+    if (window == CurrentDesktop().RootWindow())
+        return &scratch;
+    s_region = std::move(scratch);
+    s_regionArea = area;
+    s_regionValid = true;
+    return &s_region;
+}
+
 } // namespace
 
 bool RefreshWindowCapture(WindowId window) {
     Rect r;
+    s_regionValid = false;
     s_windowCapture.Release();
     if (!GetWindowRect(window, r))
         return false;
     return CaptureRegion(CurrentDesktop().RootWindow(), r, s_windowCapture);
 }
 
-void ReleaseWindowCapture() { s_windowCapture.Release(); }
+void ReleaseWindowCapture() {
+    s_windowCapture.Release();
+}
 
 bool CaptureRegion(WindowId window, const Rect& r, CExtBitmap& out) {
     const Rect area = Exclusive(r);
@@ -69,11 +94,12 @@ bool CaptureRegion(WindowId window, const Rect& r, CExtBitmap& out) {
 }
 
 bool FindBitmap(WindowId window, const CExtBitmap& tpl, const Rect& r, Point& point) {
-    CExtBitmap region;
-    if (!CaptureRegion(window, r, region))
+    CExtBitmap scratch;
+    const CExtBitmap* region = SearchRegion(window, r, scratch);
+    if (!region)
         return false;
     Point centre;
-    if (!MatchTemplate(region, tpl, MatchTolerance, centre))
+    if (!MatchTemplate(*region, tpl, MatchTolerance, centre))
         return false;
     point = {centre.x + r.left, centre.y + r.top};
     return true;
@@ -85,10 +111,9 @@ bool FindTemplate(WindowId window, int resourceId, const Rect& r, Point& point) 
 }
 
 int CountColourPixels(WindowId window, COLORREF colour, const Rect& r, int tolerance) {
-    CExtBitmap region;
-    if (!CaptureRegion(window, r, region))
-        return 0;
-    return CountColourPixels(region, colour, tolerance);
+    CExtBitmap scratch;
+    const CExtBitmap* region = SearchRegion(window, r, scratch);
+    return region ? CountColourPixels(*region, colour, tolerance) : 0;
 }
 
 void OverrideTemplate(int resourceId, const CExtBitmap* tpl) {

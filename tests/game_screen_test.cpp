@@ -77,7 +77,7 @@ protected:
     }
 
     WindowId AddBrowser(Rect r, const char* title = "Twinfold Solitaire - Chromium") {
-        return desktop.AddWindow(CFakeDesktop::WindowSpec{.title = title, .rect = r});
+        return desktop.AddWindow(CFakeDesktop::WindowSetup{.title = title, .rect = r});
     }
     // Draws template `id` with its centre at `centre` (window coordinates).
     void DrawTemplate(WindowId w, int id, Point centre) {
@@ -133,7 +133,7 @@ TEST_F(GameScreenTest, TopMostCandidateIsTakenUntilConfirmed) {
     AddBrowser({0, 0, 1000, 800});
     const WindowId upper = AddBrowser({50, 50, 1050, 850});
     desktop.AddWindow(
-        CFakeDesktop::WindowSpec{.title = "panel", .rect = {0, 0, 1920, 40}, .type = WindowType::Dock});
+        CFakeDesktop::WindowSetup{.title = "panel", .rect = {0, 0, 1920, 40}, .type = WindowType::Dock});
     EXPECT_FALSE(screen.Locate()) << "nothing to find";
     EXPECT_EQ(screen.GetWindow(), upper);
     EXPECT_EQ(screen.GetOrigin(), (Point{}));
@@ -232,7 +232,7 @@ TEST_F(GameScreenTest, CoveredOriginBeforeConfirmationLosesTheGame) {
     DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
     ASSERT_TRUE(screen.Locate());
     const WindowId cover =
-        desktop.AddWindow(CFakeDesktop::WindowSpec{.title = "note", .rect = {250, 250, 450, 450}});
+        desktop.AddWindow(CFakeDesktop::WindowSetup{.title = "note", .rect = {250, 250, 450, 450}});
     EXPECT_FALSE(screen.FindGameWindow()) << "covered or lost";
     EXPECT_EQ(screen.GetWindow(), kNoWindow);
     EXPECT_FALSE(screen.Locate());
@@ -259,8 +259,8 @@ TEST_F(GameScreenTest, ConfirmedWindowLostWhenMinimisedHiddenOrClosed) {
         GameScreen::ResetDiscovery();
         GameScreen locator;
         const WindowId other =
-            fresh.AddWindow(CFakeDesktop::WindowSpec{.title = "Other", .rect = {0, 0, 900, 700}});
-        const WindowId game = fresh.AddWindow(CFakeDesktop::WindowSpec{.rect = {100, 100, 1100, 900}});
+            fresh.AddWindow(CFakeDesktop::WindowSetup{.title = "Other", .rect = {0, 0, 900, 700}});
+        const WindowId game = fresh.AddWindow(CFakeDesktop::WindowSetup{.rect = {100, 100, 1100, 900}});
         fresh.Draw(game, templates.at(GameScreen::kAnchorFirst), {293, 293});
         ASSERT_TRUE(locator.Locate()) << c.what;
         ASSERT_TRUE(locator.Locate()) << c.what;
@@ -339,7 +339,7 @@ TEST_F(GameScreenTest, ZoomChordOnlyForKnownBrowsers) {
         GameScreen::ResetDiscovery();
         GameScreen locator;
         const WindowId w =
-            fresh.AddWindow(CFakeDesktop::WindowSpec{.classInstance = c.instance, .className = c.cls});
+            fresh.AddWindow(CFakeDesktop::WindowSetup{.classInstance = c.instance, .className = c.cls});
         if (c.child)
             fresh.AddDescendant(w, c.child);
         locator.Locate();

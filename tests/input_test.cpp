@@ -13,7 +13,7 @@ class InputTest : public ::testing::Test {
 protected:
     CFakeDesktop desktop;
     ScopedDesktop scope{desktop};
-    WindowId window = desktop.AddWindow(CFakeDesktop::WindowSpec{.rect = {300, 200, 1100, 900}});
+    WindowId window = desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {300, 200, 1100, 900}});
 };
 
 TEST_F(InputTest, ClickInRectStaysInsideTheHalfOpenRectangle) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "screen/ext_bitmap.h"
+
+#include <cstdint>
 
 // A picture of strong, irregular colours (every channel 0, 120 or 240) that matches nothing else on a
 // test screen, not even itself shifted by a pixel. Different seeds give different pictures.

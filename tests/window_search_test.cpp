@@ -15,13 +15,13 @@ protected:
 
     CFakeDesktop desktop{1280, 1024, kBackground};
     ScopedDesktop scope{desktop};
-    WindowId window = desktop.AddWindow(CFakeDesktop::WindowSpec{.rect = {100, 50, 700, 550}});
+    WindowId window = desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {100, 50, 700, 550}});
 };
 
 TEST_F(WindowSearchTest, WindowCaptureIsTheScreenUnderTheWindowInclusive) {
     desktop.FillRect(window, {0, 0, 1, 1}, 0x112233);
     const WindowId cover =
-        desktop.AddWindow(CFakeDesktop::WindowSpec{.rect = {650, 500, 800, 600}, .fill = 0x445566});
+        desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {650, 500, 800, 600}, .fill = 0x445566});
     ASSERT_TRUE(RefreshWindowCapture(window));
 
     CExtBitmap whole;

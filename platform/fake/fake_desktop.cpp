@@ -12,17 +12,17 @@ CFakeDesktop::Window* CFakeDesktop::Find(WindowId id) {
     return nullptr;
 }
 
-WindowId CFakeDesktop::AddWindow(const WindowSpec& spec) {
+WindowId CFakeDesktop::AddWindow(const WindowSetup& setup) {
     Window w;
     w.info.id = m_nextId++;
-    w.info.title = spec.title;
-    w.info.classInstance = spec.classInstance;
-    w.info.className = spec.className;
+    w.info.title = setup.title;
+    w.info.classInstance = setup.classInstance;
+    w.info.className = setup.className;
     w.info.visible = true;
-    w.info.rect = spec.rect;
-    w.info.type = spec.type;
-    w.fill = spec.fill;
-    w.pixels = CExtBitmap(spec.rect.Width(), spec.rect.Height(), spec.fill);
+    w.info.rect = setup.rect;
+    w.info.type = setup.type;
+    w.fill = setup.fill;
+    w.pixels = CExtBitmap(setup.rect.Width(), setup.rect.Height(), setup.fill);
     m_windows.insert(m_windows.begin(), std::move(w));
     m_active = m_windows.front().info.id;
     return m_active;
@@ -74,7 +74,8 @@ void CFakeDesktop::SetTitle(WindowId id, const std::string& title) {
 }
 
 void CFakeDesktop::RaiseWindow(WindowId id) {
-    auto it = std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& w) { return w.info.id == id; });
+    auto it =
+        std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& w) { return w.info.id == id; });
     if (it != m_windows.end())
         std::rotate(m_windows.begin(), it, it + 1);
 }
@@ -104,9 +105,13 @@ void CFakeDesktop::AddDescendant(WindowId parent, const std::string& title) {
         w->descendants.push_back({m_nextId++, title});
 }
 
-void CFakeDesktop::SetActiveWindow(WindowId id) { m_active = id; }
+void CFakeDesktop::SetActiveWindow(WindowId id) {
+    m_active = id;
+}
 
-void CFakeDesktop::HoldButton(Button button, bool down) { m_held[button] = down; }
+void CFakeDesktop::HoldButton(Button button, bool down) {
+    m_held[button] = down;
+}
 
 std::vector<std::string> CFakeDesktop::ButtonLog() const {
     std::vector<std::string> log;
@@ -164,7 +169,8 @@ bool CFakeDesktop::CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPix
         return false;
     bitsPerPixel = 32;
     out = CExtBitmap(r.Width(), r.Height());
-    const Rect on{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, m_width), std::min(r.bottom, m_height)};
+    const Rect on{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, m_width),
+                  std::min(r.bottom, m_height)};
     if (on.IsEmpty())
         return true;
     for (int y = on.top; y < on.bottom; ++y)
@@ -221,6 +227,10 @@ bool CFakeDesktop::IsButtonDown(MouseButton button) {
     return it != m_held.end() && it->second;
 }
 
-void CFakeDesktop::PressKey(Key key) { Log(Event::Kind::KeyDown, Button::Left, key); }
+void CFakeDesktop::PressKey(Key key) {
+    Log(Event::Kind::KeyDown, Button::Left, key);
+}
 
-void CFakeDesktop::ReleaseKey(Key key) { Log(Event::Kind::KeyUp, Button::Left, key); }
+void CFakeDesktop::ReleaseKey(Key key) {
+    Log(Event::Kind::KeyUp, Button::Left, key);
+}

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/desktop.h"
+
 #include <map>
 #include <string>
 #include <vector>
-
-#include "platform/desktop.h"
 
 // An in-memory desktop for tests: windows with pixels in a stacking order, a pointer with buttons,
 // a keyboard, and a virtual clock that only SleepMs and Advance move. Every input event the program
@@ -18,12 +18,12 @@ public:
         enum class Kind { Move, Press, Release, KeyDown, KeyUp };
         Kind kind;
         std::uint64_t timeMs;
-        Point point;                 // Move: the target; otherwise the pointer at the time
+        Point point;                  // Move: the target; otherwise the pointer at the time
         Button button = Button::Left; // Press, Release
         Key key = Key::Control;       // KeyDown, KeyUp
     };
 
-    struct WindowSpec {
+    struct WindowSetup {
         std::string title = "Twinfold Solitaire - Browser";
         std::string classInstance = "chromium";
         std::string className = "Chromium";
@@ -36,8 +36,8 @@ public:
 
     // --- what a test does to the desktop ---
     // A new window on top of all others; it becomes the active window.
-    WindowId AddWindow(const WindowSpec& spec);
-    WindowId AddWindow() { return AddWindow(WindowSpec{}); }
+    WindowId AddWindow(const WindowSetup& setup);
+    WindowId AddWindow() { return AddWindow(WindowSetup{}); }
     // Copies `image` into the window's pixels with its top-left at `at` (window coordinates).
     void Draw(WindowId id, const CExtBitmap& image, Point at);
     void FillRect(WindowId id, const Rect& r, std::uint32_t pixel);

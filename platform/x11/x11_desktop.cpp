@@ -1,22 +1,21 @@
 #include "platform/x11/x11_desktop.h"
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
-#include <xcb/shm.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_ewmh.h>
-#include <xcb/xcb_icccm.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <thread>
 #include <type_traits>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
 
 namespace {
 
@@ -27,7 +26,8 @@ using Reply = std::unique_ptr<T, decltype(&std::free)>;
 // dropped here, so nothing reaches the event queue or the terminal.
 template <typename F, typename Cookie>
 auto Wait(xcb_connection_t* c, F replyFn, Cookie cookie) {
-    using T = std::remove_pointer_t<std::invoke_result_t<F, xcb_connection_t*, Cookie, xcb_generic_error_t**>>;
+    using T =
+        std::remove_pointer_t<std::invoke_result_t<F, xcb_connection_t*, Cookie, xcb_generic_error_t**>>;
     xcb_generic_error_t* error = nullptr;
     T* reply = replyFn(c, cookie, &error);
     std::free(error);
@@ -72,7 +72,9 @@ struct PixelLayout {
     bool trueColour = false;
 };
 
-int ShiftOf(std::uint32_t mask) { return mask ? __builtin_ctz(mask) : 0; }
+int ShiftOf(std::uint32_t mask) {
+    return mask ? __builtin_ctz(mask) : 0;
+}
 
 // One channel, scaled to 0..255 whatever its width in the pixel.
 std::uint32_t Channel(std::uint32_t raw, std::uint32_t mask) {
@@ -253,7 +255,8 @@ struct CX11Desktop::Impl {
         }
 
         const auto states = PropertyValues<xcb_atom_t>(netState.get());
-        const bool hidden = std::find(states.begin(), states.end(), ewmh._NET_WM_STATE_HIDDEN) != states.end();
+        const bool hidden =
+            std::find(states.begin(), states.end(), ewmh._NET_WM_STATE_HIDDEN) != states.end();
         const auto icccmState = PropertyValues<std::uint32_t>(state.get());
         const bool iconic = !icccmState.empty() && icccmState[0] == XCB_ICCCM_WM_STATE_ICONIC;
         info.visible = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !hidden;
@@ -389,10 +392,11 @@ struct CX11Desktop::Impl {
     }
 
     // Converts `rows` x `width` pixels of the server's image into 0x00RRGGBB words.
-    void Convert(const std::uint8_t* data, int stride, int width, int rows, std::uint32_t* out, int outStride) {
+    void Convert(const std::uint8_t* data, int stride, int width, int rows, std::uint32_t* out,
+                 int outStride) {
         const PixelLayout& l = layout;
-        const bool direct = l.bitsPerPixel == 32 && l.redMask == 0xFF0000 && l.greenMask == 0xFF00 &&
-                            l.blueMask == 0xFF;
+        const bool direct =
+            l.bitsPerPixel == 32 && l.redMask == 0xFF0000 && l.greenMask == 0xFF00 && l.blueMask == 0xFF;
         for (int y = 0; y < rows; ++y) {
             const std::uint8_t* src = data + static_cast<std::size_t>(y) * stride;
             std::uint32_t* dst = out + static_cast<std::size_t>(y) * outStride;
@@ -411,7 +415,8 @@ struct CX11Desktop::Impl {
                     std::memcpy(&v, src + x * 2, 2);
                     raw = v;
                 } else if (l.bitsPerPixel == 24)
-                    raw = static_cast<std::uint32_t>(src[x * 3]) | static_cast<std::uint32_t>(src[x * 3 + 1]) << 8 |
+                    raw = static_cast<std::uint32_t>(src[x * 3]) |
+                          static_cast<std::uint32_t>(src[x * 3 + 1]) << 8 |
                           static_cast<std::uint32_t>(src[x * 3 + 2]) << 16;
                 dst[x] = l.trueColour ? Channel(raw, l.redMask) << 16 | Channel(raw, l.greenMask) << 8 |
                                             Channel(raw, l.blueMask)
@@ -424,10 +429,11 @@ struct CX11Desktop::Impl {
         const int stride = w * layout.bitsPerPixel / 8;
         const std::size_t bytes = static_cast<std::size_t>(stride) * h;
         if (EnsureShm(bytes)) {
-            auto r = Wait(conn, xcb_shm_get_image_reply,
-                          xcb_shm_get_image(conn, root, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                                            static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
-                                            ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg, 0));
+            auto r =
+                Wait(conn, xcb_shm_get_image_reply,
+                     xcb_shm_get_image(conn, root, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                       static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), ~0u,
+                                       XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg, 0));
             if (r) {
                 Convert(shmAddr, stride, w, h, out, outStride);
                 return true;
@@ -470,10 +476,11 @@ std::unique_ptr<CX11Desktop> CX11Desktop::Connect(const char* displayName, std::
         return nullptr;
     }
 
-    impl->ewmhReady = xcb_ewmh_init_atoms_replies(&impl->ewmh, xcb_ewmh_init_atoms(impl->conn, &impl->ewmh),
-                                                  nullptr) != 0;
+    impl->ewmhReady =
+        xcb_ewmh_init_atoms_replies(&impl->ewmh, xcb_ewmh_init_atoms(impl->conn, &impl->ewmh), nullptr) != 0;
     if (!impl->ewmhReady) {
-        problem = "The X server did not answer the first requests; Twinfold Aide needs a working X11 display.";
+        problem =
+            "The X server did not answer the first requests; Twinfold Aide needs a working X11 display.";
         return nullptr;
     }
     static const char kWmState[] = "WM_STATE";
@@ -572,7 +579,8 @@ WindowHit CX11Desktop::WindowFromPoint(Point p) {
 WindowId CX11Desktop::ActiveWindow() {
     Impl& x = *m_impl;
     if (x.Supports(x.ewmh._NET_ACTIVE_WINDOW)) {
-        auto r = Wait(x.conn, xcb_get_property_reply, x.Ask(x.root, x.ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1));
+        auto r = Wait(x.conn, xcb_get_property_reply,
+                      x.Ask(x.root, x.ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1));
         const auto list = PropertyValues<xcb_window_t>(r.get());
         return list.empty() ? kNoWindow : list[0];
     }
@@ -593,8 +601,8 @@ bool CX11Desktop::Activate(WindowId id) {
     // Source indication 2: the request comes from a pager-like tool, which window managers honour
     // without their focus-stealing prevention.
     if (x.Supports(x.ewmh._NET_ACTIVE_WINDOW)) {
-        xcb_ewmh_request_change_active_window(&x.ewmh, 0, id, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
-                                              XCB_WINDOW_NONE);
+        xcb_ewmh_request_change_active_window(&x.ewmh, 0, id, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                              XCB_CURRENT_TIME, XCB_WINDOW_NONE);
     } else if (attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
         xcb_set_input_focus(x.conn, XCB_INPUT_FOCUS_POINTER_ROOT, id, XCB_CURRENT_TIME);
     }
@@ -604,23 +612,33 @@ bool CX11Desktop::Activate(WindowId id) {
     return true;
 }
 
-WindowId CX11Desktop::RootWindow() { return m_impl->root; }
+WindowId CX11Desktop::RootWindow() {
+    return m_impl->root;
+}
 
-Point CX11Desktop::ScreenSize() { return {m_impl->screen->width_in_pixels, m_impl->screen->height_in_pixels}; }
+Point CX11Desktop::ScreenSize() {
+    return {m_impl->screen->width_in_pixels, m_impl->screen->height_in_pixels};
+}
 
 bool CX11Desktop::CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) {
     Impl& x = *m_impl;
     if (r.IsEmpty())
         return false;
     bitsPerPixel = x.layout.bitsPerPixel;
-    out = CExtBitmap(r.Width(), r.Height());
     const Point size = ScreenSize();
     const int left = std::max(r.left, 0), top = std::max(r.top, 0);
     const int right = std::min(r.right, size.x), bottom = std::min(r.bottom, size.y);
+    const bool whole = left == r.left && top == r.top && right == r.right && bottom == r.bottom;
+    // A capture of the same size is overwritten in place; only a part beyond the screen needs black.
+    if (out.Width() != r.Width() || out.Height() != r.Height())
+        out = CExtBitmap(r.Width(), r.Height());
+    else if (!whole)
+        std::fill(out.Pixels().begin(), out.Pixels().end(), 0u);
     if (right <= left || bottom <= top)
         return true;
     std::lock_guard lock(x.captureLock);
-    return x.GrabInto(left, top, right - left, bottom - top, out.Row(top - r.top) + (left - r.left), out.Width());
+    return x.GrabInto(left, top, right - left, bottom - top, out.Row(top - r.top) + (left - r.left),
+                      out.Width());
 }
 
 Point CX11Desktop::PointerPosition() {
@@ -631,14 +649,18 @@ Point CX11Desktop::PointerPosition() {
 
 void CX11Desktop::MovePointer(Point p) {
     Impl& x = *m_impl;
-    xcb_test_fake_input(x.conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root, static_cast<std::int16_t>(p.x),
-                        static_cast<std::int16_t>(p.y), 0);
+    xcb_test_fake_input(x.conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root,
+                        static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y), 0);
     x.Flush();
 }
 
-void CX11Desktop::PressButton(MouseButton button) { m_impl->FakeButton(button, true); }
+void CX11Desktop::PressButton(MouseButton button) {
+    m_impl->FakeButton(button, true);
+}
 
-void CX11Desktop::ReleaseButton(MouseButton button) { m_impl->FakeButton(button, false); }
+void CX11Desktop::ReleaseButton(MouseButton button) {
+    m_impl->FakeButton(button, false);
+}
 
 bool CX11Desktop::IsButtonDown(MouseButton button) {
     Impl& x = *m_impl;
@@ -650,14 +672,18 @@ bool CX11Desktop::IsButtonDown(MouseButton button) {
     return (r->mask & mask) != 0;
 }
 
-void CX11Desktop::PressKey(Key key) { m_impl->FakeKey(key, true); }
+void CX11Desktop::PressKey(Key key) {
+    m_impl->FakeKey(key, true);
+}
 
-void CX11Desktop::ReleaseKey(Key key) { m_impl->FakeKey(key, false); }
+void CX11Desktop::ReleaseKey(Key key) {
+    m_impl->FakeKey(key, false);
+}
 
 std::uint64_t CX11Desktop::NowMs() {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
 }
 
 void CX11Desktop::SleepMs(int ms) {
@@ -665,4 +691,6 @@ void CX11Desktop::SleepMs(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool CX11Desktop::UsesSharedMemory() const { return m_impl->shmAvailable && m_impl->shmAddr; }
+bool CX11Desktop::UsesSharedMemory() const {
+    return m_impl->shmAvailable && m_impl->shmAddr;
+}

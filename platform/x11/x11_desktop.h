@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/desktop.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/desktop.h"
 
 // The desktop of an X11 display, through xcb with the EWMH conventions, XTest for input and MIT-SHM
 // for captures. A window that vanishes between two requests is reported as gone, never as an error.

@@ -58,7 +58,7 @@ protected:
     void SetUp() override {
         GameScreen::ResetDiscovery();
         OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
-        window = desktop.AddWindow(CFakeDesktop::WindowSpec{
+        window = desktop.AddWindow(CFakeDesktop::WindowSetup{
             .title = "Twinfold Solitaire - Chromium",
             .rect = {kWindowTopLeft.x, kWindowTopLeft.y, kWindowTopLeft.x + 1000, kWindowTopLeft.y + 800}});
         desktop.Draw(window, m_anchor, {kOrigin.x - 7, kOrigin.y - 7});

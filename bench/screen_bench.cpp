@@ -1,0 +1,135 @@
+#include "platform/fake/fake_desktop.h"
+#include "platform/x11/x11_desktop.h"
+#include "screen/game_screen.h"
+#include "screen/template_match.h"
+#include "screen/window_search.h"
+#include "tests/test_pictures.h"
+#include "tests/xserver/test_window.h"
+#include "tests/xserver/xvfb_server.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Smooth gradients with fine noise, like a photograph or a rendered web page: neighbouring pixels are
+// close, so a template's first pixels often match and a position costs more than one read.
+CExtBitmap PhotoLike(int width, int height) {
+    CExtBitmap out(width, height);
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int n = static_cast<int>(noise >> 28);
+            const int r = static_cast<int>(128 + 100 * std::sin(x / 97.0) * std::cos(y / 53.0)) + n;
+            const int g = static_cast<int>(128 + 90 * std::sin((x + y) / 71.0)) + n;
+            const int b = static_cast<int>(128 + 80 * std::cos(x / 41.0 - y / 89.0)) + n;
+            out.Row(y)[x] = static_cast<std::uint32_t>(std::clamp(r, 0, 255) << 16 |
+                                                       std::clamp(g, 0, 255) << 8 | std::clamp(b, 0, 255));
+        }
+    return out;
+}
+
+// One Xvfb of 1920 x 1080 for all capture benchmarks, with a window of known pixels on it.
+struct XvfbDisplay {
+    CXvfbServer server{{.width = 1920, .height = 1080, .windowManager = false}};
+    std::unique_ptr<CX11Desktop> desktop;
+    std::unique_ptr<CTestWindow> window;
+
+    XvfbDisplay() {
+        if (!server.Ok())
+            return;
+        std::string problem;
+        desktop = CX11Desktop::Connect(server.Display().c_str(), problem);
+        window = std::make_unique<CTestWindow>(
+            server.Display(), CTestWindow::Setup{.x = 0, .y = 0, .width = 1920, .height = 1080});
+        window->SetPicture(PhotoLike(1920, 1080));
+        window->Map();
+    }
+};
+
+XvfbDisplay& Display() {
+    static XvfbDisplay display;
+    return display;
+}
+
+void BM_CaptureXvfb(benchmark::State& state) {
+    XvfbDisplay& d = Display();
+    if (!d.desktop) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    const Rect r{100, 80, 100 + static_cast<int>(state.range(0)), 80 + static_cast<int>(state.range(1))};
+    CExtBitmap shot;
+    int bpp = 0;
+    for (auto _ : state) {
+        d.desktop->CaptureScreen(r, shot, bpp);
+        benchmark::DoNotOptimize(shot.Pixels().data());
+    }
+    state.SetLabel(d.desktop->UsesSharedMemory() ? "MIT-SHM" : "GetImage");
+    state.SetItemsProcessed(state.iterations() * r.Width() * r.Height());
+}
+BENCHMARK(BM_CaptureXvfb)->Args({500, 490})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+// The locator on a 1920 x 1080 browser window of an in-memory desktop, with the benchmark's own
+// templates. Steps 1 to 6 search a region without the game (every form is tried and fails); step 7 is
+// the steady state around the last match.
+void BM_LocateStep(benchmark::State& state) {
+    const int step = static_cast<int>(state.range(0));
+    CFakeDesktop desktop(1940, 1100);
+    ScopedDesktop use(desktop);
+    const WindowId w = desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {0, 0, 1920, 1080}});
+    desktop.Draw(w, PhotoLike(1920, 1080), {0, 0});
+    const CExtBitmap templates[] = {Pattern(15, 15, 165), Pattern(15, 15, 188), Pattern(11, 11, 187),
+                                    Pattern(7, 23, 166), Pattern(8, 23, 167)};
+    const int ids[] = {GameScreen::kAnchorFirst, GameScreen::kAnchorSecond, GameScreen::kAnchorThird,
+                       GameScreen::kPlayButtonEdge, GameScreen::kPlayButtonEdgeSecond};
+    for (int i = 0; i < 5; ++i)
+        OverrideTemplate(ids[i], &templates[i]);
+    if (step == 7)
+        desktop.Draw(w, templates[0], {1400, 900});
+    GameScreen::ResetDiscovery();
+    GameScreen screen;
+    if (step == 7)
+        while (!screen.Locate()) {
+        }
+    for (auto _ : state) {
+        if (step < 7) {
+            state.PauseTiming();
+            GameScreen::ResetDiscovery();
+            for (int i = 1; i < step; ++i)
+                screen.Locate();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(screen.Locate());
+    }
+    for (const int id : ids)
+        OverrideTemplate(id, nullptr);
+    GameScreen::ResetDiscovery();
+}
+BENCHMARK(BM_LocateStep)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
+
+void BM_MatchTemplatePhoto(benchmark::State& state) {
+    const CExtBitmap region = PhotoLike(960, 540);
+    CExtBitmap tpl = region.Crop({300, 200, 315, 215});
+    tpl.Row(7)[7] ^= 0x00FFFFFF; // a template that is almost in the picture, but not quite
+    Point centre;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MatchTemplate(region, tpl, 25, centre));
+}
+BENCHMARK(BM_MatchTemplatePhoto)->Unit(benchmark::kMillisecond);
+
+void BM_MatchTemplateFlat(benchmark::State& state) {
+    const CExtBitmap region(960, 540, 0x00C0C0C0);
+    CExtBitmap tpl(15, 15, 0x00C0C0C0);
+    tpl.Row(14)[14] = 0x00000000; // every template pixel matches everywhere but this one
+    Point centre;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MatchTemplate(region, tpl, 25, centre));
+}
+BENCHMARK(BM_MatchTemplateFlat)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,172 @@
+#include "tests/xserver/xvfb_server.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr int kStartTimeoutMs = 15000;
+
+// Execs `argv` in a child that dies with its parent and writes nothing to the terminal. `keepFd` stays
+// open in the child (the display pipe of Xvfb).
+pid_t Launch(const std::vector<std::string>& argv, const std::string& display, int keepFd = -1) {
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid < 0 ? 0 : pid;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int devNull = open("/dev/null", O_RDWR);
+    if (devNull >= 0) {
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+    }
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != keepFd)
+            close(fd);
+    if (!display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+} // namespace
+
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+CXvfbServer::CXvfbServer(const Options& options) {
+    if (!StartServer(options))
+        return;
+    if (!options.windowManager)
+        return;
+    const pid_t wm = Launch({"openbox"}, m_display);
+    if (!wm) {
+        m_error = "openbox could not be started";
+        return;
+    }
+    m_children.push_back(wm);
+    if (!WaitForWindowManager())
+        m_error = "openbox did not take over the display in time";
+}
+
+CXvfbServer::~CXvfbServer() {
+    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+        Stop(*it);
+    Stop(m_server);
+}
+
+bool CXvfbServer::StartServer(const Options& options) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        m_error = "no pipe for Xvfb's display number";
+        return false;
+    }
+    const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
+    m_server = Launch({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen, "-nolisten",
+                       "tcp", "-noreset"},
+                      "", pipeFds[1]);
+    close(pipeFds[1]);
+    std::string number;
+    pollfd p{pipeFds[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[32];
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        number.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipeFds[0]);
+    if (!m_server || number.find('\n') == std::string::npos) {
+        m_error = "Xvfb did not start (is the xvfb package installed?)";
+        return false;
+    }
+    m_display = ":" + number.substr(0, number.find('\n'));
+    return true;
+}
+
+bool CXvfbServer::WaitForWindowManager() {
+    xcb_connection_t* c = xcb_connect(m_display.c_str(), nullptr);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> owner(c, &xcb_disconnect);
+    if (xcb_connection_has_error(c))
+        return false;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    // openbox maps windows before it has announced its conventions, and map requests made while it
+    // starts can get lost. It is ready once it has framed a probe window (the probe's parent is no longer
+    // the root) and published _NET_SUPPORTED; the map request is repeated until then.
+    static const char kSupported[] = "_NET_SUPPORTED";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> supported(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kSupported - 1, kSupported), nullptr),
+        &std::free);
+    if (!supported)
+        return false;
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const auto managed = [&] {
+        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr), &std::free);
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, probe), nullptr), &std::free);
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> list(
+            xcb_get_property_reply(
+                c, xcb_get_property(c, 0, screen->root, supported->atom, XCB_ATOM_ATOM, 0, 1), nullptr),
+            &std::free);
+        return tree && tree->parent != screen->root && attributes &&
+               attributes->map_state == XCB_MAP_STATE_VIEWABLE && list &&
+               xcb_get_property_value_length(list.get()) > 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+    bool ready = false;
+    while (!ready && std::chrono::steady_clock::now() < deadline) {
+        xcb_map_window(c, probe);
+        xcb_flush(c);
+        ready = Eventually(managed, std::chrono::milliseconds(200));
+    }
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+    return ready;
+}
+
+pid_t CXvfbServer::Spawn(const std::vector<std::string>& argv) {
+    if (!Ok() || argv.empty())
+        return 0;
+    const pid_t pid = Launch(argv, m_display);
+    if (pid)
+        m_children.push_back(pid);
+    return pid;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A private X server for a test or a benchmark: Xvfb on a display it picks itself, optionally with
+// the openbox window manager, and any programs the test starts on it (a browser, say). Everything is
+// stopped, by process id, when the object goes away, and dies with the test process if that crashes.
+//
+//     CXvfbServer server({.width = 1280, .height = 1024, .windowManager = true});
+//     ASSERT_TRUE(server.Ok()) << server.Error();
+//     std::string problem;
+//     auto desktop = CX11Desktop::Connect(server.Display().c_str(), problem);
+//     server.Spawn({"chromium", "--no-sandbox", "about:blank"});
+class CXvfbServer {
+public:
+    struct Options {
+        int width = 1280;
+        int height = 1024;
+        bool windowManager = true;
+    };
+
+    explicit CXvfbServer(const Options& options);
+    CXvfbServer() : CXvfbServer(Options{}) {}
+    ~CXvfbServer();
+    CXvfbServer(const CXvfbServer&) = delete;
+    CXvfbServer& operator=(const CXvfbServer&) = delete;
+
+    bool Ok() const { return m_error.empty(); }
+    const std::string& Error() const { return m_error; }
+    // ":N", for DISPLAY or xcb_connect.
+    const std::string& Display() const { return m_display; }
+
+    // Starts a program with DISPLAY set to this server; its output is discarded. 0 when it cannot start.
+    pid_t Spawn(const std::vector<std::string>& argv);
+
+private:
+    bool StartServer(const Options& options);
+    bool WaitForWindowManager();
+
+    std::string m_display;
+    std::string m_error;
+    pid_t m_server = 0;
+    std::vector<pid_t> m_children; // the window manager and spawned programs, in start order
+};
+
+// Polls `condition` every few milliseconds until it holds or `timeout` passes; for what the window
+// manager and the server do asynchronously.
+bool Eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
