@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct TemplatePixel {
@@ -46,6 +50,31 @@ std::vector<TemplatePixel> DiscriminatingOrder(const CExtBitmap& tpl) {
     return pixels;
 }
 
+// The first x in [from, end) at which row[x] is near `t`, or `end`. This is where a search spends its
+// time, so four pixels are compared at once where the processor allows.
+int NextNear(const std::uint32_t* row, int from, int end, const TemplatePixel& t, int tolerance) {
+    int x = from;
+#if defined(__SSE2__)
+    const auto colour = static_cast<int>(static_cast<std::uint32_t>(t.red) << 16 | t.green << 8 | t.blue);
+    const __m128i target = _mm_set1_epi32(colour);
+    // The fourth byte of a pixel is not compared: its allowance is the whole range.
+    const __m128i allowance = _mm_set1_epi32(static_cast<int>(0xFF000000u | 0x010101u * tolerance));
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= end; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i diff = _mm_or_si128(_mm_subs_epu8(p, target), _mm_subs_epu8(target, p));
+        const __m128i within = _mm_cmpeq_epi32(_mm_subs_epu8(diff, allowance), zero);
+        const int mask = _mm_movemask_ps(_mm_castsi128_ps(within));
+        if (mask != 0)
+            return x + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; x < end; ++x)
+        if (Near(row[x], t, tolerance))
+            return x;
+    return end;
+}
+
 } // namespace
 
 bool MatchTemplate(const CExtBitmap& region, const CExtBitmap& tpl, int tolerance, Point& centre) {
@@ -58,9 +87,14 @@ bool MatchTemplate(const CExtBitmap& region, const CExtBitmap& tpl, int toleranc
     // Whether a position matches does not depend on the order in which its pixels are compared, so the
     // pixel that rejected the previous position is tried first: neighbouring positions tend to fail on
     // the same pixel, which keeps the worst case (a background that matches all but one pixel) linear.
+    // Positions are first screened on the most telling pixel alone, a row at a time.
     std::size_t lastFailure = 0;
-    for (int y0 = 0; y0 <= hr - ht; ++y0)
-        for (int x0 = 0; x0 <= wr - wt; ++x0) {
+    const TemplatePixel& key = order.front();
+    const int columns = wr - wt + 1;
+    for (int y0 = 0; y0 <= hr - ht; ++y0) {
+        const std::uint32_t* keyRow = region.Row(y0 + key.dy) + key.dx;
+        for (int x0 = NextNear(keyRow, 0, columns, key, tolerance); x0 < columns;
+             x0 = NextNear(keyRow, x0 + 1, columns, key, tolerance)) {
             auto at = [&](const TemplatePixel& t) { return region.Row(y0 + t.dy)[x0 + t.dx]; };
             if (!Near(at(order[lastFailure]), order[lastFailure], tolerance))
                 continue;
@@ -79,6 +113,7 @@ bool MatchTemplate(const CExtBitmap& region, const CExtBitmap& tpl, int toleranc
                 return true;
             }
         }
+    }
     return false;
 }
 
