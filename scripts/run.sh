@@ -24,7 +24,7 @@ fi
 profile="$(mktemp -d)"
 sandbox=()
 [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
-chromium "${sandbox[@]}" --no-first-run --no-default-browser-check --disable-background-networking \
+chromium "${sandbox[@]}" --test-type --no-first-run --no-default-browser-check --disable-background-networking \
     --disable-component-update --disable-sync --password-store=basic --user-data-dir="$profile" \
     --force-device-scale-factor=1 --window-position=40,30 --window-size=1000,900 \
     --app="file://$root/practice/index.html?seed=$((RANDOM + 1))" >/dev/null 2>&1 &

@@ -56,7 +56,7 @@ export class XDesktop {
     const profile = mkdtempSync(join(tmpdir(), 'twinfold-e2e-profile-'));
     this.dirs.push(profile);
     const args = [
-      '--disable-gpu', '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
+      '--disable-gpu', '--test-type', '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--disable-features=Translate,MediaRouter',
       '--password-store=basic', `--user-data-dir=${profile}`, '--force-device-scale-factor=1',
       '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0',
