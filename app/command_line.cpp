@@ -224,8 +224,7 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
     const int width = std::max(image.Width(), 451), height = std::max(image.Height(), 401);
     CFakeDesktop desktop(width + 1, height + 1, 0);
     const ScopedDesktop scope(desktop);
-    const WindowId window =
-        desktop.AddWindow(CFakeDesktop::WindowSpec{.title = file, .rect = {0, 0, width, height}, .fill = 0});
+    const WindowId window = desktop.AddWindow({.title = file, .rect = {0, 0, width, height}, .fill = 0});
     desktop.Draw(window, image, {0, 0});
 
     GameScreen::ResetDiscovery();

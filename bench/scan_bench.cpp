@@ -18,8 +18,8 @@ void ScanPicture(benchmark::State& state, const std::string& fixture) {
     CFakeDesktop desktop;
     const ScopedDesktop scope(desktop);
     GameScreen::ResetDiscovery();
-    desktop.AddWindow(CFakeDesktop::WindowSpec{.rect = {0, 0, shot.Width(), shot.Height()}});
-    desktop.Draw(desktop.TopLevelWindows().front().id, shot, {0, 0});
+    const WindowId window = desktop.AddWindow({.rect = {0, 0, shot.Width(), shot.Height()}});
+    desktop.Draw(window, shot, {0, 0});
     CTwinfoldBoard board;
     board.CheckGameWindow();
     bool located = false;

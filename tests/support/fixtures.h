@@ -122,10 +122,10 @@ public:
 
     explicit GameOnDesktop(const CExtBitmap& picture) {
         GameScreen::ResetDiscovery();
-        window = desktop.AddWindow(CFakeDesktop::WindowSpec{.title = "Twinfold Solitaire - Chromium",
-                                                            .rect = {kWindowTopLeft.x, kWindowTopLeft.y,
-                                                                     kWindowTopLeft.x + picture.Width(),
-                                                                     kWindowTopLeft.y + picture.Height()}});
+        window = desktop.AddWindow(
+            {.title = "Twinfold Solitaire - Chromium",
+             .rect = {kWindowTopLeft.x, kWindowTopLeft.y, kWindowTopLeft.x + picture.Width(),
+                      kWindowTopLeft.y + picture.Height()}});
         desktop.Draw(window, picture, {0, 0});
     }
     explicit GameOnDesktop(const Fixture& f) : GameOnDesktop(LoadPicture(f.Path())) {}
