@@ -19,7 +19,7 @@ import { encodePng } from '../practice/src/png.js';
 import { Picture, matchesAt } from '../practice/src/raster.js';
 import { deal, mulberry32 } from '../practice/src/deal.js';
 import { formatPosition, parsePosition } from '../practice/src/notation.js';
-import { applyMove, clonePosition, exposedCard, kingMove, pairMove, placeMove } from '../practice/src/rules.js';
+import { applyMove, exposedCard, kingMove, pairMove, placeMove } from '../practice/src/rules.js';
 import {
   AREA_H, AREA_W, BOARD_DX, CARD_H, CARD_W, CELL_CARD, CELL_INDEX, CELL_TRAY, LOGO, SCREENS, STOCK_TOP_CARD,
   STOCK_ZONE, leftIndexPoint, pileCardRect, pileZone, rightIndexPoint, stockIndexPoint,
