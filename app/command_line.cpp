@@ -4,10 +4,13 @@
 #include "app/play_commands.h"
 #include "board/deal.h"
 #include "board/position_text.h"
+#include "board/twinfold_board.h"
+#include "platform/fake/fake_desktop.h"
 #include "solver/twinfold_solver.h"
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -34,6 +37,12 @@ Commands:
         or minimised, the primary mouse button is held still for three seconds, or Ctrl+C.
         --speed sets the cycle period (default: PlaySpeed of Twinfold.ini, at least 200 ms);
         --trace writes one line per cycle: time, status, recognised position, moves clicked.
+  recognise IMAGE.png [--origin X,Y]
+        Read a screenshot of a browser window showing the game (or of the bare 500 x 490 game area)
+        as the program reads the screen: where the game is, the game screen in view if any, the
+        position and the status text. --origin gives the game origin (the centre of the game's
+        emblem, 89 pixels right of and 19 below the game area's top-left corner) in the picture
+        instead of searching for it.
 
 Options:
   --help       Show this help.
@@ -45,6 +54,16 @@ Piles in the order row 0 left, row 0 right, ... row 3 right, each from the card 
 middle to the top ('-' when empty); ranks A23456789TJQK, '*' after a selected card; C0 is the right
 free cell and C1 the left one (a rank, '.' empty, 'x' absent); STOCK left to right, top last; METER 0..3.
 )";
+
+// A command that could not do its work (a file that cannot be read, a game that is not found).
+class RunError {
+public:
+    explicit RunError(std::string message) : m_message(std::move(message)) {}
+    const std::string& What() const { return m_message; }
+
+private:
+    std::string m_message;
+};
 
 void PrintMove(std::ostream& out, const Move& m) {
     out << m.fromStock << ' ' << m.fromSide << ' ' << m.fromRow << ' ' << m.toSide << ' ' << m.toRow << '\n';
@@ -96,6 +115,99 @@ int CommandDeal(const std::vector<std::string>& args, std::ostream& out) {
     return 0;
 }
 
+Point ParsePoint(const std::string& text, const std::string& what) {
+    const auto comma = text.find(',');
+    if (comma == std::string::npos)
+        throw UsageError(what + " must be X,Y, not \"" + text + "\"");
+    const Point p{static_cast<int>(ParseInteger(text.substr(0, comma), what + " X", 0, 65535)),
+                  static_cast<int>(ParseInteger(text.substr(comma + 1), what + " Y", 0, 65535))};
+    if (p == Point{0, 0})
+        throw UsageError(what + " 0,0 is the locator's \"not found\"; give the emblem's centre");
+    return p;
+}
+
+const char* const kScreenNames[] = {"",
+                                    "table cleared (OK)",
+                                    "New Game prompt",
+                                    "pop-up with a close box",
+                                    "pop-up with a close disc",
+                                    "pop-up with a close pill",
+                                    "pop-up with a CLOSE button",
+                                    "new game? (NEW GAME)",
+                                    "out of moves (NEW GAME)",
+                                    "prompt with OK",
+                                    "tip with OK",
+                                    "dealing",
+                                    "game over (PLAY AGAIN)",
+                                    "start screen (PLAY)"};
+
+// The picture is shown as the only window of an in-memory desktop, so that the program's own locator
+// finds the game in it and the scan captures it exactly as it would capture the screen.
+int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
+    const Arguments a(args, 1, {}, {"--origin"});
+    const std::string file = a.Word(0, "IMAGE.png");
+    a.ExpectWords(1);
+    const auto originText = a.Value("--origin");
+    const std::optional<Point> origin =
+        originText ? std::optional<Point>(ParsePoint(*originText, "--origin")) : std::nullopt;
+
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw RunError("cannot read " + file + ": no such file");
+    CExtBitmap image;
+    if (!image.LoadPng(file))
+        throw RunError("cannot read " + file + ": not a PNG picture");
+
+    // A window smaller than this is never taken for a browser; a small picture sits in a larger one.
+    const int width = std::max(image.Width(), 451), height = std::max(image.Height(), 401);
+    CFakeDesktop desktop(width + 1, height + 1, 0);
+    const ScopedDesktop scope(desktop);
+    const WindowId window = desktop.AddWindow({.title = file, .rect = {0, 0, width, height}, .fill = 0});
+    desktop.Draw(window, image, {0, 0});
+
+    GameScreen::ResetDiscovery();
+    CTwinfoldBoard board;
+    board.CheckGameWindow();
+    bool located = false;
+    if (origin) {
+        located = board.m_screen.LocateAt(*origin);
+    } else {
+        // One region of the window per cycle; six cycles cover all of it.
+        for (int cycle = 0; cycle < 6 && !located; ++cycle)
+            located = board.m_screen.Locate();
+    }
+    if (!located) {
+        GameScreen::ResetDiscovery();
+        throw RunError("no game found in " + file +
+                       ": none of the game's anchor pictures appears in it (if the game is there, give "
+                       "its origin with --origin X,Y)");
+    }
+    const Point at = board.m_screen.GetOrigin();
+    {
+        std::lock_guard lock(board.m_lock);
+        Rect area;
+        board.GetGameRect(area);
+        board.ScanBoard(&area);
+    }
+    GameScreen::ResetDiscovery();
+
+    out << "game: origin (" << at.x << ", " << at.y << "), game area from (" << at.x - 89 << ", " << at.y - 19
+        << ")" << (origin ? " as given" : "") << '\n';
+    const int row = board.m_screenRow;
+    if (row > 0)
+        out << "screen: row " << row << ", " << kScreenNames[row] << '\n';
+    else
+        out << "screen: none\n";
+    std::array<int, 2> cells{};
+    const BoardState state = board.GetCurrent(&cells);
+    if (board.m_boardFound)
+        out << "position: " << FormatPosition(state, {cells[0] != 0, cells[1] != 0}) << '\n';
+    else
+        out << "position: not read\n";
+    out << "status: " << board.GetStatusText() << '\n';
+    return 0;
+}
+
 } // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -107,6 +219,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         {"hint", [](const std::vector<std::string>& a, std::ostream& o) { return CommandHint(a, o); }},
         {"play",
          [&err](const std::vector<std::string>& a, std::ostream& o) { return CommandPlay(a, o, err); }},
+        {"recognise", CommandRecognise},
     };
     try {
         if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
@@ -124,5 +237,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     } catch (const UsageError& e) {
         err << kProgram << ": " << e.What() << '\n';
         return 2;
+    } catch (const RunError& e) {
+        err << kProgram << ": " << e.What() << '\n';
+        return 1;
     }
 }

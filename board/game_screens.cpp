@@ -16,6 +16,7 @@ constexpr int kOkPicture = 5094;
 
 // Prompts and pop-ups that are answered with one click and a pause.
 struct SimpleScreen {
+    int row;
     int probe;
     Point at;
     Point click;
@@ -23,11 +24,9 @@ struct SimpleScreen {
 };
 
 const SimpleScreen kPopups[] = {
-    {5056, {396, 175}, {423, 179}, kCloseBoxPicture}, // row 3
-    {5057, {385, 192}, {415, 200}, kCloseBoxPicture}, // row 4
-    {5058, {380, 191}, {415, 197}, kCloseBoxPicture}, // row 5
-    {5059, {373, 177}, {410, 185}, kCloseBoxPicture}, // row 6
-    {5060, {157, 276}, {205, 278}, kNewGamePicture},  // row 7
+    {3, 5056, {396, 175}, {423, 179}, kCloseBoxPicture}, {4, 5057, {385, 192}, {415, 200}, kCloseBoxPicture},
+    {5, 5058, {380, 191}, {415, 197}, kCloseBoxPicture}, {6, 5059, {373, 177}, {410, 185}, kCloseBoxPicture},
+    {7, 5060, {157, 276}, {205, 278}, kNewGamePicture},
 };
 
 } // namespace
@@ -48,6 +47,7 @@ void CTwinfoldBoard::EndedGameScreen(bool ended) {
 
 bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
     m_showScreenPicture = false;
+    m_screenRow = 0;
     auto shows = [&](int resourceId, Point at, double distance = kScreenDistance) {
         return Misc(resourceId).MatchesAt(picture, at.x, at.y, kKey, distance);
     };
@@ -63,6 +63,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
 
     // Row 1: the table is cleared, an OK prompt.
     if (shows(5054, {229, 293})) {
+        m_screenRow = 1;
         SetStatus(StatusText::MonitoringGame);
         m_actionDelay = 1000;
         ClickAt({260, 295});
@@ -71,6 +72,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
     }
     // Row 2: a New Game prompt.
     if (shows(5055, {210, 300})) {
+        m_screenRow = 2;
         EndedGameScreen(true);
         SetStatus(StatusText::MonitoringGame);
         m_actionDelay = 1500;
@@ -88,6 +90,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
     // Rows 3 to 7: pop-ups with a close box, and a New Game offer.
     for (const SimpleScreen& s : kPopups)
         if (shows(s.probe, s.at)) {
+            m_screenRow = s.row;
             SetStatus(StatusText::MonitoringGame);
             m_actionDelay = 1000;
             ClickAt(s.click);
@@ -96,6 +99,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
         }
     // Row 8: game over, with a New Game button.
     if (shows(5062, {164, 180})) {
+        m_screenRow = 8;
         EndedGameScreen(true);
         m_actionDelay = 200;
         m_gameOverHandled = 1;
@@ -112,6 +116,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
     }
     // Row 9: a prompt answered away from its own OK button.
     if (shows(5064, {233, 294})) {
+        m_screenRow = 9;
         SetStatus(StatusText::MonitoringGame);
         ClickAt({260, 230});
         m_drawBoard = false;
@@ -121,6 +126,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
     }
     // Row 10: another OK prompt.
     if (shows(5065, {266, 154})) {
+        m_screenRow = 10;
         SetStatus(StatusText::MonitoringGame);
         ClickAt({302, 160});
         ShowScreenPicture(kOkPicture);
@@ -130,6 +136,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
     }
     // Row 11: a passing screen; only wait.
     if (shows(5066, {169, 360}, 25.0)) {
+        m_screenRow = 11;
         SetStatus(StatusText::MonitoringGame);
         m_drawBoard = false;
         m_actionDelay = 200;
@@ -137,6 +144,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
     }
     // Row 12: the end of the game, with Play Again once its button (probe 140) has appeared.
     if (shows(138, {234, 188}) || shows(139, {236, 185})) {
+        m_screenRow = 12;
         SetStatus(StatusText::MonitoringGame);
         flagFinishedGame();
         m_drawBoard = false;
@@ -155,6 +163,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
     }
     // Row 13: the start screen with the game's play button.
     if (m_screen.FindPlayButton(false)) {
+        m_screenRow = 13;
         SetStatus(StatusText::MonitoringGame);
         flagFinishedGame();
         m_drawBoard = false;

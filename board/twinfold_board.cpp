@@ -18,8 +18,7 @@ CTwinfoldBoard::CTwinfoldBoard() {
     for (int i = 0; i < 3; ++i)
         load(m_meterTpl[i], 5085 + i);
     for (std::size_t i = 0; i < kMiscResources.size(); ++i)
-        if (kMiscResources[i] != 130) // kept for its slot; nothing reads it
-            load(m_miscTpl[i], kMiscResources[i]);
+        load(m_miscTpl[i], kMiscResources[i]);
     m_hintTo = {0, 0};
     m_hintFrom = {0, 0};
     CTwinfoldBoard::ResetSession();

@@ -80,6 +80,8 @@ public:
     CExtBitmap m_tenTpl;
     CExtBitmap m_fiveTpl;
     std::vector<MoveData> m_plannedMoves;
+    // The row (1..13) of the game screen whose probe matched in the last HandleScreens, 0 for none.
+    std::atomic<int> m_screenRow{0};
 
     // Resources of m_miscTpl, entry by entry.
     static constexpr std::array<int, 28> kMiscResources{

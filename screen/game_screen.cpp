@@ -295,6 +295,16 @@ bool GameScreen::Locate() {
     return true;
 }
 
+bool GameScreen::LocateAt(Point origin) {
+    if (!FindGameWindow() || !RefreshWindowCapture(m_window)) {
+        m_origin = {};
+        s_found = false;
+        return false;
+    }
+    m_origin = origin;
+    return true;
+}
+
 bool GameScreen::PlayButtonCheck(Point p) {
     constexpr COLORREF kLabelGrey = 0x212121, kBlack = 0x000000, kOrange = 0x0096FF;
     const Rect label{p.x + 35, p.y - 8, p.x + 140, p.y + 10};

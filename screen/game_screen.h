@@ -34,6 +34,10 @@ public:
     // One locating cycle: finds the window, takes its capture, searches one region of it for the anchor
     // and sets the origin. False (origin (0, 0)) when the game is not there or the user holds the button.
     bool Locate();
+    // Takes `origin` (window coordinates) as the game's place in the game window instead of searching
+    // for the anchor, for a caller that is told where the game is; refreshes the window capture as a
+    // locating cycle does. False (origin (0, 0)) when there is no window.
+    bool LocateAt(Point origin);
     // Looks for the game's play button near the origin in the last cycle's capture; clicks it when found
     // and `click` is set.
     bool FindPlayButton(bool click);

@@ -62,6 +62,9 @@ function drawCells(ops, pos) {
     const lamp = CELL_LAMP[k];
     fill(ops, tray.x, tray.y, tray.w, tray.h, COLORS.tray);
     frame(ops, tray, COLORS.trayEdge);
+    // A rivet in the left tray's corner: the locator's third picture is cut
+    // there, and without it the right tray's corner would look the same.
+    if (k === 1) fill(ops, tray.x + 3, tray.y + 3, 2, 2, COLORS.trayEdge);
     if (!cell.available) {
       // A closed shutter: this game has no such cell.
       const shutter = { x: tray.x + 2, y: tray.y + 2, w: tray.w - 4, h: lamp.y - tray.y - 3 };

@@ -67,6 +67,11 @@ test('the game emblem is found at (89, 19) on the table and every screen but the
   for (const pic of [...TABLES, ...Object.values(SCREEN_PICTURES).slice(0, 12)]) {
     assert.deepEqual(findTemplate(emblem, pic, WHOLE, 75), { x: 89, y: 19 });
   }
+  // The third form fits the left tray's corner only, not the right tray's.
+  for (const pic of [TABLES[0], picture(0, parsePosition('A/-/-/-/-/-/-/- .. - 0'))]) {
+    assert.deepEqual(findTemplate(third, pic, WHOLE, 25), { x: 150, y: 25 });
+    assert.equal(findTemplate(third, pic, { x: 151, y: 0, w: 349, h: 490 }, 25), null);
+  }
   const start = SCREEN_PICTURES[13];
   assert.equal(findTemplate(emblem, start, WHOLE, 75), null);
   assert.equal(findTemplate(third, start, WHOLE, 25), null);

@@ -1,0 +1,253 @@
+// The game's other screens, from screenshots of the practice table: which row recognises each, and
+// what it sets, shows and clicks.
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+const char* const kScreenFixtures[] = {"",
+                                       "window/screen-01-table-cleared.png",
+                                       "window/screen-02-time-is-up.png",
+                                       "window/screen-03-special-offer.png",
+                                       "window/screen-04-rate-the-game.png",
+                                       "window/screen-05-new-feature.png",
+                                       "window/screen-06-tournament.png",
+                                       "window/screen-07-new-game.png",
+                                       "window/screen-08-out-of-moves.png",
+                                       "window/screen-09-daily-bonus.png",
+                                       "window/screen-10-tip.png",
+                                       "window/screen-11-dealing.png",
+                                       "window/screen-12-game-over.png",
+                                       "window/screen-13-start.png"};
+
+constexpr const char* kPosition = "K/-/-/-/-/-/-/- 5. 3 2";
+// After ResetSession: nothing read, no free cell known.
+constexpr const char* kEmpty = "-/-/-/-/-/-/-/- xx - 0";
+
+bool SamePicture(const CExtBitmap& shown, int id) {
+    CExtBitmap expected;
+    return expected.LoadFromResource(id) && shown.GetSize() == expected.GetSize() &&
+           shown.Pixels() == expected.Pixels();
+}
+
+// Copies the game-area rectangle r of `from` onto `onto` (both window pictures of the same layout).
+void CopyArea(CExtBitmap& onto, const CExtBitmap& from, Point area, const Rect& r) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            onto.SetPixel(area.x + x, area.y + y, from.GetPixel(area.x + x, area.y + y));
+}
+
+struct Flags {
+    bool playAgain = true;
+    bool playHint = true;
+    bool autoPlay = false;
+};
+
+struct Expected {
+    int row;
+    bool handled;
+    const char* status;
+    int delay;
+    int picture; // 0: none shown
+    std::optional<Point> click;
+    bool drawBoard;
+    bool reset;
+    bool gameFinished;
+    int gameOverHandled = 0;
+    bool checkPresses = true; // the play button is clicked at a random point of its face
+};
+
+struct RowCase {
+    const char* name;
+    int screen;
+    Flags flags;
+    Expected expect;
+};
+
+// Before each case: a position in the model, the board drawn, a status that no row leaves as it is
+// unless it sets none, and a game not yet flagged finished.
+void Prepare(TestBoard& board, const Flags& flags) {
+    board.SetPosition(kPosition);
+    board.m_nRetryMoves = 3;
+    board.m_drawBoard = true;
+    board.m_gameFinished = false;
+    board.m_gameOverHandled = 0;
+    board.m_actionDelay = -1;
+    board.m_boardFound = false;
+    board.SetStatus(StatusText::GameNotFound);
+    board.m_playAgain = flags.playAgain;
+    board.m_playHint = flags.playHint;
+    board.m_autoPlay = flags.autoPlay;
+}
+
+void Check(GameOnDesktop& game, const Expected& e) {
+    TestBoard& board = game.board;
+    EXPECT_EQ(board.m_screenRow, e.row);
+    EXPECT_EQ(board.m_boardFound, !e.handled);
+    EXPECT_EQ(board.GetStatusText(), e.status);
+    EXPECT_EQ(board.m_actionDelay, e.delay);
+    EXPECT_EQ(board.m_showScreenPicture, e.picture != 0);
+    if (e.picture) {
+        EXPECT_TRUE(SamePicture(board.m_screenPicture, e.picture)) << "picture " << e.picture;
+    }
+    const auto presses = game.Presses();
+    if (e.click) {
+        EXPECT_EQ(presses, std::vector<Point>{game.ScreenOf(*e.click)});
+    } else if (e.checkPresses) {
+        EXPECT_TRUE(presses.empty());
+    }
+    EXPECT_EQ(board.m_drawBoard, e.drawBoard);
+    EXPECT_EQ(FormatPosition(CurrentPosition(board)) == kEmpty, e.reset);
+    EXPECT_EQ(board.m_nRetryMoves == -1, e.reset);
+    EXPECT_EQ(board.m_gameFinished, e.gameFinished);
+    EXPECT_EQ(board.m_gameOverHandled, e.gameOverHandled);
+}
+
+TEST(GameScreens, EachRowOnItsScreen) {
+    const char* monitoring = "Monitoring game...";
+    const char* untouched = "Game Not Found";
+    const Flags off{false, true, false};
+    const Flags noMouse{true, false, false};
+    const RowCase cases[] = {
+        {"1 table cleared", 1, {}, {1, true, monitoring, 1000, 5094, Point{260, 295}, true, false, false}},
+        {"1 without the mouse", 1, noMouse, {1, true, monitoring, 1000, 5094, {}, true, false, false}},
+        {"2 new game", 2, {}, {2, true, monitoring, 7000, 5092, Point{258, 303}, true, true, false}},
+        {"2 play-again off", 2, off, {2, true, monitoring, 1500, 0, {}, true, false, false}},
+        {"3 close box", 3, {}, {3, true, monitoring, 1000, 5090, Point{423, 179}, true, false, false}},
+        {"4 close disc", 4, {}, {4, true, monitoring, 1000, 5090, Point{415, 200}, true, false, false}},
+        {"5 close pill", 5, {}, {5, true, monitoring, 1000, 5090, Point{415, 197}, true, false, false}},
+        {"6 close text", 6, {}, {6, true, monitoring, 1000, 5090, Point{410, 185}, true, false, false}},
+        {"7 new game?", 7, {}, {7, true, monitoring, 1000, 5092, Point{205, 278}, true, false, false}},
+        {"8 out of moves", 8, {}, {8, true, untouched, 1000, 5092, Point{330, 300}, true, true, false, 1}},
+        {"8 play-again off", 8, off, {8, true, monitoring, 200, 0, {}, true, false, false, 1}},
+        {"9 daily bonus", 9, {}, {9, true, monitoring, 200, 5094, Point{260, 230}, false, false, false}},
+        {"10 tip", 10, {}, {10, true, monitoring, 200, 5094, Point{302, 160}, false, false, false}},
+        {"11 dealing", 11, {}, {11, true, monitoring, 200, 0, {}, false, false, false}},
+        {"12 play again", 12, {}, {12, true, monitoring, 1000, 5093, Point{250, 280}, false, true, false}},
+        {"12 play-again off", 12, off, {12, true, monitoring, 500, 0, {}, false, false, true}},
+        {"12 without the mouse", 12, noMouse, {12, true, monitoring, 1000, 5093, {}, false, true, false}},
+        {"13 play-again off", 13, off, {13, true, monitoring, 500, 0, {}, false, false, true}},
+        {"13 not in autoplay", 13, {}, {13, true, monitoring, 1000, 5093, {}, false, true, false}},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameOnDesktop game(FixtureNamed(kScreenFixtures[c.screen]));
+        ASSERT_TRUE(game.Locate());
+        Prepare(game.board, c.flags);
+        game.desktop.ClearEvents();
+        EXPECT_TRUE(game.Scan());
+        Check(game, c.expect);
+    }
+}
+
+// In autoplay the start screen's play button, found by the locator's edge pictures, is clicked
+// somewhere on its face; then a new game begins in the model.
+TEST(GameScreens, Row13ClicksThePlayButtonTheLocatorFinds) {
+    const Fixture& f = FixtureNamed(kScreenFixtures[13]);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        GameOnDesktop game(f);
+        ASSERT_TRUE(game.Locate());
+        const Point edge = game.board.m_screen.GetOrigin();
+        EXPECT_EQ(edge, (Point{f.area.x + 89, f.area.y + 19})) << "found by the play button's left edge";
+        Prepare(game.board, {true, true, true});
+        game.desktop.ClearEvents();
+        EXPECT_TRUE(game.Scan());
+        Check(game, {13, true, "Monitoring game...", 1000, 5093, {}, false, true, false, 0, false});
+        ASSERT_EQ(game.desktop.Events().size(), 4u) << "move, press, release, pointer back";
+        const Point press = game.desktop.Events()[1].point;
+        const Point topLeft{GameOnDesktop::kWindowTopLeft.x + edge.x,
+                            GameOnDesktop::kWindowTopLeft.y + edge.y};
+        EXPECT_GE(press.x, topLeft.x + 11);
+        EXPECT_LT(press.x, topLeft.x + 123);
+        EXPECT_GE(press.y, topLeft.y - 6);
+        EXPECT_LT(press.y, topLeft.y + 21);
+        // The button as the table draws it: 86..232, 8..42 of the game area.
+        EXPECT_GE(press.x - GameOnDesktop::kWindowTopLeft.x - f.area.x, 86);
+        EXPECT_LE(press.y - GameOnDesktop::kWindowTopLeft.y - f.area.y, 42);
+        EXPECT_EQ(game.desktop.Events()[3].point, (Point{0, 0}));
+    }
+}
+
+// The end screen before its Play Again button has appeared: the end is noted, but the row is not
+// handled, and the cards are read only if the previous cycle had found the board.
+TEST(GameScreens, Row12WithoutItsButtonIsNotHandled) {
+    const Fixture& f = FixtureNamed(kScreenFixtures[12]);
+    CExtBitmap picture = LoadPicture(f.Path());
+    const COLORREF panel = picture.GetPixel(f.area.x + 120, f.area.y + 255);
+    for (int y = 262; y < 300; ++y)
+        for (int x = 165; x < 335; ++x)
+            picture.SetPixel(f.area.x + x, f.area.y + y, panel);
+    GameOnDesktop game(picture);
+    ASSERT_TRUE(game.Locate());
+    Prepare(game.board, {true, true, false});
+    EXPECT_TRUE(game.Scan());
+    EXPECT_EQ(game.board.m_screenRow, 12);
+    EXPECT_EQ(game.board.GetStatusText(), "Monitoring game...");
+    EXPECT_FALSE(game.board.m_drawBoard);
+    EXPECT_EQ(game.board.m_actionDelay, 500);
+    EXPECT_TRUE(game.board.m_gameFinished);
+    EXPECT_FALSE(game.board.m_showScreenPicture);
+    EXPECT_TRUE(game.Presses().empty());
+    EXPECT_EQ(FormatPosition(CurrentPosition(game.board)), kPosition) << "not read, not reset";
+
+    game.board.m_gameOverHandled = 1;
+    game.board.m_gameFinished = false;
+    game.board.m_boardFound = true;
+    {
+        std::lock_guard lock(game.board.m_lock);
+        CExtBitmap area;
+        int bits = 0;
+        ASSERT_TRUE(area.CaptureScreen(game.GameArea(), bits));
+        EXPECT_FALSE(game.board.HandleScreens(area));
+    }
+    EXPECT_FALSE(game.board.m_gameFinished) << "a game already handled as over is not flagged again";
+    EXPECT_TRUE(game.board.m_boardFound) << "left as the earlier cycle set it, so the scan reads on";
+}
+
+TEST(GameScreens, RowsOneAndThreeTogetherAnswerRowOne) {
+    const Fixture& cleared = FixtureNamed(kScreenFixtures[1]);
+    const Fixture& offer = FixtureNamed(kScreenFixtures[3]);
+    CExtBitmap picture = LoadPicture(offer.Path());
+    CopyArea(picture, LoadPicture(cleared.Path()), cleared.area, {200, 276, 280, 314});
+    GameOnDesktop game(picture);
+    ASSERT_TRUE(game.Locate());
+    Prepare(game.board, {});
+    EXPECT_TRUE(game.Scan());
+    Check(game, {1, true, "Monitoring game...", 1000, 5094, Point{260, 295}, true, false, false});
+}
+
+// No screen in view: the table is read; the status says "Playing" only in autoplay before a game end.
+TEST(GameScreens, NoRowWithTheGameLocated) {
+    const struct {
+        Flags flags;
+        bool gameFinished;
+        const char* status;
+    } cases[] = {
+        {{true, true, true}, false, "Playing"},
+        {{true, true, true}, true, "Monitoring game..."},
+        {{true, false, false}, false, "Monitoring game..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        GameOnDesktop game(FixtureNamed("window/seed-1.png"));
+        ASSERT_TRUE(game.Locate());
+        Prepare(game.board, c.flags);
+        game.board.m_drawBoard = false;
+        game.board.m_gameFinished = c.gameFinished;
+        EXPECT_TRUE(game.Scan());
+        EXPECT_EQ(game.board.m_screenRow, 0);
+        EXPECT_EQ(game.board.GetStatusText(), c.status);
+        EXPECT_TRUE(game.board.m_boardFound);
+        EXPECT_TRUE(game.board.m_drawBoard);
+        EXPECT_FALSE(game.board.m_showScreenPicture);
+        EXPECT_EQ(FormatPosition(CurrentPosition(game.board)), FixtureNamed("window/seed-1.png").position);
+    }
+}
+
+TEST(GameScreens, GameTitle) {
+    EXPECT_EQ(CTwinfoldBoard().GetGameTitle(), " in Twinfold Solitaire");
+}
+
+} // namespace

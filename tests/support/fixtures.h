@@ -1,0 +1,181 @@
+#pragma once
+
+#include "support/engine_fixture.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The screenshots of the practice table under tests/fixtures and their manifest, fixtures.txt:
+// one line per picture with the screen shown (0 = the card table), the top-left of the game area in
+// the picture and the position the table itself reported.
+struct Fixture {
+    std::string file; // relative to tests/fixtures
+    int screen = 0;
+    Point area;
+    std::string position;
+
+    bool IsWindow() const { return file.rfind("window/", 0) == 0; }
+    bool IsRankSheet() const { return file.rfind("ranks/", 0) == 0; }
+    std::string Path() const { return std::string(TWINFOLD_SOURCE_DIR) + "/tests/fixtures/" + file; }
+};
+
+inline std::vector<Fixture> LoadFixtures() {
+    std::vector<Fixture> out;
+    std::ifstream in(std::string(TWINFOLD_SOURCE_DIR) + "/tests/fixtures/fixtures.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        Fixture f;
+        std::string screen, area;
+        std::getline(fields, f.file, '\t');
+        std::getline(fields, screen, '\t');
+        std::getline(fields, area, '\t');
+        std::getline(fields, f.position);
+        f.screen = std::stoi(screen);
+        const auto comma = area.find(',');
+        f.area = {std::stoi(area.substr(0, comma)), std::stoi(area.substr(comma + 1))};
+        out.push_back(f);
+    }
+    return out;
+}
+
+inline std::vector<Fixture> FixturesWhere(bool (*keep)(const Fixture&)) {
+    std::vector<Fixture> out;
+    for (const Fixture& f : LoadFixtures())
+        if (keep(f))
+            out.push_back(f);
+    return out;
+}
+
+inline const Fixture& FixtureNamed(const std::string& file) {
+    static const std::vector<Fixture> s_all = LoadFixtures();
+    for (const Fixture& f : s_all)
+        if (f.file == file)
+            return f;
+    ADD_FAILURE() << "no fixture " << file;
+    static const Fixture s_none;
+    return s_none;
+}
+
+inline CExtBitmap LoadPicture(const std::string& path) {
+    CExtBitmap picture;
+    EXPECT_TRUE(picture.LoadPng(path)) << path;
+    return picture;
+}
+
+// What the scan cannot know: it never marks a stock card as raised.
+inline Position AsTheScanSeesIt(Position p) {
+    for (int i = 0; i < p.state.stock.GetSize(); ++i)
+        p.state.stock.GetAt(i).selected = false;
+    return p;
+}
+
+// Card-by-card differences between a position read and the one shown, in words; empty when equal.
+inline std::vector<std::string> Differences(const Position& read, const Position& shown) {
+    std::vector<std::string> out;
+    auto card = [](const Card& c) {
+        return c.rank == 0 ? std::string("none")
+                           : std::string(1, RankLetter(c.rank)) + (c.selected ? "*" : "");
+    };
+    auto compare = [&](const std::string& where, const CardSet& a, const CardSet& b) {
+        for (int i = 0; i < std::max(a.GetSize(), b.GetSize()); ++i) {
+            const std::string x = i < a.GetSize() ? card(a.GetAt(i)) : "none";
+            const std::string y = i < b.GetSize() ? card(b.GetAt(i)) : "none";
+            if (x != y)
+                out.push_back(where + " card " + std::to_string(i) + ": read " + x + ", shows " + y);
+        }
+    };
+    for (int row = 0; row < 4; ++row)
+        for (int side = 0; side < 2; ++side)
+            compare("pile (" + std::to_string(side) + ", " + std::to_string(row) + ")",
+                    read.state.Pile(side, row), shown.state.Pile(side, row));
+    compare("stock", read.state.stock, shown.state.stock);
+    for (int k = 0; k < 2; ++k) {
+        const std::string x = read.cellAvailable[k] ? card(read.state.cells[k]) : "absent";
+        const std::string y = shown.cellAvailable[k] ? card(shown.state.cells[k]) : "absent";
+        if (x != y)
+            out.push_back("cell " + std::to_string(k) + ": read " + x + ", shows " + y);
+    }
+    if (read.state.meter != shown.state.meter)
+        out.push_back("meter: read " + std::to_string(read.state.meter) + ", shows " +
+                      std::to_string(shown.state.meter));
+    return out;
+}
+
+inline Position CurrentPosition(const CTwinfoldBoard& board) {
+    std::array<int, 2> cells{};
+    Position p;
+    p.state = board.GetCurrent(&cells);
+    p.cellAvailable = {cells[0] != 0, cells[1] != 0};
+    return p;
+}
+
+// A browser window on the in-memory desktop showing a picture, with a board whose pauses are recorded.
+// The window's top-left lies at screen (37, 23); the discovery starts afresh and is reset afterwards.
+class GameOnDesktop {
+public:
+    static constexpr Point kWindowTopLeft{37, 23};
+
+    explicit GameOnDesktop(const CExtBitmap& picture) {
+        GameScreen::ResetDiscovery();
+        window = desktop.AddWindow(
+            {.title = "Twinfold Solitaire - Chromium",
+             .rect = {kWindowTopLeft.x, kWindowTopLeft.y, kWindowTopLeft.x + picture.Width(),
+                      kWindowTopLeft.y + picture.Height()}});
+        desktop.Draw(window, picture, {0, 0});
+    }
+    explicit GameOnDesktop(const Fixture& f) : GameOnDesktop(LoadPicture(f.Path())) {}
+    ~GameOnDesktop() { GameScreen::ResetDiscovery(); }
+    GameOnDesktop(const GameOnDesktop&) = delete;
+    GameOnDesktop& operator=(const GameOnDesktop&) = delete;
+
+    // Finds the window and runs locating cycles with the program's own anchor pictures until the game
+    // is found (six cycles search the whole window). False when it is not found.
+    bool Locate() {
+        if (!board.CheckGameWindow())
+            return false;
+        for (int cycle = 0; cycle < 6; ++cycle)
+            if (board.m_screen.Locate())
+                return true;
+        return false;
+    }
+
+    // The game area in screen coordinates, as the scan cycle computes it.
+    Rect GameArea() {
+        Rect r;
+        board.GetGameRect(r);
+        return r;
+    }
+
+    // Captures the game area and reads it, as a scan cycle does once the game is located.
+    bool Scan() {
+        std::lock_guard lock(board.m_lock);
+        const Rect area = GameArea();
+        return board.ScanBoard(&area);
+    }
+
+    // The screen point of a board point, for this window and the located origin.
+    Point ScreenOf(Point boardPoint) const {
+        const Point origin = board.m_screen.GetOrigin();
+        return {kWindowTopLeft.x + origin.x - 109 + boardPoint.x,
+                kWindowTopLeft.y + origin.y - 19 + boardPoint.y};
+    }
+
+    // Primary presses as screen points, in order.
+    std::vector<Point> Presses() const {
+        std::vector<Point> out;
+        for (const auto& e : desktop.Events())
+            if (e.kind == CFakeDesktop::Event::Kind::Press)
+                out.push_back(e.point);
+        return out;
+    }
+
+    CFakeDesktop desktop;
+    ScopedDesktop scope{desktop};
+    WindowId window = kNoWindow;
+    TestBoard board{desktop};
+};
