@@ -183,7 +183,27 @@ bool CTwinfoldBoard::ClickGamePoint(Point point, Point home, const int settleMs,
     return !stopped;
 }
 
-bool CTwinfoldBoard::ExecuteMove(const MoveData& move) {
+MoveData CTwinfoldBoard::AsPlayed(const MoveData& move) {
+    MoveData played = move;
+    const bool toCell = move.toRow == -1 && move.toSide >= 0;
+    if (!toCell || (!move.fromStock && move.fromRow < 0))
+        return played;
+    const CardSet& source =
+        move.fromStock ? move.before.stock : move.before.Pile(move.fromSide, move.fromRow);
+    if (source.IsEmpty() || !source.Top().IsKing())
+        return played;
+    // A King is removed by the click that would pick it up: parking it is its removal.
+    if (move.fromStock)
+        static_cast<Move&>(played) = Move{1, -1, -1, -1, -1};
+    else
+        static_cast<Move&>(played) = Move{0, move.fromSide, move.fromRow, move.fromSide, move.fromRow};
+    played.after = played.before;
+    played.after.ApplyMove(played);
+    return played;
+}
+
+bool CTwinfoldBoard::ExecuteMove(const MoveData& planned) {
+    const MoveData move = AsPlayed(planned);
     if (!m_playHint) {
         std::lock_guard lock(m_lock);
         if (move.fromStock || move.fromRow >= 0)
@@ -270,7 +290,7 @@ CTwinfoldBoard::NextAction CTwinfoldBoard::PlanNextMove(MoveData& move) {
     std::vector<MoveData> plan;
     if (SearchPlan(current, plan, false) || FindKing(current, move) || SearchPlan(current, plan, true)) {
         if (!plan.empty())
-            move = plan.front();
+            move = AsPlayed(plan.front());
         return NextAction::Move;
     }
     const Card& cell0 = current.cells[0];

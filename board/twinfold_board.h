@@ -48,6 +48,9 @@ public:
 
     // --- play ---
     bool ExecuteMove(const MoveData& move);
+    // The move as the game lets it be played: a King cannot be picked up, since the click on it removes
+    // it, so parking a King in a free cell is played (and shown) as its removal. Other moves unchanged.
+    static MoveData AsPlayed(const MoveData& move);
     bool PlayKingNow();
     // The game point clicked for a position of the table: pile (side, row), cell k (k, -1), stock (-1, -1).
     static Point GetClickPoint(int side, int row);

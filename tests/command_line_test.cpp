@@ -73,6 +73,7 @@ const CliCase kCases[] = {
      0,
      "1 -1 -1 0 -1  (park the stock's Queen in the right free cell)\n",
      ""},
+    {{"hint", "J2K/-/-/-/-/-/-/5 .. - 3"}, 0, "0 0 0 0 0  (remove the King on the left pile of row 1)\n", ""},
     {{"hint", "3/-/-/-/-/-/-/3 94 - 1"}, 0, "0 1 -1 0 -1  (pair the two free-cell cards)\n", ""},
     {{"hint", "3/-/-/-/-/-/-/3 xx - 1"}, 0, "No moves left\n", ""},
     {{"hint", "-/-/-/-/-/-/-/- .. - 0"}, 0, "nothing to play\n", ""},

@@ -46,6 +46,14 @@ TEST_F(EngineTest, ExecuteMoveClicksSourceThenTarget) {
          Click(205, 150) + " " + Click(205, 150) + " " + Click(310, 369),
          {120, 30, 150, 140, 20, 150, 100, 140, 20, 50},
          0},
+        // A King cannot be picked up: the click meant to park it removes it, and that is the move.
+        {"parking a King", "J2K/-/-/-/-/-/-/5 .8 - 3", "0 0 0 0 -1", Click(205, 150), {140, 20, 150}, 0},
+        {"parking the stock's King",
+         "-/-/-/-/-/-/-/- .. 4K 0",
+         "1 -1 -1 1 -1",
+         Click(198, 443),
+         {140, 20, 150},
+         0},
         // A source that is already raised is not clicked again.
         {"raised source", "5*/-/-/-/-/-/-/8 .. - 1", "0 0 0 1 3", Click(310, 369), {100, 140, 20, 50}, 0},
     };

@@ -4,7 +4,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -41,6 +41,7 @@ test(`plays ${GAMES} games of the practice table to their end`, { timeout: 20 * 
     const result = await run(program, ['play', '--games', String(GAMES), '--speed', '200', '--trace', tracePath],
       { ...desktop.env, HOME: work }, 15 * 60 * 1000);
     const state = await page.evaluate(() => window.twinfold.state());
+    writeFileSync(join(work, 'table-state.json'), JSON.stringify(state, null, 1));
     const diagnostics = `program output:\n${result.stdout}\n${result.stderr}\ntable: ${state.title}`;
 
     assert.equal(result.code, 0, diagnostics);
@@ -61,6 +62,8 @@ test(`plays ${GAMES} games of the practice table to their end`, { timeout: 20 * 
     assert.deepEqual(misread, [], 'every recognised position is one the table showed');
   } finally {
     await desktop.stop();
-    rmSync(work, { recursive: true, force: true });
+    // TWINFOLD_E2E_KEEP=1 keeps the trace and the table's state for a look after a failure.
+    if (process.env.TWINFOLD_E2E_KEEP) console.log(`kept ${work}`);
+    else rmSync(work, { recursive: true, force: true });
   }
 });
