@@ -2,10 +2,10 @@
 
 #include "app/arguments.h"
 #include "app/play_commands.h"
+#include "app/screenshot_game.h"
 #include "board/deal.h"
 #include "board/position_text.h"
 #include "board/twinfold_board.h"
-#include "platform/fake/fake_desktop.h"
 #include "solver/twinfold_solver.h"
 
 #include <algorithm>
@@ -158,38 +158,14 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
     if (!image.LoadPng(file))
         throw RunError("cannot read " + file + ": not a PNG picture");
 
-    // A window smaller than this is never taken for a browser; a small picture sits in a larger one.
-    const int width = std::max(image.Width(), 451), height = std::max(image.Height(), 401);
-    CFakeDesktop desktop(width + 1, height + 1, 0);
-    const ScopedDesktop scope(desktop);
-    const WindowId window = desktop.AddWindow({.title = file, .rect = {0, 0, width, height}, .fill = 0});
-    desktop.Draw(window, image, {0, 0});
-
-    GameScreen::ResetDiscovery();
-    CTwinfoldBoard board;
-    board.CheckGameWindow();
-    bool located = false;
-    if (origin) {
-        located = board.m_screen.LocateAt(*origin);
-    } else {
-        // One region of the window per cycle; six cycles cover all of it.
-        for (int cycle = 0; cycle < 6 && !located; ++cycle)
-            located = board.m_screen.Locate();
-    }
-    if (!located) {
-        GameScreen::ResetDiscovery();
+    CScreenshotGame game(image, file);
+    if (!game.Locate(origin))
         throw RunError("no game found in " + file +
                        ": none of the game's anchor pictures appears in it (if the game is there, give "
                        "its origin with --origin X,Y)");
-    }
+    CTwinfoldBoard& board = game.Board();
     const Point at = board.m_screen.GetOrigin();
-    {
-        std::lock_guard lock(board.m_lock);
-        Rect area;
-        board.GetGameRect(area);
-        board.ScanBoard(&area);
-    }
-    GameScreen::ResetDiscovery();
+    game.Scan();
 
     out << "game: origin (" << at.x << ", " << at.y << "), game area from (" << at.x - 89 << ", " << at.y - 19
         << ")" << (origin ? " as given" : "") << '\n';

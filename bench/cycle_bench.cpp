@@ -1,8 +1,7 @@
 // The program's own work in one worker cycle, without the fixed pauses and clicks: reading a captured
 // game area and planning the next move, over the practice table's window fixtures that show a table.
 // Prints the median and the worst time per cycle.
-#include "board/twinfold_board.h"
-#include "platform/fake/fake_desktop.h"
+#include "app/screenshot_game.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,29 +18,6 @@ struct Fixture {
     int bits = 0;
 };
 
-// Finds the game in a window screenshot with the program's own locator and captures its game area.
-bool Prepare(const std::filesystem::path& file, Fixture& out) {
-    CExtBitmap shot;
-    if (!shot.LoadPng(file.string()))
-        return false;
-    CFakeDesktop desktop;
-    const ScopedDesktop scope(desktop);
-    GameScreen::ResetDiscovery();
-    const WindowId window = desktop.AddWindow({.rect = {0, 0, shot.Width(), shot.Height()}});
-    desktop.Draw(window, shot, {0, 0});
-    CTwinfoldBoard board;
-    board.CheckGameWindow();
-    bool located = false;
-    for (int cycle = 0; cycle < 6 && !located; ++cycle)
-        located = board.m_screen.Locate();
-    Rect area;
-    board.GetGameRect(area);
-    const bool ok = located && out.picture.CaptureScreen(area, out.bits);
-    GameScreen::ResetDiscovery();
-    out.name = file.filename().string();
-    return ok;
-}
-
 } // namespace
 
 int main() {
@@ -51,8 +27,12 @@ int main() {
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() != ".png" || name.rfind("screen-", 0) == 0)
             continue;
-        Fixture f;
-        if (Prepare(entry.path(), f))
+        CExtBitmap shot;
+        if (!shot.LoadPng(entry.path().string()))
+            continue;
+        CScreenshotGame game(shot);
+        Fixture f{name, {}, 0};
+        if (game.Locate() && game.CaptureGameArea(f.picture, f.bits))
             fixtures.push_back(std::move(f));
     }
     if (fixtures.empty()) {
@@ -63,15 +43,9 @@ int main() {
     // A board with the game located, as in a running cycle: the scan then reads the cards.
     CExtBitmap shot;
     shot.LoadPng((folder / "seed-1.png").string());
-    CFakeDesktop desktop;
-    const ScopedDesktop scope(desktop);
-    GameScreen::ResetDiscovery();
-    const WindowId window = desktop.AddWindow({.rect = {0, 0, shot.Width(), shot.Height()}});
-    desktop.Draw(window, shot, {0, 0});
-    CTwinfoldBoard board;
-    board.CheckGameWindow();
-    for (int cycle = 0; cycle < 6 && !board.m_screen.Locate(); ++cycle) {
-    }
+    CScreenshotGame game(shot);
+    game.Locate();
+    CTwinfoldBoard& board = game.Board();
     std::vector<double> times;
     constexpr int kRuns = 40;
     for (int run = 0; run < kRuns; ++run)

@@ -1,8 +1,7 @@
 // Time of one scan of a captured game area (the colour-depth check, the game screens, every card
 // place, the cells, the stock and the meter) on screenshots of the practice table, with the game
 // located in its window as in a running cycle.
-#include "board/twinfold_board.h"
-#include "platform/fake/fake_desktop.h"
+#include "app/screenshot_game.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -15,30 +14,19 @@ void ScanPicture(benchmark::State& state, const std::string& fixture) {
         state.SkipWithError("fixture missing");
         return;
     }
-    CFakeDesktop desktop;
-    const ScopedDesktop scope(desktop);
-    GameScreen::ResetDiscovery();
-    const WindowId window = desktop.AddWindow({.rect = {0, 0, shot.Width(), shot.Height()}});
-    desktop.Draw(window, shot, {0, 0});
-    CTwinfoldBoard board;
-    board.CheckGameWindow();
-    bool located = false;
-    for (int cycle = 0; cycle < 6 && !located; ++cycle)
-        located = board.m_screen.Locate();
-    Rect area;
-    board.GetGameRect(area);
+    CScreenshotGame game(shot);
     CExtBitmap picture;
     int bits = 0;
-    if (!located || !picture.CaptureScreen(area, bits)) {
+    if (!game.Locate() || !game.CaptureGameArea(picture, bits)) {
         state.SkipWithError("game not located");
         return;
     }
+    CTwinfoldBoard& board = game.Board();
     for (auto _ : state) {
         board.ScanPicture(picture, bits);
         benchmark::DoNotOptimize(board.m_current);
     }
     state.counters["cards"] = board.GetCurrent().CountCards();
-    GameScreen::ResetDiscovery();
 }
 
 } // namespace

@@ -202,6 +202,31 @@ MoveData CTwinfoldBoard::AsPlayed(const MoveData& move) {
     return played;
 }
 
+bool CTwinfoldBoard::PlayClicks(const MoveClicks& clicks) {
+    ClearHint();
+    if (!IsMouseFree())
+        return false;
+    BringGameToFront();
+    const Point home = GetCursorPos();
+    auto click = [&](Point point, const Timing& t) {
+        return ClickGamePoint(point, home, t.settleMs, t.holdMs, t.afterMs);
+    };
+    if (clicks.deselect && !click(*clicks.deselect, kDeselect))
+        return false;
+    if (clicks.clickFirst && !click(clicks.first, kFirstCard))
+        return false;
+    if (!IsMouseFree())
+        return false;
+    BringGameToFront();
+    return !clicks.clickSecond || (!Pause(kBeforeSecondCardMs) && click(clicks.second, kSecondCard));
+}
+
+void CTwinfoldBoard::Played(const Move& move) {
+    m_lastActionTick = CurrentDesktop().NowMs();
+    std::lock_guard lock(m_lock);
+    m_executed.push_back(move);
+}
+
 bool CTwinfoldBoard::ExecuteMove(const MoveData& planned) {
     const MoveData move = AsPlayed(planned);
     if (!m_playHint) {
@@ -211,38 +236,23 @@ bool CTwinfoldBoard::ExecuteMove(const MoveData& planned) {
         m_hintTo = HintToPoint(move);
         return true;
     }
-    ClearHint();
-    if (!IsMouseFree())
-        return false;
-    BringGameToFront();
-    const Point home = GetCursorPos();
     const Place source = SourceOf(move), target = TargetOf(move);
-    auto click = [&](Place place, const Timing& t) {
-        return ClickGamePoint(GetClickPoint(place.side, place.row), home, t.settleMs, t.holdMs, t.afterMs);
-    };
-
+    auto pointOf = [](Place place) { return GetClickPoint(place.side, place.row); };
+    MoveClicks clicks;
     int side = 0, row = 0;
     if (FindSelected(GetCurrent(), side, row) > 0 && !(Place{side, row} == source) &&
         !(Place{side, row} == target))
-        if (!click(source, kDeselect))
-            return false;
-
+        clicks.deselect = pointOf(source);
     Card sourceCard, targetCard;
     GetMoveCards(move, sourceCard, targetCard);
-    if (!sourceCard.selected && !click(source, kFirstCard))
+    clicks.first = pointOf(source);
+    clicks.clickFirst = !sourceCard.selected;
+    clicks.second = pointOf(target);
+    clicks.clickSecond = !targetCard.selected && !(target == source);
+    if (!PlayClicks(clicks))
         return false;
-
-    if (!IsMouseFree())
-        return false;
-    BringGameToFront();
-    if (!targetCard.selected && !(target == source)) {
-        if (Pause(kBeforeSecondCardMs) || !click(target, kSecondCard))
-            return false;
-    }
     m_actionDelay = IsFacingPair(move) ? kAfterFacingPairMs : 0;
-    m_lastActionTick = CurrentDesktop().NowMs();
-    std::lock_guard lock(m_lock);
-    m_executed.push_back(move);
+    Played(move);
     return true;
 }
 
@@ -354,25 +364,11 @@ bool CTwinfoldBoard::PlayStep(bool refresh) {
             SetHint(kCellHint0, kCellHint1);
             return true;
         }
-        ClearHint();
-        if (!IsMouseFree())
-            return false;
-        BringGameToFront();
-        const Point home = GetCursorPos();
-        if (!cell1.selected && !ClickGamePoint(kCellPairClick1, home, kFirstCard.settleMs, kFirstCard.holdMs,
-                                               kFirstCard.afterMs))
-            return false;
-        if (!IsMouseFree())
-            return false;
-        BringGameToFront();
-        if (!cell0.selected &&
-            (Pause(kBeforeSecondCardMs) || !ClickGamePoint(kCellPairClick0, home, kSecondCard.settleMs,
-                                                           kSecondCard.holdMs, kSecondCard.afterMs)))
+        // Cell 1 first, then cell 0.
+        if (!PlayClicks({std::nullopt, kCellPairClick1, !cell1.selected, kCellPairClick0, !cell0.selected}))
             return false;
         m_actionDelay = 0;
-        m_lastActionTick = CurrentDesktop().NowMs();
-        std::lock_guard lock(m_lock);
-        m_executed.push_back(Move{0, 1, -1, 0, -1});
+        Played(Move{0, 1, -1, 0, -1});
         return true;
     }
 

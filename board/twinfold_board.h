@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,20 @@ private:
     // puts the pointer back to `home`.
     // False when the window is gone or a stop was requested meanwhile (the click is completed).
     bool ClickGamePoint(Point point, Point home, int settleMs, int holdMs, int afterMs);
+    // The clicks of one move: a click that clears a stray selection, the first card, then after a short
+    // wait the second; a card already shown raised is not clicked again.
+    struct MoveClicks {
+        std::optional<Point> deselect;
+        Point first;
+        bool clickFirst = true;
+        Point second;
+        bool clickSecond = true;
+    };
+    // False when the user holds the mouse button (before the first card or between the two) or a stop
+    // was requested; the pointer is put back after every click.
+    bool PlayClicks(const MoveClicks& clicks);
+    // Records a move that was clicked: the action clock and the list the trace reads.
+    void Played(const Move& move);
     void ShowScreenPicture(int resourceId);
     void EndedGameScreen(bool ended);
     // The search schedule of a step: depths 3 to 0 without Kings waiting on the meter; or, in the second

@@ -1,0 +1,53 @@
+#include "app/screenshot_game.h"
+
+#include <algorithm>
+
+namespace {
+
+// A window smaller than this is never taken for a browser; a small picture sits in a larger one.
+constexpr int kMinimumWidth = 451;
+constexpr int kMinimumHeight = 401;
+constexpr int kLocatingCycles = 6;
+
+} // namespace
+
+CScreenshotGame::CScreenshotGame(const CExtBitmap& shot, const std::string& title)
+    : m_desktop(std::max(shot.Width(), kMinimumWidth) + 1, std::max(shot.Height(), kMinimumHeight) + 1, 0),
+      m_scope(m_desktop) {
+    GameScreen::ResetDiscovery();
+    const WindowId window = m_desktop.AddWindow(
+        {.title = title,
+         .rect = {0, 0, std::max(shot.Width(), kMinimumWidth), std::max(shot.Height(), kMinimumHeight)},
+         .fill = 0});
+    m_desktop.Draw(window, shot, {0, 0});
+}
+
+CScreenshotGame::~CScreenshotGame() {
+    GameScreen::ResetDiscovery();
+}
+
+bool CScreenshotGame::Locate(std::optional<Point> origin) {
+    if (!m_board.CheckGameWindow())
+        return false;
+    if (origin)
+        return m_board.m_screen.LocateAt(*origin);
+    for (int cycle = 0; cycle < kLocatingCycles; ++cycle)
+        if (m_board.m_screen.Locate())
+            return true;
+    return false;
+}
+
+bool CScreenshotGame::CaptureGameArea(CExtBitmap& picture, int& bitsPerPixel) {
+    if (m_board.m_screen.GetOrigin() == Point{0, 0})
+        return false;
+    Rect area;
+    m_board.GetGameRect(area);
+    return picture.CaptureScreen(area, bitsPerPixel);
+}
+
+bool CScreenshotGame::Scan() {
+    std::lock_guard lock(m_board.m_lock);
+    Rect area;
+    m_board.GetGameRect(area);
+    return m_board.ScanBoard(&area);
+}

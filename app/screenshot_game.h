@@ -1,0 +1,33 @@
+#pragma once
+
+#include "board/twinfold_board.h"
+#include "platform/fake/fake_desktop.h"
+
+#include <optional>
+#include <string>
+
+// A screenshot shown as the only window of an in-memory desktop, installed as the current desktop
+// for the object's lifetime, so that the program's own locator finds the game in it and the scan reads
+// it exactly as it reads the screen. The locator's process-wide state is reset on both ends.
+class CScreenshotGame {
+public:
+    explicit CScreenshotGame(const CExtBitmap& shot, const std::string& title = "screenshot");
+    ~CScreenshotGame();
+    CScreenshotGame(const CScreenshotGame&) = delete;
+    CScreenshotGame& operator=(const CScreenshotGame&) = delete;
+
+    // Finds the game with the anchor pictures, one region of the window per cycle until all of it has
+    // been searched, or takes the given origin. False when the game is not there.
+    bool Locate(std::optional<Point> origin = std::nullopt);
+    // The located game area as the scan captures it.
+    bool CaptureGameArea(CExtBitmap& picture, int& bitsPerPixel);
+    // One scan of the located game area.
+    bool Scan();
+
+    CTwinfoldBoard& Board() { return m_board; }
+
+private:
+    CFakeDesktop m_desktop;
+    ScopedDesktop m_scope;
+    CTwinfoldBoard m_board;
+};
