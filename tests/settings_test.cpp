@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -93,14 +95,24 @@ void ExpectDefaults(const Settings& s) {
 }
 
 // True when the permission bits of `folder` keep this process from creating files in it.
-bool PermissionsStopWrites(const fs::path& folder) {
-    const auto probe = folder / "probe";
-    std::ofstream out(probe);
-    if (!out)
-        return true;
-    out.close();
-    fs::remove(probe);
-    return false;
+constexpr int kCouldNotDropPrivileges = 99;
+
+// Runs `body` as a user whom permission bits bind: this process itself, or, when the tests run as
+// root (who reads and writes regardless), a child process that has become the unprivileged "nobody".
+// Returns the body's result.
+int AsUnprivilegedUser(const std::function<int()>& body) {
+    if (::geteuid() != 0)
+        return body();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(kCouldNotDropPrivileges);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return kCouldNotDropPrivileges;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // `text` with line breaks, tabs, NULs and other control bytes spelled out, for failure messages.
@@ -383,30 +395,41 @@ TEST(Config, UnreadableFileReadsDefaultsAndIsNotReplaced) {
 
 TEST(Config, FileWithoutReadPermissionIsNotReplaced) {
     TempFolder folder;
-    WriteFile(folder.File(), "[OPTIONS]\nPlaySpeed=1000\nnBrainLevel=5\n");
+    const std::string old = "[OPTIONS]\nPlaySpeed=1000\nnBrainLevel=5\n";
+    WriteFile(folder.File(), old);
     fs::permissions(folder.File(), fs::perms::owner_write);
-    if (::access(folder.File().c_str(), R_OK) == 0)
-        GTEST_SKIP() << "permission bits do not stop reads for this user (running as root?)";
-    CConfig config(folder.File());
-    EXPECT_EQ(config.GetInt("OPTIONS", "PlaySpeed", 3000), 3000);
-    config.WriteInt("OPTIONS", "PlaySpeed", 2000);
+    fs::permissions(folder.Path(), fs::perms::all); // the folder itself takes new files
+    const int outcome = AsUnprivilegedUser([&] {
+        CConfig config(folder.File());
+        const int speed = config.GetInt("OPTIONS", "PlaySpeed", 3000);
+        config.WriteInt("OPTIONS", "PlaySpeed", 2000);
+        return speed == 3000 ? 0 : 1;
+    });
+    ASSERT_NE(outcome, kCouldNotDropPrivileges);
+    EXPECT_EQ(outcome, 0) << "an unreadable file reads as defaults";
     fs::permissions(folder.File(), fs::perms::owner_read, fs::perm_options::add);
-    EXPECT_EQ(ReadFile(folder.File()), "[OPTIONS]\nPlaySpeed=1000\nnBrainLevel=5\n");
+    EXPECT_EQ(ReadFile(folder.File()), old);
 }
 
 TEST(Config, FailedWriteInReadOnlyFolderKeepsTheOldFile) {
     TempFolder folder;
     const std::string old = "; mine\n[OPTIONS]\nPlaySpeed=1000\n";
     WriteFile(folder.File(), old);
-    fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    if (!PermissionsStopWrites(folder.Path()))
-        GTEST_SKIP() << "permission bits do not stop writes for this user (running as root?)";
-    CConfig config(folder.File());
-    Settings s = DistinctSettings();
-    s.Save(config);
-    config.WriteString("New", "Key", "value");
+    fs::permissions(folder.File(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                       fs::perms::others_read);
+    fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+    const int outcome = AsUnprivilegedUser([&] {
+        CConfig config(folder.File());
+        Settings s = DistinctSettings();
+        s.Save(config);
+        config.WriteString("New", "Key", "value");
+        return config.GetInt("OPTIONS", "PlaySpeed", 0) == 1000 ? 0 : 1;
+    });
+    ASSERT_NE(outcome, kCouldNotDropPrivileges);
+    EXPECT_EQ(outcome, 0) << "the old value still reads";
     EXPECT_EQ(ReadFile(folder.File()), old);
-    EXPECT_EQ(config.GetInt("OPTIONS", "PlaySpeed", 0), 1000);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"Twinfold.ini"});
 }
 
