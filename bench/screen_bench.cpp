@@ -110,6 +110,51 @@ void BM_LocateStep(benchmark::State& state) {
 }
 BENCHMARK(BM_LocateStep)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
+// The same locating cycles on the real X server: the window capture is an MIT-SHM copy of the whole
+// 1920 x 1080 window, as in the running program.
+void BM_LocateStepXvfb(benchmark::State& state) {
+    const int step = static_cast<int>(state.range(0));
+    XvfbDisplay& d = Display();
+    if (!d.desktop) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    ScopedDesktop use(*d.desktop);
+    const CExtBitmap templates[] = {Pattern(15, 15, 165), Pattern(15, 15, 188), Pattern(11, 11, 187),
+                                    Pattern(7, 23, 166), Pattern(8, 23, 167)};
+    const int ids[] = {GameScreen::kAnchorFirst, GameScreen::kAnchorSecond, GameScreen::kAnchorThird,
+                       GameScreen::kPlayButtonEdge, GameScreen::kPlayButtonEdgeSecond};
+    for (int i = 0; i < 5; ++i)
+        OverrideTemplate(ids[i], &templates[i]);
+    CExtBitmap picture = PhotoLike(1920, 1080);
+    if (step == 7)
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 15; ++x)
+                picture.Row(900 + y)[1400 + x] = templates[0].Row(y)[x];
+    d.window->SetPicture(picture);
+    GameScreen::ResetDiscovery();
+    GameScreen screen;
+    if (step == 7 && !Eventually([&] { return screen.Locate(); })) {
+        state.SkipWithError("the anchor was not found on the X server");
+        return;
+    }
+    for (auto _ : state) {
+        if (step < 7) {
+            state.PauseTiming();
+            GameScreen::ResetDiscovery();
+            for (int i = 1; i < step; ++i)
+                screen.Locate();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(screen.Locate());
+    }
+    d.window->SetPicture(PhotoLike(1920, 1080));
+    for (const int id : ids)
+        OverrideTemplate(id, nullptr);
+    GameScreen::ResetDiscovery();
+}
+BENCHMARK(BM_LocateStepXvfb)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
+
 void BM_MatchTemplatePhoto(benchmark::State& state) {
     const CExtBitmap region = PhotoLike(960, 540);
     CExtBitmap tpl = region.Crop({300, 200, 315, 215});

@@ -50,27 +50,34 @@ std::vector<TemplatePixel> DiscriminatingOrder(const CExtBitmap& tpl) {
     return pixels;
 }
 
-// The first x in [from, end) at which row[x] is near `t`, or `end`. This is where a search spends its
-// time, so four pixels are compared at once where the processor allows.
-int NextNear(const std::uint32_t* row, int from, int end, const TemplatePixel& t, int tolerance) {
+// The first x in [from, end) at which a[x] is near `ta` and b[x] is near `tb`, or `end`. This is where
+// a search spends its time, so four positions are screened at once where the processor allows.
+int NextNear(const std::uint32_t* a, const TemplatePixel& ta, const std::uint32_t* b, const TemplatePixel& tb,
+             int from, int end, int tolerance) {
     int x = from;
 #if defined(__SSE2__)
-    const auto colour = static_cast<int>(static_cast<std::uint32_t>(t.red) << 16 | t.green << 8 | t.blue);
-    const __m128i target = _mm_set1_epi32(colour);
+    auto colour = [](const TemplatePixel& t) {
+        return _mm_set1_epi32(
+            static_cast<int>(static_cast<std::uint32_t>(t.red) << 16 | t.green << 8 | t.blue));
+    };
+    const __m128i targetA = colour(ta), targetB = colour(tb);
     // The fourth byte of a pixel is not compared: its allowance is the whole range.
     const __m128i allowance = _mm_set1_epi32(static_cast<int>(0xFF000000u | 0x010101u * tolerance));
     const __m128i zero = _mm_setzero_si128();
-    for (; x + 4 <= end; x += 4) {
+    auto within = [&](const std::uint32_t* row, __m128i target) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
         const __m128i diff = _mm_or_si128(_mm_subs_epu8(p, target), _mm_subs_epu8(target, p));
-        const __m128i within = _mm_cmpeq_epi32(_mm_subs_epu8(diff, allowance), zero);
-        const int mask = _mm_movemask_ps(_mm_castsi128_ps(within));
+        return _mm_cmpeq_epi32(_mm_subs_epu8(diff, allowance), zero);
+    };
+    for (; x + 4 <= end; x += 4) {
+        const int mask =
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(within(a, targetA), within(b, targetB))));
         if (mask != 0)
             return x + __builtin_ctz(static_cast<unsigned>(mask));
     }
 #endif
     for (; x < end; ++x)
-        if (Near(row[x], t, tolerance))
+        if (Near(a[x], ta, tolerance) && Near(b[x], tb, tolerance))
             return x;
     return end;
 }
@@ -87,14 +94,16 @@ bool MatchTemplate(const CExtBitmap& region, const CExtBitmap& tpl, int toleranc
     // Whether a position matches does not depend on the order in which its pixels are compared, so the
     // pixel that rejected the previous position is tried first: neighbouring positions tend to fail on
     // the same pixel, which keeps the worst case (a background that matches all but one pixel) linear.
-    // Positions are first screened on the most telling pixel alone, a row at a time.
+    // Positions are first screened on the two most telling pixels, a row at a time.
     std::size_t lastFailure = 0;
     const TemplatePixel& key = order.front();
+    const TemplatePixel& second = order.size() > 1 ? order[1] : order.front();
     const int columns = wr - wt + 1;
     for (int y0 = 0; y0 <= hr - ht; ++y0) {
         const std::uint32_t* keyRow = region.Row(y0 + key.dy) + key.dx;
-        for (int x0 = NextNear(keyRow, 0, columns, key, tolerance); x0 < columns;
-             x0 = NextNear(keyRow, x0 + 1, columns, key, tolerance)) {
+        const std::uint32_t* secondRow = region.Row(y0 + second.dy) + second.dx;
+        for (int x0 = NextNear(keyRow, key, secondRow, second, 0, columns, tolerance); x0 < columns;
+             x0 = NextNear(keyRow, key, secondRow, second, x0 + 1, columns, tolerance)) {
             auto at = [&](const TemplatePixel& t) { return region.Row(y0 + t.dy)[x0 + t.dx]; };
             if (!Near(at(order[lastFailure]), order[lastFailure], tolerance))
                 continue;
