@@ -1,6 +1,7 @@
 // The real program against the practice table in real Chromium on a private X server: it must find
-// the game, click through the start screen, play three games to their end and start each next one,
-// pressing nothing the table ignores and reading every position exactly as the table showed it.
+// the game, click through the start screen and the pop-ups that come up during play, play three games
+// to their end and start each next one, pressing nothing the table ignores and reading every position
+// exactly as the table showed it.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -34,7 +35,7 @@ test(`plays ${GAMES} games of the practice table to their end`, { timeout: 20 * 
   const desktop = await new XDesktop().start();
   const work = mkdtempSync(join(tmpdir(), 'twinfold-e2e-'));
   try {
-    const url = pathToFileURL(join(root, 'practice', 'index.html')).href + `?seed=${SEED}`;
+    const url = pathToFileURL(join(root, 'practice', 'index.html')).href + `?seed=${SEED}&popups=1`;
     const page = await desktop.openBrowser(url);
 
     const tracePath = join(work, 'trace.txt');
@@ -50,6 +51,7 @@ test(`plays ${GAMES} games of the practice table to their end`, { timeout: 20 * 
     const did = state.log.map((e) => e.did);
     assert.deepEqual(state.log.filter((e) => e.did === 'ignored'), [], 'the table ignored no press');
     assert.equal(did.filter((d) => d === 'play').length, 1, 'the start screen was clicked through once');
+    assert.ok(did.includes('close'), 'the pop-ups were closed');
     const nextGames = did.filter((d) => d === 'play again' || d === 'new game').length;
     assert.ok(nextGames >= GAMES, `every ended game was followed by the next (${nextGames})\n${diagnostics}`);
     assert.ok(state.seed >= SEED + GAMES, `the table dealt game ${state.seed - SEED + 1}`);
