@@ -18,6 +18,15 @@ async function waitFor(what, test, timeoutMs = 20000) {
   }
 }
 
+async function terminate(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGTERM');
+  const force = setTimeout(() => child.kill('SIGKILL'), 5000);
+  await exited;
+  clearTimeout(force);
+}
+
 export class XDesktop {
   constructor() {
     this.children = [];
@@ -73,10 +82,11 @@ export class XDesktop {
     return page;
   }
 
+  // Ends Chromium, the window manager and the server in that order, each before the next, and only
+  // then removes the profile (Chromium writes to it while it shuts down).
   async stop() {
     await this.browser?.close().catch(() => {});
-    for (const child of this.children.reverse()) child.kill('SIGTERM');
-    await sleep(200);
-    for (const dir of this.dirs) rmSync(dir, { recursive: true, force: true });
+    for (const child of [...this.children].reverse()) await terminate(child);
+    for (const dir of this.dirs) rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
