@@ -673,6 +673,28 @@ modules.rules = (() => {
     return { fromStock: 0, fromSide: place.side, fromRow: place.row, toSide: place.side, toRow: place.row };
   }
 
+  // Every place a card can be pressed on: the piles in element order, the two cells, the stock.
+  const PLACES = [
+    ...[0, 1, 2, 3].flatMap((row) => [0, 1].map((side) => ({ kind: 'pile', side, row }))),
+    { kind: 'cell', k: 0 },
+    { kind: 'cell', k: 1 },
+    { kind: 'stock' },
+  ];
+
+  // Every move a player can make now: Kings, pairs, parking and moves onto empty piles.
+  function legalMoves(pos) {
+    const moves = [];
+    for (const a of PLACES) {
+      const k = kingMove(pos, a);
+      if (k) moves.push(k);
+      for (const b of PLACES) {
+        const m = pairMove(pos, a, b) ?? placeMove(pos, a, b);
+        if (m) moves.push(m);
+      }
+    }
+    return moves;
+  }
+
   function countCards(pos) {
     let n = pos.stock.length;
     for (const p of pos.piles) n += p.length;
@@ -775,7 +797,7 @@ modules.rules = (() => {
     }
     return false;
   }
-  return { KING, pileIndex, clonePosition, applyMove, exposedCard, samePlace, findSelected, clearSelection, pairMove, placeMove, kingMove, countCards, isCleared, canStillRemove };
+  return { KING, pileIndex, clonePosition, applyMove, exposedCard, samePlace, findSelected, clearSelection, pairMove, placeMove, kingMove, PLACES, legalMoves, countCards, isCleared, canStillRemove };
 })();
 
 modules.draw = (() => {

@@ -19,7 +19,7 @@ import { encodePng } from '../practice/src/png.js';
 import { Picture, matchesAt } from '../practice/src/raster.js';
 import { deal, mulberry32 } from '../practice/src/deal.js';
 import { formatPosition, parsePosition } from '../practice/src/notation.js';
-import { applyMove, exposedCard, kingMove, pairMove, placeMove } from '../practice/src/rules.js';
+import { applyMove, exposedCard, legalMoves } from '../practice/src/rules.js';
 import {
   AREA_H, AREA_W, BOARD_DX, CARD_H, CARD_W, CELL_CARD, CELL_INDEX, CELL_TRAY, LOGO, SCREENS, STOCK_TOP_CARD,
   STOCK_ZONE, leftIndexPoint, pileCardRect, pileZone, rightIndexPoint, stockIndexPoint,
@@ -76,26 +76,11 @@ function sheetPosition(rank, raised) {
 }
 
 // Positions from play: random legal moves from a deal.
-const PLACES = [
-  ...[0, 1, 2, 3].flatMap((row) => [0, 1].map((side) => ({ kind: 'pile', side, row }))),
-  { kind: 'cell', k: 0 },
-  { kind: 'cell', k: 1 },
-  { kind: 'stock' },
-];
-
 function playedPosition(seed, cells, steps) {
   const pos = deal(seed, cells);
   const rnd = mulberry32(seed * 7 + 3);
   for (let step = 0; step < steps; step++) {
-    const moves = [];
-    for (const a of PLACES) {
-      const k = kingMove(pos, a);
-      if (k) moves.push(k);
-      for (const b of PLACES) {
-        const m = pairMove(pos, a, b) ?? placeMove(pos, a, b);
-        if (m) moves.push(m);
-      }
-    }
+    const moves = legalMoves(pos);
     if (!moves.length) break;
     applyMove(pos, moves[Math.floor((rnd() / 4294967296) * moves.length)]);
   }

@@ -205,6 +205,28 @@ export function kingMove(pos, place) {
   return { fromStock: 0, fromSide: place.side, fromRow: place.row, toSide: place.side, toRow: place.row };
 }
 
+// Every place a card can be pressed on: the piles in element order, the two cells, the stock.
+export const PLACES = [
+  ...[0, 1, 2, 3].flatMap((row) => [0, 1].map((side) => ({ kind: 'pile', side, row }))),
+  { kind: 'cell', k: 0 },
+  { kind: 'cell', k: 1 },
+  { kind: 'stock' },
+];
+
+// Every move a player can make now: Kings, pairs, parking and moves onto empty piles.
+export function legalMoves(pos) {
+  const moves = [];
+  for (const a of PLACES) {
+    const k = kingMove(pos, a);
+    if (k) moves.push(k);
+    for (const b of PLACES) {
+      const m = pairMove(pos, a, b) ?? placeMove(pos, a, b);
+      if (m) moves.push(m);
+    }
+  }
+  return moves;
+}
+
 export function countCards(pos) {
   let n = pos.stock.length;
   for (const p of pos.piles) n += p.length;

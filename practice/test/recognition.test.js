@@ -4,7 +4,7 @@ import { Picture } from '../src/raster.js';
 import { renderScene } from '../src/render.js';
 import { deal, mulberry32 } from '../src/deal.js';
 import { formatPosition, parsePosition } from '../src/notation.js';
-import { applyMove, clonePosition, exposedCard, kingMove, pairMove, placeMove } from '../src/rules.js';
+import { PLACES, applyMove, clonePosition, exposedCard, legalMoves } from '../src/rules.js';
 import { Reader, cutLayoutTemplates } from '../support/reader.js';
 import { EXTRA_RANK_TEMPLATES, RANK_TEMPLATE_SIZES } from '../src/templates.js';
 
@@ -26,12 +26,6 @@ function expectedReading(pos) {
   return formatPosition(p);
 }
 
-const PLACES = [
-  ...[0, 1, 2, 3].flatMap((row) => [0, 1].map((side) => ({ kind: 'pile', side, row }))),
-  { kind: 'cell', k: 0 },
-  { kind: 'cell', k: 1 },
-  { kind: 'stock' },
-];
 
 // Plays random legal moves from a deal, so that piles of every length, empty
 // piles, filled and empty cells and every meter value come up.
@@ -42,15 +36,7 @@ function randomPositions(count) {
   for (let game = 0; out.length < count; game++) {
     const pos = deal(1000 + game, [2, 2, 1, 0][game % 4]);
     for (let step = 0; step < 60 && out.length < count; step++) {
-      const moves = [];
-      for (const a of PLACES) {
-        const k = kingMove(pos, a);
-        if (k) moves.push(k);
-        for (const b of PLACES) {
-          const m = pairMove(pos, a, b) ?? placeMove(pos, a, b);
-          if (m) moves.push(m);
-        }
-      }
+      const moves = legalMoves(pos);
       if (!moves.length) break;
       applyMove(pos, moves[pick(moves.length)]);
       const shown = clonePosition(pos);
