@@ -9,14 +9,30 @@
 
 // Helpers shared by the commands of the command line.
 
-// A mistake in the command line; reported as "twinfold-aide: <text>" with exit status 2.
-class UsageError {
+// What a command reports as "twinfold-aide: <text>", and the exit status that goes with it.
+class CommandError {
 public:
-    explicit UsageError(std::string message) : m_message(std::move(message)) {}
+    CommandError(std::string message, int exitStatus)
+        : m_message(std::move(message)), m_exitStatus(exitStatus) {}
     const std::string& What() const { return m_message; }
+    int ExitStatus() const { return m_exitStatus; }
 
 private:
     std::string m_message;
+    int m_exitStatus;
+};
+
+// A mistake in the command line: exit status 2.
+class UsageError : public CommandError {
+public:
+    explicit UsageError(std::string message) : CommandError(std::move(message), 2) {}
+};
+
+// A command that could not do its work (a file that cannot be read, a game that is not found): exit
+// status 1.
+class RunError : public CommandError {
+public:
+    explicit RunError(std::string message) : CommandError(std::move(message), 1) {}
 };
 
 // The arguments of one command: positional words and --flags, some of which take a value.

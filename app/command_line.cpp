@@ -4,6 +4,7 @@
 #include "app/play_commands.h"
 #include "app/screenshot_game.h"
 #include "board/deal.h"
+#include "board/move_text.h"
 #include "board/position_text.h"
 #include "board/twinfold_board.h"
 #include "solver/twinfold_solver.h"
@@ -55,23 +56,9 @@ middle to the top ('-' when empty); ranks A23456789TJQK, '*' after a selected ca
 free cell and C1 the left one (a rank, '.' empty, 'x' absent); STOCK left to right, top last; METER 0..3.
 )";
 
-// A command that could not do its work (a file that cannot be read, a game that is not found).
-class RunError {
-public:
-    explicit RunError(std::string message) : m_message(std::move(message)) {}
-    const std::string& What() const { return m_message; }
-
-private:
-    std::string m_message;
-};
-
-void PrintMove(std::ostream& out, const Move& m) {
-    out << m.fromStock << ' ' << m.fromSide << ' ' << m.fromRow << ' ' << m.toSide << ' ' << m.toRow << '\n';
-}
-
 TwinfoldSolver SolverFor(const Position& position) {
     TwinfoldSolver solver;
-    solver.m_cellAvailable = {position.cellAvailable[0] ? 1 : 0, position.cellAvailable[1] ? 1 : 0};
+    solver.SetCellsAvailable(position.cellAvailable);
     return solver;
 }
 
@@ -82,7 +69,7 @@ int CommandMoves(const std::vector<std::string>& args, std::ostream& out) {
     const TwinfoldSolver solver = SolverFor(position);
     for (const Move& m : solver.EnumerateMoves(position.state, nullptr, a.Flag("--parking"),
                                                a.Flag("--any-king"), !a.Flag("--no-guard")))
-        PrintMove(out, m);
+        out << FormatMove(m) << '\n';
     return 0;
 }
 
@@ -102,7 +89,7 @@ int CommandSearch(const std::vector<std::string>& args, std::ostream& out) {
                            : solver.Search(position.state, line, 0, maxDepth, parking, anyKing);
     out << result << '\n';
     for (const MoveData& m : line)
-        PrintMove(out, m);
+        out << FormatMove(m) << '\n';
     return 0;
 }
 
@@ -189,13 +176,8 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     using Command = std::function<int(const std::vector<std::string>&, std::ostream&)>;
     const std::map<std::string, Command> commands{
-        {"moves", CommandMoves},
-        {"search", CommandSearch},
-        {"deal", CommandDeal},
-        {"hint", [](const std::vector<std::string>& a, std::ostream& o) { return CommandHint(a, o); }},
-        {"play",
-         [&err](const std::vector<std::string>& a, std::ostream& o) { return CommandPlay(a, o, err); }},
-        {"recognise", CommandRecognise},
+        {"moves", CommandMoves}, {"search", CommandSearch}, {"deal", CommandDeal},
+        {"hint", CommandHint},   {"play", CommandPlay},     {"recognise", CommandRecognise},
     };
     try {
         if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
@@ -210,11 +192,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         if (it == commands.end())
             throw UsageError("unknown command \"" + args[0] + "\" (see --help)");
         return it->second(args, out);
-    } catch (const UsageError& e) {
+    } catch (const CommandError& e) {
         err << kProgram << ": " << e.What() << '\n';
-        return 2;
-    } catch (const RunError& e) {
-        err << kProgram << ": " << e.What() << '\n';
-        return 1;
+        return e.ExitStatus();
     }
 }

@@ -15,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -27,15 +26,21 @@ constexpr int kFindGameTimeoutMs = 60000;
 
 std::atomic<bool> s_interrupted{false};
 
-void OnInterrupt(int) {
-    s_interrupted = true;
-}
+// Ctrl+C ends the play loop in good order instead of the process, for as long as the object lives.
+class InterruptWatch {
+public:
+    InterruptWatch() {
+        s_interrupted = false;
+        m_previous = std::signal(SIGINT, [](int) { s_interrupted = true; });
+    }
+    ~InterruptWatch() { std::signal(SIGINT, m_previous); }
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+    bool Interrupted() const { return s_interrupted; }
 
-std::string FormatMove(const Move& m) {
-    std::ostringstream out;
-    out << m.fromStock << ' ' << m.fromSide << ' ' << m.fromRow << ' ' << m.toSide << ' ' << m.toRow;
-    return out.str();
-}
+private:
+    void (*m_previous)(int) = SIG_DFL;
+};
 
 std::string DescribeAction(CTwinfoldBoard::NextAction action, const MoveData& move,
                            const BoardState& position) {
@@ -111,7 +116,7 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
     {
         std::lock_guard lock(board.m_lock);
         board.m_current = position.state;
-        board.m_cellAvailable = {position.cellAvailable[0] ? 1 : 0, position.cellAvailable[1] ? 1 : 0};
+        board.SetCellsAvailable(position.cellAvailable);
     }
     MoveData move;
     const auto action = board.PlanNextMove(move);
@@ -119,7 +124,7 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
     return 0;
 }
 
-int CommandPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     const Arguments a(args, 1, {"--hint"}, {"--games", "--speed", "--trace"});
     a.ExpectWords(0);
     const int games = static_cast<int>(ParseInteger(a.Value("--games").value_or("0"), "--games", 0, 1000000));
@@ -133,19 +138,14 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out, std::os
     period = std::max(period, kMinimumPeriodMs);
 
     Trace trace(a.Value("--trace").value_or(""));
-    if (trace.Failed()) {
-        err << "twinfold-aide: cannot write the trace file \"" << *a.Value("--trace") << "\"\n";
-        return 2;
-    }
+    if (trace.Failed())
+        throw UsageError("cannot write the trace file \"" + *a.Value("--trace") + "\"");
 
     DesktopConnection connection = OpenDesktop();
-    if (!connection.desktop) {
-        err << "twinfold-aide: " << connection.problem << '\n';
-        return 1;
-    }
+    if (!connection.desktop)
+        throw RunError(connection.problem);
     ScopedDesktop scope(*connection.desktop);
-    s_interrupted = false;
-    const auto previousHandler = std::signal(SIGINT, OnInterrupt);
+    const InterruptWatch interrupt;
 
     CTwinfoldBoard board;
     board.m_useFreeCell = settings.UseFreeCell != 0 ? 1 : 0;
@@ -159,25 +159,22 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out, std::os
     };
 
     // Wait for the game window to show up.
-    while (!board.CheckGameWindow() && !s_interrupted && elapsed() < kFindGameTimeoutMs) {
+    while (!board.CheckGameWindow() && !interrupt.Interrupted() && elapsed() < kFindGameTimeoutMs) {
         status.Update(board);
         Sleep(500);
     }
     status.Update(board);
     if (board.m_gameWnd == kNoWindow) {
-        std::signal(SIGINT, previousHandler);
-        if (s_interrupted)
+        if (interrupt.Interrupted())
             return 0;
-        err << "twinfold-aide: no game window found: open Twinfold Solitaire in a browser window on this "
-               "display\n";
-        return 1;
+        throw RunError("no game window found: open Twinfold Solitaire in a browser window on this display");
     }
 
     StopReason reason = StopReason::None;
     std::string ending;
     if (hintOnly) {
         std::string lastHint;
-        while (!s_interrupted && (games == 0 || board.m_gamesEnded < games)) {
+        while (!interrupt.Interrupted() && (games == 0 || board.m_gamesEnded < games)) {
             if (board.CheckGameWindow()) {
                 board.m_playHint = false;
                 board.m_showHint = true;
@@ -204,7 +201,7 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out, std::os
         board.m_autoPlay = 1;
         board.SetCycleObserver([&] { trace.Line(board, elapsed()); });
         board.StartWorker();
-        while (!s_interrupted) {
+        while (!interrupt.Interrupted()) {
             Sleep(kProgressTickMs);
             reason = AutoplayRules::ProgressTick(board, board.m_cycleCount.exchange(0));
             status.Update(board);
@@ -218,10 +215,10 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out, std::os
         board.StopWorker(true);
         board.m_autoPlay = 0;
     }
-    std::signal(SIGINT, previousHandler);
-
     if (ending.empty())
-        ending = s_interrupted ? "interrupted" : reason != StopReason::None ? StopReasonText(reason) : "done";
+        ending = interrupt.Interrupted()      ? "interrupted"
+                 : reason != StopReason::None ? StopReasonText(reason)
+                                              : "done";
     out << "stopped: " << ending << "; games ended: " << board.m_gamesEnded << std::endl;
     return 0;
 }

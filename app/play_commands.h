@@ -10,4 +10,4 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out);
 // `play [--games N] [--speed MS] [--hint] [--trace FILE]`: finds the game on the X display and plays
 // it (or shows hints) until N games have ended, the game window is gone or minimised, the user holds
 // the primary button for three seconds, or Ctrl+C.
-int CommandPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int CommandPlay(const std::vector<std::string>& args, std::ostream& out);

@@ -72,28 +72,37 @@ void BM_CaptureXvfb(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureXvfb)->Args({500, 490})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
-// The locator on a 1920 x 1080 browser window of an in-memory desktop, with the benchmark's own
-// templates. Steps 1 to 6 search a region without the game (every form is tried and fails); step 7 is
-// the steady state around the last match.
-void BM_LocateStep(benchmark::State& state) {
-    const int step = static_cast<int>(state.range(0));
-    CFakeDesktop desktop(1940, 1100);
-    ScopedDesktop use(desktop);
-    const WindowId w = desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {0, 0, 1920, 1080}});
-    desktop.Draw(w, PhotoLike(1920, 1080), {0, 0});
-    const CExtBitmap templates[] = {Pattern(15, 15, 165), Pattern(15, 15, 188), Pattern(11, 11, 187),
+// The benchmark's own pictures in place of the game's anchor and play-button templates, for as long as
+// the object lives.
+class StandInTemplates {
+public:
+    StandInTemplates() {
+        for (int i = 0; i < 5; ++i)
+            OverrideTemplate(kIds[i], &pictures[i]);
+        GameScreen::ResetDiscovery();
+    }
+    ~StandInTemplates() {
+        for (const int id : kIds)
+            OverrideTemplate(id, nullptr);
+        GameScreen::ResetDiscovery();
+    }
+    StandInTemplates(const StandInTemplates&) = delete;
+    StandInTemplates& operator=(const StandInTemplates&) = delete;
+
+    const CExtBitmap& Anchor() const { return pictures[0]; }
+
+private:
+    static constexpr int kIds[] = {GameScreen::kAnchorFirst, GameScreen::kAnchorSecond,
+                                   GameScreen::kAnchorThird, GameScreen::kPlayButtonEdge,
+                                   GameScreen::kPlayButtonEdgeSecond};
+    const CExtBitmap pictures[5] = {Pattern(15, 15, 165), Pattern(15, 15, 188), Pattern(11, 11, 187),
                                     Pattern(7, 23, 166), Pattern(8, 23, 167)};
-    const int ids[] = {GameScreen::kAnchorFirst, GameScreen::kAnchorSecond, GameScreen::kAnchorThird,
-                       GameScreen::kPlayButtonEdge, GameScreen::kPlayButtonEdgeSecond};
-    for (int i = 0; i < 5; ++i)
-        OverrideTemplate(ids[i], &templates[i]);
-    if (step == 7)
-        desktop.Draw(w, templates[0], {1400, 900});
-    GameScreen::ResetDiscovery();
-    GameScreen screen;
-    if (step == 7)
-        while (!screen.Locate()) {
-        }
+};
+
+// Times the locating cycle that searches region `step`. Steps 1 to 6 search a region without the game
+// (every form is tried and fails), so the cycles before it are run, untimed, for each measurement; step
+// 7 is the steady state around the last match, which the caller has found first.
+void TimeLocateStep(benchmark::State& state, GameScreen& screen, int step) {
     for (auto _ : state) {
         if (step < 7) {
             state.PauseTiming();
@@ -104,9 +113,23 @@ void BM_LocateStep(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(screen.Locate());
     }
-    for (const int id : ids)
-        OverrideTemplate(id, nullptr);
-    GameScreen::ResetDiscovery();
+}
+
+// The locator on a 1920 x 1080 browser window of an in-memory desktop.
+void BM_LocateStep(benchmark::State& state) {
+    const int step = static_cast<int>(state.range(0));
+    CFakeDesktop desktop(1940, 1100);
+    ScopedDesktop use(desktop);
+    const WindowId w = desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {0, 0, 1920, 1080}});
+    desktop.Draw(w, PhotoLike(1920, 1080), {0, 0});
+    const StandInTemplates templates;
+    if (step == 7)
+        desktop.Draw(w, templates.Anchor(), {1400, 900});
+    GameScreen screen;
+    if (step == 7)
+        while (!screen.Locate()) {
+        }
+    TimeLocateStep(state, screen, step);
 }
 BENCHMARK(BM_LocateStep)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
@@ -120,38 +143,20 @@ void BM_LocateStepXvfb(benchmark::State& state) {
         return;
     }
     ScopedDesktop use(*d.desktop);
-    const CExtBitmap templates[] = {Pattern(15, 15, 165), Pattern(15, 15, 188), Pattern(11, 11, 187),
-                                    Pattern(7, 23, 166), Pattern(8, 23, 167)};
-    const int ids[] = {GameScreen::kAnchorFirst, GameScreen::kAnchorSecond, GameScreen::kAnchorThird,
-                       GameScreen::kPlayButtonEdge, GameScreen::kPlayButtonEdgeSecond};
-    for (int i = 0; i < 5; ++i)
-        OverrideTemplate(ids[i], &templates[i]);
+    const StandInTemplates templates;
     CExtBitmap picture = PhotoLike(1920, 1080);
     if (step == 7)
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 15; ++x)
-                picture.Row(900 + y)[1400 + x] = templates[0].Row(y)[x];
+                picture.Row(900 + y)[1400 + x] = templates.Anchor().Row(y)[x];
     d.window->SetPicture(picture);
-    GameScreen::ResetDiscovery();
     GameScreen screen;
     if (step == 7 && !Eventually([&] { return screen.Locate(); })) {
         state.SkipWithError("the anchor was not found on the X server");
         return;
     }
-    for (auto _ : state) {
-        if (step < 7) {
-            state.PauseTiming();
-            GameScreen::ResetDiscovery();
-            for (int i = 1; i < step; ++i)
-                screen.Locate();
-            state.ResumeTiming();
-        }
-        benchmark::DoNotOptimize(screen.Locate());
-    }
+    TimeLocateStep(state, screen, step);
     d.window->SetPicture(PhotoLike(1920, 1080));
-    for (const int id : ids)
-        OverrideTemplate(id, nullptr);
-    GameScreen::ResetDiscovery();
 }
 BENCHMARK(BM_LocateStepXvfb)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 

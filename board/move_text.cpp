@@ -24,7 +24,19 @@ const CardSet& PileAt(const BoardState& state, int side, int row) {
     return (side == 0 || side == 1) && row >= 0 && row <= 3 ? state.Pile(side, row) : s_none;
 }
 
+// `card` going into cell k: parked when the cell is empty, else paired with what it holds.
+std::string IntoCell(const std::string& card, const BoardState& before, int k) {
+    const Card cell = CellAt(before, k);
+    return cell.rank == 0 ? "park " + card + " in " + CellName(k)
+                          : "pair " + card + " with the " + RankName(cell.rank) + " in " + CellName(k);
+}
+
 } // namespace
+
+std::string FormatMove(const Move& m) {
+    return std::to_string(m.fromStock) + ' ' + std::to_string(m.fromSide) + ' ' + std::to_string(m.fromRow) +
+           ' ' + std::to_string(m.toSide) + ' ' + std::to_string(m.toRow);
+}
 
 std::string RankName(int rank) {
     switch (rank) {
@@ -46,12 +58,8 @@ std::string DescribeMove(const Move& m, const BoardState& before) {
         const std::string card = "the stock's " + RankName(TopRank(before.stock));
         if (m.toSide == -1 && m.toRow == -1)
             return "remove " + card;
-        if (m.toRow == -1) {
-            const Card cell = CellAt(before, m.toSide);
-            return cell.rank == 0
-                       ? "park " + card + " in " + CellName(m.toSide)
-                       : "pair " + card + " with the " + RankName(cell.rank) + " in " + CellName(m.toSide);
-        }
+        if (m.toRow == -1)
+            return IntoCell(card, before, m.toSide);
         return "pair " + card + " with the " + RankName(TopRank(PileAt(before, m.toSide, m.toRow))) + " on " +
                PileName(m.toSide, m.toRow);
     }
@@ -69,12 +77,8 @@ std::string DescribeMove(const Move& m, const BoardState& before) {
                              PileName(m.fromSide, m.fromRow);
     if (m.fromSide == m.toSide && m.fromRow == m.toRow)
         return "remove " + card;
-    if (m.toRow == -1) {
-        const Card cell = CellAt(before, m.toSide);
-        return cell.rank == 0
-                   ? "park " + card + " in " + CellName(m.toSide)
-                   : "pair " + card + " with the " + RankName(cell.rank) + " in " + CellName(m.toSide);
-    }
+    if (m.toRow == -1)
+        return IntoCell(card, before, m.toSide);
     const CardSet& target = PileAt(before, m.toSide, m.toRow);
     if (target.IsEmpty())
         return "move " + card + " onto " + PileName(m.toSide, m.toRow);

@@ -35,6 +35,11 @@ public:
     bool ChooseBest(const std::vector<MoveData>& best, const std::vector<int>& facing,
                     const std::vector<int>& facingFirst, int& index) const;
 
+    // Which free cells exist in the current game.
+    void SetCellsAvailable(const std::array<bool, 2>& available) {
+        m_cellAvailable = {available[0] ? 1 : 0, available[1] ? 1 : 0};
+    }
+
     // Free cell k exists in the current game.
     std::array<int, 2> m_cellAvailable{0, 0};
     // Retry record: -1 while retry mode is off, else the moves made in it.

@@ -28,7 +28,7 @@ public:
         const Position p = ParseOrFail(text);
         std::lock_guard lock(m_lock);
         m_current = p.state;
-        m_cellAvailable = {p.cellAvailable[0] ? 1 : 0, p.cellAvailable[1] ? 1 : 0};
+        SetCellsAvailable(p.cellAvailable);
     }
 
     MoveData Record(const std::string& move) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/move_text.h"
 #include "board/position_text.h"
 #include "solver/twinfold_solver.h"
 
@@ -20,13 +21,8 @@ inline Position ParseOrFail(const std::string& text) {
 
 inline TwinfoldSolver SolverFor(const Position& p) {
     TwinfoldSolver solver;
-    solver.m_cellAvailable = {p.cellAvailable[0] ? 1 : 0, p.cellAvailable[1] ? 1 : 0};
+    solver.SetCellsAvailable(p.cellAvailable);
     return solver;
-}
-
-inline std::string FormatMove(const Move& m) {
-    return std::to_string(m.fromStock) + ' ' + std::to_string(m.fromSide) + ' ' + std::to_string(m.fromRow) +
-           ' ' + std::to_string(m.toSide) + ' ' + std::to_string(m.toRow);
 }
 
 // Moves as "a b c d e;a b c d e".
