@@ -25,25 +25,6 @@ constexpr int kOverrunWaitBaseMs = 200;
 
 } // namespace
 
-const char* StatusString(StatusText id) {
-    switch (id) {
-    case StatusText::GameNotFound:
-        return "Game Not Found";
-    case StatusText::Playing:
-        return "Playing";
-    case StatusText::Waiting:
-        return " Waiting";
-    case StatusText::NoMovesLeft:
-        return "No moves left";
-    case StatusText::Monitoring:
-    case StatusText::MonitoringGame:
-        return "Monitoring game...";
-    case StatusText::NoColourMode:
-        return "256 color mode is not supported";
-    }
-    return "";
-}
-
 StopEvent& Board::Stop() {
     static StopEvent s_stopEvent;
     return s_stopEvent;

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr COLORREF kKey = 0xFFFFFF;
 constexpr double kScreenDistance = 28.0;
 
 // Pictures of the buttons the program answers.
@@ -49,7 +48,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
     m_showScreenPicture = false;
     m_screenRow = 0;
     auto shows = [&](int resourceId, Point at, double distance = kScreenDistance) {
-        return Misc(resourceId).MatchesAt(picture, at.x, at.y, kKey, distance);
+        return Misc(resourceId).MatchesAt(picture, at.x, at.y, kTemplateKey, distance);
     };
     auto playAgainEnding = [&] {
         ShowScreenPicture(kPlayAgainPicture);

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr COLORREF kKey = 0xFFFFFF;
-
 constexpr int kLeftPileX = 47;
 constexpr int kLeftPileY = 117;
 constexpr int kRightPileX = 304;
@@ -39,7 +37,7 @@ const CellProbes kCellProbes[2] = {
 
 void CTwinfoldBoard::ReadCardAt(int x, int y, const CExtBitmap& picture, Card& card, int family) const {
     auto at = [&](const CExtBitmap& tpl, double distance) {
-        return tpl.MatchesAt(picture, x, y, kKey, distance);
+        return tpl.MatchesAt(picture, x, y, kTemplateKey, distance);
     };
     if (family == kAnyFamily || family == kLeftFamily) {
         for (int i = 1; i <= 12; ++i)
@@ -166,7 +164,7 @@ bool CTwinfoldBoard::ScanPicture(const CExtBitmap& picture, int bitsPerPixel) {
         }
     }
 
-    if (!Misc(5075).MatchesAt(picture, 60, 435, kKey, 70)) {
+    if (!Misc(5075).MatchesAt(picture, 60, 435, kTemplateKey, 70)) {
         for (int k = 0; k <= 9; ++k) {
             const int x = k < 9 ? 11 + 14 * k : kStockTopX;
             Card card;
@@ -183,8 +181,8 @@ bool CTwinfoldBoard::ScanPicture(const CExtBitmap& picture, int bitsPerPixel) {
     for (int k = 0; k < 2; ++k) {
         const CellProbes& probe = kCellProbes[k];
         Card& cell = m_current.cells[k];
-        if (Misc(probe.slotId).MatchesAt(picture, probe.slot.x, probe.slot.y, kKey, 140) &&
-            !Misc(probe.coverId).MatchesAt(picture, probe.cover.x, probe.cover.y, kKey, 140)) {
+        if (Misc(probe.slotId).MatchesAt(picture, probe.slot.x, probe.slot.y, kTemplateKey, 140) &&
+            !Misc(probe.coverId).MatchesAt(picture, probe.cover.x, probe.cover.y, kTemplateKey, 140)) {
             cell.selected = false;
             m_cellAvailable[k] = 1;
             continue;
@@ -217,7 +215,7 @@ bool CTwinfoldBoard::ScanPicture(const CExtBitmap& picture, int bitsPerPixel) {
     m_current.meter = 0;
     const Point marks[3] = {{419, 487}, {456, 487}, {488, 487}};
     for (int m = 0; m < 3; ++m)
-        if (m_meterTpl[m].MatchesAt(picture, marks[m].x, marks[m].y, kKey, 70))
+        if (m_meterTpl[m].MatchesAt(picture, marks[m].x, marks[m].y, kTemplateKey, 70))
             m_current.meter = m + 1;
     return true;
 }

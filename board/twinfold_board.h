@@ -87,6 +87,9 @@ public:
     // The row (1..13) of the game screen whose probe matched in the last HandleScreens, 0 for none.
     std::atomic<int> m_screenRow{0};
 
+    // The key colour of every template: its white pixels are never compared.
+    static constexpr COLORREF kTemplateKey = 0xFFFFFF;
+
     // Resources of m_miscTpl, entry by entry.
     static constexpr std::array<int, 28> kMiscResources{
         5075, 2000, 5073, 151,  5074, 5089, 5071, 5072, 5079, 5080, 5083, 5084, 5088, 5054,
