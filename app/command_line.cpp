@@ -3,10 +3,10 @@
 #include "app/arguments.h"
 #include "app/play_commands.h"
 #include "app/screenshot_game.h"
-#include "board/deal.h"
-#include "board/move_text.h"
-#include "board/position_text.h"
 #include "board/twinfold_board.h"
+#include "model/deal.h"
+#include "model/move_text.h"
+#include "model/position_text.h"
 #include "solver/twinfold_solver.h"
 
 #include <algorithm>
@@ -56,19 +56,13 @@ middle to the top ('-' when empty); ranks A23456789TJQK, '*' after a selected ca
 free cell and C1 the left one (a rank, '.' empty, 'x' absent); STOCK left to right, top last; METER 0..3.
 )";
 
-TwinfoldSolver SolverFor(const Position& position) {
-    TwinfoldSolver solver;
-    solver.SetCellsAvailable(position.cellAvailable);
-    return solver;
-}
-
 int CommandMoves(const std::vector<std::string>& args, std::ostream& out) {
     const Arguments a(args, 1, {"--parking", "--any-king", "--no-guard"}, {});
     const Position position = ReadPosition(a.Word(0, "POSITION"));
     a.ExpectWords(1);
-    const TwinfoldSolver solver = SolverFor(position);
-    for (const Move& m : solver.EnumerateMoves(position.state, nullptr, a.Flag("--parking"),
-                                               a.Flag("--any-king"), !a.Flag("--no-guard")))
+    const TwinfoldSolver solver;
+    const SearchOptions options{position.cellAvailable, a.Flag("--parking"), a.Flag("--any-king")};
+    for (const Move& m : solver.EnumerateMoves(position.state, nullptr, options, !a.Flag("--no-guard")))
         out << FormatMove(m) << '\n';
     return 0;
 }
@@ -81,12 +75,11 @@ int CommandSearch(const std::vector<std::string>& args, std::ostream& out) {
     if (!depth)
         throw UsageError("search needs --max-depth N");
     const int maxDepth = static_cast<int>(ParseInteger(*depth, "--max-depth", 0, 8));
-    const TwinfoldSolver solver = SolverFor(position);
+    const TwinfoldSolver solver;
     std::vector<MoveData> line;
-    const bool parking = a.Flag("--parking"), anyKing = a.Flag("--any-king");
-    const int result = a.Flag("--root")
-                           ? solver.RootSearch(position.state, line, 0, maxDepth, parking, anyKing)
-                           : solver.Search(position.state, line, 0, maxDepth, parking, anyKing);
+    const SearchOptions options{position.cellAvailable, a.Flag("--parking"), a.Flag("--any-king")};
+    const int result = a.Flag("--root") ? solver.RootSearch(position.state, line, 0, maxDepth, options)
+                                        : solver.Search(position.state, line, 0, maxDepth, options);
     out << result << '\n';
     for (const MoveData& m : line)
         out << FormatMove(m) << '\n';

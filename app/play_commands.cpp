@@ -2,8 +2,8 @@
 
 #include "app/arguments.h"
 #include "board/autoplay_rules.h"
-#include "board/move_text.h"
 #include "board/twinfold_board.h"
+#include "model/move_text.h"
 #include "platform/open_desktop.h"
 #include "settings/settings.h"
 

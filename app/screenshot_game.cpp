@@ -1,5 +1,7 @@
 #include "app/screenshot_game.h"
 
+#include "screen/screen_capture.h"
+
 #include <algorithm>
 
 namespace {
@@ -42,7 +44,7 @@ bool CScreenshotGame::CaptureGameArea(CExtBitmap& picture, int& bitsPerPixel) {
         return false;
     Rect area;
     m_board.GetGameRect(area);
-    return picture.CaptureScreen(area, bitsPerPixel);
+    return CaptureScreen(area, picture, bitsPerPixel);
 }
 
 bool CScreenshotGame::Scan() {

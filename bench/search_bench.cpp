@@ -1,6 +1,6 @@
 // Time per call of the search at each depth limit, over positions from dealt games (the deal and the
 // positions reached by playing its own lines). Prints the median and the worst call per depth.
-#include "board/deal.h"
+#include "model/deal.h"
 #include "solver/twinfold_solver.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@ namespace {
 struct Sample {
     Position position;
     TwinfoldSolver solver;
+    SearchOptions options;
 };
 
 std::vector<Sample> Positions() {
@@ -20,12 +21,12 @@ std::vector<Sample> Positions() {
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
         Position p = Deal(seed, 2);
         TwinfoldSolver solver;
-        solver.m_cellAvailable = {1, 1};
+        const SearchOptions options{{true, true}, true, false};
         for (int step = 0; step < 12; ++step) {
-            out.push_back({p, solver});
+            out.push_back({p, solver, options});
             std::vector<MoveData> line;
-            if (solver.Search(p.state, line, 0, 3, true, false) == 0 &&
-                solver.Search(p.state, line, 0, 3, true, true) == 0)
+            if (solver.Search(p.state, line, 0, 3, options) == 0 &&
+                solver.Search(p.state, line, 0, 3, {{true, true}, true, true}) == 0)
                 break;
             p.state.ApplyMove(line.front());
         }
@@ -39,7 +40,7 @@ double MicrosecondsPerCall(const Sample& s, int maxDepth) {
     for (int run = 0; run < 5; ++run) {
         const auto start = Clock::now();
         std::vector<MoveData> line;
-        s.solver.Search(s.position.state, line, 0, maxDepth, true, false);
+        s.solver.Search(s.position.state, line, 0, maxDepth, s.options);
         const std::chrono::duration<double, std::micro> took = Clock::now() - start;
         best = std::min(best, took.count());
     }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/ext_bitmap.h"
 #include "board/status_text.h"
 #include "board/stop_event.h"
 #include "platform/desktop.h"
-#include "screen/ext_bitmap.h"
 #include "screen/game_screen.h"
 
 #include <atomic>

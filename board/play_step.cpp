@@ -282,12 +282,12 @@ bool CTwinfoldBoard::PlayKingNow() {
 
 bool CTwinfoldBoard::SearchPlan(const BoardState& position, std::vector<MoveData>& plan,
                                 bool anyKingPass) const {
-    for (int depth = 3; depth >= 0; --depth) {
-        const bool parking = anyKingPass || m_useFreeCell != 0;
-        if (Search(position, plan, 0, depth, parking, anyKingPass) != 0 && !plan.empty())
+    const SearchOptions options = SearchOptionsFor(anyKingPass || m_useFreeCell != 0, anyKingPass);
+    for (int depth = 3; depth >= 0; --depth)
+        if (m_solver.Search(position, plan, 0, depth, options) != 0 && !plan.empty())
             return true;
-    }
-    return anyKingPass && RootSearch(position, plan, 0, 0, true, true) != 0 && !plan.empty();
+    return anyKingPass && m_solver.RootSearch(position, plan, 0, 0, SearchOptionsFor(true, true)) != 0 &&
+           !plan.empty();
 }
 
 CTwinfoldBoard::NextAction CTwinfoldBoard::PlanNextMove(MoveData& move) {

@@ -2,6 +2,7 @@
 // of the 500 x 490 area; a template matches when its non-white pixels all lie near the picture's.
 #include "board/twinfold_board.h"
 #include "screen/input.h"
+#include "screen/screen_capture.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ bool CTwinfoldBoard::ScanBoard(const Rect* gameRect) {
     }
     CExtBitmap picture;
     int bitsPerPixel = 0;
-    if (!gameRect || !picture.CaptureScreen(*gameRect, bitsPerPixel)) {
+    if (!gameRect || !CaptureScreen(*gameRect, picture, bitsPerPixel)) {
         m_boardFound = false;
         m_gameWnd = kNoWindow;
         const WindowId last = m_lastGameWnd;

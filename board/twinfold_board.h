@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "board/card.h"
+#include "model/card.h"
 #include "solver/twinfold_solver.h"
 
 #include <array>
@@ -13,7 +13,7 @@
 // The board of Twinfold Solitaire: the recognised position and its copies, the template bitmaps that
 // read it, the hint markers, and the solver with its plan. Recognition, the game screens and the play
 // step are its implementations of the board's operations.
-class CTwinfoldBoard : public Board, public TwinfoldSolver {
+class CTwinfoldBoard : public Board {
 public:
     // Where a move shows its hint in the board view: source and target markers.
     struct HintPoints {
@@ -71,10 +71,17 @@ public:
     // A copy of the recognised position and its free cells, taken under the lock.
     BoardState GetCurrent(std::array<int, 2>* cellAvailable = nullptr) const;
 
+    // Which free cells exist in the current game (set by recognition); guarded by m_lock.
+    void SetCellsAvailable(const std::array<bool, 2>& available);
+    // The search's options for the recognised game: its free cells, and the two permissions.
+    SearchOptions SearchOptionsFor(bool allowParking, bool allowAnyKing) const;
+
     std::atomic<int> m_useFreeCell{1};
-    BoardState m_current;  // guarded by m_lock
-    BoardState m_snapshot; // guarded by m_lock
-    Point m_hintTo{0, 0};  // guarded by m_lock; view coordinates, -1 = no hint
+    TwinfoldSolver m_solver;
+    std::array<int, 2> m_cellAvailable{0, 0}; // guarded by m_lock
+    BoardState m_current;                     // guarded by m_lock
+    BoardState m_snapshot;                    // guarded by m_lock
+    Point m_hintTo{0, 0};                     // guarded by m_lock; view coordinates, -1 = no hint
     Point m_hintFrom{0, 0};
     std::array<CExtBitmap, 14> m_rightRankTpl;
     std::array<CExtBitmap, 14> m_leftRankTpl;

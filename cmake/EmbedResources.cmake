@@ -13,7 +13,7 @@ foreach(file IN LISTS INPUTS)
     string(APPEND table "    {${name}, kResource${name}, sizeof kResource${name}},\n")
 endforeach()
 set(content "// Generated from resources/bitmaps by cmake/EmbedResources.cmake. Do not edit.
-#include \"screen/resources.h\"
+#include \"base/resources.h\"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screen/ext_bitmap.h"
-#include "screen/geometry.h"
+#include "base/ext_bitmap.h"
+#include "base/geometry.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,10 @@
+#include "screen/screen_capture.h"
+
 #include "platform/desktop.h"
-#include "screen/ext_bitmap.h"
 
 #include <algorithm>
 
-bool CExtBitmap::CaptureScreen(const Rect& r, int& bitsPerPixel) {
+bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) {
     if (r.IsEmpty())
         return false;
     const Rect clamped{std::max(r.left, 0), std::max(r.top, 0), std::max(r.right, 0), std::max(r.bottom, 0)};
@@ -13,7 +14,7 @@ bool CExtBitmap::CaptureScreen(const Rect& r, int& bitsPerPixel) {
     int depth = 0;
     if (!CurrentDesktop().CaptureScreen(clamped, capture, depth))
         return false;
-    *this = std::move(capture);
+    out = std::move(capture);
     bitsPerPixel = depth;
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screen/ext_bitmap.h"
+#include "base/ext_bitmap.h"
 
 // The search for a small picture inside a larger one, as used to find the game in a browser window.
 // A template pixel matches when blue, green and red each differ by at most `tolerance`. Positions are

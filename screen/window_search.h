@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/ext_bitmap.h"
 #include "platform/desktop.h"
-#include "screen/ext_bitmap.h"
 
 // The search for the game's pictures inside a window. One copy of the window, the window capture, is
 // taken per locating cycle; every region below is cut out of that frozen copy. Rectangles here are

@@ -40,15 +40,17 @@ struct TwinfoldSolver::Prefix {
 };
 
 MoveList TwinfoldSolver::EnumerateMoves(const BoardState& position, const MoveData* previousMove,
-                                        bool allowParking, bool allowAnyKing, bool guardSingles) const {
+                                        const SearchOptions& options, bool guardSingles) const {
     MoveList moves;
-    Enumerate(position, previousMove, previousMove ? &previousMove->before : nullptr, allowParking,
-              allowAnyKing, guardSingles, moves);
+    Enumerate(position, previousMove, previousMove ? &previousMove->before : nullptr, options, guardSingles,
+              moves);
     return moves;
 }
 
 void TwinfoldSolver::Enumerate(const BoardState& p, const Move* previous, const BoardState* previousBefore,
-                               bool allowParking, bool allowAnyKing, bool guardSingles, MoveList& out) const {
+                               const SearchOptions& options, bool guardSingles, MoveList& out) {
+    const bool allowAnyKing = options.allowAnyKing;
+    const auto& cellAvailable = options.cellAvailable;
     // 1. Kings on the piles wait for an empty meter unless any King may go.
     if (allowAnyKing || p.meter == 0)
         for (int s = 0; s < 2; ++s)
@@ -59,7 +61,7 @@ void TwinfoldSolver::Enumerate(const BoardState& p, const Move* previous, const 
     // 2. Cards waiting in the free cells.
     for (int k = 0; k < 2; ++k) {
         const Card& cell = p.cells[k];
-        if (!m_cellAvailable[k] || cell.rank == 0)
+        if (!cellAvailable[k] || cell.rank == 0)
             continue;
         // Do not pair a card that was just parked from the stock.
         if (previous && previous->fromStock == 1 && previous->toSide == k)
@@ -138,7 +140,7 @@ void TwinfoldSolver::Enumerate(const BoardState& p, const Move* previous, const 
         }
 
     // 5. Parking in a free cell, only when no top pairs with another.
-    if (!allowParking || p.CountPairableNonKingTops() != 0)
+    if (!options.allowParking || p.CountPairableNonKingTops() != 0)
         return;
     auto plainCards = [](const CardSet& cards) {
         int n = 0;
@@ -149,7 +151,7 @@ void TwinfoldSolver::Enumerate(const BoardState& p, const Move* previous, const 
     auto offerCells = [&](const Card& t, Move move) {
         bool emptyOffered = false;
         for (int k = 0; k < 2; ++k) {
-            if (!m_cellAvailable[k])
+            if (!cellAvailable[k])
                 continue;
             move.toSide = k;
             if (p.cells[k].rank == 0) {
@@ -183,10 +185,11 @@ bool TwinfoldSolver::IsTriedMove(const MoveData& move) const {
     return IsTried(move, move.before);
 }
 
-TwinfoldSolver::Scores TwinfoldSolver::Score(const BoardState& end, int facing, int facingFirst) const {
+TwinfoldSolver::Scores TwinfoldSolver::Score(const BoardState& end, int facing, int facingFirst,
+                                             const std::array<bool, 2>& cellAvailable) {
     Scores s;
     for (int k = 0; k < 2; ++k)
-        s.usableCells += m_cellAvailable[k] && end.cells[k].rank == 0;
+        s.usableCells += cellAvailable[k] && end.cells[k].rank == 0;
     s.facing = facing;
     s.facingFirst = facingFirst;
     s.remaining = end.CountRemaining();
@@ -232,11 +235,12 @@ int TwinfoldSolver::ChooseAmong(const Scores* scores, int count) {
 }
 
 bool TwinfoldSolver::ChooseBest(const std::vector<MoveData>& best, const std::vector<int>& facing,
-                                const std::vector<int>& facingFirst, int& index) const {
+                                const std::vector<int>& facingFirst, const std::array<bool, 2>& cellAvailable,
+                                int& index) {
     std::vector<Scores> scores;
     scores.reserve(best.size());
     for (std::size_t c = 0; c < best.size(); ++c)
-        scores.push_back(Score(best[c].after, facing.at(c), facingFirst.at(c)));
+        scores.push_back(Score(best[c].after, facing.at(c), facingFirst.at(c), cellAvailable));
     const int choice = ChooseAmong(scores.data(), static_cast<int>(scores.size()));
     if (choice < 0)
         return false;
@@ -245,12 +249,10 @@ bool TwinfoldSolver::ChooseBest(const std::vector<MoveData>& best, const std::ve
 }
 
 int TwinfoldSolver::SearchFrom(const BoardState& position, const Prefix& prefix, int depth, int maxDepth,
-                               bool allowParking, bool allowAnyKing, bool guardSingles,
-                               Continuation& chosen) const {
+                               const SearchOptions& options, bool guardSingles, Continuation& chosen) const {
     const bool leaf = depth >= maxDepth;
     MoveList moves;
-    Enumerate(position, prefix.previous, prefix.previousBefore, allowParking, allowAnyKing, guardSingles,
-              moves);
+    Enumerate(position, prefix.previous, prefix.previousBefore, options, guardSingles, moves);
 
     // Candidates are ranked as they come, which is what ranking the stored list in order amounts to:
     // candidate 0 is the first choice and each later one replaces the choice only when it is better.
@@ -262,7 +264,7 @@ int TwinfoldSolver::SearchFrom(const BoardState& position, const Prefix& prefix,
         if (after.IsCleared()) {
             chosen.count = 1;
             chosen.moves[0] = move;
-            chosen.end = Score(after, 0, 0);
+            chosen.end = Score(after, 0, 0, options.cellAvailable);
             return 2;
         }
         if (IsTried(move, position))
@@ -277,14 +279,13 @@ int TwinfoldSolver::SearchFrom(const BoardState& position, const Prefix& prefix,
         if (leaf) {
             candidate.count = 1;
             candidate.moves[0] = move;
-            scores = Score(after, facing, facing);
+            scores = Score(after, facing, facing, options.cellAvailable);
             candidate.end = scores;
         } else {
             const Prefix childPrefix{&move, &position, prefix.length + 1, prefix.facing + facing,
                                      prefix.length > 0 ? prefix.firstFacing : facing};
             Continuation sub;
-            if (SearchFrom(after, childPrefix, depth + 1, maxDepth, allowParking, allowAnyKing, true, sub) ==
-                0)
+            if (SearchFrom(after, childPrefix, depth + 1, maxDepth, options, true, sub) == 0)
                 continue; // nothing at the deeper levels: the branch disappears
             candidate.count = sub.count + 1;
             candidate.moves[0] = move;
@@ -308,7 +309,7 @@ int TwinfoldSolver::SearchFrom(const BoardState& position, const Prefix& prefix,
 }
 
 int TwinfoldSolver::SearchEntry(const BoardState& position, std::vector<MoveData>& line, int depth,
-                                int maxDepth, bool allowParking, bool allowAnyKing, bool guardSingles) const {
+                                int maxDepth, const SearchOptions& options, bool guardSingles) const {
     if (maxDepth - depth >= kMaxLine)
         throw std::invalid_argument("TwinfoldSolver: search depth too large");
     Prefix prefix;
@@ -321,8 +322,7 @@ int TwinfoldSolver::SearchEntry(const BoardState& position, std::vector<MoveData
         prefix.firstFacing = line.front().IsFacingPair() ? 1 : 0;
     }
     Continuation chosen;
-    const int result =
-        SearchFrom(position, prefix, depth, maxDepth, allowParking, allowAnyKing, guardSingles, chosen);
+    const int result = SearchFrom(position, prefix, depth, maxDepth, options, guardSingles, chosen);
     if (result == 0)
         return 0;
     // The chosen moves come back bare; their positions are replayed from this one.
@@ -340,11 +340,11 @@ int TwinfoldSolver::SearchEntry(const BoardState& position, std::vector<MoveData
 }
 
 int TwinfoldSolver::Search(const BoardState& position, std::vector<MoveData>& line, int depth, int maxDepth,
-                           bool allowParking, bool allowAnyKing) const {
-    return SearchEntry(position, line, depth, maxDepth, allowParking, allowAnyKing, true);
+                           const SearchOptions& options) const {
+    return SearchEntry(position, line, depth, maxDepth, options, true);
 }
 
 int TwinfoldSolver::RootSearch(const BoardState& position, std::vector<MoveData>& line, int depth,
-                               int maxDepth, bool allowParking, bool allowAnyKing) const {
-    return SearchEntry(position, line, depth, maxDepth, allowParking, allowAnyKing, false);
+                               int maxDepth, const SearchOptions& options) const {
+    return SearchEntry(position, line, depth, maxDepth, options, false);
 }

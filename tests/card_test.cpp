@@ -1,5 +1,5 @@
-#include "board/card.h"
-#include "board/position_text.h"
+#include "model/card.h"
+#include "model/position_text.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

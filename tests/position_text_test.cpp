@@ -1,5 +1,5 @@
-#include "board/deal.h"
-#include "board/position_text.h"
+#include "model/deal.h"
+#include "model/position_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Reading the practice table's pictures: the resources, screenshots read card by card, every rank at
 // every place the scan looks, and the scan's failures.
+#include "screen/screen_capture.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -258,7 +259,7 @@ TEST(Recognition, ScanFailures) {
             } else {
                 CExtBitmap picture;
                 int bits = 0;
-                ASSERT_TRUE(picture.CaptureScreen(area, bits));
+                ASSERT_TRUE(CaptureScreen(area, picture, bits));
                 EXPECT_TRUE(board.ScanPicture(picture, c.bitsPerPixel));
             }
         }

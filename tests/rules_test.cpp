@@ -171,25 +171,26 @@ TEST(EnumerateMoves, PhasesAndPruning) {
     for (const auto& c : kEnumerateCases) {
         SCOPED_TRACE(c.name);
         const Position p = ParseOrFail(c.position);
-        const TwinfoldSolver solver = SolverFor(p);
+        const TwinfoldSolver solver;
         MoveData previous;
         if (c.previous) {
             static_cast<Move&>(previous) = ParseMove(c.previous);
             previous.before = ParseOrFail(c.previousBefore).state;
         }
-        const MoveList moves =
-            solver.EnumerateMoves(p.state, c.previous ? &previous : nullptr, c.parking, c.anyKing, c.guard);
+        const MoveList moves = solver.EnumerateMoves(p.state, c.previous ? &previous : nullptr,
+                                                     OptionsFor(p, c.parking, c.anyKing), c.guard);
         EXPECT_EQ(FormatMoves(moves), c.expected);
     }
 }
 
 TEST(EnumerateMoves, AnAbsentCellIsNotLookedAt) {
     const Position p = ParseOrFail("4/-/-/-/-/-/-/- 9. 4 0");
-    TwinfoldSolver solver = SolverFor(p);
-    EXPECT_EQ(FormatMoves(solver.EnumerateMoves(p.state, nullptr, true, false, true)),
-              "1 -1 -1 0 -1;0 0 0 0 -1");
-    solver.m_cellAvailable[0] = 0;
-    EXPECT_EQ(FormatMoves(solver.EnumerateMoves(p.state, nullptr, false, false, true)), "");
+    const TwinfoldSolver solver;
+    SearchOptions options = OptionsFor(p, true, false);
+    EXPECT_EQ(FormatMoves(solver.EnumerateMoves(p.state, nullptr, options, true)), "1 -1 -1 0 -1;0 0 0 0 -1");
+    options.cellAvailable[0] = false;
+    options.allowParking = false;
+    EXPECT_EQ(FormatMoves(solver.EnumerateMoves(p.state, nullptr, options, true)), "");
 }
 
 } // namespace

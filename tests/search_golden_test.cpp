@@ -1,7 +1,7 @@
 // The chosen lines of a fixed set of positions at depth 3, as stored in tests/golden/search_depth3.txt,
 // so that any change in the order of moves or in the ranking shows. Set TWINFOLD_UPDATE_GOLDEN=1 to
 // rewrite the file after an intended change.
-#include "board/deal.h"
+#include "model/deal.h"
 #include "support/positions.h"
 
 #include <cstdlib>
@@ -18,10 +18,10 @@ std::string Transcript() {
     std::ostringstream out;
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
         Position p = Deal(seed, seed % 4 == 0 ? 1 : 2);
-        const TwinfoldSolver solver = SolverFor(p);
+        const TwinfoldSolver solver;
         for (int step = 0; step < 6; ++step) {
             std::vector<MoveData> line;
-            const int result = solver.Search(p.state, line, 0, 3, true, false);
+            const int result = solver.Search(p.state, line, 0, 3, OptionsFor(p, true, false));
             out << FormatPosition(p) << " => " << result << " : " << FormatMoves(line) << '\n';
             if (line.empty())
                 break;

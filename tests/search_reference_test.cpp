@@ -1,7 +1,7 @@
 // The search keeps only the running best candidate and the bare moves of lines; this test holds it
 // against a plain rendering of the ranking rules that stores every candidate line in full and ranks
 // them at the end, on many positions from dealt games.
-#include "board/deal.h"
+#include "model/deal.h"
 #include "support/positions.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +16,13 @@ int CountFacing(const std::vector<MoveData>& line) {
 }
 
 int ReferenceSearch(const TwinfoldSolver& solver, const BoardState& position, std::vector<MoveData>& line,
-                    int depth, int maxDepth, bool parking, bool anyKing, bool guard) {
+                    int depth, int maxDepth, const SearchOptions& options, bool guard) {
     const bool leaf = depth >= maxDepth;
     std::vector<MoveData> best;
     std::vector<std::vector<MoveData>> lines;
     bool extended = false;
     const MoveList moves =
-        solver.EnumerateMoves(position, line.empty() ? nullptr : &line.back(), parking, anyKing, guard);
+        solver.EnumerateMoves(position, line.empty() ? nullptr : &line.back(), options, guard);
     for (const Move& move : moves) {
         MoveData record;
         static_cast<Move&>(record) = move;
@@ -38,8 +38,7 @@ int ReferenceSearch(const TwinfoldSolver& solver, const BoardState& position, st
         if (!leaf) {
             std::vector<MoveData> child = line;
             child.push_back(record);
-            const int r =
-                ReferenceSearch(solver, record.after, child, depth + 1, maxDepth, parking, anyKing, true);
+            const int r = ReferenceSearch(solver, record.after, child, depth + 1, maxDepth, options, true);
             if (r != 0 && !child.empty() && best.size() < TwinfoldSolver::kMaxCandidates) {
                 best.push_back(child.back());
                 lines.push_back(child);
@@ -56,7 +55,7 @@ int ReferenceSearch(const TwinfoldSolver& solver, const BoardState& position, st
         facingFirst.push_back(l.front().IsFacingPair() ? 1 : 0);
     }
     int index = 0;
-    if (!solver.ChooseBest(best, facing, facingFirst, index))
+    if (!TwinfoldSolver::ChooseBest(best, facing, facingFirst, options.cellAvailable, index))
         return 0;
     if (extended)
         line = lines[index];
@@ -70,11 +69,11 @@ std::vector<Position> SamplePositions() {
     std::vector<Position> out;
     for (std::uint32_t seed = 1; seed <= 14; ++seed) {
         Position p = Deal(seed, static_cast<int>(seed % 3));
-        TwinfoldSolver solver = SolverFor(p);
+        const TwinfoldSolver solver;
         for (int step = 0; step < 8; ++step) {
             out.push_back(p);
             std::vector<MoveData> line;
-            if (solver.Search(p.state, line, 0, 1, true, step % 2 == 1) == 0)
+            if (solver.Search(p.state, line, 0, 1, OptionsFor(p, true, step % 2 == 1)) == 0)
                 break;
             for (const MoveData& m : line)
                 p.state.ApplyMove(m);
@@ -96,21 +95,21 @@ TEST(SearchReference, SameChoiceAsFullCandidateLists) {
     ASSERT_GT(positions.size(), 60u);
     int compared = 0;
     for (const Position& p : positions) {
-        const TwinfoldSolver solver = SolverFor(p);
+        const TwinfoldSolver solver;
         for (int maxDepth = 0; maxDepth <= 3; ++maxDepth)
             for (int flags = 0; flags < 4; ++flags) {
-                const bool parking = flags & 1, anyKing = flags & 2;
+                const SearchOptions options = OptionsFor(p, flags & 1, flags & 2);
                 SCOPED_TRACE(FormatPosition(p) + " depth " + std::to_string(maxDepth) + " flags " +
                              std::to_string(flags));
                 std::vector<MoveData> fast, reference;
-                EXPECT_EQ(solver.Search(p.state, fast, 0, maxDepth, parking, anyKing),
-                          ReferenceSearch(solver, p.state, reference, 0, maxDepth, parking, anyKing, true));
+                EXPECT_EQ(solver.Search(p.state, fast, 0, maxDepth, options),
+                          ReferenceSearch(solver, p.state, reference, 0, maxDepth, options, true));
                 ExpectSameLines(fast, reference);
                 if (maxDepth == 0) {
                     fast.clear();
                     reference.clear();
-                    EXPECT_EQ(solver.RootSearch(p.state, fast, 0, 0, parking, anyKing),
-                              ReferenceSearch(solver, p.state, reference, 0, 0, parking, anyKing, false));
+                    EXPECT_EQ(solver.RootSearch(p.state, fast, 0, 0, options),
+                              ReferenceSearch(solver, p.state, reference, 0, 0, options, false));
                     ExpectSameLines(fast, reference);
                 }
                 ++compared;
@@ -122,23 +121,23 @@ TEST(SearchReference, SameChoiceAsFullCandidateLists) {
 TEST(SearchReference, SameChoiceWithALineAlreadyPlayedAndInRetryMode) {
     // A line passed in counts towards the facing pairs of every candidate; tried moves are skipped.
     for (const Position& p : SamplePositions()) {
-        TwinfoldSolver solver = SolverFor(p);
+        TwinfoldSolver solver;
         std::vector<MoveData> first;
-        if (solver.Search(p.state, first, 0, 0, true, false) == 0)
+        if (solver.Search(p.state, first, 0, 0, OptionsFor(p, true, false)) == 0)
             continue;
         SCOPED_TRACE(FormatPosition(p));
         const BoardState next = first.back().after;
         std::vector<MoveData> fast = first, reference = first;
-        EXPECT_EQ(solver.Search(next, fast, 1, 3, true, false),
-                  ReferenceSearch(solver, next, reference, 1, 3, true, false, true));
+        EXPECT_EQ(solver.Search(next, fast, 1, 3, OptionsFor(p, true, false)),
+                  ReferenceSearch(solver, next, reference, 1, 3, OptionsFor(p, true, false), true));
         ExpectSameLines(fast, reference);
 
         solver.m_nRetryMoves = 0;
         solver.m_triedMoves = first;
         fast.clear();
         reference.clear();
-        EXPECT_EQ(solver.Search(p.state, fast, 0, 2, true, true),
-                  ReferenceSearch(solver, p.state, reference, 0, 2, true, true, true));
+        EXPECT_EQ(solver.Search(p.state, fast, 0, 2, OptionsFor(p, true, true)),
+                  ReferenceSearch(solver, p.state, reference, 0, 2, OptionsFor(p, true, true), true));
         ExpectSameLines(fast, reference);
     }
 }

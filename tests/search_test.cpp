@@ -1,4 +1,4 @@
-#include "board/deal.h"
+#include "model/deal.h"
 #include "support/positions.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +33,11 @@ TEST(Search, ResultsAndLines) {
     for (const auto& c : kSearchCases) {
         SCOPED_TRACE(c.name);
         const Position p = ParseOrFail(c.position);
-        const TwinfoldSolver solver = SolverFor(p);
+        const TwinfoldSolver solver;
         std::vector<MoveData> line;
-        const int result = c.root ? solver.RootSearch(p.state, line, 0, c.maxDepth, true, false)
-                                  : solver.Search(p.state, line, 0, c.maxDepth, true, false);
+        const int result = c.root
+                               ? solver.RootSearch(p.state, line, 0, c.maxDepth, OptionsFor(p, true, false))
+                               : solver.Search(p.state, line, 0, c.maxDepth, OptionsFor(p, true, false));
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(FormatMoves(line), c.line);
     }
@@ -44,9 +45,9 @@ TEST(Search, ResultsAndLines) {
 
 TEST(Search, LineRecordsCarryTheirPositions) {
     const Position p = Deal(4);
-    const TwinfoldSolver solver = SolverFor(p);
+    const TwinfoldSolver solver;
     std::vector<MoveData> line;
-    ASSERT_GT(solver.Search(p.state, line, 0, 3, true, false), 0);
+    ASSERT_GT(solver.Search(p.state, line, 0, 3, OptionsFor(p, true, false)), 0);
     ASSERT_EQ(line.size(), 4u);
     BoardState expected = p.state;
     for (const MoveData& m : line) {
@@ -62,30 +63,30 @@ TEST(Search, FacingPairsOutrankCardsLeft) {
     // No cells in this game: the second move pairs facing tops and wins though the first leaves fewer
     // cards stuck.
     const Position p = ParseOrFail("J5/-/24/39/-/28/-/- xx - 0");
-    const TwinfoldSolver solver = SolverFor(p);
-    EXPECT_EQ(FormatMoves(solver.EnumerateMoves(p.state, nullptr, false, false, true)),
+    const TwinfoldSolver solver;
+    EXPECT_EQ(FormatMoves(solver.EnumerateMoves(p.state, nullptr, OptionsFor(p, false, false), true)),
               "0 0 0 1 2;0 0 1 1 1");
     std::vector<MoveData> line;
-    EXPECT_EQ(solver.Search(p.state, line, 0, 0, false, false), 2);
+    EXPECT_EQ(solver.Search(p.state, line, 0, 0, OptionsFor(p, false, false)), 2);
     EXPECT_EQ(FormatMoves(line), "0 0 1 1 1");
 }
 
 TEST(Search, TriedMovesAreSkippedInRetryMode) {
     const Position p = ParseOrFail("45/-/-/-/-/-/-/38 .. - 0");
-    TwinfoldSolver solver = SolverFor(p);
+    TwinfoldSolver solver;
     MoveData tried;
     static_cast<Move&>(tried) = ParseMove("0 0 0 1 3");
     tried.before = p.state;
     solver.m_triedMoves.push_back(tried);
 
     std::vector<MoveData> line;
-    EXPECT_EQ(solver.Search(p.state, line, 0, 0, false, false), 1) << "retry mode is off";
+    EXPECT_EQ(solver.Search(p.state, line, 0, 0, OptionsFor(p, false, false)), 1) << "retry mode is off";
     EXPECT_FALSE(solver.IsTriedMove(tried));
 
     solver.m_nRetryMoves = 0;
     EXPECT_TRUE(solver.IsTriedMove(tried));
     line.clear();
-    EXPECT_EQ(solver.Search(p.state, line, 0, 0, false, false), 0);
+    EXPECT_EQ(solver.Search(p.state, line, 0, 0, OptionsFor(p, false, false)), 0);
 
     tried.before.meter = 2;
     EXPECT_TRUE(solver.IsTriedMove(tried)) << "positions compare without the meter";
@@ -112,10 +113,9 @@ int Choose(const char* cells, std::initializer_list<Candidate> candidates) {
         facing.push_back(c.facing);
         facingFirst.push_back(c.facingFirst);
     }
-    TwinfoldSolver solver;
-    solver.m_cellAvailable = {cells[0] == '1', cells[1] == '1'};
+    const std::array<bool, 2> available{cells[0] == '1', cells[1] == '1'};
     int index = -1;
-    return solver.ChooseBest(best, facing, facingFirst, index) ? index : -1;
+    return TwinfoldSolver::ChooseBest(best, facing, facingFirst, available, index) ? index : -1;
 }
 
 TEST(ChooseBest, CriteriaInOrder) {

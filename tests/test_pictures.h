@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screen/ext_bitmap.h"
+#include "base/ext_bitmap.h"
 
 #include <cstdint>
 

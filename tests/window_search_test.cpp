@@ -1,4 +1,5 @@
 #include "platform/fake/fake_desktop.h"
+#include "screen/screen_capture.h"
 #include "screen/window_search.h"
 #include "test_pictures.h"
 
@@ -115,22 +116,22 @@ TEST_F(WindowSearchTest, CountColourPixelsInARegion) {
 TEST_F(WindowSearchTest, ScreenCaptureClampsAndBlackensOffScreen) {
     int bpp = 0;
     CExtBitmap shot;
-    ASSERT_TRUE(shot.CaptureScreen({-10, -20, 110, 60}, bpp));
+    ASSERT_TRUE(CaptureScreen({-10, -20, 110, 60}, shot, bpp));
     EXPECT_EQ(bpp, 32);
     EXPECT_EQ(shot.Width(), 110) << "negative coordinates are raised to 0";
     EXPECT_EQ(shot.Height(), 60);
     EXPECT_EQ(shot.GetPixel(0, 0), PixelToColor(kBackground));
     EXPECT_EQ(shot.GetPixel(100, 50), 0xFFFFFFu) << "the window's first pixel";
 
-    ASSERT_TRUE(shot.CaptureScreen({1270, 1020, 1290, 1030}, bpp));
+    ASSERT_TRUE(CaptureScreen({1270, 1020, 1290, 1030}, shot, bpp));
     EXPECT_EQ(shot.Width(), 20);
     EXPECT_EQ(shot.GetPixel(9, 3), PixelToColor(kBackground));
     EXPECT_EQ(shot.GetPixel(10, 3), 0u) << "beyond the screen is black";
     EXPECT_EQ(shot.GetPixel(9, 4), 0u);
 
     shot.Release();
-    EXPECT_FALSE(shot.CaptureScreen({5, 5, 5, 9}, bpp));
-    EXPECT_FALSE(shot.CaptureScreen({-30, -30, -10, -10}, bpp));
+    EXPECT_FALSE(CaptureScreen({5, 5, 5, 9}, shot, bpp));
+    EXPECT_FALSE(CaptureScreen({-30, -30, -10, -10}, shot, bpp));
     EXPECT_TRUE(shot.IsEmpty());
 }
 

@@ -2,6 +2,7 @@
 #include "platform/x11/x11_desktop.h"
 #include "screen/game_screen.h"
 #include "screen/input.h"
+#include "screen/screen_capture.h"
 #include "screen/window_search.h"
 #include "test_pictures.h"
 #include "tests/xserver/test_window.h"
@@ -135,7 +136,7 @@ TEST_P(X11Test, CapturesPixelExactAndBlackOffScreen) {
 
     ScopedDesktop use(*desktop);
     CExtBitmap clamped;
-    ASSERT_TRUE(clamped.CaptureScreen({x - 100000, y, x + 200, y + 150}, bpp));
+    ASSERT_TRUE(CaptureScreen({x - 100000, y, x + 200, y + 150}, clamped, bpp));
     EXPECT_EQ(clamped.Width(), x + 200);
     EXPECT_EQ(clamped.Row(0)[x], picture.Row(0)[0]);
 }

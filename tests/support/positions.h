@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/move_text.h"
-#include "board/position_text.h"
+#include "model/move_text.h"
+#include "model/position_text.h"
 #include "solver/twinfold_solver.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +19,9 @@ inline Position ParseOrFail(const std::string& text) {
     return *p;
 }
 
-inline TwinfoldSolver SolverFor(const Position& p) {
-    TwinfoldSolver solver;
-    solver.SetCellsAvailable(p.cellAvailable);
-    return solver;
+// The search's options for a position's game: its free cells and the two permissions.
+inline SearchOptions OptionsFor(const Position& p, bool allowParking, bool allowAnyKing) {
+    return {p.cellAvailable, allowParking, allowAnyKing};
 }
 
 // Moves as "a b c d e;a b c d e".

@@ -1,6 +1,6 @@
-#include "screen/ext_bitmap.h"
+#include "base/ext_bitmap.h"
 
-#include "screen/resources.h"
+#include "base/resources.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/card.h"
-#include "solver/move_data.h"
+#include "model/card.h"
+#include "model/move.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "board/card.h"
+#include "model/card.h"
 
 #include <stdexcept>
 #include <utility>

@@ -1,5 +1,6 @@
 // The game's other screens, from screenshots of the practice table: which row recognises each, and
 // what it sets, shows and clicks.
+#include "screen/screen_capture.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ struct RowCase {
 // unless it sets none, and a game not yet flagged finished.
 void Prepare(TestBoard& board, const Flags& flags) {
     board.SetPosition(kPosition);
-    board.m_nRetryMoves = 3;
+    board.m_solver.m_nRetryMoves = 3;
     board.m_drawBoard = true;
     board.m_gameFinished = false;
     board.m_gameOverHandled = 0;
@@ -100,7 +101,7 @@ void Check(GameOnDesktop& game, const Expected& e) {
     }
     EXPECT_EQ(board.m_drawBoard, e.drawBoard);
     EXPECT_EQ(FormatPosition(CurrentPosition(board)) == kEmpty, e.reset);
-    EXPECT_EQ(board.m_nRetryMoves == -1, e.reset);
+    EXPECT_EQ(board.m_solver.m_nRetryMoves == -1, e.reset);
     EXPECT_EQ(board.m_gameFinished, e.gameFinished);
     EXPECT_EQ(board.m_gameOverHandled, e.gameOverHandled);
 }
@@ -199,7 +200,7 @@ TEST(GameScreens, Row12WithoutItsButtonIsNotHandled) {
         std::lock_guard lock(game.board.m_lock);
         CExtBitmap area;
         int bits = 0;
-        ASSERT_TRUE(area.CaptureScreen(game.GameArea(), bits));
+        ASSERT_TRUE(CaptureScreen(game.GameArea(), area, bits));
         EXPECT_FALSE(game.board.HandleScreens(area));
     }
     EXPECT_FALSE(game.board.m_gameFinished) << "a game already handled as over is not flagged again";

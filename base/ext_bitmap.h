@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screen/geometry.h"
+#include "base/geometry.h"
 
 #include <cstdint>
 #include <string>
@@ -30,11 +30,6 @@ public:
     CExtBitmap() = default;
     CExtBitmap(int width, int height, std::uint32_t fill = 0);
 
-    // Copies the screen rectangle `r` (right and bottom exclusive) of the current desktop. Negative
-    // coordinates are first raised to 0, so pixel (0, 0) is then the clamped corner; parts beyond the
-    // screen's right or bottom edge are black. `bitsPerPixel` receives the display's depth. False when
-    // the clamped rectangle is empty or the desktop cannot be read.
-    bool CaptureScreen(const Rect& r, int& bitsPerPixel);
     // Loads the template or picture resource `id` compiled into the program. False when it is missing.
     bool LoadFromResource(int id);
     // Drops the pixels; the object can then hold another capture or template.

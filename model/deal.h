@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/position_text.h"
+#include "model/position_text.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The rules of the game as changes and queries on a position.
-#include "board/card.h"
-#include "solver/move_data.h"
+#include "model/card.h"
+#include "model/move.h"
 
 namespace {
 

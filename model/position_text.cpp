@@ -1,4 +1,4 @@
-#include "board/position_text.h"
+#include "model/position_text.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/card.h"
+#include "model/card.h"
 
 #include <array>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "board/move_text.h"
+#include "model/move_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "board/deal.h"
+#include "model/deal.h"
 
 #include <array>
 #include <utility>
