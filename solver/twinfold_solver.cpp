@@ -148,28 +148,31 @@ void TwinfoldSolver::Enumerate(const BoardState& p, const Move* previous, const 
             n += c.rank != 0 && c.rank != 13;
         return n;
     };
-    auto offerCells = [&](const Card& t, Move move) {
+    // At most one empty cell receives a parking move; a cell whose rank completes 13 with the top is
+    // offered as well. For the stock that cell must hold a card. For a pile the sum alone decides, as
+    // the rule reads: a King on a pile top (13 + an empty cell's 0) is offered to every empty cell, and
+    // the first one twice.
+    auto offerCells = [&](const Card& t, Move move, bool pairNeedsCard) {
         bool emptyOffered = false;
         for (int k = 0; k < 2; ++k) {
             if (!cellAvailable[k])
                 continue;
             move.toSide = k;
-            if (p.cells[k].rank == 0) {
-                if (!emptyOffered) {
-                    out.Add(move);
-                    emptyOffered = true;
-                }
-            } else if (p.cells[k].rank + t.rank == 13) {
+            const Card& cell = p.cells[k];
+            if (cell.rank == 0 && !emptyOffered) {
                 out.Add(move);
+                emptyOffered = true;
             }
+            if ((cell.rank != 0 || !pairNeedsCard) && cell.rank + t.rank == 13)
+                out.Add(move);
         }
     };
     if (plainCards(p.stock) > 1)
-        offerCells(p.stock.Top(), {1, -1, -1, 0, -1});
+        offerCells(p.stock.Top(), {1, -1, -1, 0, -1}, true);
     for (int s = 0; s < 2; ++s)
         for (int r = 0; r < 4; ++r)
             if (plainCards(p.Pile(s, r)) > 1)
-                offerCells(p.Pile(s, r).Top(), {0, s, r, 0, -1});
+                offerCells(p.Pile(s, r).Top(), {0, s, r, 0, -1}, false);
 }
 
 bool TwinfoldSolver::IsTried(const Move& move, const BoardState& before) const {

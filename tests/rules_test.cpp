@@ -157,6 +157,14 @@ const EnumerateCase kEnumerateCases[] = {
      nullptr, "0 1 3 1 -1"},
     {"parking from the stock and a pairing cell", "-/-/-/-/-/-/-/- .9 34 0", true, false, true, nullptr,
      nullptr, "1 -1 -1 1 -1;1 -1 -1 0 -1;1 -1 -1 1 -1"},
+    // A pile's top is offered to a cell whenever the two ranks make 13, and an empty cell counts as 0:
+    // a King waiting on the meter goes to the first empty cell twice and to the second once.
+    {"parking a pile King by the sum", "-/-/-/-/-/-/-/34K .. - 2", true, false, true, nullptr, nullptr,
+     "0 1 3 0 -1;0 1 3 0 -1;0 1 3 1 -1"},
+    {"parking a pile King in a dealt game", "T27KQ/6658/8359Q/T774Q/2253/QJ538/4AAK/7A2648 .. J9J9AT6J 3",
+     true, false, true, nullptr, nullptr,
+     "1 -1 -1 0 -1;0 0 0 0 -1;0 0 1 0 -1;0 0 2 0 -1;0 0 3 0 -1;0 0 3 0 -1;0 0 3 1 -1;0 1 0 0 -1;0 1 1 0 -1;"
+     "0 1 2 0 -1;0 1 3 0 -1"},
     {"no parking while tops pair", "5/-/-/-/-/-/-/348 .. - 0", true, false, true, nullptr, nullptr,
      "0 0 0 1 3"},
     {"after parking from (0, 2) only that pile may follow into the cell", "4/-/-/-/4/-/-/4 .9 - 0", false,

@@ -27,6 +27,9 @@ const SearchCase kSearchCases[] = {
      "1 -1 -1 0 -1;1 -1 -1 1 3;1 -1 -1 0 -1"},
     // With the guard the single 5 is left for its facing 8; without it (root search) every pair counts.
     {"root search lifts the guard", "5/8/-/8/-/38/-/- .. - 0", 0, true, 3, "0 0 0 1 0"},
+    // Eleven parking moves, the repeated King move among them, each a candidate of its own.
+    {"every parking move is a candidate", "T27KQ/6658/8359Q/T774Q/2253/QJ538/4AAK/7A2648 .. J9J9AT6J 3", 0,
+     false, 11, "0 0 2 0 -1"},
 };
 
 TEST(Search, ResultsAndLines) {
