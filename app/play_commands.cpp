@@ -1,28 +1,21 @@
 #include "app/play_commands.h"
 
 #include "app/arguments.h"
-#include "board/autoplay_rules.h"
-#include "board/twinfold_board.h"
+#include "board/game_session.h"
 #include "model/move_text.h"
 #include "platform/open_desktop.h"
 #include "settings/settings.h"
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
-#include <fstream>
-#include <iomanip>
-#include <memory>
-#include <mutex>
 #include <ostream>
-#include <thread>
 
 namespace {
 
 constexpr int kMinimumPeriodMs = 200;
 constexpr int kProgressTickMs = 200;
 constexpr int kHintTickMs = 1500;
-constexpr int kFindGameTimeoutMs = 60000;
+constexpr int kFindGamePollMs = 500;
 
 std::atomic<bool> s_interrupted{false};
 
@@ -36,7 +29,6 @@ public:
     ~InterruptWatch() { std::signal(SIGINT, m_previous); }
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
-    bool Interrupted() const { return s_interrupted; }
 
 private:
     void (*m_previous)(int) = SIG_DFL;
@@ -57,33 +49,21 @@ std::string DescribeAction(CTwinfoldBoard::NextAction action, const MoveData& mo
     return "nothing to play";
 }
 
-// One line per worker cycle: milliseconds since the start, status, recognised position, moves clicked.
-class Trace {
-public:
-    explicit Trace(const std::string& path) {
-        if (!path.empty())
-            m_file = std::make_unique<std::ofstream>(path);
-    }
-    bool Failed() const { return m_file && !*m_file; }
-
-    void Line(CTwinfoldBoard& board, std::uint64_t elapsedMs) {
-        if (!m_file)
-            return;
-        std::array<int, 2> cells{};
-        const BoardState position = board.GetCurrent(&cells);
-        std::string moves;
-        for (const Move& m : board.TakeExecutedMoves())
-            moves += (moves.empty() ? "" : "; ") + FormatMove(m);
-        std::lock_guard lock(m_mutex);
-        *m_file << elapsedMs << " | " << board.GetStatusText() << " | "
-                << (board.m_boardFound ? FormatPosition(position, {cells[0] != 0, cells[1] != 0}) : "-")
-                << " | " << (moves.empty() ? "-" : moves) << std::endl;
-    }
-
-private:
-    std::unique_ptr<std::ofstream> m_file;
-    std::mutex m_mutex;
-};
+// The hint the last look at the game showed, as `hint` prints it; empty when it showed none.
+std::string DescribeHint(const SessionSnapshot& s) {
+    if (!s.boardFound)
+        return "";
+    if (s.status == StatusText::NoMovesLeft)
+        return DescribeAction(CTwinfoldBoard::NextAction::NoMoves, {}, s.position.state);
+    if (!s.hint.move)
+        return "";
+    const Move& m = *s.hint.move;
+    if (m == Move{0, 1, -1, 0, -1})
+        return DescribeAction(CTwinfoldBoard::NextAction::CellPair, {}, s.position.state);
+    MoveData move;
+    static_cast<Move&>(move) = m;
+    return DescribeAction(CTwinfoldBoard::NextAction::Move, move, s.position.state);
+}
 
 // Prints the status text whenever it changes.
 class StatusPrinter {
@@ -100,10 +80,6 @@ private:
     std::ostream& m_out;
     std::string m_last;
 };
-
-void Sleep(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 } // namespace
 
@@ -124,22 +100,90 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
     return 0;
 }
 
+int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& out,
+              const std::atomic<bool>& interrupted) {
+    CTwinfoldBoard& board = session.Board();
+    Desktop& desktop = CurrentDesktop();
+    StatusPrinter status(out);
+
+    // Wait for the game window to show up.
+    bool saidWaiting = false;
+    while (!session.FindGame() && !interrupted &&
+           session.ElapsedMs() < static_cast<std::uint64_t>(options.findGameTimeoutMs)) {
+        session.Trace().Cycle(board, session.ElapsedMs());
+        status.Update(board);
+        if (!saidWaiting)
+            out << "waiting up to " << options.findGameTimeoutMs / 1000
+                << " s for a game window: open Twinfold Solitaire in a browser window on this display"
+                << std::endl;
+        saidWaiting = true;
+        desktop.SleepMs(kFindGamePollMs);
+    }
+    status.Update(board);
+    if (board.m_gameWnd == kNoWindow) {
+        if (interrupted)
+            return 0;
+        throw RunError("no game window found: open Twinfold Solitaire in a browser window on this display");
+    }
+
+    StopReason reason = StopReason::None;
+    std::string ending;
+    if (options.hintOnly) {
+        std::string lastHint;
+        while (!interrupted && (options.games == 0 || board.m_gamesEnded < options.games)) {
+            if (session.IdleTick() != IdleResult::NoGame) {
+                const std::string hint = DescribeHint(session.Snapshot());
+                if (!hint.empty() && hint != lastHint)
+                    out << "hint: " << hint << std::endl;
+                if (!hint.empty())
+                    lastHint = hint;
+            }
+            status.Update(board);
+            if ((reason = session.HintStopRules()) != StopReason::None)
+                break;
+            desktop.SleepMs(kHintTickMs);
+        }
+    } else {
+        while (!session.Start(options.periodMs)) {
+            // The user holds the mouse button: autoplay waits until it is let go.
+            if (interrupted)
+                return 0;
+            desktop.SleepMs(kProgressTickMs);
+        }
+        while (!interrupted) {
+            desktop.SleepMs(kProgressTickMs);
+            reason = session.ProgressTick().stop;
+            status.Update(board);
+            if (reason != StopReason::None)
+                break;
+            if (options.games > 0 && board.m_gamesEnded >= options.games) {
+                ending = std::to_string(options.games) + " games ended";
+                break;
+            }
+        }
+        session.Stop();
+    }
+    if (reason == StopReason::WorkerFailed)
+        throw RunError(session.Problem());
+    if (ending.empty())
+        ending = interrupted ? "interrupted" : reason != StopReason::None ? StopReasonText(reason) : "done";
+    out << "stopped: " << ending << "; games ended: " << board.m_gamesEnded << std::endl;
+    return 0;
+}
+
 int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     const Arguments a(args, 1, {"--hint"}, {"--games", "--speed", "--trace"});
     a.ExpectWords(0);
-    const int games = static_cast<int>(ParseInteger(a.Value("--games").value_or("0"), "--games", 0, 1000000));
-    const bool hintOnly = a.Flag("--hint");
+    PlayOptions options;
+    options.games = static_cast<int>(ParseInteger(a.Value("--games").value_or("0"), "--games", 0, 1000000));
+    options.hintOnly = a.Flag("--hint");
 
     Settings settings;
     settings.Load();
     int period = settings.PlaySpeed;
     if (const auto speed = a.Value("--speed"))
         period = static_cast<int>(ParseInteger(*speed, "--speed", 0, 3600000));
-    period = std::max(period, kMinimumPeriodMs);
-
-    Trace trace(a.Value("--trace").value_or(""));
-    if (trace.Failed())
-        throw UsageError("cannot write the trace file \"" + *a.Value("--trace") + "\"");
+    options.periodMs = std::max(period, kMinimumPeriodMs);
 
     DesktopConnection connection = OpenDesktop();
     if (!connection.desktop)
@@ -150,75 +194,8 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     CTwinfoldBoard board;
     board.m_useFreeCell = settings.UseFreeCell != 0 ? 1 : 0;
     board.m_playAgain = settings.AlwaysPlayAgain != 0 ? 1 : 0;
-    StatusPrinter status(out);
-    const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&] {
-        return static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                .count());
-    };
-
-    // Wait for the game window to show up.
-    while (!board.CheckGameWindow() && !interrupt.Interrupted() && elapsed() < kFindGameTimeoutMs) {
-        status.Update(board);
-        Sleep(500);
-    }
-    status.Update(board);
-    if (board.m_gameWnd == kNoWindow) {
-        if (interrupt.Interrupted())
-            return 0;
-        throw RunError("no game window found: open Twinfold Solitaire in a browser window on this display");
-    }
-
-    StopReason reason = StopReason::None;
-    std::string ending;
-    if (hintOnly) {
-        std::string lastHint;
-        while (!interrupt.Interrupted() && (games == 0 || board.m_gamesEnded < games)) {
-            if (board.CheckGameWindow()) {
-                board.m_playHint = false;
-                board.m_showHint = true;
-                if (board.PlayStep(true)) {
-                    MoveData move;
-                    const auto action = board.PlanNextMove(move);
-                    const std::string hint = DescribeAction(action, move, board.GetCurrent());
-                    if (action != CTwinfoldBoard::NextAction::None && hint != lastHint)
-                        out << "hint: " << hint << std::endl;
-                    lastHint = hint;
-                }
-                trace.Line(board, elapsed());
-            }
-            status.Update(board);
-            if ((reason = AutoplayRules::ProgressTick(board, 1)) != StopReason::None &&
-                reason != StopReason::GameEnded)
-                break;
-            reason = StopReason::None;
-            Sleep(kHintTickMs);
-        }
-    } else {
-        board.m_period = period;
-        board.m_gameOverHandled = 0;
-        board.m_autoPlay = 1;
-        board.SetCycleObserver([&] { trace.Line(board, elapsed()); });
-        board.StartWorker();
-        while (!interrupt.Interrupted()) {
-            Sleep(kProgressTickMs);
-            reason = AutoplayRules::ProgressTick(board, board.m_cycleCount.exchange(0));
-            status.Update(board);
-            if (reason != StopReason::None)
-                break;
-            if (games > 0 && board.m_gamesEnded >= games) {
-                ending = std::to_string(games) + " games ended";
-                break;
-            }
-        }
-        board.StopWorker(true);
-        board.m_autoPlay = 0;
-    }
-    if (ending.empty())
-        ending = interrupt.Interrupted()      ? "interrupted"
-                 : reason != StopReason::None ? StopReasonText(reason)
-                                              : "done";
-    out << "stopped: " << ending << "; games ended: " << board.m_gamesEnded << std::endl;
-    return 0;
+    GameSession session(board);
+    if (const auto trace = a.Value("--trace"); trace && !session.Trace().OpenFile(*trace))
+        throw UsageError("cannot write the trace file \"" + *trace + "\"");
+    return PlayGames(session, options, out, s_interrupted);
 }

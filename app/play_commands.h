@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+class GameSession;
 
 // `hint POSITION`: the move the play step would make for a position, as five integers and in words.
 int CommandHint(const std::vector<std::string>& args, std::ostream& out);
@@ -11,3 +14,16 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out);
 // it (or shows hints) until N games have ended, the game window is gone or minimised, the user holds
 // the primary button for three seconds, or Ctrl+C.
 int CommandPlay(const std::vector<std::string>& args, std::ostream& out);
+
+struct PlayOptions {
+    int games = 0; // games to play before stopping; 0 for no limit
+    bool hintOnly = false;
+    int periodMs = 3000;
+    int findGameTimeoutMs = 60000;
+};
+
+// The loop of `play` on the current desktop: waits for the game window, then plays (or prints hints)
+// until a rule or `interrupted` ends it, printing the status as it changes. Throws RunError when no
+// game window shows up or autoplay ends on an error.
+int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& out,
+              const std::atomic<bool>& interrupted);

@@ -27,6 +27,8 @@ const char* StopReasonText(StopReason reason) {
         return "the mouse button was held down";
     case StopReason::TimeLimit:
         return "the play time is over";
+    case StopReason::WorkerFailed:
+        return "the worker stopped on an error";
     }
     return "";
 }

@@ -7,10 +7,11 @@
 // Why autoplay should stop.
 enum class StopReason {
     None,
-    GameEnded,  // a game ended and no new one is started by itself
-    WindowLost, // the game window is gone, hidden or minimised
-    HeldButton, // the user held the primary button still for three seconds
-    TimeLimit,  // the chosen play time is over
+    GameEnded,    // a game ended and no new one is started by itself
+    WindowLost,   // the game window is gone, hidden or minimised
+    HeldButton,   // the user held the primary button still for three seconds
+    TimeLimit,    // the chosen play time is over
+    WorkerFailed, // the worker ended on an error
 };
 
 const char* StopReasonText(StopReason reason);

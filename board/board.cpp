@@ -2,6 +2,7 @@
 
 #include "screen/input.h"
 
+#include <exception>
 #include <thread>
 
 namespace {
@@ -101,6 +102,10 @@ void Board::StartWorker() {
         return;
     Stop().Reset();
     m_gameFinished = false;
+    {
+        std::lock_guard error(m_workerErrorLock);
+        m_workerError.clear();
+    }
     s_worker = std::make_unique<Worker>();
     Worker* worker = s_worker.get();
     worker->thread = std::thread([this, worker] {
@@ -114,6 +119,19 @@ void Board::StartWorker() {
 bool Board::IsWorkerRunning() const {
     std::lock_guard lock(s_workerLock);
     return s_worker != nullptr;
+}
+
+bool Board::IsWorkerAlive() const {
+    std::lock_guard lock(s_workerLock);
+    if (!s_worker)
+        return false;
+    std::lock_guard done(s_worker->mutex);
+    return !s_worker->done;
+}
+
+std::string Board::WorkerError() const {
+    std::lock_guard lock(m_workerErrorLock);
+    return m_workerError;
 }
 
 void Board::StopWorker(bool resetCounters) {
@@ -168,10 +186,17 @@ void Board::WorkerRoutine() {
                 m_cycleObserver();
             wait = NextCycleWait(period, desktop.NowMs() - start);
         }
+    } catch (const std::exception& e) {
+        RecordWorkerError(e.what());
     } catch (...) {
-        // An exception ends the worker quietly; autoplay stays nominally on until it is stopped. Every
-        // press of the worker is released by the click that made it, on this path too.
+        RecordWorkerError("an unknown error");
     }
+    // Every press of the worker is released by the click that made it, on the error paths too.
+}
+
+void Board::RecordWorkerError(const std::string& what) {
+    std::lock_guard lock(m_workerErrorLock);
+    m_workerError = what.empty() ? std::string("an unknown error") : what;
 }
 
 bool Board::ScanCycle() {

@@ -51,7 +51,13 @@ public:
     void StartWorker();
     // Ends the worker if one runs, then (with `resetCounters`) ResetCounters.
     void StopWorker(bool resetCounters);
+    // A worker exists (it may have ended on its own; only StopWorker removes it).
     bool IsWorkerRunning() const;
+    // A worker exists and its routine has not returned.
+    bool IsWorkerAlive() const;
+    // Why the last worker ended on its own: the text of the error that escaped a step; empty while it
+    // runs, after a requested stop, and before any worker.
+    std::string WorkerError() const;
 
     // One capture-and-recognise pass. True when a board was recognised.
     bool ScanCycle();
@@ -109,7 +115,10 @@ protected:
 private:
     void BaseResetSession();
     void WorkerRoutine();
+    void RecordWorkerError(const std::string& what);
 
     std::atomic<std::uint32_t> m_status{static_cast<std::uint32_t>(StatusText::GameNotFound)};
     std::function<void()> m_cycleObserver;
+    mutable std::mutex m_workerErrorLock;
+    std::string m_workerError; // guarded by m_workerErrorLock
 };

@@ -234,6 +234,7 @@ bool CTwinfoldBoard::ExecuteMove(const MoveData& planned) {
         if (move.fromStock || move.fromRow >= 0)
             m_hintFrom = HintFromPoint(move);
         m_hintTo = HintToPoint(move);
+        m_hintMove = move;
         return true;
     }
     const Place source = SourceOf(move), target = TargetOf(move);
@@ -361,7 +362,7 @@ bool CTwinfoldBoard::PlayStep(bool refresh) {
     const Card& cell1 = cells.cells[1];
     if (available[0] && available[1] && cell0.rank != 0 && cell1.rank != 0 && cell0.rank + cell1.rank == 13) {
         if (!m_playHint) {
-            SetHint(kCellHint0, kCellHint1);
+            SetHint(kCellHint0, kCellHint1, Move{0, 1, -1, 0, -1});
             return true;
         }
         // Cell 1 first, then cell 0.

@@ -7,16 +7,16 @@ CTwinfoldBoard::CTwinfoldBoard() {
         if (!bitmap.LoadFromResource(id))
             m_templatesLoaded = false;
     };
-    // Entry 0 of each family is a layout probe, not a rank.
+    // Entry i of each family is rank i; entry 0 is the picture before rank A, a layout probe.
     for (int i = 0; i < 14; ++i) {
-        load(m_rightRankTpl[i], 151 + i);
-        load(m_leftRankTpl[i], 2000 + i);
-        load(m_commonRankTpl[i], 51 + i);
+        load(m_rightRankTpl[i], picture::kRightRankA - 1 + i);
+        load(m_leftRankTpl[i], picture::kLeftRankA - 1 + i);
+        load(m_commonRankTpl[i], picture::kCommonRankA - 1 + i);
     }
-    load(m_tenTpl, 5095);
-    load(m_fiveTpl, 5096);
+    load(m_tenTpl, picture::kRightRankTExtra1);
+    load(m_fiveTpl, picture::kRightRank5Extra1);
     for (int i = 0; i < 3; ++i)
-        load(m_meterTpl[i], 5085 + i);
+        load(m_meterTpl[i], picture::kMeter1 + i);
     for (std::size_t i = 0; i < kMiscResources.size(); ++i)
         load(m_miscTpl[i], kMiscResources[i]);
     m_hintTo = {0, 0};
@@ -62,18 +62,19 @@ SearchOptions CTwinfoldBoard::SearchOptionsFor(bool allowParking, bool allowAnyK
 }
 
 void CTwinfoldBoard::ClearHint() {
-    SetHint({-1, -1}, {-1, -1});
+    SetHint({-1, -1}, {-1, -1}, std::nullopt);
 }
 
-void CTwinfoldBoard::SetHint(Point from, Point to) {
+void CTwinfoldBoard::SetHint(Point from, Point to, std::optional<Move> move) {
     std::lock_guard lock(m_lock);
     m_hintFrom = from;
     m_hintTo = to;
+    m_hintMove = move;
 }
 
 CTwinfoldBoard::HintPoints CTwinfoldBoard::GetHint() const {
     std::lock_guard lock(m_lock);
-    return {m_hintFrom, m_hintTo};
+    return {m_hintFrom, m_hintTo, m_hintMove};
 }
 
 std::vector<Move> CTwinfoldBoard::TakeExecutedMoves() {

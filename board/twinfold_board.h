@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/pictures.h"
 #include "board/board.h"
 #include "model/card.h"
 #include "solver/twinfold_solver.h"
@@ -15,10 +16,12 @@
 // step are its implementations of the board's operations.
 class CTwinfoldBoard : public Board {
 public:
-    // Where a move shows its hint in the board view: source and target markers.
+    // Where a move shows its hint in the board view: source and target markers, and the move itself
+    // (the two free-cell cards paired show as cell 1 to cell 0).
     struct HintPoints {
         Point from{-1, -1};
         Point to{-1, -1};
+        std::optional<Move> move;
     };
 
     CTwinfoldBoard();
@@ -83,6 +86,7 @@ public:
     BoardState m_snapshot;                    // guarded by m_lock
     Point m_hintTo{0, 0};                     // guarded by m_lock; view coordinates, -1 = no hint
     Point m_hintFrom{0, 0};
+    std::optional<Move> m_hintMove; // guarded by m_lock: the move the markers show
     std::array<CExtBitmap, 14> m_rightRankTpl;
     std::array<CExtBitmap, 14> m_leftRankTpl;
     std::array<CExtBitmap, 14> m_commonRankTpl;
@@ -99,12 +103,24 @@ public:
 
     // Resources of m_miscTpl, entry by entry.
     static constexpr std::array<int, 28> kMiscResources{
-        5075, 2000, 5073, 151,  5074, 5089, 5071, 5072, 5079, 5080, 5083, 5084, 5088, 5054,
-        5055, 5056, 5057, 5058, 5059, 5060, 5062, 5064, 5065, 5066, 138,  139,  140,  130};
+        picture::kEmptyStock,          picture::kCellSlot0,
+        picture::kCellCover0,          picture::kCellSlot1,
+        picture::kCellCover1,          picture::kRightRank5Extra2,
+        picture::kCommonRank6Extra1,   picture::kCommonRank6Extra2,
+        picture::kCommonRank6Extra3,   picture::kCommonRank7Extra1,
+        picture::kCommonRank4Extra1,   picture::kCommonRankJExtra1,
+        picture::kCommonRankQExtra1,   picture::kScreenTableCleared,
+        picture::kScreenNewGamePrompt, picture::kScreenCloseBox,
+        picture::kScreenCloseDisc,     picture::kScreenClosePill,
+        picture::kScreenCloseButton,   picture::kScreenNewGameOffer,
+        picture::kScreenOutOfMoves,    picture::kScreenPrompt,
+        picture::kScreenTip,           picture::kScreenDealing,
+        picture::kScreenGameOver,      picture::kScreenGameOverShort,
+        picture::kScreenPlayAgain,     picture::kBlank};
 
 private:
     const CExtBitmap& Misc(int resourceId) const;
-    void SetHint(Point from, Point to);
+    void SetHint(Point from, Point to, std::optional<Move> move);
     // Clicks one game point with the given pauses (before the press, the hold, after the release) and
     // puts the pointer back to `home`.
     // False when the window is gone or a stop was requested meanwhile (the click is completed).

@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -109,7 +110,7 @@ private:
     Point m_pointer;
     std::map<Button, bool> m_held;
     bool m_swapped = false;
-    std::uint64_t m_now = 1'000'000;
+    std::atomic<std::uint64_t> m_now{1'000'000}; // the worker reads the clock too
     std::vector<Event> m_events;
     std::map<WindowId, int> m_activations;
 };

@@ -1,0 +1,128 @@
+#include "board/game_session.h"
+
+#include "screen/input.h"
+
+#include <algorithm>
+
+GameSession::GameSession(CTwinfoldBoard& board) : m_board(board), m_begin(CurrentDesktop().NowMs()) {
+    // Set before any worker exists: the worker reads it without a lock.
+    m_board.SetCycleObserver([this] { m_trace.Cycle(m_board, ElapsedMs()); });
+}
+
+GameSession::~GameSession() {
+    Stop();
+    m_board.SetCycleObserver({});
+}
+
+std::uint64_t GameSession::ElapsedMs() const {
+    return CurrentDesktop().NowMs() - m_begin;
+}
+
+bool GameSession::FindGame() {
+    return m_board.CheckGameWindow();
+}
+
+bool GameSession::Start(int periodMs) {
+    if (m_running)
+        return true;
+    if (m_board.m_gameWnd == kNoWindow || !IsMouseFree())
+        return false;
+    m_problem.clear();
+    m_board.m_period = periodMs;
+    m_board.m_gameOverHandled = 0;
+    m_board.m_autoPlay = 1;
+    m_board.StartWorker();
+    m_running = true;
+    return true;
+}
+
+void GameSession::Stop() {
+    if (!m_running)
+        return;
+    m_board.m_autoPlay = 0;
+    m_board.StopWorker(true);
+    m_running = false;
+}
+
+ProgressResult GameSession::ProgressTick() {
+    ProgressResult result;
+    result.cycles = m_board.m_cycleCount.exchange(0);
+    if (!m_running)
+        return result;
+    if (!m_board.IsWorkerAlive()) {
+        // The worker only ends on its own when an error escaped a step: autoplay would otherwise stay
+        // on with nothing playing.
+        const std::string error = m_board.WorkerError();
+        m_problem =
+            "autoplay stopped after an error: " + (error.empty() ? std::string("the worker ended") : error);
+        m_trace.Note(ElapsedMs(), m_board.GetStatusText(), m_problem);
+        Stop();
+        result.stop = StopReason::WorkerFailed;
+        return result;
+    }
+    result.stop = AutoplayRules::ProgressTick(m_board, result.cycles);
+    if (result.stop != StopReason::None)
+        Stop();
+    return result;
+}
+
+IdleResult GameSession::IdleTick() {
+    if (!m_board.CheckGameWindow())
+        return IdleResult::NoGame;
+    const std::uint64_t sinceAction = CurrentDesktop().NowMs() - m_board.m_lastActionTick;
+    if (sinceAction <= static_cast<std::uint64_t>(std::max(m_board.m_actionDelay.load(), kSettleFloorMs)))
+        return IdleResult::Settling;
+    m_board.SaveSnapshot();
+    m_board.m_playHint = false;
+    const bool read = m_board.PlayStep(true);
+    m_trace.Cycle(m_board, ElapsedMs());
+    if (!read)
+        return IdleResult::NotRead;
+    return m_board.IsBoardUnchanged() ? IdleResult::Unchanged : IdleResult::Changed;
+}
+
+StopReason GameSession::HintStopRules() {
+    // Nothing is played here, so a game can only end on its own; that is no reason to stop watching.
+    const StopReason reason = AutoplayRules::ProgressTick(m_board, 1);
+    return reason == StopReason::GameEnded ? StopReason::None : reason;
+}
+
+bool GameSession::ShowHint() {
+    m_board.m_showHint = true;
+    m_board.m_playHint = false;
+    return m_board.PlayStep(true);
+}
+
+bool GameSession::PlayHint() {
+    if (!m_board.m_boardFound)
+        m_board.m_gameWnd = kNoWindow; // look for the game window again
+    m_board.m_playHint = true;
+    const bool played = m_board.PlayStep(true);
+    if (!m_board.m_autoPlay)
+        m_board.m_playHint = false;
+    m_trace.Cycle(m_board, ElapsedMs());
+    return played;
+}
+
+SessionSnapshot GameSession::Snapshot() const {
+    SessionSnapshot s;
+    std::lock_guard lock(m_board.m_lock);
+    s.status = m_board.GetStatus();
+    s.statusText = m_board.GetStatusText();
+    s.located = m_board.m_gameWnd != kNoWindow;
+    s.boardFound = m_board.m_boardFound;
+    s.position.state = m_board.m_current;
+    s.position.cellAvailable = {m_board.m_cellAvailable[0] != 0, m_board.m_cellAvailable[1] != 0};
+    s.hint = m_board.GetHint();
+    s.showHint = m_board.m_showHint;
+    s.drawBoard = m_board.m_drawBoard;
+    s.showScreenPicture = m_board.m_showScreenPicture;
+    if (s.showScreenPicture)
+        s.screenPicture = m_board.m_screenPicture;
+    s.screenRow = m_board.m_screenRow;
+    s.gamesEnded = m_board.m_gamesEnded;
+    s.autoplay = m_board.m_autoPlay != 0;
+    s.workerAlive = m_board.IsWorkerAlive();
+    s.problem = m_problem;
+    return s;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "board/autoplay_rules.h"
+#include "board/session_trace.h"
+#include "board/twinfold_board.h"
+#include "model/position_text.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What a front end shows of the watched game at one moment. Taken under the board's lock, so the
+// position, the hint and the screen picture belong together.
+struct SessionSnapshot {
+    StatusText status = StatusText::GameNotFound;
+    std::string statusText;
+    bool located = false;    // a game window is known
+    bool boardFound = false; // the last scan read a card table into `position`
+    Position position;
+    CTwinfoldBoard::HintPoints hint;
+    bool showHint = false;
+    bool drawBoard = false;
+    bool showScreenPicture = false;
+    CExtBitmap screenPicture; // the button of the game screen answered last, while it shows
+    int screenRow = 0;        // the game screen in view (1..13), 0 for none
+    int gamesEnded = 0;
+    bool autoplay = false;
+    bool workerAlive = false;
+    std::string problem; // why autoplay ended on an error; empty otherwise
+};
+
+// What one progress tick of autoplay saw.
+struct ProgressResult {
+    int cycles = 0; // worker cycles since the last tick
+    StopReason stop = StopReason::None;
+};
+
+// What one look at the game while autoplay is off found.
+enum class IdleResult {
+    NoGame,    // no usable game window (the status says why)
+    Settling,  // the game is still settling after the last action: nothing read
+    NotRead,   // the window is there, but no card table was read
+    Unchanged, // the position is the one read last time
+    Changed,   // a new position was read and its hint planned
+};
+
+// One game watched and played on behalf of a front end: the command line and the main window both
+// drive the board through this class. It starts and stops autoplay, applies the rules that end it,
+// takes single hints and moves, reports a worker that ended on an error, and keeps the trace.
+//
+// All calls come from one thread (the front end's); the worker is the board's own.
+class GameSession {
+public:
+    explicit GameSession(CTwinfoldBoard& board);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    CTwinfoldBoard& Board() { return m_board; }
+    SessionTrace& Trace() { return m_trace; }
+
+    // Makes sure a game window is known, searching the desktop when none is; the status says why not.
+    bool FindGame();
+
+    // Starts autoplay with a worker cycle of `periodMs`. Refused (false, nothing changed) while no game
+    // window is known or while the user holds the primary button.
+    bool Start(int periodMs);
+    // Ends autoplay: the worker stops and the board's counters are reset. Nothing happens when it is off.
+    void Stop();
+    bool IsRunning() const { return m_running; }
+
+    // One progress tick of autoplay (every 200 ms): takes the worker's cycles and applies the stop rules
+    // after a tick that followed a cycle. A worker that ended on an error stops autoplay at once. When
+    // a rule fires, autoplay is already stopped on return.
+    ProgressResult ProgressTick();
+
+    // One look at the game while autoplay is off: unless the board acted on the game too recently,
+    // reads it and plans the next move as a hint (markers, not clicks).
+    IdleResult IdleTick();
+    // The window-lost and held-button rules for a front end that only shows hints.
+    StopReason HintStopRules();
+
+    // A single hint: reads the game and shows the next move. False when nothing could be read.
+    bool ShowHint();
+    // A single move with the mouse. False when nothing could be read or played.
+    bool PlayHint();
+
+    SessionSnapshot Snapshot() const;
+    // Why autoplay ended on an error, or empty.
+    const std::string& Problem() const { return m_problem; }
+    // Milliseconds since the session began, on the desktop's clock.
+    std::uint64_t ElapsedMs() const;
+
+private:
+    static constexpr int kSettleFloorMs = 900;
+
+    CTwinfoldBoard& m_board;
+    SessionTrace m_trace;
+    std::uint64_t m_begin = 0;
+    bool m_running = false;
+    std::string m_problem;
+};

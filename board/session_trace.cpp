@@ -1,0 +1,43 @@
+#include "board/session_trace.h"
+
+#include "board/twinfold_board.h"
+#include "model/move_text.h"
+#include "model/position_text.h"
+
+bool SessionTrace::OpenFile(const std::string& path) {
+    auto file = std::make_unique<std::ofstream>(path);
+    if (!*file)
+        return false;
+    std::lock_guard lock(m_mutex);
+    m_file = std::move(file);
+    return true;
+}
+
+void SessionTrace::Cycle(CTwinfoldBoard& board, std::uint64_t elapsedMs) {
+    std::array<int, 2> cells{};
+    const BoardState position = board.GetCurrent(&cells);
+    std::string moves;
+    for (const Move& m : board.TakeExecutedMoves())
+        moves += (moves.empty() ? "" : "; ") + FormatMove(m);
+    Add(std::to_string(elapsedMs) + " | " + board.GetStatusText() + " | " +
+        (board.m_boardFound ? FormatPosition(position, {cells[0] != 0, cells[1] != 0}) : "-") + " | " +
+        (moves.empty() ? "-" : moves));
+}
+
+void SessionTrace::Note(std::uint64_t elapsedMs, const std::string& status, const std::string& note) {
+    Add(std::to_string(elapsedMs) + " | " + status + " | - | " + note);
+}
+
+std::vector<std::string> SessionTrace::LastLines() const {
+    std::lock_guard lock(m_mutex);
+    return {m_lines.begin(), m_lines.end()};
+}
+
+void SessionTrace::Add(std::string line) {
+    std::lock_guard lock(m_mutex);
+    if (m_file)
+        *m_file << line << std::endl;
+    m_lines.push_back(std::move(line));
+    if (m_lines.size() > kKeptLines)
+        m_lines.pop_front();
+}

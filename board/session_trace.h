@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CTwinfoldBoard;
+
+// One line per worker cycle or look at the game: milliseconds since the session began, the status,
+// the position read ("-" when no table was read) and the moves clicked ("-" for none). The last lines
+// are kept in memory for a bug report; with a file open, every line is also written there as it comes.
+// Lines come from the worker and from the front end's thread.
+class SessionTrace {
+public:
+    static constexpr std::size_t kKeptLines = 200;
+
+    // Writes every later line to `path` too. False when the file cannot be created.
+    bool OpenFile(const std::string& path);
+    // The state of the board now, as one line.
+    void Cycle(CTwinfoldBoard& board, std::uint64_t elapsedMs);
+    // A line of the same four fields with the given status and note (the position is "-").
+    void Note(std::uint64_t elapsedMs, const std::string& status, const std::string& note);
+    // The kept lines, oldest first.
+    std::vector<std::string> LastLines() const;
+
+private:
+    void Add(std::string line);
+
+    mutable std::mutex m_mutex;
+    std::deque<std::string> m_lines;
+    std::unique_ptr<std::ofstream> m_file;
+};

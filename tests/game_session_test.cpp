@@ -1,0 +1,212 @@
+// The game session that both front ends drive: starting and stopping autoplay, the progress tick and
+// its stop rules, looks at the game while autoplay is off, single hints, the snapshot, a worker that
+// ends on an error, and the command line's play loop on the in-memory desktop.
+#include "app/arguments.h"
+#include "app/play_commands.h"
+#include "board/game_session.h"
+#include "support/fixtures.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// The worker runs in real time; the rules and pauses run on the desktop's clock. Ticks until `done`
+// or two real seconds have passed.
+template <class Done>
+ProgressResult TickUntil(GameSession& session, Done done) {
+    ProgressResult result;
+    for (int i = 0; i < 400; ++i) {
+        result = session.ProgressTick();
+        if (done(result))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return result;
+}
+
+// A board whose every step fails, as a broken capture or a bug in a step would.
+class FailingBoard : public TestBoard {
+public:
+    using TestBoard::TestBoard;
+    bool PlayStep(bool) override { throw std::runtime_error("the capture broke"); }
+};
+
+// A browser window with the game's anchor on the in-memory desktop, located by the board.
+template <class BoardType>
+class SessionOnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameScreen::ResetDiscovery();
+        AutoplayRules::ResetHoldState();
+        OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        window = desktop.AddWindow(CFakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium",
+                                                             .rect = {100, 50, 1100, 850}});
+        desktop.Draw(window, m_anchor, {293, 143});
+    }
+    void TearDown() override {
+        session.Stop();
+        OverrideTemplate(GameScreen::kAnchorFirst, nullptr);
+        GameScreen::ResetDiscovery();
+    }
+
+    CFakeDesktop desktop;
+    ScopedDesktop scope{desktop};
+    CExtBitmap m_anchor = Pattern(15, 15, 165);
+    WindowId window = kNoWindow;
+    BoardType board{desktop};
+    GameSession session{board};
+};
+
+using SessionTest = SessionOnDesktop<TestBoard>;
+using FailingSessionTest = SessionOnDesktop<FailingBoard>;
+
+TEST_F(SessionTest, StartNeedsAGameWindowAndAFreeMouse) {
+    EXPECT_FALSE(session.Start(200)) << "no game window is known yet";
+    EXPECT_FALSE(session.IsRunning());
+    ASSERT_TRUE(session.FindGame());
+
+    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    EXPECT_FALSE(session.Start(200)) << "the user holds the button";
+    EXPECT_EQ(board.m_autoPlay, 0);
+    desktop.HoldButton(CFakeDesktop::Button::Left, false);
+
+    ASSERT_TRUE(session.Start(200));
+    EXPECT_TRUE(session.IsRunning());
+    EXPECT_EQ(board.m_autoPlay, 1);
+    EXPECT_EQ(board.m_period, 200);
+    EXPECT_TRUE(board.IsWorkerRunning());
+
+    session.Stop();
+    EXPECT_FALSE(session.IsRunning());
+    EXPECT_EQ(board.m_autoPlay, 0);
+    EXPECT_FALSE(board.IsWorkerRunning());
+}
+
+TEST_F(SessionTest, ARuleThatFiresStopsAutoplayOnce) {
+    ASSERT_TRUE(session.FindGame());
+    ASSERT_TRUE(session.Start(200));
+    desktop.SetMinimised(window, true);
+    const ProgressResult result = TickUntil(session, [](const ProgressResult& r) { return r.cycles > 0; });
+    EXPECT_GT(result.cycles, 0);
+    EXPECT_EQ(result.stop, StopReason::WindowLost);
+    EXPECT_FALSE(session.IsRunning());
+    EXPECT_FALSE(board.IsWorkerRunning()) << "the session stopped the worker itself";
+    EXPECT_EQ(session.ProgressTick().stop, StopReason::None) << "a stopped session applies no rule";
+}
+
+TEST_F(FailingSessionTest, AWorkerThatFailsIsReportedAndStopped) {
+    ASSERT_TRUE(session.FindGame());
+    ASSERT_TRUE(session.Start(200));
+    const ProgressResult result =
+        TickUntil(session, [](const ProgressResult& r) { return r.stop != StopReason::None; });
+    EXPECT_EQ(result.stop, StopReason::WorkerFailed);
+    EXPECT_FALSE(session.IsRunning());
+
+    const SessionSnapshot s = session.Snapshot();
+    EXPECT_FALSE(s.autoplay);
+    EXPECT_FALSE(s.workerAlive);
+    EXPECT_NE(s.problem.find("the capture broke"), std::string::npos) << s.problem;
+    const auto lines = session.Trace().LastLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("the capture broke"), std::string::npos) << lines.back();
+
+    // A fresh start begins without the old problem.
+    ASSERT_TRUE(session.Start(200));
+    EXPECT_EQ(session.Snapshot().problem, "");
+}
+
+TEST_F(FailingSessionTest, PlayEndsWithAnErrorWhenTheWorkerFails) {
+    std::ostringstream out;
+    const std::atomic<bool> interrupted{false};
+    try {
+        PlayGames(session, PlayOptions{.periodMs = 200}, out, interrupted);
+        FAIL() << "play went on with a dead worker";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.ExitStatus(), 1);
+        EXPECT_NE(e.What().find("the capture broke"), std::string::npos) << e.What();
+    }
+    EXPECT_FALSE(session.IsRunning());
+}
+
+TEST(PlayGames, SaysOnceThatItWaitsForAGameWindow) {
+    GameScreen::ResetDiscovery();
+    CFakeDesktop desktop;
+    ScopedDesktop scope(desktop);
+    TestBoard board(desktop);
+    GameSession session(board);
+    std::ostringstream out;
+    const std::atomic<bool> interrupted{false};
+    EXPECT_THROW(PlayGames(session, PlayOptions{.findGameTimeoutMs = 5000}, out, interrupted), RunError);
+    const std::string text = out.str();
+    const std::string waiting = "waiting up to 5 s for a game window";
+    EXPECT_NE(text.find(waiting), std::string::npos) << text;
+    EXPECT_EQ(text.find(waiting), text.rfind(waiting)) << "said once:\n" << text;
+    const auto lines = session.Trace().LastLines();
+    EXPECT_GE(lines.size(), 9u) << "every look at the desktop is traced";
+    EXPECT_NE(lines.front().find("Game Not Found"), std::string::npos) << lines.front();
+}
+
+// Looks at a screenshot of the practice table while autoplay is off.
+class IdleLookTest : public ::testing::Test {
+protected:
+    const Fixture& fixture = FixtureNamed("window/seed-1.png");
+    GameOnDesktop game{fixture};
+    GameSession session{game.board};
+
+    void SettleFor(std::uint64_t ms) { game.desktop.Advance(ms); }
+};
+
+TEST_F(IdleLookTest, ReadsTheGameAndShowsWhatHintWouldPlay) {
+    ASSERT_TRUE(game.Locate());
+    SettleFor(1000);
+    EXPECT_EQ(session.IdleTick(), IdleResult::Changed);
+
+    const SessionSnapshot s = session.Snapshot();
+    ASSERT_TRUE(s.boardFound);
+    EXPECT_EQ(FormatPosition(s.position), fixture.position);
+    EXPECT_TRUE(s.located);
+    EXPECT_EQ(s.screenRow, 0);
+    ASSERT_TRUE(s.hint.move.has_value());
+
+    CTwinfoldBoard planner;
+    {
+        std::lock_guard lock(planner.m_lock);
+        planner.m_current = s.position.state;
+        planner.SetCellsAvailable(s.position.cellAvailable);
+    }
+    MoveData planned;
+    ASSERT_EQ(planner.PlanNextMove(planned), CTwinfoldBoard::NextAction::Move);
+    EXPECT_EQ(*s.hint.move, static_cast<const Move&>(planned));
+    EXPECT_TRUE(game.desktop.Events().empty()) << "a look at the game never touches the mouse";
+
+    SettleFor(1500);
+    EXPECT_EQ(session.IdleTick(), IdleResult::Unchanged);
+}
+
+TEST_F(IdleLookTest, WaitsForTheGameToSettleAfterAnAction) {
+    ASSERT_TRUE(game.Locate());
+    SettleFor(1000);
+    ASSERT_TRUE(session.PlayHint());
+    EXPECT_FALSE(game.Presses().empty()) << "Play Hint clicks";
+    EXPECT_EQ(game.board.m_playHint, false) << "the mouse flag goes back off outside autoplay";
+    EXPECT_EQ(session.IdleTick(), IdleResult::Settling);
+    SettleFor(901);
+    EXPECT_NE(session.IdleTick(), IdleResult::Settling);
+}
+
+TEST(IdleLook, WithoutAGameWindowReportsNoGame) {
+    GameScreen::ResetDiscovery();
+    CFakeDesktop desktop;
+    ScopedDesktop scope(desktop);
+    TestBoard board(desktop);
+    GameSession session(board);
+    EXPECT_EQ(session.IdleTick(), IdleResult::NoGame);
+    EXPECT_EQ(session.Snapshot().statusText, "Game Not Found");
+    EXPECT_FALSE(session.Snapshot().located);
+}
+
+} // namespace
