@@ -30,8 +30,8 @@ struct CellProbes {
 };
 
 const CellProbes kCellProbes[2] = {
-    {2000, {207, 100}, 5073, {227, 72}, {215, 27}, true},
-    {151, {143, 97}, 5074, {164, 72}, {152, 27}, false},
+    {picture::kCellSlot0, {207, 100}, picture::kCellCover0, {227, 72}, {215, 27}, true},
+    {picture::kCellSlot1, {143, 97}, picture::kCellCover1, {164, 72}, {152, 27}, false},
 };
 
 } // namespace
@@ -55,7 +55,7 @@ void CTwinfoldBoard::ReadCardAt(int x, int y, const CExtBitmap& picture, Card& c
         const struct {
             const CExtBitmap& tpl;
             int rank;
-        } extras[] = {{m_tenTpl, 10}, {m_fiveTpl, 5}, {Misc(5089), 5}};
+        } extras[] = {{m_tenTpl, 10}, {m_fiveTpl, 5}, {Misc(picture::kRightRank5Extra2), 5}};
         for (const auto& e : extras)
             if (at(e.tpl, 100)) {
                 card.rank = e.rank;
@@ -76,8 +76,10 @@ void CTwinfoldBoard::ReadCardAt(int x, int y, const CExtBitmap& picture, Card& c
             card.rank = i;
             return;
         }
-    const std::pair<int, int> shapes[] = {{5071, 6}, {5072, 6},  {5079, 6}, {5080, 7},
-                                          {5083, 4}, {5084, 11}, {5088, 12}};
+    const std::pair<int, int> shapes[] = {{picture::kCommonRank6Extra1, 6}, {picture::kCommonRank6Extra2, 6},
+                                          {picture::kCommonRank6Extra3, 6}, {picture::kCommonRank7Extra1, 7},
+                                          {picture::kCommonRank4Extra1, 4}, {picture::kCommonRankJExtra1, 11},
+                                          {picture::kCommonRankQExtra1, 12}};
     for (const auto& [id, rank] : shapes)
         if (at(Misc(id), 130)) {
             card.rank = rank;
@@ -165,7 +167,7 @@ bool CTwinfoldBoard::ScanPicture(const CExtBitmap& picture, int bitsPerPixel) {
         }
     }
 
-    if (!Misc(5075).MatchesAt(picture, 60, 435, kTemplateKey, 70)) {
+    if (!Misc(picture::kEmptyStock).MatchesAt(picture, 60, 435, kTemplateKey, 70)) {
         for (int k = 0; k <= 9; ++k) {
             const int x = k < 9 ? 11 + 14 * k : kStockTopX;
             Card card;

@@ -8,10 +8,10 @@ namespace {
 constexpr double kScreenDistance = 28.0;
 
 // Pictures of the buttons the program answers.
-constexpr int kCloseBoxPicture = 5090;
-constexpr int kNewGamePicture = 5092;
-constexpr int kPlayAgainPicture = 5093;
-constexpr int kOkPicture = 5094;
+constexpr int kCloseBoxPicture = picture::kCloseBoxButton;
+constexpr int kNewGamePicture = picture::kNewGameButton;
+constexpr int kPlayAgainPicture = picture::kPlayAgainButton;
+constexpr int kOkPicture = picture::kOkButton;
 
 // Prompts and pop-ups that are answered with one click and a pause.
 struct SimpleScreen {
@@ -23,9 +23,11 @@ struct SimpleScreen {
 };
 
 const SimpleScreen kPopups[] = {
-    {3, 5056, {396, 175}, {423, 179}, kCloseBoxPicture}, {4, 5057, {385, 192}, {415, 200}, kCloseBoxPicture},
-    {5, 5058, {380, 191}, {415, 197}, kCloseBoxPicture}, {6, 5059, {373, 177}, {410, 185}, kCloseBoxPicture},
-    {7, 5060, {157, 276}, {205, 278}, kNewGamePicture},
+    {3, picture::kScreenCloseBox, {396, 175}, {423, 179}, kCloseBoxPicture},
+    {4, picture::kScreenCloseDisc, {385, 192}, {415, 200}, kCloseBoxPicture},
+    {5, picture::kScreenClosePill, {380, 191}, {415, 197}, kCloseBoxPicture},
+    {6, picture::kScreenCloseButton, {373, 177}, {410, 185}, kCloseBoxPicture},
+    {7, picture::kScreenNewGameOffer, {157, 276}, {205, 278}, kNewGamePicture},
 };
 
 } // namespace
@@ -61,7 +63,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
     };
 
     // Row 1: the table is cleared, an OK prompt.
-    if (shows(5054, {229, 293})) {
+    if (shows(picture::kScreenTableCleared, {229, 293})) {
         m_screenRow = 1;
         SetStatus(StatusText::MonitoringGame);
         m_actionDelay = 1000;
@@ -70,7 +72,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
         return true;
     }
     // Row 2: a New Game prompt.
-    if (shows(5055, {210, 300})) {
+    if (shows(picture::kScreenNewGamePrompt, {210, 300})) {
         m_screenRow = 2;
         EndedGameScreen(true);
         SetStatus(StatusText::MonitoringGame);
@@ -97,7 +99,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
             return true;
         }
     // Row 8: game over, with a New Game button.
-    if (shows(5062, {164, 180})) {
+    if (shows(picture::kScreenOutOfMoves, {164, 180})) {
         m_screenRow = 8;
         EndedGameScreen(true);
         m_actionDelay = 200;
@@ -114,7 +116,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
         return true;
     }
     // Row 9: a prompt answered away from its own OK button.
-    if (shows(5064, {233, 294})) {
+    if (shows(picture::kScreenPrompt, {233, 294})) {
         m_screenRow = 9;
         SetStatus(StatusText::MonitoringGame);
         ClickAt({260, 230});
@@ -124,7 +126,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
         return true;
     }
     // Row 10: another OK prompt.
-    if (shows(5065, {266, 154})) {
+    if (shows(picture::kScreenTip, {266, 154})) {
         m_screenRow = 10;
         SetStatus(StatusText::MonitoringGame);
         ClickAt({302, 160});
@@ -134,21 +136,21 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
         return true;
     }
     // Row 11: a passing screen; only wait.
-    if (shows(5066, {169, 360}, 25.0)) {
+    if (shows(picture::kScreenDealing, {169, 360}, 25.0)) {
         m_screenRow = 11;
         SetStatus(StatusText::MonitoringGame);
         m_drawBoard = false;
         m_actionDelay = 200;
         return true;
     }
-    // Row 12: the end of the game, with Play Again once its button (probe 140) has appeared.
-    if (shows(138, {234, 188}) || shows(139, {236, 185})) {
+    // Row 12: the end of the game, with Play Again once its button has appeared.
+    if (shows(picture::kScreenGameOver, {234, 188}) || shows(picture::kScreenGameOverShort, {236, 185})) {
         m_screenRow = 12;
         SetStatus(StatusText::MonitoringGame);
         flagFinishedGame();
         m_drawBoard = false;
         m_actionDelay = 500;
-        if (!shows(140, {197, 277}))
+        if (!shows(picture::kScreenPlayAgain, {197, 277}))
             return false;
         EndedGameScreen(true);
         if (m_playAgain) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/pictures.h"
 #include "platform/desktop.h"
 
 #include <string>
@@ -17,11 +18,11 @@
 class GameScreen {
 public:
     // Template resources of the game's anchor and of its play button.
-    static constexpr int kAnchorFirst = 165;
-    static constexpr int kAnchorSecond = 188;
-    static constexpr int kAnchorThird = 187;
-    static constexpr int kPlayButtonEdge = 166;
-    static constexpr int kPlayButtonEdgeSecond = 167;
+    static constexpr int kAnchorFirst = picture::kGameAnchor;
+    static constexpr int kAnchorSecond = picture::kGameAnchorSecond;
+    static constexpr int kAnchorThird = picture::kGameAnchorThird;
+    static constexpr int kPlayButtonEdge = picture::kPlayButtonEdge;
+    static constexpr int kPlayButtonEdgeSecond = picture::kPlayButtonEdgeSecond;
 
     GameScreen() = default;
     virtual ~GameScreen();

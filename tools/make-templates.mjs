@@ -255,6 +255,65 @@ function cutLayout(tables) {
 
 // Probe templates of the screens, resource ids in the order of the screens' spots.
 const SCREEN_PROBE_IDS = { 1: [5054], 2: [5055], 3: [5056], 4: [5057], 5: [5058], 6: [5059], 7: [5060], 8: [5062], 9: [5064], 10: [5065], 11: [5066], 12: [138, 139, 140] };
+
+// The name and role of every resource, written to resources/bitmaps/pictures.txt; the build turns the
+// list into the program's named picture constants (picture::kOkButton), so no code spells an id.
+const RANK_NAMES = ['A', '2', '3', '4', '5', '6', '7', '8', '9', 'T', 'J', 'Q', 'K'];
+const SCREEN_PROBE_NAMES = {
+  5054: 'ScreenTableCleared', 5055: 'ScreenNewGamePrompt', 5056: 'ScreenCloseBox', 5057: 'ScreenCloseDisc',
+  5058: 'ScreenClosePill', 5059: 'ScreenCloseButton', 5060: 'ScreenNewGameOffer', 5062: 'ScreenOutOfMoves',
+  5064: 'ScreenPrompt', 5065: 'ScreenTip', 5066: 'ScreenDealing', 138: 'ScreenGameOver', 139: 'ScreenGameOverShort',
+  140: 'ScreenPlayAgain',
+};
+function pictureNames() {
+  const names = new Map([
+    [51, ['CommonRankBlank', 'entry 0 of the common rank shapes: never matches']],
+    [130, ['Blank', 'a white pixel: never matches']],
+    [2000, ['CellSlot0', 'the slot of free cell 0 (the right one) when it is empty; entry 0 of the left rank shapes']],
+    [151, ['CellSlot1', 'the slot of free cell 1 (the left one) when it is empty; entry 0 of the right rank shapes']],
+    [5075, ['EmptyStock', 'the stock row with no card']],
+    [5073, ['CellCover0', 'free cell 0 absent from the game']],
+    [5074, ['CellCover1', 'free cell 1 absent from the game']],
+    [5085, ['Meter1', 'first meter mark']],
+    [5086, ['Meter2', 'second meter mark']],
+    [5087, ['Meter3', 'third meter mark']],
+    [5090, ['CloseBoxButton', 'board view picture: a pop-up closed']],
+    [5092, ['NewGameButton', 'board view picture: a new game started']],
+    [5093, ['PlayAgainButton', 'board view picture: the next game started']],
+    [5094, ['OkButton', 'board view picture: a prompt answered']],
+    [165, ['GameAnchor', 'the game emblem, whose centre is the game origin']],
+    [188, ['GameAnchorSecond', 'the game emblem on the dealing screen']],
+    [187, ['GameAnchorThird', 'a corner of the left free-cell tray; origin = centre - (61, 6)']],
+    [166, ['PlayButtonEdge', "left edge of the start screen's play button"]],
+    [167, ['PlayButtonEdgeSecond', "left edge of the start screen's play button, one pixel wider"]],
+  ]);
+  for (let rank = 1; rank <= 13; rank++) {
+    names.set(51 + rank, [`CommonRank${RANK_NAMES[rank - 1]}`, `rank ${RANK_NAMES[rank - 1]} in the stock and the free cells`]);
+    names.set(151 + rank, [`RightRank${RANK_NAMES[rank - 1]}`, `rank ${RANK_NAMES[rank - 1]} on a right pile`]);
+    names.set(2000 + rank, [`LeftRank${RANK_NAMES[rank - 1]}`, `rank ${RANK_NAMES[rank - 1]} on a left pile`]);
+  }
+  const extraCount = {};
+  for (const e of EXTRA_RANK_TEMPLATES) {
+    const family = e.family === 'right' ? 'Right' : 'Common';
+    const base = `${family}Rank${RANK_NAMES[e.rank - 1]}`;
+    const n = (extraCount[base] = (extraCount[base] ?? 0) + 1);
+    names.set(e.id, [`${base}Extra${n}`, `another shape of rank ${RANK_NAMES[e.rank - 1]} (${e.family} family)`]);
+  }
+  for (const [n, ids] of Object.entries(SCREEN_PROBE_IDS))
+    for (const id of ids) names.set(id, [SCREEN_PROBE_NAMES[id], `probe of game screen ${n}`]);
+  return names;
+}
+
+function writeManifest(path, ids) {
+  const names = pictureNames();
+  const lines = ['# Made by tools/make-templates.mjs; do not edit. id<TAB>name<TAB>role'];
+  for (const id of [...ids].sort((a, b) => a - b)) {
+    const entry = names.get(id);
+    if (!entry) throw new Error(`resource ${id} has no name`);
+    lines.push(`${id}\t${entry[0]}\t${entry[1]}`);
+  }
+  writeFileSync(path, lines.join('\n') + '\n');
+}
 const screenDistance = (n) => (n === 11 ? 25 : 28);
 
 function cutScreens(screenAreas) {
@@ -470,6 +529,7 @@ async function main() {
 
     clearPngs(BITMAPS);
     for (const [id, pic] of resources) writePng(join(BITMAPS, `${id}.png`), pic);
+    writeManifest(join(BITMAPS, 'pictures.txt'), resources.keys());
 
     clearPngs(join(FIXTURES, 'window'));
     clearPngs(join(FIXTURES, 'ranks'));
