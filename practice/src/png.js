@@ -1,5 +1,6 @@
 // A minimal PNG writer and reader (8-bit RGB/RGBA, no interlace) for the
 // screenshot tool and for looking at rendered pictures without a browser.
+// A decoded RGBA picture carries its alpha apart, in `alpha`.
 
 import { deflateSync, inflateSync } from 'node:zlib';
 import { Picture } from './raster.js';
@@ -26,17 +27,26 @@ function chunk(type, data) {
 }
 
 export function encodePng(picture) {
-  const { w, h, data } = picture;
-  const raw = Buffer.alloc((w * 3 + 1) * h);
+  return encode(picture.w, picture.h, picture.data, 3);
+}
+
+// Icons keep their alpha: `rgba` holds 4 bytes a pixel, not premultiplied.
+export function encodePngRgba(w, h, rgba) {
+  return encode(w, h, rgba, 4);
+}
+
+function encode(w, h, pixels, bpp) {
+  const stride = w * bpp;
+  const raw = Buffer.alloc((stride + 1) * h);
   for (let y = 0; y < h; y++) {
-    raw[y * (w * 3 + 1)] = 0;
-    Buffer.from(data.buffer, data.byteOffset + y * w * 3, w * 3).copy(raw, y * (w * 3 + 1) + 1);
+    raw[y * (stride + 1)] = 0;
+    Buffer.from(pixels.buffer, pixels.byteOffset + y * stride, stride).copy(raw, y * (stride + 1) + 1);
   }
   const ihdr = Buffer.alloc(13);
   ihdr.writeUInt32BE(w, 0);
   ihdr.writeUInt32BE(h, 4);
   ihdr[8] = 8;
-  ihdr[9] = 2;
+  ihdr[9] = bpp === 4 ? 6 : 2;
   return Buffer.concat([
     Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]),
     chunk('IHDR', ihdr),
@@ -77,6 +87,7 @@ export function decodePng(buf) {
   const cur = Buffer.alloc(stride);
   const prev = Buffer.alloc(stride);
   const pic = new Picture(w, h);
+  if (bpp === 4) pic.alpha = new Uint8Array(w * h);
   for (let y = 0; y < h; y++) {
     const f = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
@@ -89,6 +100,7 @@ export function decodePng(buf) {
     }
     for (let x = 0; x < w; x++) {
       for (let c = 0; c < 3; c++) pic.data[(y * w + x) * 3 + c] = cur[x * bpp + c];
+      if (pic.alpha) pic.alpha[y * w + x] = cur[x * bpp + 3];
     }
     cur.copy(prev);
   }
