@@ -754,6 +754,26 @@ const rgbaToB64rgb = ({ w, h, rgba }) => {
   return { w, h, alpha: true, rgb: Buffer.concat([rgb, a]).toString('base64') };
 };
 
+// The name and role of every skin picture, for the build's named picture constants.
+function manifest() {
+  const word = (label) => label.replace(/ /g, '');
+  const entries = [
+    [577, 'Background', 'the main window\'s client area; collapsed, it shows from row 145 down'],
+    [MARKER.from, 'HintFromMarker', "the hint's source marker on grey 127,127,127"],
+    [MARKER.to, 'HintToMarker', "the hint's target marker on grey 127,127,127"],
+    [GLYPHS.normal, 'CardGlyphs', 'rank glyphs A..K of the board view, 11 x 13 each'],
+    [GLYPHS.highlight, 'CardGlyphsSelected', 'rank glyphs of selected cards'],
+  ];
+  for (const f of FACES) {
+    const name = f.label === 'Autoplay' ? 'Start' : word(f.label);
+    entries.push([f.normal, `${name}Face`, `button face "${f.label}"`]);
+    entries.push([f.pressed, `${name}FacePressed`, `button face "${f.label}", pressed`]);
+    entries.push([f.disabled, `${name}FaceDisabled`, `button face "${f.label}", disabled`]);
+  }
+  entries.sort((x, y) => x[0] - y[0]);
+  return ['# Made by tools/make-skin.mjs; do not edit. id<TAB>name<TAB>role', ...entries.map((e) => e.join('\t'))].join('\n') + '\n';
+}
+
 async function main(args) {
   const option = (name) => {
     const i = args.indexOf(name);
@@ -802,6 +822,7 @@ async function main(args) {
     skin(GLYPHS.highlight, strips[1]);
     skin(MARKER.from, markers[0]);
     skin(MARKER.to, markers[1]);
+    writeFileSync(join(SKIN, 'pictures.txt'), manifest());
     for (const s of ICON_SIZES) iconFile(`twinfold-aide-${s}.png`, icons[s]);
     iconFile('128.png', icons[32]);
     iconFile('137.png', folder);
