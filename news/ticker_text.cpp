@@ -1,0 +1,160 @@
+#include "news/ticker_text.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr std::string_view kSeparator = " ... ";
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Reads an integer the way scanf's %d does (blanks, a sign, digits), saturating instead of overflowing.
+// Advances `text` past what was read; false (and `text` untouched) when no digit follows.
+bool ReadInt(std::string_view& text, int& out) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= text.size() || !IsDigit(text[i]))
+        return false;
+    long long value = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        value = std::min<long long>(value * 10 + (text[i] - '0'), INT_MAX);
+    out = static_cast<int>(negative ? -value : value);
+    text.remove_prefix(i);
+    return true;
+}
+
+bool Expect(std::string_view& text, char c) {
+    if (text.empty() || text.front() != c)
+        return false;
+    text.remove_prefix(1);
+    return true;
+}
+
+int ReadIntOrZero(std::string_view text) {
+    int value = 0;
+    return ReadInt(text, value) ? value : 0;
+}
+
+std::vector<std::string_view> NonEmptyLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find_first_of("\r\n");
+        const std::string_view line = text.substr(0, end);
+        if (!line.empty())
+            lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+} // namespace
+
+bool ParseTickerDate(std::string_view line, std::tm& out) {
+    std::size_t timeStart = line.find(' ');
+    if (timeStart == std::string_view::npos)
+        timeStart = line.find('-');
+    if (timeStart == std::string_view::npos)
+        return false;
+    while (timeStart < line.size() && (line[timeStart] == ' ' || line[timeStart] == '-'))
+        ++timeStart;
+
+    out = std::tm{};
+    int month = 0, day = 0, year = 0;
+    std::string_view date = line;
+    if (ReadInt(date, month) && Expect(date, '/') && ReadInt(date, day) && Expect(date, '/'))
+        ReadInt(date, year);
+    int hours = 0, minutes = 0;
+    std::string_view time = line.substr(std::min(timeStart, line.size()));
+    if (ReadInt(time, hours) && Expect(time, ':'))
+        ReadInt(time, minutes);
+
+    // A twelve-hour clock: "12:30 PM" is half past noon and "12:30 AM" half past midnight.
+    const std::size_t m = line.find('M', timeStart);
+    if (m != std::string_view::npos && m > 0) {
+        if (line[m - 1] == 'P' && hours < 12)
+            hours += 12;
+        else if (line[m - 1] == 'A' && hours == 12)
+            hours = 0;
+    }
+    out.tm_min = minutes;
+    out.tm_hour = hours;
+    out.tm_mday = day;
+    out.tm_mon = month - 1;
+    out.tm_year = year - 1900;
+    out.tm_isdst = 0;
+    return true;
+}
+
+std::vector<TickerRecord> ParseTickerText(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    const auto lines = NonEmptyLines(text);
+    std::vector<TickerRecord> records;
+    for (std::size_t first = 0; first + 5 <= lines.size(); first += 5) {
+        TickerRecord r;
+        if (!ParseTickerDate(lines[first], r.start) || !ParseTickerDate(lines[first + 1], r.end))
+            break;
+        r.durationSeconds = ReadIntOrZero(lines[first + 2]);
+        r.category = std::string(lines[first + 3]);
+        r.text = std::string(lines[first + 4]);
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+std::time_t TickerTimeToEpoch(std::tm calendar) {
+    calendar.tm_isdst = 0;
+    return std::mktime(&calendar);
+}
+
+std::string SelectTickerText(const std::vector<TickerRecord>& records,
+                             const std::vector<std::string>& keywords, std::time_t now,
+                             long long elapsedSeconds) {
+    std::string shown;
+    bool first = true;
+    for (const TickerRecord& r : records) {
+        if (std::find(keywords.begin(), keywords.end(), r.category) == keywords.end())
+            continue;
+        if (now < TickerTimeToEpoch(r.start) || now > TickerTimeToEpoch(r.end))
+            continue;
+        if (elapsedSeconds >= r.durationSeconds)
+            continue;
+        if (!first)
+            shown += kSeparator;
+        shown += r.text;
+        first = false;
+    }
+    return shown;
+}
+
+std::u32string TickerScroller::Frame(const std::u32string& text, std::size_t fits) {
+    if (fits >= text.size()) {
+        m_position = 0;
+        return text;
+    }
+    if (m_position >= text.size())
+        m_position = 0;
+    std::u32string shown = text.substr(m_position);
+    if (shown.size() < fits) {
+        shown += U" ... ";
+        shown += text;
+    }
+    if (++m_position >= text.size())
+        m_position = 0;
+    return shown;
+}
+
+const std::vector<std::string>& TickerKeywords() {
+    static const std::vector<std::string> s_keywords{"ALL", "SOLITAIRE", "CARD", "ZORVIK"};
+    return s_keywords;
+}
