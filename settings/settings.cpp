@@ -49,6 +49,29 @@ void Settings::Save(CConfig& config) const {
     config.WriteInt(kOptions, "PlaySpeed", PlaySpeed);
 }
 
+void Settings::SaveChanged(CConfig& config) const {
+    Settings inFile;
+    inFile.Load(config);
+    auto write = [&](const char* key, int Settings::*field) {
+        if (this->*field != inFile.*field)
+            config.WriteInt(kOptions, key, this->*field);
+    };
+    write("nBrainLevel", &Settings::nBrainLevel);
+    write("bTreasureChests", &Settings::bTreasureChests);
+    write("bUsePowerups", &Settings::bUsePowerups);
+    write("UseFreeCell", &Settings::UseFreeCell);
+    write("bSaveGoldCards", &Settings::bSaveGoldCards);
+    write("AlwaysOnTop", &Settings::AlwaysOnTop);
+    write("AlwaysHint", &Settings::AlwaysHint);
+    write("MinimizeToTray", &Settings::MinimizeToTray);
+    write("AlwaysPlayAgain", &Settings::AlwaysPlayAgain);
+    write("PlayTime", &Settings::PlayTime);
+    write("PlaySoundStartup2", &Settings::PlaySoundStartup2);
+    if (SoundFile != inFile.SoundFile)
+        config.WriteString(kOptions, "SoundFile", SoundFile);
+    write("PlaySpeed", &Settings::PlaySpeed);
+}
+
 int ReadPlaySpeedMin(const CConfig& config) {
     return config.GetInt(kOptions, "PlaySpeedMin", 1500);
 }

@@ -30,6 +30,10 @@ struct Settings {
     // Keys missing from the file are added in the order of the fields above, except that
     // bTreasureChests comes second.
     void Save(CConfig& config) const;
+    // Writes only the keys whose value in the file (or its default there) differs from this record, in
+    // the order of Save, so that a file that already says the same is left exactly as it is and a
+    // missing key is added only when its value is not the default.
+    void SaveChanged(CConfig& config) const;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

@@ -227,6 +227,38 @@ TEST(Settings, SaveUpdatesAnExistingFileInPlace) {
                                        "EXPANDED=0\n");
 }
 
+TEST(Settings, SaveChangedRewritesOnlyTheChangedLines) {
+    TempFolder folder;
+    const std::string before = "; written by hand\r\n"
+                               "[options]\r\n"
+                               "PlaySpeed = 5000\r\n"
+                               "Unknown=kept\r\n"
+                               "\r\n"
+                               "[WINDOW]\r\n"
+                               "EXPANDED=0\r\n";
+    WriteFile(folder.File(), before);
+    CConfig config(folder.File());
+    Settings s;
+    s.Load(config);
+    s.SaveChanged(config);
+    EXPECT_EQ(ReadFile(folder.File()), before); // nothing differs: not even the defaults are added
+
+    s.PlaySpeed = 4500;
+    s.SoundFile = "sounds/ding dong.wav";
+    s.SaveChanged(config);
+    EXPECT_EQ(ReadFile(folder.File()), "; written by hand\r\n"
+                                       "[options]\r\n"
+                                       "PlaySpeed = 4500\r\n"
+                                       "Unknown=kept\r\n"
+                                       "SoundFile=sounds/ding dong.wav\r\n"
+                                       "\r\n"
+                                       "[WINDOW]\r\n"
+                                       "EXPANDED=0\r\n");
+    Settings back;
+    back.Load(config);
+    EXPECT_EQ(back, s);
+}
+
 TEST(Settings, WindowAndSliderKeys) {
     TempFolder folder;
     WriteFile(folder.File(), "[Options]\nPlaySpeedMin=250\n[window]\nexpanded=0\n");
