@@ -1,0 +1,118 @@
+#include "tests/ui/temp_folder.h"
+#include "ui/about_dlg.h"
+#include "ui/bundled_files.h"
+#include "ui/sound_player.h"
+#include "ui/url_opener.h"
+
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A program installed under a prefix: <prefix>/lib/twinfold-aide holds the program, <prefix>/share
+// the pages.
+struct InstalledPages {
+    InstalledPages() {
+        WriteFile(folder.File("share/twinfold-aide/practice/index.html"), "<html></html>");
+        WriteFile(folder.File("share/twinfold-aide/guide.html"), "<html></html>");
+        std::filesystem::create_directories(programFolder);
+    }
+    TempFolder folder;
+    std::string programFolder = folder.File("lib/twinfold-aide");
+};
+
+TEST(BundledFiles, FoundBesideTheInstalledProgram) {
+    InstalledPages pages;
+    EXPECT_EQ(FindBundledFile(kUserGuidePage, pages.programFolder),
+              pages.folder.File("share/twinfold-aide/guide.html"));
+    EXPECT_EQ(FindBundledFile("no-such-page.html", pages.programFolder), "");
+}
+
+TEST(AboutBox, LinksOpenThePracticeTableAndTheGuidesFeedbackSection) {
+    InstalledPages pages;
+    std::vector<std::string> opened, status;
+    UrlOpener opener([&](const std::string& s) { status.push_back(s); });
+    opener.SetHandler([&](const QUrl& url) {
+        opened.push_back(url.toString().toStdString());
+        return true;
+    });
+    CAboutDlg about(opener, pages.programFolder);
+    about.show();
+    auto* website = about.findChild<LinkArea*>("websiteLink");
+    auto* contact = about.findChild<LinkArea*>("contactLink");
+    ASSERT_TRUE(website && contact);
+    EXPECT_EQ(website->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(contact->cursor().shape(), Qt::PointingHandCursor);
+
+    // The captions above the areas are plain text: a click there opens nothing.
+    for (const char* caption : {"websiteCaption", "contactCaption"}) {
+        auto* label = about.findChild<QLabel*>(caption);
+        ASSERT_NE(label, nullptr);
+        EXPECT_NE(label->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(label, Qt::LeftButton);
+    }
+    EXPECT_TRUE(opened.empty());
+
+    QTest::mouseClick(website, Qt::LeftButton);
+    QTest::mouseClick(contact, Qt::LeftButton);
+    QTest::mouseClick(contact, Qt::RightButton);
+    EXPECT_EQ(opened, (std::vector<std::string>{
+                          "file://" + pages.folder.File("share/twinfold-aide/practice/index.html"),
+                          "file://" + pages.folder.File("share/twinfold-aide/guide.html") + "#feedback"}));
+    EXPECT_TRUE(status.empty());
+}
+
+TEST(AboutBox, ProductLineAndNoticesInTheSmallFont) {
+    InstalledPages pages;
+    UrlOpener opener([](const std::string&) {});
+    CAboutDlg about(opener, pages.programFolder);
+    bool productLine = false;
+    for (auto* label : about.findChildren<QLabel*>())
+        productLine = productLine || label->text() == "Twinfold Aide 2.3 - Zorvik version";
+    EXPECT_TRUE(productLine);
+    for (const char* name : {"copyNotice", "namesNotice"}) {
+        auto* notice = about.findChild<QLabel*>(name);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_FALSE(notice->text().isEmpty());
+        EXPECT_LT(QFontInfo(notice->font()).pixelSize(), QFontInfo(about.font()).pixelSize());
+    }
+}
+
+struct StartupCase {
+    const char* name;
+    int playSound;
+    const char* file;
+    const char* expected; // empty: no sound
+};
+
+const StartupCase kStartupCases[] = {
+    {"off", 0, "Velmora.wav", ""},
+    {"on, beside the program", 1, "Velmora.wav", "/opt/twinfold/Velmora.wav"},
+    {"on, in a sub-folder written the Windows way", 1, "sounds\\a.wav", "/opt/twinfold/sounds/a.wav"},
+    {"on, an absolute path", 1, "/usr/share/sounds/b.wav", "/usr/share/sounds/b.wav"},
+    {"on, but no file named", 1, "", ""},
+};
+
+TEST(StartupSound, PlaysTheSoundFileOnlyWhenAskedFor) {
+    for (const auto& c : kStartupCases) {
+        SCOPED_TRACE(c.name);
+        Settings s;
+        s.PlaySoundStartup2 = c.playSound;
+        s.SoundFile = c.file;
+        EXPECT_EQ(StartupSoundPath(s, "/opt/twinfold").value_or(""), c.expected);
+    }
+}
+
+TEST(StartupSound, FailuresAreSilent) {
+    SoundPlayer player;
+    EXPECT_FALSE(player.Play("/no/such/file.wav"));
+    TempFolder folder;
+    WriteFile(folder.File("broken.wav"), "RIFF not really a wave file");
+    EXPECT_TRUE(player.Play(folder.File("broken.wav")));
+    // Our own sound, whether or not this machine has an audio device.
+    EXPECT_TRUE(player.Play(std::string(TWINFOLD_SOURCE_DIR) + "/resources/sounds/Velmora.wav"));
+    QTest::qWait(300);
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+#include "settings/config.h"
+#include "settings/paths.h"
+#include "tests/ui/temp_folder.h"
+#include "ui/options_controller.h"
+#include "ui/options_dlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SpeedCase {
+    const char* name;
+    int playSpeed;
+    int playSpeedMin; // as the file reads
+    int slider;       // where the slider starts
+    int moveTo;       // 0: left alone
+    int stored;       // PlaySpeed after OK
+};
+
+const SpeedCase kSpeedCases[] = {
+    {"3000 with the default step", 3000, 1500, 2, 0, 3000},
+    {"4000 rounds down to a step", 4000, 1500, 2, 0, 3000},
+    {"moved to the slow end", 3000, 1500, 2, 10, 15000},
+    {"moved to the fast end", 3000, 1500, 2, 1, 1500},
+    {"a step of 0 (also a step that is no number)", 3000, 0, 2, 0, 3000},
+    {"a negative step", 3000, -200, 2, 3, 4500},
+    {"an own step", 3000, 500, 6, 0, 3000},
+    {"below the first step", 150, 1500, 1, 0, 1500},
+    {"beyond the last step", 99000, 1500, 10, 0, 15000},
+};
+
+TEST(OptionsController, SpeedSliderInStepsOfPlaySpeedMin) {
+    for (const auto& c : kSpeedCases) {
+        SCOPED_TRACE(c.name);
+        Settings s;
+        s.PlaySpeed = c.playSpeed;
+        OptionsController controller(s, c.playSpeedMin);
+        EXPECT_EQ(controller.State().sliderPosition, c.slider);
+        EXPECT_EQ(controller.State().speedTitle, "Play Speed      " + std::to_string(c.slider));
+        if (c.moveTo != 0)
+            controller.OnSlider(c.moveTo);
+        controller.OnOk();
+        EXPECT_EQ(controller.ApplyTo(s).PlaySpeed, c.stored);
+    }
+}
+
+TEST(OptionsController, DefaultResetsWhatTheDialogCarriesButNotTheBrainLevel) {
+    Settings s;
+    s.bTreasureChests = 1;
+    s.bSaveGoldCards = 1;
+    s.AlwaysOnTop = 0;
+    s.AlwaysPlayAgain = 0;
+    s.PlayTime = 4;
+    s.PlaySoundStartup2 = 1;
+    s.SoundFile = "other.wav";
+    s.PlaySpeed = 12000;
+    s.UseFreeCell = 0;
+    s.nBrainLevel = 2;
+    s.bUsePowerups = 0;
+    OptionsController controller(s, 1000);
+    controller.OnDefault();
+    EXPECT_EQ(controller.State().sliderPosition, 3); // 3000 in steps of 1000
+    controller.OnOk();
+    Settings expected;
+    expected.nBrainLevel = 2;  // Default leaves the level alone
+    expected.bUsePowerups = 0; // the dialog never carries it
+    EXPECT_EQ(controller.ApplyTo(s), expected);
+}
+
+TEST(OptionsController, EnableRulesFollowTheirCheckBoxes) {
+    Settings s;
+    s.AlwaysPlayAgain = 0;
+    s.PlaySoundStartup2 = 0;
+    OptionsController controller(s, 1500);
+    EXPECT_FALSE(controller.State().playTimeEnabled);
+    EXPECT_FALSE(controller.State().soundControlsEnabled);
+    OptionsController::SetFlag(controller.m_bAlwaysPlayAgain, true);
+    OptionsController::SetFlag(controller.m_bPlaySound, true);
+    EXPECT_TRUE(controller.State().playTimeEnabled);
+    EXPECT_TRUE(controller.State().soundControlsEnabled);
+}
+
+TEST(OptionsController, SoundToTestIsTheFileInTheProgramFolder) {
+    Settings s;
+    OptionsController controller(s, 1500);
+    EXPECT_EQ(controller.SoundToTest("/opt/twinfold"), "/opt/twinfold/Velmora.wav");
+    controller.m_strSoundFile = "/usr/share/sounds/x.wav";
+    EXPECT_EQ(controller.SoundToTest("/opt/twinfold"), "/usr/share/sounds/x.wav");
+    controller.m_strSoundFile = "";
+    EXPECT_EQ(controller.SoundToTest("/opt/twinfold"), std::nullopt);
+}
+
+template <class W>
+W* Find(QWidget& parent, const char* name) {
+    W* w = parent.findChild<W*>(QString::fromUtf8(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+// A settings file of a player who edited it by hand: comments, blank lines, an unknown key, CRLF.
+const std::string kHandWritten = "; my settings\r\n"
+                                 "[OPTIONS]\r\n"
+                                 "AlwaysOnTop=5\r\n"
+                                 "PlaySpeed = 4500 \r\n"
+                                 "SomethingElse=kept\r\n"
+                                 "\r\n"
+                                 "[ZorvikRooms]\r\n"
+                                 "Lobby=https://rooms.example/lobby\r\n";
+
+// Runs the Options command on `file` and lets `act` work the dialog while it is open.
+bool RunOnFile(const std::string& file, Settings& settings, const std::function<void(COptionsDlg&)>& act) {
+    CConfig config(file);
+    settings.Load(config);
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no options dialog open";
+            return;
+        }
+        act(*dialog);
+    });
+    return RunOptionsDialog(nullptr, settings, config, {});
+}
+
+TEST(OptionsDialog, OkAfterMovingTheSpeedRewritesOnlyThatLine) {
+    TempFolder folder;
+    const std::string file = folder.File("Twinfold.ini");
+    WriteFile(file, kHandWritten);
+    Settings settings;
+    ASSERT_TRUE(RunOnFile(file, settings, [](COptionsDlg& dialog) {
+        auto* speed = Find<QSlider>(dialog, "speed");
+        EXPECT_EQ(speed->value(), 3);
+        EXPECT_EQ(Find<QGroupBox>(dialog, "speedGroup")->title(), "Play Speed      3");
+        speed->setValue(4);
+        EXPECT_EQ(Find<QGroupBox>(dialog, "speedGroup")->title(), "Play Speed      4");
+        QTest::mouseClick(Find<QPushButton>(dialog, "ok"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(settings.PlaySpeed, 6000);
+    EXPECT_EQ(settings.AlwaysOnTop, 5); // an untouched check box keeps the file's value
+    std::string expected = kHandWritten;
+    expected.replace(expected.find("PlaySpeed = 4500 "), 17, "PlaySpeed = 6000");
+    EXPECT_EQ(ReadFile(file), expected);
+}
+
+TEST(OptionsDialog, CancelAfterChangesLeavesSettingsAndFile) {
+    TempFolder folder;
+    const std::string file = folder.File("Twinfold.ini");
+    WriteFile(file, kHandWritten);
+    Settings settings;
+    const bool ok = RunOnFile(file, settings, [](COptionsDlg& dialog) {
+        Find<QSlider>(dialog, "speed")->setValue(9);
+        Find<QCheckBox>(dialog, "alwaysHint")->click();
+        QTest::mouseClick(Find<QPushButton>(dialog, "default"), Qt::LeftButton);
+        dialog.reject();
+    });
+    EXPECT_FALSE(ok);
+    Settings loaded;
+    loaded.Load(CConfig(file));
+    EXPECT_EQ(settings, loaded);
+    EXPECT_EQ(ReadFile(file), kHandWritten);
+}
+
+TEST(OptionsDialog, EnableRulesAndDefault) {
+    Settings s;
+    s.PlaySoundStartup2 = 1;
+    s.PlaySpeed = 9000;
+    COptionsDlg dialog(s, 1500);
+    auto* playAgain = Find<QCheckBox>(dialog, "alwaysPlayAgain");
+    auto* playTime = Find<QComboBox>(dialog, "playTime");
+    auto* playSound = Find<QCheckBox>(dialog, "playSound");
+    auto* soundFile = Find<QLineEdit>(dialog, "soundFile");
+    auto* test = Find<QToolButton>(dialog, "testSound");
+    auto* browse = Find<QToolButton>(dialog, "browseSound");
+    EXPECT_TRUE(playTime->isEnabled());
+    EXPECT_TRUE(soundFile->isEnabled());
+
+    playAgain->click();
+    EXPECT_FALSE(playTime->isEnabled());
+    playSound->click();
+    EXPECT_FALSE(soundFile->isEnabled());
+    EXPECT_FALSE(test->isEnabled());
+    EXPECT_FALSE(browse->isEnabled());
+
+    soundFile->setText("mine.wav");
+    QTest::mouseClick(Find<QPushButton>(dialog, "default"), Qt::LeftButton);
+    EXPECT_TRUE(playAgain->isChecked());
+    EXPECT_TRUE(playTime->isEnabled());
+    EXPECT_FALSE(playSound->isChecked());
+    EXPECT_FALSE(soundFile->isEnabled());
+    EXPECT_EQ(soundFile->text(), "Velmora.wav");
+    EXPECT_EQ(Find<QSlider>(dialog, "speed")->value(), 2);
+    EXPECT_EQ(Find<QGroupBox>(dialog, "speedGroup")->title(), "Play Speed      2");
+}
+
+TEST(OptionsDialog, BrainLevelNormalOrStrong) {
+    Settings s;
+    s.nBrainLevel = 7; // not a level the list offers: kept unless the list is changed
+    COptionsDlg dialog(s, 1500);
+    auto* level = Find<QComboBox>(dialog, "brainLevel");
+    EXPECT_EQ(level->currentText(), "Normal");
+    dialog.accept();
+    EXPECT_EQ(dialog.Controller().ApplyTo(s).nBrainLevel, 7);
+
+    COptionsDlg again(s, 1500);
+    Find<QComboBox>(again, "brainLevel")->setCurrentIndex(1);
+    QTest::mouseClick(Find<QPushButton>(again, "default"), Qt::LeftButton);
+    EXPECT_EQ(Find<QComboBox>(again, "brainLevel")->currentText(), "Strong"); // Default leaves it
+    again.accept();
+    EXPECT_EQ(again.Controller().ApplyTo(s).nBrainLevel, 2);
+}
+
+TEST(OptionsDialog, TestButtonAsksForTheResolvedFile) {
+    Settings s;
+    s.PlaySoundStartup2 = 1;
+    COptionsDlg dialog(s, 1500);
+    QSignalSpy spy(&dialog, &COptionsDlg::soundTestRequested);
+    Find<QLineEdit>(dialog, "soundFile")->setText("sounds\\chime.wav");
+    QTest::mouseClick(Find<QToolButton>(dialog, "testSound"), Qt::LeftButton);
+    Find<QLineEdit>(dialog, "soundFile")->setText("");
+    QTest::mouseClick(Find<QToolButton>(dialog, "testSound"), Qt::LeftButton); // nothing for an empty name
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString().toStdString(), GetProgramFolder() + "/sounds/chime.wav");
+}
+
+TEST(OptionsDialog, FileChooserPutsTheChosenPathInTheBox) {
+    TempFolder folder;
+    const std::string chosen = folder.File("bell.wav");
+    WriteFile(chosen, "RIFF");
+    Settings s;
+    s.PlaySoundStartup2 = 1;
+    s.SoundFile = folder.File("old.wav");
+    COptionsDlg dialog(s, 1500);
+    dialog.show();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        seen = true;
+        EXPECT_EQ(chooser->directory().absolutePath().toStdString(), folder.Path().string());
+        chooser->selectFile(QString::fromStdString(chosen));
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QTest::mouseClick(Find<QToolButton>(dialog, "browseSound"), Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(Find<QLineEdit>(dialog, "soundFile")->text().toStdString(), chosen);
+    dialog.accept();
+    EXPECT_EQ(dialog.Controller().ApplyTo(s).SoundFile, chosen);
+}
+
+} // namespace

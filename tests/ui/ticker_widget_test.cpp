@@ -1,0 +1,219 @@
+#include "settings/config.h"
+#include "tests/ui/temp_folder.h"
+#include "ui/status_bar_ticker.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWidget>
+#include <ctime>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A web server on 127.0.0.1 that answers every request with one file, for the ticker's download.
+class TickerServer {
+public:
+    explicit TickerServer(QByteArray body) : m_body(std::move(body)) {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] { Serve(); });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    std::string Address() const {
+        return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/tickertext/ticker.txt";
+    }
+    const std::vector<QByteArray>& Requests() const { return m_requests; }
+
+private:
+    void Serve() {
+        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                m_pending[socket] += socket->readAll();
+                if (!m_pending[socket].contains("\r\n\r\n"))
+                    return;
+                m_requests.push_back(m_pending[socket].left(m_pending[socket].indexOf("\r\n")));
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+                    QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    QTcpServer m_server;
+    QByteArray m_body;
+    std::vector<QByteArray> m_requests;
+    std::map<QTcpSocket*, QByteArray> m_pending;
+};
+
+// The announcement file's date line for a moment `offset` seconds from now, in the local time the file
+// is read in.
+QByteArray DateLine(std::time_t at) {
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%d/%d %d:%02d", local.tm_mon + 1, local.tm_mday,
+                  local.tm_year + 1900, local.tm_hour, local.tm_min);
+    return text;
+}
+
+// A fixed "now" in the middle of a minute, and records current around it.
+struct TickerClock {
+    std::time_t now = [] {
+        std::tm noon{};
+        noon.tm_year = 125;
+        noon.tm_mon = 5;
+        noon.tm_mday = 1;
+        noon.tm_hour = 12;
+        noon.tm_min = 30;
+        return TickerTimeToEpoch(noon);
+    }();
+    QByteArray Record(const char* category, const char* text, int duration) const {
+        return DateLine(now - 3600) + "\r\n" + DateLine(now + 3600) + "\r\n" + QByteArray::number(duration) +
+               "\r\n" + category + "\r\n" + text + "\r\n";
+    }
+};
+
+struct Window {
+    Window() {
+        window.resize(227, 215);
+        ticker = new StatusBarTicker(&window);
+        ticker->setGeometry(StatusBarTicker::BarRect(window.size()));
+        window.show();
+    }
+    QWidget window;
+    StatusBarTicker* ticker;
+};
+
+bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
+    return QTest::qWaitFor(condition, ms);
+}
+
+TEST(StatusBarTicker, ShowsTheCurrentAnnouncementAndGoesAfterItsDuration) {
+    TickerClock clock;
+    TickerServer server(clock.Record("ALL", "Hi", 1) + clock.Record("POKER", "not ours", 60));
+    Window w;
+    w.ticker->SetClock([&] { return clock.now; });
+    w.ticker->Init(server.Address(), TickerKeywords(), Qt::white, Qt::red);
+    ASSERT_TRUE(w.ticker->Start());
+    EXPECT_EQ(w.ticker->GetPhase(), StatusBarTicker::Phase::Downloading); // the window was not held up
+
+    ASSERT_TRUE(WaitFor([&] { return w.ticker->isVisible(); }));
+    EXPECT_EQ(w.ticker->geometry(), QRect(227 - 85, 215 - 14, 83, 14));
+    EXPECT_EQ(w.ticker->CurrentText(), "Hi");
+    EXPECT_EQ(w.ticker->ShownFrame(), "Hi");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0], "GET /tickertext/ticker.txt HTTP/1.1");
+
+    // White on red: the text's pixels, smoothed at their edges, are the only ones with green in them.
+    const QImage bar = w.ticker->grab().toImage();
+    EXPECT_EQ(bar.pixelColor(bar.width() - 1, 0), QColor(Qt::red));
+    int whitish = 0;
+    for (int x = 0; x < bar.width(); ++x)
+        for (int y = 0; y < bar.height(); ++y)
+            whitish += bar.pixelColor(x, y).green() > 128 ? 1 : 0;
+    EXPECT_GT(whitish, 5);
+
+    // Duration 1: shown at the start and at the first one-second tick, gone at the second.
+    QSignalSpy ended(w.ticker, &StatusBarTicker::ended);
+    QTest::qWait(1300);
+    EXPECT_TRUE(w.ticker->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return !ended.isEmpty(); }, 3000));
+    EXPECT_FALSE(w.ticker->isVisible());
+    EXPECT_EQ(w.ticker->GetPhase(), StatusBarTicker::Phase::Ended);
+}
+
+TEST(StatusBarTicker, ATextThatFitsStandsStillALongerOneScrolls) {
+    TickerClock clock;
+    TickerServer server(clock.Record("CARD", "New practice tables every week", 60) +
+                        clock.Record("ZORVIK", "B", 60));
+    Window w;
+    w.ticker->SetClock([&] { return clock.now; });
+    w.ticker->Init(server.Address(), TickerKeywords(), Qt::white, Qt::red);
+    ASSERT_TRUE(w.ticker->Start());
+    ASSERT_TRUE(WaitFor([&] { return w.ticker->isVisible(); }));
+    EXPECT_EQ(w.ticker->CurrentText(), "New practice tables every week ... B");
+    const QString first = w.ticker->ShownFrame();
+    EXPECT_TRUE(first.startsWith("New practice")) << first.toStdString();
+    QTest::qWait(StatusBarTicker::kScrollMs * 2 + 50);
+    const QString later = w.ticker->ShownFrame();
+    EXPECT_TRUE(first.mid(2).startsWith(later.left(8)) || first.mid(3).startsWith(later.left(8)))
+        << first.toStdString() << " then " << later.toStdString();
+}
+
+TEST(StatusBarTicker, NothingCurrentNeverShowsTheBar) {
+    TickerClock clock;
+    TickerServer server(clock.Record("solitaire", "wrong case", 60) + clock.Record("ALL", "no time", 0));
+    Window w;
+    w.ticker->SetClock([&] { return clock.now; });
+    w.ticker->Init(server.Address(), TickerKeywords(), Qt::white, Qt::red);
+    QSignalSpy ended(w.ticker, &StatusBarTicker::ended);
+    ASSERT_TRUE(w.ticker->Start());
+    ASSERT_TRUE(WaitFor([&] { return !ended.isEmpty(); }, 4000));
+    EXPECT_FALSE(w.ticker->isVisible());
+}
+
+TEST(StatusBarTicker, AFileOverTheCapIsRefused) {
+    TickerClock clock;
+    QByteArray big = clock.Record("ALL", "Hi", 60);
+    big += QByteArray(StatusBarTicker::kMaxFileBytes, '\n');
+    TickerServer server(big);
+    Window w;
+    w.ticker->SetClock([&] { return clock.now; });
+    w.ticker->Init(server.Address(), TickerKeywords(), Qt::white, Qt::red);
+    QSignalSpy ended(w.ticker, &StatusBarTicker::ended);
+    ASSERT_TRUE(w.ticker->Start());
+    ASSERT_TRUE(WaitFor([&] { return !ended.isEmpty(); }));
+    EXPECT_FALSE(w.ticker->isVisible());
+    EXPECT_EQ(w.ticker->Problem(), "the announcement file is larger than 64 KiB");
+}
+
+TEST(StatusBarTicker, AddressesOtherThanHttpsOrLoopbackHttpAreNotFetched) {
+    for (const char* address : {"http://192.0.2.1/ticker.txt", "file:///etc/passwd", ""}) {
+        SCOPED_TRACE(address);
+        Window w;
+        w.ticker->Init(address, TickerKeywords(), Qt::white, Qt::red);
+        EXPECT_FALSE(w.ticker->Start());
+        EXPECT_EQ(w.ticker->GetPhase(), StatusBarTicker::Phase::Ended);
+        EXPECT_FALSE(w.ticker->Problem().empty());
+    }
+}
+
+TEST(StatusBarTicker, NoServerLeavesItOffQuietly) {
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const std::string address = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/t.txt";
+    closed.close();
+    Window w;
+    w.ticker->Init(address, TickerKeywords(), Qt::white, Qt::red);
+    QSignalSpy ended(w.ticker, &StatusBarTicker::ended);
+    ASSERT_TRUE(w.ticker->Start());
+    ASSERT_TRUE(WaitFor([&] { return !ended.isEmpty(); }));
+    EXPECT_FALSE(w.ticker->isVisible());
+}
+
+TEST(StatusBarTicker, StartUpTakesTheAddressFromTheSettingsAndStaysOffWhileCtrlIsHeld) {
+    TickerClock clock;
+    TickerServer server(clock.Record("ALL", "Hi", 60));
+    TempFolder folder;
+    WriteFile(folder.File("Twinfold.ini"), "[TICKER]\nAddress=" + server.Address() + "\n");
+    CConfig config(folder.File("Twinfold.ini"));
+    EXPECT_EQ(TickerAddress(CConfig(folder.File("none.ini"))), kDefaultTickerAddress);
+    EXPECT_EQ(TickerAddress(config), server.Address());
+
+    Window held;
+    EXPECT_FALSE(StartTickerUnlessControlHeld(*held.ticker, config, [] { return true; }));
+    int asked = 0;
+    EXPECT_FALSE(StartTickerUnlessControlHeld(*held.ticker, config, [&] { return ++asked == 2; }));
+    EXPECT_EQ(held.ticker->GetPhase(), StatusBarTicker::Phase::Idle);
+
+    Window w;
+    w.ticker->SetClock([&] { return clock.now; });
+    ASSERT_TRUE(StartTickerUnlessControlHeld(*w.ticker, config, [] { return false; }));
+    ASSERT_TRUE(WaitFor([&] { return w.ticker->isVisible(); }));
+    EXPECT_EQ(w.ticker->CurrentText(), "Hi");
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+} // namespace

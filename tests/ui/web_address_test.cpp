@@ -1,0 +1,162 @@
+#include "tests/ui/temp_folder.h"
+#include "ui/rooms_menu.h"
+#include "ui/url_opener.h"
+#include "ui/web_address.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct AddressCase {
+    const char* address;
+    bool web;    // opened from a room entry
+    bool ticker; // fetched as the ticker's file
+};
+
+const AddressCase kAddressCases[] = {
+    {"https://games.example.com/room/7?x=1#top", true, true},
+    {"http://games.example.com/room", true, false}, // plain http only from this machine
+    {"  HTTPS://Games.Example.com  ", true, true},  // blanks around it, scheme in capitals
+    {"http://127.0.0.1:8080/ticker.txt", true, true},
+    {"http://127.12.0.9/t", true, true},
+    {"http://localhost/t", true, true},
+    {"http://[::1]:99/t", true, true},
+    {"http://128.0.0.1/t", true, false},
+    {"http://127.0.0.1.example.com/t", true, false},
+    {"http://localhost@evil.example/t", false, false}, // a user name that hides the host
+    {"", false, false},
+    {"   ", false, false},
+    {"file:///etc/passwd", false, false},
+    {"ftp://files.example.com/x", false, false},
+    {"javascript:alert(1)", false, false},
+    {"xdg-open /bin/sh", false, false},
+    {"/usr/bin/xterm", false, false},
+    {"https://example.com/$(reboot)", true, true}, // no shell ever sees it: QDesktopServices, not system()
+    {"https://example.com/a b", false, false},
+    {"https://example.com/\"; rm -rf ~", false, false},
+    {"https://example.com/`id`", false, false},
+    {"https://", false, false},
+    {"https:///path", false, false},
+};
+
+TEST(WebAddress, OnlyHttpAndHttpsWithAHostOpen) {
+    for (const auto& c : kAddressCases) {
+        SCOPED_TRACE(c.address);
+        const AddressCheck web = CheckWebAddress(c.address);
+        EXPECT_EQ(web.allowed, c.web);
+        EXPECT_EQ(web.refusal.empty(), c.web);
+        EXPECT_EQ(CheckTickerAddress(c.address).allowed, c.ticker);
+    }
+}
+
+TEST(WebAddress, RefusalsAreOneSentenceNamingTheAddress) {
+    EXPECT_EQ(CheckWebAddress("").refusal, "Not opened: the entry has no address.");
+    EXPECT_EQ(CheckWebAddress("file:///etc/passwd").refusal,
+              "Not opened: \"file:///etc/passwd\" is not a web address (only http and https are opened).");
+    const std::string longAddress = "ftp://" + std::string(100, 'a');
+    const std::string refusal = CheckWebAddress(longAddress).refusal;
+    EXPECT_LT(refusal.size(), 140u) << refusal; // shortened for the status line
+    EXPECT_EQ(CheckWebAddress("ftp://x\n\x1b[2J").refusal.find('\x1b'), std::string::npos);
+}
+
+struct Opened {
+    std::vector<std::string> urls;
+    std::vector<std::string> status;
+};
+
+UrlOpener RecordingOpener(Opened& opened, bool handlerSucceeds = true) {
+    UrlOpener opener([&opened](const std::string& text) { opened.status.push_back(text); });
+    opener.SetHandler([&opened, handlerSucceeds](const QUrl& url) {
+        opened.urls.push_back(url.toString().toStdString());
+        return handlerSucceeds;
+    });
+    return opener;
+}
+
+TEST(UrlOpener, HandsWebAddressesToTheDesktopAndSaysOnceWhyOthersAreNot) {
+    Opened opened;
+    UrlOpener opener = RecordingOpener(opened);
+    EXPECT_TRUE(opener.OpenWebAddress(" https://games.example.com/room?id=3 "));
+    EXPECT_FALSE(opener.OpenWebAddress("file:///etc/passwd"));
+    EXPECT_FALSE(opener.OpenWebAddress(""));
+    EXPECT_EQ(opened.urls, std::vector<std::string>{"https://games.example.com/room?id=3"});
+    ASSERT_EQ(opened.status.size(), 2u); // one sentence per refused address
+    EXPECT_NE(opened.status[0].find("file:///etc/passwd"), std::string::npos);
+}
+
+TEST(UrlOpener, ADesktopWithoutABrowserIsSaidToo) {
+    Opened opened;
+    UrlOpener opener = RecordingOpener(opened, false);
+    EXPECT_FALSE(opener.OpenWebAddress("https://games.example.com/"));
+    EXPECT_EQ(opened.status,
+              std::vector<std::string>{"Not opened: the desktop has no web browser for the address."});
+}
+
+TEST(UrlOpener, OwnPagesOpenAsLocalFilesWithTheirSection) {
+    TempFolder folder;
+    WriteFile(folder.File("guide.html"), "<html></html>");
+    Opened opened;
+    UrlOpener opener = RecordingOpener(opened);
+    EXPECT_TRUE(opener.OpenOwnPage(folder.File("guide.html"), "feedback"));
+    EXPECT_FALSE(opener.OpenOwnPage(folder.File("missing.html")));
+    EXPECT_FALSE(opener.OpenOwnPage(""));
+    EXPECT_EQ(opened.urls, std::vector<std::string>{"file://" + folder.File("guide.html") + "#feedback"});
+    EXPECT_EQ(opened.status.size(), 2u);
+}
+
+struct RoomsCase {
+    const char* name;
+    std::string file;
+    std::vector<std::vector<std::string>> items; // id, caption, address
+};
+
+const RoomsCase kRoomsCases[] = {
+    {"three rooms in file order",
+     "[ZorvikRooms]\nLobby=https://a.example/l\nHall=https://a.example/h\nAttic=https://a.example/t\n",
+     {{"50000", "Lobby", "https://a.example/l"},
+      {"50001", "Hall", "https://a.example/h"},
+      {"50002", "Attic", "https://a.example/t"}}},
+    {"an entry without '=' has no address",
+     "[ZorvikRooms]\nJust a caption\n",
+     {{"50000", "Just a caption", ""}}},
+    {"split at the first '='", "[ZorvikRooms]\nA=b=c\n", {{"50000", "A", "b=c"}}},
+    {"a line of only '=' ends the list", "[ZorvikRooms]\nA=1\n=\nB=2\n", {{"50000", "A", "1"}}},
+    {"comments and other sections do not count",
+     "[OPTIONS]\nX=1\n[ZorvikRooms]\n; a comment\nA=1\n[WINDOW]\nB=2\n",
+     {{"50000", "A", "1"}}},
+    {"no section", "[OPTIONS]\nA=1\n", {}},
+    {"no file", "", {}},
+};
+
+TEST(RoomsMenu, ItemsFromTheSettingsFile) {
+    for (const auto& c : kRoomsCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        if (!c.file.empty())
+            WriteFile(folder.File("Twinfold.ini"), c.file);
+        std::vector<std::vector<std::string>> items;
+        for (const RoomItem& item : BuildRoomItems(CConfig(folder.File("Twinfold.ini"))))
+            items.push_back({std::to_string(item.id), item.caption, item.address});
+        EXPECT_EQ(items, c.items);
+    }
+}
+
+TEST(RoomsMenu, CommandsPastTheLastIdAreNotAnswered) {
+    TempFolder folder;
+    std::string file = "[ZorvikRooms]\n";
+    for (int i = 0; i < 2003; ++i)
+        file += "Room " + std::to_string(i) + "=https://rooms.example/" + std::to_string(i) + "\n";
+    WriteFile(folder.File("Twinfold.ini"), file);
+    const auto items = BuildRoomItems(CConfig(folder.File("Twinfold.ini")));
+    ASSERT_EQ(items.size(), 2003u);
+    EXPECT_EQ(items.back().id, 52002);
+    EXPECT_EQ(RoomAddress(items, 50000), "https://rooms.example/0");
+    EXPECT_EQ(RoomAddress(items, 52000), "https://rooms.example/2000");
+    EXPECT_EQ(RoomAddress(items, 52001), std::nullopt);
+    EXPECT_EQ(RoomAddress(items, 49999), std::nullopt);
+    EXPECT_EQ(RoomAddress({}, 50000), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+#include "ui/about_dlg.h"
+
+#include "ui/bundled_files.h"
+#include "ui/icons.h"
+#include "ui/url_opener.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kMakerNotice = "Written by the Twinfold Aide developers.\n"
+                                 "A helper for the browser game Twinfold Solitaire.";
+const char* const kCopyNotice = "This program is protected by copyright. Copying or passing it on, "
+                                "whole or in part, without the authors' permission is not allowed.";
+const char* const kNamesNotice =
+    "Twinfold Solitaire and Zorvik are names of their owners, used here only to say "
+    "which game this program helps with. Twinfold Aide is not made, endorsed or "
+    "supported by them.";
+const char* const kWebsiteText = "Practice table";
+const char* const kContactText = "Questions and wishes";
+
+// The notices' font: small, as on a printed label.
+constexpr int kNoticePixelSize = 11;
+
+QLabel* Notice(const char* text, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    QFont small = label->font();
+    small.setPixelSize(kNoticePixelSize);
+    label->setFont(small);
+    return label;
+}
+
+} // namespace
+
+LinkArea::LinkArea(const QString& text, QWidget* parent) : QWidget(parent), m_text(text) {
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(text);
+}
+
+QSize LinkArea::sizeHint() const {
+    return fontMetrics().size(Qt::TextSingleLine, m_text) + QSize(8, 4);
+}
+
+void LinkArea::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(QColor(0, 0, 255));
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+void LinkArea::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QWidget::mousePressEvent(event);
+}
+
+const char* const CAboutDlg::kProductLine = "Twinfold Aide 2.3 - Zorvik version";
+
+CAboutDlg::CAboutDlg(UrlOpener& opener, const std::string& programFolder, QWidget* parent)
+    : QDialog(parent), m_opener(opener), m_programFolder(programFolder) {
+    setWindowTitle("About Twinfold Aide");
+    setObjectName("aboutDialog");
+
+    auto* picture = new QLabel(this);
+    picture->setPixmap(QPixmap(QString::fromUtf8(icon::kProgram)));
+    picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    auto* product = new QLabel(QString::fromUtf8(kProductLine), this);
+    auto* maker = new QLabel(QString::fromUtf8(kMakerNotice), this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Vertical, this);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+
+    auto* website = new LinkArea(QString::fromUtf8(kWebsiteText), this);
+    website->setObjectName("websiteLink");
+    auto* contact = new LinkArea(QString::fromUtf8(kContactText), this);
+    contact->setObjectName("contactLink");
+    auto* websiteCaption = new QLabel("Website", this);
+    websiteCaption->setObjectName("websiteCaption");
+    websiteCaption->setAlignment(Qt::AlignCenter);
+    auto* contactCaption = new QLabel("Contact", this);
+    contactCaption->setObjectName("contactCaption");
+    contactCaption->setAlignment(Qt::AlignCenter);
+
+    auto* first = Notice(kCopyNotice, this);
+    first->setObjectName("copyNotice");
+    auto* second = Notice(kNamesNotice, this);
+    second->setObjectName("namesNotice");
+
+    auto* head = new QGridLayout;
+    head->addWidget(picture, 0, 0, 2, 1);
+    head->addWidget(product, 0, 1);
+    head->addWidget(maker, 1, 1);
+    head->addWidget(buttons, 0, 2, 2, 1, Qt::AlignTop);
+    head->setColumnStretch(1, 1);
+
+    auto* links = new QGridLayout;
+    links->addWidget(contactCaption, 0, 0);
+    links->addWidget(websiteCaption, 0, 1);
+    links->addWidget(contact, 1, 0);
+    links->addWidget(website, 1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(head);
+    layout->addLayout(links);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    first->setFixedWidth(340);
+    second->setFixedWidth(340);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &CAboutDlg::accept);
+    connect(website, &LinkArea::clicked, this, &CAboutDlg::OnWebsite);
+    connect(contact, &LinkArea::clicked, this, &CAboutDlg::OnContact);
+}
+
+void CAboutDlg::OnWebsite() {
+    m_opener.OpenOwnPage(FindBundledFile(kPracticeTablePage, m_programFolder));
+}
+
+void CAboutDlg::OnContact() {
+    m_opener.OpenOwnPage(FindBundledFile(kUserGuidePage, m_programFolder), kFeedbackSection);
+}

@@ -1,0 +1,186 @@
+#include "ui/status_bar_ticker.h"
+
+#include "settings/config.h"
+#include "ui/web_address.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+
+namespace {
+
+// A server that neither answers nor closes must not keep the request open for the whole run.
+constexpr int kTransferTimeoutMs = 15000;
+// The bar is 14 pixels high; its text is a little smaller than the window's.
+constexpr int kFontPixelSize = 11;
+
+} // namespace
+
+StatusBarTicker::StatusBarTicker(QWidget* parent)
+    : QWidget(parent), m_clock([] { return std::time(nullptr); }) {
+    setObjectName("statusBarTicker");
+    setFixedSize(kWidth, kHeight);
+    QFont small = font();
+    small.setPixelSize(kFontPixelSize);
+    setFont(small);
+    hide();
+    m_scrollTimer.setInterval(kScrollMs);
+    m_selectTimer.setInterval(kSelectMs);
+    connect(&m_scrollTimer, &QTimer::timeout, this, &StatusBarTicker::OnScrollTick);
+    connect(&m_selectTimer, &QTimer::timeout, this, &StatusBarTicker::OnSelectTick);
+}
+
+StatusBarTicker::~StatusBarTicker() {
+    if (m_reply)
+        m_reply->abort();
+}
+
+QRect StatusBarTicker::BarRect(const QSize& client) {
+    return {client.width() - 85, client.height() - kHeight, kWidth, kHeight};
+}
+
+void StatusBarTicker::Init(std::string address, std::vector<std::string> keywords, QColor textColour,
+                           QColor backColour) {
+    m_address = std::move(address);
+    m_keywords = std::move(keywords);
+    m_textColour = textColour;
+    m_backColour = backColour;
+}
+
+bool StatusBarTicker::Start() {
+    if (m_phase != Phase::Idle)
+        return false;
+    const AddressCheck check = CheckTickerAddress(m_address);
+    if (!check.allowed) {
+        Stop(check.refusal);
+        return false;
+    }
+    m_network = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request(QUrl(QString::fromStdString(m_address), QUrl::StrictMode));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    m_phase = Phase::Downloading;
+    m_reply = m_network->get(request);
+    connect(m_reply, &QNetworkReply::readyRead, this, &StatusBarTicker::OnReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &StatusBarTicker::OnFinished);
+    return true;
+}
+
+void StatusBarTicker::OnReadyRead() {
+    if (!m_reply)
+        return;
+    m_received += m_reply->read(kMaxFileBytes + 1 - m_received.size());
+    if (m_received.size() > kMaxFileBytes) {
+        m_reply->abort(); // finishes the reply, which ends the ticker
+    }
+}
+
+void StatusBarTicker::OnFinished() {
+    QNetworkReply* reply = m_reply;
+    if (!reply)
+        return;
+    reply->deleteLater();
+    m_reply = nullptr;
+    if (m_received.size() > kMaxFileBytes)
+        return Stop("the announcement file is larger than 64 KiB");
+    if (reply->error() != QNetworkReply::NoError)
+        return Stop("download failed: " + reply->errorString().toStdString());
+    m_received += reply->readAll();
+    if (m_received.size() > kMaxFileBytes)
+        return Stop("the announcement file is larger than 64 KiB");
+
+    m_records = ParseTickerText(
+        std::string_view(m_received.constData(), static_cast<std::size_t>(m_received.size())));
+    m_received.clear();
+    if (m_records.empty())
+        return Stop("the announcement file holds no announcement");
+
+    m_phase = Phase::Running;
+    m_elapsed = 0;
+    Select();
+    if (!m_text.empty()) {
+        OnScrollTick();
+        show();
+    }
+    m_scrollTimer.start();
+    m_selectTimer.start();
+}
+
+void StatusBarTicker::Select() {
+    m_text = SelectTickerText(m_records, m_keywords, m_clock(), m_elapsed);
+    const QList<uint> points =
+        QString::fromUtf8(m_text.data(), static_cast<qsizetype>(m_text.size())).toUcs4();
+    m_wideText.assign(points.begin(), points.end());
+}
+
+void StatusBarTicker::OnSelectTick() {
+    Select();
+    if (m_text.empty())
+        return Stop({});
+    ++m_elapsed;
+}
+
+void StatusBarTicker::OnScrollTick() {
+    m_frame = m_scroller.Frame(m_wideText, CharactersThatFit(m_wideText));
+    update();
+}
+
+std::size_t StatusBarTicker::CharactersThatFit(const std::u32string& text) const {
+    const QFontMetrics metrics(font());
+    QString prefix;
+    std::size_t count = 0;
+    for (char32_t c : text) {
+        prefix += QString::fromUcs4(&c, 1);
+        if (metrics.horizontalAdvance(prefix) > width())
+            break;
+        ++count;
+    }
+    return count;
+}
+
+QString StatusBarTicker::ShownFrame() const {
+    return QString::fromUcs4(m_frame.data(), static_cast<qsizetype>(m_frame.size()));
+}
+
+void StatusBarTicker::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), m_backColour);
+    painter.setPen(m_textColour);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ShownFrame());
+}
+
+void StatusBarTicker::Stop(std::string problem) {
+    m_problem = std::move(problem);
+    m_phase = Phase::Ended;
+    m_scrollTimer.stop();
+    m_selectTimer.stop();
+    m_records.clear();
+    m_text.clear();
+    m_wideText.clear();
+    m_frame.clear();
+    hide();
+    emit ended();
+}
+
+std::string TickerAddress(const CConfig& config) {
+    return config.GetString("TICKER", "Address", kDefaultTickerAddress);
+}
+
+bool ControlKeyHeld() {
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+bool StartTickerUnlessControlHeld(StatusBarTicker& ticker, const CConfig& config,
+                                  const std::function<bool()>& controlHeld) {
+    if (controlHeld && controlHeld())
+        return false;
+    ticker.Init(TickerAddress(config), TickerKeywords(), QColor(255, 255, 255), QColor(255, 0, 0));
+    // Asked again just before the download, as a key pressed while the window built counts too.
+    if (controlHeld && controlHeld())
+        return false;
+    return ticker.Start();
+}

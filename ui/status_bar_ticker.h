@@ -1,0 +1,106 @@
+#pragma once
+
+#include "news/ticker_text.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CConfig;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The news ticker: a small bar at the window's bottom right that shows the current announcements of a
+// file fetched once at start-up, white on red. A text that fits stands still; a longer one moves one
+// character to the left every 150 ms. The texts are chosen anew every second and the bar goes away
+// for good when none is current. The download runs in the background; every failure (a refused
+// address, no answer, a file over 64 KiB, nothing current) leaves the bar hidden and says nothing.
+class StatusBarTicker : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 83;
+    static constexpr int kHeight = 14;
+    static constexpr int kScrollMs = 150;
+    static constexpr int kSelectMs = 1000;
+    static constexpr qint64 kMaxFileBytes = 64 * 1024;
+
+    enum class Phase { Idle, Downloading, Running, Ended };
+
+    explicit StatusBarTicker(QWidget* parent);
+    ~StatusBarTicker() override;
+
+    // The bar's place in a window's client area of size `client`: 85 from the right, 14 from the bottom.
+    static QRect BarRect(const QSize& client);
+
+    void Init(std::string address, std::vector<std::string> keywords, QColor textColour, QColor backColour);
+    // Starts the download. False, and the ticker stays off, when the address is refused.
+    bool Start();
+    // The wall clock the announcements' times are compared with; tests set their own.
+    void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
+
+    Phase GetPhase() const { return m_phase; }
+    // The text chosen last; empty when nothing is current.
+    const std::string& CurrentText() const { return m_text; }
+    // What the bar shows now (the scrolled frame).
+    QString ShownFrame() const;
+    // Why the ticker stopped before showing anything; empty otherwise. For tests and the bug report.
+    const std::string& Problem() const { return m_problem; }
+
+signals:
+    // The ticker has ended: nothing current, or the download failed.
+    void ended();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void OnReadyRead();
+    void OnFinished();
+    void OnScrollTick();
+    void OnSelectTick();
+    void Stop(std::string problem);
+    void Select();
+    std::size_t CharactersThatFit(const std::u32string& text) const;
+
+    std::string m_address;
+    std::vector<std::string> m_keywords;
+    QColor m_textColour = Qt::white;
+    QColor m_backColour = Qt::red;
+    std::function<std::time_t()> m_clock;
+
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_received;
+
+    Phase m_phase = Phase::Idle;
+    std::string m_problem;
+    std::vector<TickerRecord> m_records;
+    long long m_elapsed = 0;
+    std::string m_text;
+    std::u32string m_wideText;
+    std::u32string m_frame;
+    TickerScroller m_scroller;
+    QTimer m_scrollTimer;
+    QTimer m_selectTimer;
+};
+
+// Our announcement file; key Address of section TICKER in the settings file replaces it.
+inline constexpr const char* kDefaultTickerAddress =
+    "https://twinfold-aide.example.org/tickertext/ticker.txt";
+std::string TickerAddress(const CConfig& config);
+
+// Whether a Ctrl key is held down now.
+bool ControlKeyHeld();
+
+// The start-up's step: unless Ctrl is held (`controlHeld`, asked twice as the window opens), sets the
+// ticker up with the address from `config`, this program's keywords and its colours, and starts it.
+// False when the ticker stays off.
+bool StartTickerUnlessControlHeld(StatusBarTicker& ticker, const CConfig& config,
+                                  const std::function<bool()>& controlHeld = ControlKeyHeld);

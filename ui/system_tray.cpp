@@ -1,0 +1,73 @@
+#include "ui/system_tray.h"
+
+#include <QAction>
+#include <QMenu>
+
+CSystemTray::CSystemTray(QObject* parent) : QObject(parent) {}
+
+CSystemTray::~CSystemTray() {
+    if (m_icon)
+        m_icon->hide();
+}
+
+bool CSystemTray::Create(const QString& tip, const QIcon& icon) {
+    m_menu = std::make_unique<QMenu>();
+    m_menu->setObjectName("trayMenu");
+    m_restore = m_menu->addAction("&Restore", this, &CSystemTray::restoreRequested);
+    m_menu->setDefaultAction(m_restore);
+    m_menu->addSeparator();
+    m_menu->addAction("&Options...", this, &CSystemTray::optionsRequested);
+    m_menu->addSeparator();
+    m_menu->addAction("&Exit", this, &CSystemTray::exitRequested);
+
+    m_icon = std::make_unique<QSystemTrayIcon>(icon);
+    m_icon->setToolTip(tip);
+    m_icon->setContextMenu(m_menu.get());
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, &CSystemTray::OnActivated);
+
+    m_enabled = QSystemTrayIcon::isSystemTrayAvailable();
+    m_hidden = !m_enabled;
+    if (m_enabled)
+        m_icon->show();
+    return m_enabled;
+}
+
+void CSystemTray::HideIcon() {
+    if (!m_icon || m_hidden)
+        return;
+    m_icon->hide();
+    m_hidden = true;
+}
+
+void CSystemTray::ShowIcon() {
+    if (!m_icon || !m_hidden)
+        return;
+    // A tray host may have started (or gone) since the icon was made.
+    m_enabled = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!m_enabled)
+        return;
+    m_icon->show();
+    m_hidden = false;
+}
+
+bool CSystemTray::IsShown() const {
+    return m_icon && !m_hidden && m_icon->isVisible();
+}
+
+void CSystemTray::OnActivated(QSystemTrayIcon::ActivationReason reason) {
+    // The right click's menu is the icon's context menu, which Qt opens at the pointer by itself.
+    if (reason == QSystemTrayIcon::DoubleClick)
+        emit restoreRequested();
+}
+
+MinimizeTo DecideMinimize(bool minimizeToTray, bool trayAvailable) {
+    if (!minimizeToTray)
+        return MinimizeTo::Taskbar;
+    return trayAvailable ? MinimizeTo::Tray : MinimizeTo::TaskbarNoTray;
+}
+
+const std::string& NoTrayRefusal() {
+    static const std::string s_text =
+        "No system tray runs on this desktop: minimised to the taskbar instead.";
+    return s_text;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <memory>
+#include <string>
+
+class QAction;
+class QMenu;
+
+// The icon in the desktop's system tray while the window is minimised there: tooltip "Twinfold Aide",
+// a menu Restore (the default, in bold) / Options... / Exit, and a double click that restores. It only
+// says what the user chose; the main window decides what that means.
+class CSystemTray : public QObject {
+    Q_OBJECT
+public:
+    explicit CSystemTray(QObject* parent = nullptr);
+    ~CSystemTray() override;
+
+    // Makes the icon with its menu and shows it. False, and the icon stays unused, when no tray host
+    // runs on the desktop.
+    bool Create(const QString& tip, const QIcon& icon);
+    // Removes the icon; it can be shown again. Nothing happens when it is not shown.
+    void HideIcon();
+    // Shows the icon again after HideIcon, if a tray host runs now. Nothing happens otherwise.
+    void ShowIcon();
+
+    // A tray host runs and the icon can be shown.
+    bool IsEnabled() const { return m_enabled; }
+    bool IsShown() const;
+    QMenu* Menu() const { return m_menu.get(); }
+    QSystemTrayIcon* Icon() const { return m_icon.get(); }
+
+signals:
+    void restoreRequested();
+    void optionsRequested();
+    void exitRequested();
+
+private:
+    void OnActivated(QSystemTrayIcon::ActivationReason reason);
+
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+    QAction* m_restore = nullptr;
+    bool m_enabled = false;
+    bool m_hidden = false;
+};
+
+// What minimising does with the "Minimize to tray" option and the desktop's tray.
+enum class MinimizeTo {
+    Taskbar,       // the option is off
+    Tray,          // hide the window, show the icon
+    TaskbarNoTray, // the option is on but no tray host runs: minimise as usual and say why
+};
+MinimizeTo DecideMinimize(bool minimizeToTray, bool trayAvailable);
+
+// The status line's sentence for MinimizeTo::TaskbarNoTray.
+const std::string& NoTrayRefusal();
