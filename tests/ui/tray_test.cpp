@@ -1,0 +1,160 @@
+// The tray icon on a private X server with a real tray host (trayer), clicked with real input events
+// (XTest). Each test runs in its own process on its own server, started by main below.
+#include "platform/x11/x11_desktop.h"
+#include "tests/xserver/xvfb_server.h"
+#include "ui/icons.h"
+#include "ui/system_tray.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+CXvfbServer* s_server = nullptr;
+
+class TrayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (s_server == nullptr)
+            GTEST_SKIP() << "no private X server";
+        std::string problem;
+        m_input = CX11Desktop::Connect(s_server->Display().c_str(), problem);
+        ASSERT_NE(m_input, nullptr) << problem;
+    }
+
+    // Starts the tray host and waits until Qt sees it.
+    void StartTrayHost() {
+        ASSERT_NE(s_server->Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                                   "--width", "120", "--height", "32", "--SetDockType", "false"}),
+                  0);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000))
+            << "trayer did not take the tray";
+    }
+
+    // The icon's place on the screen once the tray host has embedded it and placed it in its panel
+    // (until then Qt reports it at the origin); an empty rectangle when that does not happen.
+    QRect IconPlace(const CSystemTray& tray) {
+        QRect place;
+        const bool placed = QTest::qWaitFor(
+            [&] {
+                place = tray.Icon()->geometry();
+                return place.isValid() && place.width() > 1 && place.topLeft() != QPoint(0, 0);
+            },
+            10000);
+        return placed ? place : QRect();
+    }
+
+    void Click(QPoint at, MouseButton button, int times = 1) {
+        m_input->MovePointer({at.x(), at.y()});
+        QTest::qWait(50);
+        for (int i = 0; i < times; ++i) {
+            m_input->PressButton(button);
+            QTest::qWait(30);
+            m_input->ReleaseButton(button);
+            QTest::qWait(30);
+        }
+        QTest::qWait(200);
+    }
+
+    std::unique_ptr<CX11Desktop> m_input;
+};
+
+TEST_F(TrayTest, WithoutATrayHostTheIconIsRefusedAndMinimisingSaysWhy) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    CSystemTray tray;
+    EXPECT_FALSE(tray.Create("Twinfold Aide", QIcon(icon::kProgram)));
+    EXPECT_FALSE(tray.IsEnabled());
+    tray.ShowIcon();
+    EXPECT_FALSE(tray.IsShown());
+    EXPECT_EQ(DecideMinimize(true, tray.IsEnabled()), MinimizeTo::TaskbarNoTray);
+    EXPECT_EQ(NoTrayRefusal(), "No system tray runs on this desktop: minimised to the taskbar instead.");
+    EXPECT_EQ(DecideMinimize(true, true), MinimizeTo::Tray);
+    EXPECT_EQ(DecideMinimize(false, true), MinimizeTo::Taskbar);
+    EXPECT_EQ(DecideMinimize(false, false), MinimizeTo::Taskbar);
+}
+
+TEST_F(TrayTest, DoubleClickRestoresAndTheRightClickMenuOffersRestoreOptionsExit) {
+    StartTrayHost();
+    CSystemTray tray;
+    ASSERT_TRUE(tray.Create("Twinfold Aide", QIcon(icon::kProgram)));
+    EXPECT_TRUE(tray.IsShown());
+    EXPECT_EQ(tray.Icon()->toolTip(), "Twinfold Aide");
+    const QRect place = IconPlace(tray);
+    ASSERT_TRUE(place.isValid()) << "the icon was not embedded";
+
+    QSignalSpy restore(&tray, &CSystemTray::restoreRequested);
+    QSignalSpy options(&tray, &CSystemTray::optionsRequested);
+    QSignalSpy exit(&tray, &CSystemTray::exitRequested);
+    Click(place.center(), MouseButton::Primary, 2);
+    EXPECT_EQ(restore.count(), 1);
+
+    Click(place.center(), MouseButton::Secondary);
+    QMenu* menu = tray.Menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000)) << "no menu on the right click";
+    QStringList items;
+    for (QAction* a : menu->actions())
+        items << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(items, QStringList({"&Restore", "-", "&Options...", "-", "&Exit"}));
+    ASSERT_NE(menu->defaultAction(), nullptr); // the default item is drawn in bold
+    EXPECT_EQ(menu->defaultAction()->text(), "&Restore");
+    // The menu opens at the pointer, which is over the icon.
+    EXPECT_LE((menu->geometry().center() - place.center()).manhattanLength(),
+              menu->width() + menu->height() + place.width());
+
+    QAction* optionsItem = menu->actions().at(2);
+    Click(menu->mapToGlobal(menu->actionGeometry(optionsItem).center()), MouseButton::Primary);
+    EXPECT_EQ(options.count(), 1);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(restore.count(), 1);
+    EXPECT_EQ(exit.count(), 0);
+}
+
+TEST_F(TrayTest, HideAndShowTheIcon) {
+    StartTrayHost();
+    CSystemTray tray;
+    ASSERT_TRUE(tray.Create("Twinfold Aide", QIcon(icon::kProgram)));
+    tray.ShowIcon(); // shown already: nothing changes
+    EXPECT_TRUE(tray.IsShown());
+    tray.HideIcon();
+    tray.HideIcon();
+    EXPECT_FALSE(tray.IsShown());
+    EXPECT_FALSE(tray.Icon()->isVisible());
+    tray.ShowIcon();
+    EXPECT_TRUE(tray.IsShown());
+    EXPECT_TRUE(IconPlace(tray).isValid());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no server.
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
+    std::unique_ptr<CXvfbServer> server;
+    if (listing) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        server = std::make_unique<CXvfbServer>(
+            CXvfbServer::Options{.width = 800, .height = 600, .windowManager = false});
+        if (!server->Ok()) {
+            std::fprintf(stderr, "tray tests: %s\n", server->Error().c_str());
+            return 1;
+        }
+        s_server = server.get();
+        qputenv("DISPLAY", server->Display().c_str());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        // No session bus: the icon is the X11 embedded kind that trayer hosts.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    QApplication app(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    s_server = nullptr;
+    return result;
+}
