@@ -80,6 +80,9 @@ public:
 
     // The screen's size in pixels.
     virtual Point ScreenSize() = 0;
+    // The name the window manager gives itself, for a bug report; empty when there is none or it is
+    // not known.
+    virtual std::string WindowManagerName() { return {}; }
     // Copies the screen rectangle `r` (right/bottom exclusive) into `out`, sized exactly as `r`;
     // pixels outside the screen are black. `bitsPerPixel` receives the display's depth.
     virtual bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) = 0;

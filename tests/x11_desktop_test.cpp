@@ -71,6 +71,10 @@ protected:
     std::unique_ptr<CX11Desktop> desktop;
 };
 
+TEST_P(X11Test, NamesTheWindowManagerForABugReport) {
+    EXPECT_EQ(desktop->WindowManagerName(), WithWindowManager() ? "Openbox" : "");
+}
+
 TEST_P(X11Test, ListsWindowsTopFirstWithTitlesClassesAndOuterRectangles) {
     auto a = Show({.title = "First", .instance = "first", .className = "First", .x = 40, .y = 60});
     auto b = Show({.title = "Second",

@@ -620,6 +620,21 @@ Point CX11Desktop::ScreenSize() {
     return {m_impl->screen->width_in_pixels, m_impl->screen->height_in_pixels};
 }
 
+std::string CX11Desktop::WindowManagerName() {
+    Impl& x = *m_impl;
+    // An EWMH window manager names a window of its own on the root, and that window carries its name.
+    auto check = Wait(x.conn, xcb_get_property_reply,
+                      x.Ask(x.root, x.ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 1));
+    const auto windows = PropertyValues<xcb_window_t>(check.get());
+    if (windows.empty() || windows[0] == XCB_WINDOW_NONE)
+        return {};
+    auto name = Wait(x.conn, xcb_get_property_reply, x.Ask(windows[0], x.ewmh._NET_WM_NAME, x.ewmh.UTF8_STRING, 256));
+    if (!name)
+        return {};
+    const auto* text = static_cast<const char*>(xcb_get_property_value(name.get()));
+    return std::string(text, static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
+}
+
 bool CX11Desktop::CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) {
     Impl& x = *m_impl;
     if (r.IsEmpty())

@@ -23,6 +23,7 @@ public:
     WindowId RootWindow() override;
 
     Point ScreenSize() override;
+    std::string WindowManagerName() override;
     bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) override;
 
     Point PointerPosition() override;
