@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 namespace {
 
@@ -189,4 +190,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         err << kProgram << ": " << e.What() << '\n';
         return e.ExitStatus();
     }
+}
+
+std::string RecogniseText(const std::string& picturePath) {
+    std::ostringstream out;
+    RunCommandLine({"recognise", picturePath}, out, out);
+    return out.str();
 }

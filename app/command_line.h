@@ -7,3 +7,6 @@
 // The program's command-line interface. Returns the process exit status: 0 success, 1 a failed run,
 // 2 bad input (a usage error, a bad position or option).
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// What `recognise PICTURE` prints, error lines included; for the bug report's copy of that reading.
+std::string RecogniseText(const std::string& picturePath);

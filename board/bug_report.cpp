@@ -1,0 +1,160 @@
+#include "board/bug_report.h"
+
+#include "board/game_session.h"
+#include "model/position_text.h"
+#include "platform/desktop.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool WriteText(const fs::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+std::string FolderName(std::time_t now) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[32];
+    std::strftime(name, sizeof name, "%Y-%m-%d_%H-%M-%S", &local);
+    return name;
+}
+
+// A folder of its own, even for two reports in the same second.
+bool MakeReportFolder(const fs::path& parent, std::time_t now, fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(parent, error);
+    if (error)
+        return false;
+    // Reports hold screenshots and settings: the user's own.
+    fs::permissions(parent, fs::perms::owner_all, fs::perm_options::replace, error);
+    const std::string base = FolderName(now);
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        folder = parent / (attempt == 1 ? base : base + "-" + std::to_string(attempt));
+        if (fs::create_directory(folder, error))
+            return true;
+        if (error)
+            return false;
+    }
+    return false;
+}
+
+bool Capture(Desktop& desktop, const Rect& r, const fs::path& file, int& bitsPerPixel) {
+    if (r.right <= r.left || r.bottom <= r.top)
+        return false;
+    CExtBitmap picture;
+    return desktop.CaptureScreen(r, picture, bitsPerPixel) && picture.SavePng(file.string());
+}
+
+} // namespace
+
+std::string BugReportsFolder(const std::string& stateFolder) {
+    fs::path state = stateFolder;
+    if (state.empty()) {
+        const char* xdg = std::getenv("XDG_STATE_HOME");
+        const char* home = std::getenv("HOME");
+        // The specification asks for an absolute path and says to ignore anything else.
+        if (xdg != nullptr && xdg[0] == '/')
+            state = xdg;
+        else if (home != nullptr && home[0] == '/')
+            state = fs::path(home) / ".local" / "state";
+        else
+            return {};
+    }
+    return (state / "twinfold-aide" / "reports").string();
+}
+
+BugReportResult WriteBugReport(GameSession& session, Desktop& desktop, const BugReportOptions& options) {
+    BugReportResult result;
+    const std::string parent = BugReportsFolder(options.stateFolder);
+    if (parent.empty()) {
+        result.problem = "cannot write a bug report: neither XDG_STATE_HOME nor HOME names a folder";
+        return result;
+    }
+    fs::path folder;
+    if (!MakeReportFolder(parent, options.now != 0 ? options.now : std::time(nullptr), folder)) {
+        result.problem = "cannot write a bug report: the folder " + parent + " cannot be created";
+        return result;
+    }
+    result.folder = folder.string();
+
+    CTwinfoldBoard& board = session.Board();
+    const SessionSnapshot snapshot = session.Snapshot();
+    std::ostringstream notes;
+
+    // The game area as the scan takes it, and the window around it, taken together under the board's
+    // lock so that both show the same moment.
+    int bitsPerPixel = 0;
+    bool windowSaved = false;
+    std::optional<WindowInfo> window;
+    {
+        std::lock_guard lock(board.m_lock);
+        const WindowId id = board.m_lastGameWnd;
+        window = id != kNoWindow ? desktop.GetWindow(id) : std::nullopt;
+        if (snapshot.located && window) {
+            Rect area;
+            board.GetGameRect(area);
+            if (!Capture(desktop, area, folder / "game-area.png", bitsPerPixel))
+                notes << "game area: not captured\n";
+        } else {
+            notes << "game area: the game is not located\n";
+        }
+        if (window)
+            windowSaved = Capture(desktop, window->rect, folder / "game-window.png", bitsPerPixel);
+        if (!windowSaved)
+            notes << "game window: " << (window ? "not captured" : "no game window known") << "\n";
+    }
+
+    WriteText(folder / "position.txt",
+              (snapshot.boardFound ? FormatPosition(snapshot.position) : std::string("not read")) + "\n");
+    if (windowSaved && options.recognise)
+        WriteText(folder / "recognise.txt", options.recognise((folder / "game-window.png").string()));
+
+    std::ostringstream state;
+    state << "status: " << snapshot.statusText << "\n"
+          << "screen row: " << snapshot.screenRow << "\n"
+          << "located: " << (snapshot.located ? "yes" : "no") << "\n"
+          << "board read: " << (snapshot.boardFound ? "yes" : "no") << "\n"
+          << "games ended: " << snapshot.gamesEnded << "\n"
+          << "autoplay: " << (snapshot.autoplay ? "on" : "off") << "\n"
+          << "worker: " << (snapshot.workerAlive ? "running" : "not running") << "\n"
+          << "worker error: " << (snapshot.problem.empty() ? "none" : snapshot.problem) << "\n"
+          << notes.str();
+    WriteText(folder / "session.txt", state.str());
+
+    std::string trace;
+    for (const std::string& line : session.Trace().LastLines())
+        trace += line + "\n";
+    WriteText(folder / "trace.txt", trace);
+
+    if (!options.settingsFile.empty()) {
+        std::error_code error;
+        fs::copy_file(options.settingsFile, folder / "Twinfold.ini", error);
+    }
+
+    const Point screen = desktop.ScreenSize();
+    std::ostringstream system;
+    system << "version: " << options.version << "\n"
+           << "screen: " << screen.x << " x " << screen.y << ", " << bitsPerPixel << " bits per pixel\n"
+           << "window manager: " << desktop.WindowManagerName() << "\n";
+    if (window)
+        system << "game window: class " << window->classInstance << " / " << window->className << ", title \""
+               << window->title << "\", " << window->rect.right - window->rect.left << " x "
+               << window->rect.bottom - window->rect.top << " at (" << window->rect.left << ", "
+               << window->rect.top << ")\n";
+    else
+        system << "game window: none\n";
+    WriteText(folder / "system.txt", system.str());
+
+    result.ok = true;
+    return result;
+}

@@ -1,0 +1,168 @@
+// The bug report's diagnostics folder, written from a practice-table screenshot on the in-memory desktop.
+#include "app/command_line.h"
+#include "board/bug_report.h"
+#include "board/game_session.h"
+#include "support/fixtures.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "twinfold-report-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            m_path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code error;
+        fs::remove_all(m_path, error);
+    }
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+TEST(BugReport, SavesThePicturesAndWhatWasReadOfThem) {
+    const Fixture& fixture = FixtureNamed("window/seed-1.png");
+    GameOnDesktop game(fixture);
+    GameSession session(game.board);
+    ASSERT_TRUE(game.Locate());
+    game.desktop.Advance(1000);
+    ASSERT_EQ(session.IdleTick(), IdleResult::Changed);
+
+    ScratchFolder state;
+    const fs::path settings = state.Path() / "Twinfold.ini";
+    std::ofstream(settings) << "[OPTIONS]\nPlaySpeed=2500\n";
+    std::tm when{};
+    when.tm_year = 126;
+    when.tm_mon = 0;
+    when.tm_mday = 2;
+    when.tm_hour = 3;
+    when.tm_min = 4;
+    when.tm_sec = 5;
+    BugReportOptions options;
+    options.stateFolder = state.Path().string();
+    options.settingsFile = settings.string();
+    options.version = "9.8.7";
+    options.recognise = RecogniseText;
+    options.now = std::mktime(&when);
+    const BugReportResult report = WriteBugReport(session, game.desktop, options);
+    ASSERT_TRUE(report.ok) << report.problem;
+    const fs::path folder = report.folder;
+    EXPECT_EQ(folder, state.Path() / "twinfold-aide" / "reports" / "2026-01-02_03-04-05");
+
+    EXPECT_EQ(Read(folder / "position.txt"), fixture.position + "\n");
+    // The saved window reads back as the same position, by the command a user would run on it.
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCommandLine({"recognise", (folder / "game-window.png").string()}, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("position: " + fixture.position + "\n"), std::string::npos) << out.str();
+    EXPECT_EQ(Read(folder / "recognise.txt"), out.str());
+
+    CExtBitmap area;
+    ASSERT_TRUE(area.LoadPng((folder / "game-area.png").string()));
+    EXPECT_EQ(area.Width(), 500);
+    EXPECT_EQ(area.Height(), 490);
+    const CExtBitmap shot = LoadPicture(fixture.Path());
+    CExtBitmap window;
+    ASSERT_TRUE(window.LoadPng((folder / "game-window.png").string()));
+    EXPECT_EQ(window.Width(), shot.Width());
+    EXPECT_EQ(window.Height(), shot.Height());
+
+    const std::string sessionText = Read(folder / "session.txt");
+    EXPECT_NE(sessionText.find("status: " + session.Snapshot().statusText + "\n"), std::string::npos)
+        << sessionText;
+    EXPECT_NE(sessionText.find("screen row: 0\n"), std::string::npos) << sessionText;
+    const std::string trace = Read(folder / "trace.txt");
+    EXPECT_NE(trace.find(fixture.position), std::string::npos) << trace;
+    EXPECT_EQ(Read(folder / "Twinfold.ini"), "[OPTIONS]\nPlaySpeed=2500\n");
+    const std::string system = Read(folder / "system.txt");
+    EXPECT_NE(system.find("version: 9.8.7\n"), std::string::npos) << system;
+    const Point screen = game.desktop.ScreenSize();
+    EXPECT_NE(system.find("screen: " + std::to_string(screen.x) + " x " + std::to_string(screen.y)),
+              std::string::npos)
+        << system;
+    EXPECT_NE(system.find("title \"Twinfold Solitaire - Chromium\""), std::string::npos) << system;
+
+    // A second report in the same second gets a folder of its own.
+    const BugReportResult again = WriteBugReport(session, game.desktop, options);
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(fs::path(again.folder).filename(), "2026-01-02_03-04-05-2");
+}
+
+TEST(BugReport, WithoutAGameWindowTheReportSaysSo) {
+    CFakeDesktop desktop;
+    ScopedDesktop scope(desktop);
+    TestBoard board(desktop);
+    GameSession session(board);
+    ScratchFolder state;
+    BugReportOptions options;
+    options.stateFolder = state.Path().string();
+    const BugReportResult report = WriteBugReport(session, desktop, options);
+    ASSERT_TRUE(report.ok) << report.problem;
+    EXPECT_EQ(Read(fs::path(report.folder) / "position.txt"), "not read\n");
+    EXPECT_FALSE(fs::exists(fs::path(report.folder) / "game-window.png"));
+    EXPECT_NE(Read(fs::path(report.folder) / "session.txt").find("game window: no game window known"),
+              std::string::npos);
+}
+
+// Sets an environment variable for the object's lifetime.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name) {
+        const char* old = std::getenv(name);
+        if (old != nullptr)
+            m_old = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedVariable() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(BugReport, TheStateFolderFollowsXdg) {
+    EXPECT_EQ(BugReportsFolder("/somewhere"), "/somewhere/twinfold-aide/reports");
+    ScopedVariable home("HOME", "/home/player");
+    {
+        ScopedVariable xdg("XDG_STATE_HOME", "/xdg/state");
+        EXPECT_EQ(BugReportsFolder(), "/xdg/state/twinfold-aide/reports");
+    }
+    ScopedVariable relative("XDG_STATE_HOME", "relative/ignored");
+    EXPECT_EQ(BugReportsFolder(), "/home/player/.local/state/twinfold-aide/reports");
+}
+
+TEST(BugReport, AFolderThatCannotBeMadeIsOneSentence) {
+    CFakeDesktop desktop;
+    ScopedDesktop scope(desktop);
+    TestBoard board(desktop);
+    GameSession session(board);
+    ScratchFolder state;
+    std::ofstream(state.Path() / "file") << "in the way";
+    BugReportOptions options;
+    options.stateFolder = (state.Path() / "file").string();
+    const BugReportResult report = WriteBugReport(session, desktop, options);
+    EXPECT_FALSE(report.ok);
+    EXPECT_EQ(report.problem.find("cannot write a bug report: the folder "), 0u) << report.problem;
+}
+
+} // namespace
