@@ -196,3 +196,24 @@ int CConfig::GetSection(const std::string& section, std::vector<std::string>& na
     }
     return static_cast<int>(names.size());
 }
+
+bool CConfig::CanSave() const {
+    FileHandle existing(::open(m_filePath.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+    if (existing.Get() < 0 && errno != ENOENT)
+        return false;
+    // Saving replaces the file through a new one beside it, so the folder must take a new file too.
+    const std::string probe =
+        ResolvePath(GetFolderOf(m_filePath), ".Twinfold.ini.probe" + std::to_string(::getpid()));
+    FileHandle created(::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (created.Get() < 0)
+        return false;
+    ::unlink(probe.c_str());
+    return true;
+}
+
+std::string SettingsSaveProblem(const CConfig& config) {
+    if (config.CanSave())
+        return {};
+    return "Settings cannot be saved: " + GetFolderOf(config.GetFilePath()) +
+           " is not writable, so changes last until the program ends.";
+}

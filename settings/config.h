@@ -35,6 +35,14 @@ public:
     int GetSection(const std::string& section, std::vector<std::string>& names,
                    std::vector<std::string>& values) const;
 
+    // Whether a change could be saved now: the file can be written, or, while it does not exist, created
+    // in its folder. Tried for real, so it holds for any user.
+    bool CanSave() const;
+
 private:
     std::string m_filePath;
 };
+
+// For the start-up, which says it once on the status line: one sentence when the settings file cannot
+// be saved (the program then runs with the values it read, or the defaults), empty when it can.
+std::string SettingsSaveProblem(const CConfig& config);

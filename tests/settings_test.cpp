@@ -465,6 +465,27 @@ TEST(Config, FailedWriteInReadOnlyFolderKeepsTheOldFile) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"Twinfold.ini"});
 }
 
+TEST(Config, SaysOnceWhetherChangesCanBeSaved) {
+    TempFolder folder;
+    EXPECT_EQ(SettingsSaveProblem(CConfig(folder.File())), "") << "a missing file can be created";
+    WriteFile(folder.File(), "[OPTIONS]\n");
+    EXPECT_EQ(SettingsSaveProblem(CConfig(folder.File())), "");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"Twinfold.ini"}) << "the probe leaves nothing behind";
+
+    fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+    const int outcome = AsUnprivilegedUser([&] {
+        return SettingsSaveProblem(CConfig(folder.File())) ==
+                       "Settings cannot be saved: " + folder.Path().string() +
+                           " is not writable, so changes last until the program ends."
+                   ? 0
+                   : 1;
+    });
+    ASSERT_NE(outcome, kCouldNotDropPrivileges);
+    EXPECT_EQ(outcome, 0);
+}
+
 TEST(Config, WriteThroughALinkChangesTheTarget) {
     TempFolder folder;
     fs::create_directory(folder.Path() / "real");
