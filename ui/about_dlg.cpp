@@ -17,12 +17,12 @@ namespace {
 
 const char* const kMakerNotice = "Written by the Twinfold Aide developers.\n"
                                  "A helper for the browser game Twinfold Solitaire.";
-const char* const kCopyNotice = "This program is protected by copyright. Copying or passing it on, "
+// Broken by hand: a label that wraps by itself makes the dialog's fixed size guess its height wrong.
+const char* const kCopyNotice = "This program is protected by copyright. Copying it or passing it on,\n"
                                 "whole or in part, without the authors' permission is not allowed.";
-const char* const kNamesNotice =
-    "Twinfold Solitaire and Zorvik are names of their owners, used here only to say "
-    "which game this program helps with. Twinfold Aide is not made, endorsed or "
-    "supported by them.";
+const char* const kNamesNotice = "Twinfold Solitaire and Zorvik are names of their owners, used here only\n"
+                                 "to say which game this program helps with. Twinfold Aide is not made,\n"
+                                 "endorsed or supported by them.";
 const char* const kWebsiteText = "Practice table";
 const char* const kContactText = "Questions and wishes";
 
@@ -32,7 +32,7 @@ constexpr int kNoticePixelSize = 11;
 QLabel* Notice(const char* text, QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
+    label->setMargin(3);
     label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     QFont small = label->font();
     small.setPixelSize(kNoticePixelSize);
@@ -44,6 +44,7 @@ QLabel* Notice(const char* text, QWidget* parent) {
 
 LinkArea::LinkArea(const QString& text, QWidget* parent) : QWidget(parent), m_text(text) {
     setCursor(Qt::PointingHandCursor);
+    setMinimumSize(sizeHint());
     setToolTip(text);
 }
 
@@ -113,8 +114,6 @@ CAboutDlg::CAboutDlg(UrlOpener& opener, const std::string& programFolder, QWidge
     layout->addWidget(first);
     layout->addWidget(second);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    first->setFixedWidth(340);
-    second->setFixedWidth(340);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &CAboutDlg::accept);
     connect(website, &LinkArea::clicked, this, &CAboutDlg::OnWebsite);

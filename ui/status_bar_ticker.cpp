@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <utility>
 
 namespace {
 
@@ -93,9 +94,14 @@ void StatusBarTicker::OnFinished() {
     if (m_received.size() > kMaxFileBytes)
         return Stop("the announcement file is larger than 64 KiB");
 
-    m_records = ParseTickerText(
-        std::string_view(m_received.constData(), static_cast<std::size_t>(m_received.size())));
-    m_received.clear();
+    const QByteArray received = std::exchange(m_received, {});
+    Run(std::string_view(received.constData(), static_cast<std::size_t>(received.size())));
+}
+
+void StatusBarTicker::Run(std::string_view fileText) {
+    if (m_phase == Phase::Running || m_phase == Phase::Ended)
+        return;
+    m_records = ParseTickerText(fileText);
     if (m_records.empty())
         return Stop("the announcement file holds no announcement");
 

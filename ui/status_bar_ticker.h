@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CConfig;
@@ -42,6 +43,9 @@ public:
     void Init(std::string address, std::vector<std::string> keywords, QColor textColour, QColor backColour);
     // Starts the download. False, and the ticker stays off, when the address is refused.
     bool Start();
+    // Runs the ticker on an announcement file already at hand, as the download does with what it
+    // fetched (for previews; a started ticker takes no second file).
+    void Run(std::string_view fileText);
     // The wall clock the announcements' times are compared with; tests set their own.
     void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
 
