@@ -48,3 +48,18 @@ bool UrlOpener::OpenOwnPage(const std::string& path, const std::string& fragment
     }
     return true;
 }
+
+bool UrlOpener::OpenLocalFolder(const std::string& path) {
+    const QFileInfo folder(QString::fromStdString(path));
+    if (path.empty() || !folder.isDir()) {
+        if (m_status)
+            m_status("Not opened: " + path + " is not a folder.");
+        return false;
+    }
+    if (!m_handler(QUrl::fromLocalFile(folder.absoluteFilePath()))) {
+        if (m_status)
+            m_status("Not opened: the desktop has no file manager for " + path + ".");
+        return false;
+    }
+    return true;
+}

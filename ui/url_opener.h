@@ -23,6 +23,9 @@ public:
     // A page the program ships, by its path on this machine, with an optional fragment ("feedback").
     // False, with a sentence, when the page is not there.
     bool OpenOwnPage(const std::string& path, const std::string& fragment = {});
+    // A folder on this machine in the desktop's file manager (the bug report's). False, with a
+    // sentence, when it is not a folder.
+    bool OpenLocalFolder(const std::string& path);
 
 private:
     StatusSink m_status;

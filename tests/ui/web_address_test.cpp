@@ -104,6 +104,12 @@ TEST(UrlOpener, OwnPagesOpenAsLocalFilesWithTheirSection) {
     EXPECT_FALSE(opener.OpenOwnPage(""));
     EXPECT_EQ(opened.urls, std::vector<std::string>{"file://" + folder.File("guide.html") + "#feedback"});
     EXPECT_EQ(opened.status.size(), 2u);
+
+    // The bug report's folder.
+    EXPECT_TRUE(opener.OpenLocalFolder(folder.Path().string()));
+    EXPECT_FALSE(opener.OpenLocalFolder(folder.File("guide.html")));
+    EXPECT_EQ(opened.urls.back(), "file://" + folder.Path().string());
+    EXPECT_EQ(opened.status.back(), "Not opened: " + folder.File("guide.html") + " is not a folder.");
 }
 
 struct RoomsCase {
