@@ -628,7 +628,8 @@ std::string CX11Desktop::WindowManagerName() {
     const auto windows = PropertyValues<xcb_window_t>(check.get());
     if (windows.empty() || windows[0] == XCB_WINDOW_NONE)
         return {};
-    auto name = Wait(x.conn, xcb_get_property_reply, x.Ask(windows[0], x.ewmh._NET_WM_NAME, x.ewmh.UTF8_STRING, 256));
+    auto name =
+        Wait(x.conn, xcb_get_property_reply, x.Ask(windows[0], x.ewmh._NET_WM_NAME, x.ewmh.UTF8_STRING, 256));
     if (!name)
         return {};
     const auto* text = static_cast<const char*>(xcb_get_property_value(name.get()));
