@@ -108,11 +108,12 @@ void Sleep(int ms) {
 } // namespace
 
 int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
-    const Arguments a(args, 1, {"--no-free-cell"}, {});
+    const Arguments a(args, 1, {"--no-free-cell"}, {"--brain"});
     const Position position = ReadPosition(a.Word(0, "POSITION"));
     a.ExpectWords(1);
     CTwinfoldBoard board;
     board.m_useFreeCell = a.Flag("--no-free-cell") ? 0 : 1;
+    board.m_brainLevel = static_cast<int>(ParseInteger(a.Value("--brain").value_or("1"), "--brain", 1, 2));
     {
         std::lock_guard lock(board.m_lock);
         board.m_current = position.state;
@@ -125,7 +126,7 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
 }
 
 int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
-    const Arguments a(args, 1, {"--hint"}, {"--games", "--speed", "--trace"});
+    const Arguments a(args, 1, {"--hint"}, {"--games", "--speed", "--trace", "--brain"});
     a.ExpectWords(0);
     const int games = static_cast<int>(ParseInteger(a.Value("--games").value_or("0"), "--games", 0, 1000000));
     const bool hintOnly = a.Flag("--hint");
@@ -136,6 +137,9 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     if (const auto speed = a.Value("--speed"))
         period = static_cast<int>(ParseInteger(*speed, "--speed", 0, 3600000));
     period = std::max(period, kMinimumPeriodMs);
+    int brainLevel = settings.nBrainLevel == 2 ? 2 : 1;
+    if (const auto brain = a.Value("--brain"))
+        brainLevel = static_cast<int>(ParseInteger(*brain, "--brain", 1, 2));
 
     Trace trace(a.Value("--trace").value_or(""));
     if (trace.Failed())
@@ -150,6 +154,7 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     CTwinfoldBoard board;
     board.m_useFreeCell = settings.UseFreeCell != 0 ? 1 : 0;
     board.m_playAgain = settings.AlwaysPlayAgain != 0 ? 1 : 0;
+    board.m_brainLevel = brainLevel;
     StatusPrinter status(out);
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] {

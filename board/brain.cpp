@@ -4,7 +4,7 @@ namespace {
 
 // Level 2's table of searched positions in play: 2^18 entries (6 MB), ample for the play budget and
 // small enough to stay quick to reach.
-constexpr int kPlayTableBits = 18;
+constexpr int kPlayTableBits = 16;
 
 const Move kCellPair{0, 1, -1, 0, -1};
 
@@ -125,8 +125,10 @@ void Brain::Played(const Decision& decision, std::vector<MoveData>& plan) {
             plan.erase(plan.begin());
         break;
     case Decision::Source::StrongLine:
-        if (!m_line.empty())
+        if (!m_line.empty()) {
+            m_lineAt.ApplyMove(m_line.front());
             m_line.erase(m_line.begin());
+        }
         break;
     default:
         break;
@@ -196,12 +198,12 @@ bool Brain::KnownLost(const BoardState& current, const Setup& setup) const {
 
 bool Brain::FollowLine(const BoardState& current, const Setup& setup, Decision& decision) {
     const bool fits = !m_line.empty() && m_lineCells == setup.cellAvailable &&
-                      m_lineParking == setup.useFreeCell && SameCards(current, m_line.front().before);
+                      m_lineParking == setup.useFreeCell && SameCards(current, m_lineAt);
     if (!fits) {
         m_line.clear();
         if (KnownLost(current, setup))
             return false;
-        const SolveResult result = m_strong.Solve(current, setup.cellAvailable, setup.useFreeCell, m_limits);
+        SolveResult result = m_strong.Solve(current, setup.cellAvailable, setup.useFreeCell, m_limits);
         if (result.verdict == Verdict::Lost) {
             m_lost = true;
             m_lostPosition = current;
@@ -209,15 +211,13 @@ bool Brain::FollowLine(const BoardState& current, const Setup& setup, Decision& 
         }
         if (result.verdict != Verdict::Won || result.line.empty())
             return false;
-        BoardState at = current;
-        for (const Move& move : result.line) {
-            m_line.push_back(Record(at, move));
-            at = m_line.back().after;
-        }
-        if (!at.IsCleared()) { // never expected: a line the rules do not play out is not followed
-            m_line.clear();
+        BoardState end = current;
+        for (const Move& move : result.line)
+            end.ApplyMove(move);
+        if (!end.IsCleared()) // never expected: a line the rules do not play out is not followed
             return false;
-        }
+        m_line = std::move(result.line);
+        m_lineAt = current;
         m_lineCells = setup.cellAvailable;
         m_lineParking = setup.useFreeCell;
     }

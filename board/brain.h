@@ -77,7 +77,9 @@ private:
     std::mutex m_mutex; // the play step and a hint may decide on two threads
     StrongSolver m_strong;
     SolveLimits m_limits = kPlayLimits;
-    std::vector<MoveData> m_line; // level 2: the moves of the winning line not yet played
+    // Level 2: the moves of the winning line not yet played, and the position the first of them expects.
+    std::vector<Move> m_line;
+    BoardState m_lineAt;
     std::array<bool, 2> m_lineCells{false, false};
     bool m_lineParking = true;
     // Level 2: the last position proven lost, and its game's free cells and parking permission.

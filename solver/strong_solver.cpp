@@ -32,6 +32,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -152,11 +154,18 @@ std::uint64_t HashOf(const Key& k) {
 // cost the least to find.
 class StrongSolver::Table {
 public:
-    explicit Table(int bits) : m_entries(std::size_t{1} << bits), m_mask((std::size_t{1} << bits) - 1) {}
+    // Zeroed memory from calloc is free entries (generation 0) that the system maps only when first
+    // touched, so a short solve costs no time for the table's size.
+    explicit Table(int bits)
+        : m_entries(static_cast<Entry*>(std::calloc(std::size_t{1} << bits, sizeof(Entry)))),
+          m_mask((std::size_t{1} << bits) - 1) {
+        if (!m_entries)
+            throw std::bad_alloc();
+    }
 
     void NextSolve() {
         if (++m_generation == 0) { // after four billion solves: start again from a clean table
-            std::fill(m_entries.begin(), m_entries.end(), Entry{});
+            std::fill(m_entries.get(), m_entries.get() + m_mask + 1, Entry{});
             m_generation = 1;
         }
     }
@@ -196,7 +205,10 @@ private:
 
     std::size_t BucketOf(const Key& key) const { return HashOf(key) & m_mask & ~std::size_t{kWays - 1}; }
 
-    std::vector<Entry> m_entries;
+    struct Free {
+        void operator()(Entry* entries) const { std::free(entries); }
+    };
+    std::unique_ptr<Entry[], Free> m_entries;
     std::size_t m_mask;
     std::uint32_t m_generation = 1;
 };
