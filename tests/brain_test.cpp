@@ -48,4 +48,67 @@ TEST_F(EngineTest, TheStepPlaysDealtGamesAsThePlayOutDoes) {
             }
 }
 
+// Board point -> screen point in the fixture, and one click there (the pointer goes back to 0,0).
+std::string Click(int x, int y) {
+    return "M" + std::to_string(x + 291) + "," + std::to_string(y + 181) + " P R M0,0";
+}
+
+TEST_F(EngineTest, LevelTwoClicksTheMovesLevelOneNeverMakes) {
+    const struct {
+        const char* name;
+        const char* position;
+        std::string clicks;
+        int actionDelay;
+    } cases[] = {
+        // The only cell holds a Jack whose 2 is in the stock under the 5: the Jack makes room first.
+        {"a cell card onto an empty pile", "-/-/-/-/-/-/-/- Jx 825 0", Click(255, 60) + " " + Click(205, 150),
+         0},
+        {"a King from a cell onto an empty pile", "-/-/-/-/-/-/-/- K. - 2",
+         Click(255, 60) + " " + Click(205, 150), 0},
+        {"then the King is removed", "K/-/-/-/-/-/-/- .. - 3", Click(205, 150), 800},
+        {"the two cell cards", "-/-/-/-/-/-/-/- 49 - 0", Click(198, 60) + " " + Click(255, 60), 0},
+        // A raised cell card is the pair's second card already: clicking the other one pairs them.
+        {"the two cell cards, one raised", "-/-/-/-/-/-/-/- 4*9 - 0", Click(198, 60), 0},
+        {"a pile top onto an empty pile", "825/-/-/-/-/-/-/- xx J 0", Click(205, 150) + " " + Click(310, 150),
+         0},
+        // Lost: level 1's choice, here its pair of the free cells at their own points.
+        {"a lost position falls back to level 1", "3/-/-/-/-/-/-/3 94 - 1",
+         Click(197, 62) + " " + Click(264, 62), 0},
+    };
+    board.m_brainLevel = 2;
+    board.m_playHint = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.ClearEvents();
+        board.ResetSession();
+        board.SetPosition(c.position);
+        EXPECT_TRUE(board.PlayStep(false));
+        EXPECT_EQ(Trace(), c.clicks);
+        EXPECT_EQ(board.m_actionDelay, c.actionDelay);
+    }
+}
+
+TEST_F(EngineTest, LevelTwoFollowsItsLineAndShowsHintsWithoutDroppingThem) {
+    board.m_brainLevel = 2;
+    board.SetPosition("-/-/-/-/-/-/-/- Jx 825 0");
+    board.m_playHint = false;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(board.PlayStep(false));
+        EXPECT_EQ(board.GetHint().to, (Point{84, 42})) << "the Jack onto the left pile of row 1, shown again";
+    }
+    EXPECT_EQ(Trace(), "");
+
+    // Played, move by move: the Jack, the 5 parked, the 2 with the Jack, the 8 with the 5.
+    board.m_playHint = true;
+    const char* positions[] = {"-/-/-/-/-/-/-/- Jx 825 0", "J/-/-/-/-/-/-/- .x 825 1",
+                               "J/-/-/-/-/-/-/- 5x 82 1", "-/-/-/-/-/-/-/- 5x 8 2"};
+    for (const char* position : positions) {
+        board.SetPosition(position);
+        EXPECT_TRUE(board.PlayStep(false));
+    }
+    EXPECT_EQ(Trace(), Click(255, 60) + " " + Click(205, 150) + " " + Click(198, 443) + " " + Click(255, 60) +
+                           " " + Click(198, 443) + " " + Click(205, 150) + " " + Click(198, 443) + " " +
+                           Click(255, 60));
+}
+
 } // namespace
