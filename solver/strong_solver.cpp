@@ -28,6 +28,10 @@
 // 5. Positions equal up to the order of the piles and of the available cells are searched once
 //    (rule 4's reason again). Such a position found on the current line is not searched again either:
 //    the search then still answers the first position right, as a plain graph search does.
+// 6. When no card can be parked (no cell, or parking not allowed), a stock card leaves only with a
+//    partner from outside the stock, since only the stock's top is exposed and it cannot go onto a
+//    pile: a position whose stock holds more cards of a rank than there are partners outside it is
+//    lost. This is what keeps games without a free cell small.
 #include "solver/strong_solver.h"
 
 #include <algorithm>
@@ -69,12 +73,17 @@ enum class Kind : std::uint8_t {
     ParkStock,     // b: the empty cell
 };
 
+// Trivial, so that a node's list of steps costs nothing until it is filled.
 struct Step {
-    Kind kind = Kind::KingStock;
-    std::int8_t a = -1;
-    std::int8_t b = -1;
-    std::int16_t order = 0; // higher is tried first
+    Kind kind;
+    std::int8_t a;
+    std::int8_t b;
+    std::int16_t order; // higher is tried first
 };
+
+Step MakeStep(Kind kind, int a = -1, int b = -1) {
+    return {kind, static_cast<std::int8_t>(a), static_cast<std::int8_t>(b), 0};
+}
 
 Move ToMove(const Step& s) {
     switch (s.kind) {
@@ -106,15 +115,15 @@ Step PairOf(int p, int q) {
     if (p > q)
         std::swap(p, q);
     if (q < kStockPlace)
-        return {Kind::PairPiles, static_cast<std::int8_t>(p), static_cast<std::int8_t>(q)};
+        return MakeStep(Kind::PairPiles, p, q);
     if (q == kStockPlace)
-        return {Kind::PairStockPile, -1, static_cast<std::int8_t>(p)};
-    const auto cell = static_cast<std::int8_t>(q - kCellPlace);
+        return MakeStep(Kind::PairStockPile, -1, p);
+    const int cell = q - kCellPlace;
     if (p < kStockPlace)
-        return {Kind::PairPileCell, static_cast<std::int8_t>(p), cell};
+        return MakeStep(Kind::PairPileCell, p, cell);
     if (p == kStockPlace)
-        return {Kind::PairStockCell, -1, cell};
-    return {Kind::PairCells};
+        return MakeStep(Kind::PairStockCell, -1, cell);
+    return MakeStep(Kind::PairCells);
 }
 
 // A position as the search holds it, relative to the position the solve started from.
@@ -170,8 +179,8 @@ public:
         }
     }
 
-    bool Contains(const Key& key) const {
-        const std::size_t at = BucketOf(key);
+    bool Contains(const Key& key, std::uint64_t hash) const {
+        const std::size_t at = BucketOf(hash);
         for (int i = 0; i < kWays; ++i) {
             const Entry& e = m_entries[at + i];
             if (e.generation == m_generation && e.key == key)
@@ -180,8 +189,8 @@ public:
         return false;
     }
 
-    void Add(const Key& key, std::uint64_t work) {
-        const std::size_t at = BucketOf(key);
+    void Add(const Key& key, std::uint64_t hash, std::uint64_t work) {
+        const std::size_t at = BucketOf(hash);
         Entry* victim = &m_entries[at];
         for (int i = 0; i < kWays; ++i) {
             Entry& e = m_entries[at + i];
@@ -203,7 +212,7 @@ private:
         std::uint32_t work = 0;
     };
 
-    std::size_t BucketOf(const Key& key) const { return HashOf(key) & m_mask & ~std::size_t{kWays - 1}; }
+    std::size_t BucketOf(std::uint64_t hash) const { return hash & m_mask & ~std::size_t{kWays - 1}; }
 
     struct Free {
         void operator()(Entry* entries) const { std::free(entries); }
@@ -251,6 +260,11 @@ public:
             if (rank != 0 && !count(rank))
                 return false;
         }
+        for (int length = 1; length <= position.stock.GetSize(); ++length) {
+            m_stockRanks[length] = m_stockRanks[length - 1];
+            ++m_stockRanks[length][m_stock[length - 1]];
+        }
+        m_stockMustPair = !m_allowParking || (!m_cellAvailable[0] && !m_cellAvailable[1]);
         return true;
     }
 
@@ -272,10 +286,13 @@ public:
             return Outcome::Won;
         if (OverBudget() || depth >= kMaxDepth)
             return Outcome::Aborted;
-        const Key key = KeyOf(n);
-        if (m_table.Contains(key) || OnPath(key))
+        if (m_stockMustPair && StockStranded(n))
             return Outcome::Lost;
-        EnterPath(key);
+        const Key key = KeyOf(n);
+        const std::uint64_t hash = HashOf(key);
+        if (m_table.Contains(key, hash) || OnPath(key, hash))
+            return Outcome::Lost;
+        EnterPath(key, hash);
         const std::uint64_t nodesBefore = m_nodes;
         std::array<Step, kMaxSteps> steps;
         const int count = Generate(n, steps.data());
@@ -285,9 +302,9 @@ public:
             if (outcome == Outcome::Won)
                 m_line.push_back(ToMove(steps[i]));
         }
-        LeavePath(key);
+        LeavePath(hash);
         if (outcome == Outcome::Lost)
-            m_table.Add(key, m_nodes - nodesBefore);
+            m_table.Add(key, hash, m_nodes - nodesBefore);
         return outcome;
     }
 
@@ -306,6 +323,16 @@ private:
             m_outOfTime = std::chrono::steady_clock::now() - m_start >=
                           std::chrono::milliseconds(m_limits.milliseconds);
         return m_outOfTime;
+    }
+
+    // When no card can be parked, a stock card leaves only with a partner from outside the stock (only
+    // its top is exposed): a rank in the stock needs as many partners outside it.
+    bool StockStranded(const Node& n) const {
+        const auto& inStock = m_stockRanks[n.stock];
+        for (int r = 1; r < kKing; ++r)
+            if (inStock[r] > n.remaining[kKing - r] - inStock[kKing - r])
+                return true;
+        return false;
     }
 
     int Top(const Node& n, int pile) const {
@@ -339,9 +366,18 @@ private:
             else
                 d[i] = 0;
         }
-        for (int i = 1; i < kPiles; ++i)
-            for (int j = i; j > 0 && d[j - 1] > d[j]; --j)
-                std::swap(d[j - 1], d[j]);
+        // The 19 exchanges of the shortest sorting network for eight values: no branch to mispredict.
+        auto exchange = [&d](int a, int b) {
+            const std::uint16_t low = std::min(d[a], d[b]);
+            d[b] = std::max(d[a], d[b]);
+            d[a] = low;
+        };
+        exchange(0, 2), exchange(1, 3), exchange(4, 6), exchange(5, 7);
+        exchange(0, 4), exchange(1, 5), exchange(2, 6), exchange(3, 7);
+        exchange(0, 1), exchange(2, 3), exchange(4, 5), exchange(6, 7);
+        exchange(2, 4), exchange(3, 5);
+        exchange(1, 4), exchange(3, 6);
+        exchange(1, 2), exchange(3, 4), exchange(5, 6);
         const int c0 = CellCard(n, 0), c1 = CellCard(n, 1);
         const std::uint64_t cells = static_cast<std::uint64_t>(std::min(c0, c1) | std::max(c0, c1) << 4);
         Key k;
@@ -352,18 +388,18 @@ private:
         return k;
     }
 
-    bool OnPath(const Key& key) const {
-        if (m_pathCount[HashOf(key) % m_pathCount.size()] == 0)
+    bool OnPath(const Key& key, std::uint64_t hash) const {
+        if (m_pathCount[hash % m_pathCount.size()] == 0)
             return false;
         return std::find(m_path.begin(), m_path.end(), key) != m_path.end();
     }
-    void EnterPath(const Key& key) {
+    void EnterPath(const Key& key, std::uint64_t hash) {
         m_path.push_back(key);
-        ++m_pathCount[HashOf(key) % m_pathCount.size()];
+        ++m_pathCount[hash % m_pathCount.size()];
     }
-    void LeavePath(const Key& key) {
+    void LeavePath(std::uint64_t hash) {
         m_path.pop_back();
-        --m_pathCount[HashOf(key) % m_pathCount.size()];
+        --m_pathCount[hash % m_pathCount.size()];
     }
 
     // The moves to try, best first; a single forced move when one of the first three pruning rules
@@ -371,11 +407,11 @@ private:
     int Generate(const Node& n, Step* out) const {
         for (int i = 0; i < kPiles; ++i)
             if (Top(n, i) == kKing) {
-                out[0] = {Kind::KingPile, static_cast<std::int8_t>(i)};
+                out[0] = MakeStep(Kind::KingPile, i);
                 return 1;
             }
         if (StockTop(n) == kKing) {
-            out[0] = {Kind::KingStock};
+            out[0] = MakeStep(Kind::KingStock);
             return 1;
         }
         int emptyPile = -1;
@@ -384,8 +420,7 @@ private:
                 emptyPile = i;
         for (int k = 0; k < 2; ++k)
             if (CellCard(n, k) == kKing && emptyPile >= 0) {
-                out[0] = {Kind::CellToEmpty, static_cast<std::int8_t>(k),
-                          static_cast<std::int8_t>(emptyPile)};
+                out[0] = MakeStep(Kind::CellToEmpty, k, emptyPile);
                 return 1;
             }
 
@@ -419,12 +454,10 @@ private:
         if (emptyPile >= 0) {
             for (int k = 0; k < 2; ++k)
                 if (CellCard(n, k) != 0)
-                    add({Kind::CellToEmpty, static_cast<std::int8_t>(k), static_cast<std::int8_t>(emptyPile)},
-                        500);
+                    add(MakeStep(Kind::CellToEmpty, k, emptyPile), 500);
             for (int i = 0; i < kPiles; ++i)
                 if (Size(n, i) >= 2)
-                    add({Kind::PileToEmpty, static_cast<std::int8_t>(i), static_cast<std::int8_t>(emptyPile)},
-                        400);
+                    add(MakeStep(Kind::PileToEmpty, i, emptyPile), 400);
         }
         int emptyCell = -1;
         for (int k = 0; k < 2 && emptyCell < 0; ++k)
@@ -433,10 +466,9 @@ private:
         if (m_allowParking && emptyCell >= 0) {
             for (int i = 0; i < kPiles; ++i)
                 if (Size(n, i) != 0)
-                    add({Kind::ParkPile, static_cast<std::int8_t>(i), static_cast<std::int8_t>(emptyCell)},
-                        Size(n, i) >= 2 ? 300 : 100);
+                    add(MakeStep(Kind::ParkPile, i, emptyCell), Size(n, i) >= 2 ? 300 : 100);
             if (n.stock != 0)
-                add({Kind::ParkStock, -1, static_cast<std::int8_t>(emptyCell)}, 250);
+                add(MakeStep(Kind::ParkStock, -1, emptyCell), 250);
         }
         // A stable insertion sort: the lists are short, and it allocates nothing.
         for (int i = 1; i < count; ++i)
@@ -545,6 +577,9 @@ private:
     std::array<std::array<std::uint8_t, CardSet::kCapacity>, kPiles> m_piles{};
     std::array<std::uint8_t, kPiles> m_pileSize{};
     std::array<std::uint8_t, CardSet::kCapacity> m_stock{};
+    // m_stockRanks[n][r]: cards of rank r among the bottom n cards of the stock.
+    std::array<std::array<std::uint8_t, 14>, CardSet::kCapacity + 1> m_stockRanks{};
+    bool m_stockMustPair = false;
 
     std::vector<Key> m_path;
     std::array<std::uint16_t, 4096> m_pathCount{}; // positions on the line by hash, to skip most scans

@@ -88,6 +88,11 @@ const SolveCase kSolveCases[] = {
     {"one cell and an empty pile do the work of two cells", "-/-/-/-/-/-/-/- .x 5T38 0", true, Verdict::Won,
      "1 -1 -1 0 -1;0 0 -1 0 0;1 -1 -1 0 -1;1 -1 -1 0 -1;1 -1 -1 0 0"},
     {"ranks that cannot all pair", "5/5/8/-/-/-/-/- .. - 0", true, Verdict::Lost, nullptr},
+    // Only the stock's top is exposed: with nothing parked, its cards pair only with cards outside it.
+    {"stock cards without partners outside the stock", "-/-/-/-/-/-/-/- xx 5858 0", true, Verdict::Lost,
+     nullptr},
+    {"the same stock with two cells", "-/-/-/-/-/-/-/- .. 5858 0", true, Verdict::Won, nullptr},
+    {"the same stock with cells but no parking", "-/-/-/-/-/-/-/- .. 5858 0", false, Verdict::Lost, nullptr},
 };
 
 TEST(StrongSolver, VerdictsAndLines) {
@@ -133,14 +138,16 @@ TEST(StrongSolver, DealtGamesAreSolvedWithLinesTheTableAccepts) {
 
 TEST(StrongSolver, ABudgetSpentIsUnknown) {
     StrongSolver solver;
-    const Position p = Deal(957, 0); // proven lost only after many positions
+    const Position p = Deal(7363, 0); // won, but only after some five thousand positions
     const SolveResult byNodes = solver.Solve(p.state, p.cellAvailable, true, {1000, 0});
     EXPECT_EQ(byNodes.verdict, Verdict::Unknown);
     EXPECT_TRUE(byNodes.line.empty());
     EXPECT_LE(byNodes.nodes, 1001u);
-    // The table of the spent solve does not leak into the next one.
-    EXPECT_EQ(solver.Solve(p.state, p.cellAvailable, true, {}).verdict, Verdict::Lost);
-    EXPECT_EQ(solver.Solve(Deal(1, 0).state, {false, false}, true, {}).verdict, Verdict::Won);
+    // What the spent solve set aside does not leak into the next one.
+    const SolveResult unlimited = solver.Solve(p.state, p.cellAvailable, true, {});
+    EXPECT_EQ(unlimited.verdict, Verdict::Won);
+    EXPECT_GT(unlimited.nodes, 1000u);
+    EXPECT_TRUE(ClearsTheTable(p, unlimited.line));
 }
 
 TEST(StrongSolver, ACardInAnAbsentCellNeverLeaves) {
