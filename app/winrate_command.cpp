@@ -152,9 +152,11 @@ int CommandWinrate(const std::vector<std::string>& args, std::ostream& out) {
         out << "won " << wonWinnable << " of " << winnable << " winnable (" << Percent(wonWinnable, winnable)
             << "); " << notWinnable << " not winnable, " << unknown << " unknown\n";
     std::sort(decisions.begin(), decisions.end());
-    const double median = decisions.empty() ? 0.0 : decisions[(decisions.size() - 1) / 2];
-    const double worst = decisions.empty() ? 0.0 : decisions.back();
-    out << "decision time: median " << Milliseconds(median) << ", worst " << Milliseconds(worst) << " over "
-        << decisions.size() << " decisions\n";
+    auto at = [&](double fraction) {
+        return decisions.empty() ? 0.0
+                                 : decisions[static_cast<std::size_t>(fraction * (decisions.size() - 1))];
+    };
+    out << "decision time: median " << Milliseconds(at(0.5)) << ", 99th percentile " << Milliseconds(at(0.99))
+        << ", worst " << Milliseconds(at(1.0)) << " over " << decisions.size() << " decisions\n";
     return 0;
 }

@@ -2,9 +2,16 @@
 
 #include "board/twinfold_board.h"
 
-#include <chrono>
+#include <ctime>
 
 namespace {
+
+// The processor time of the calling thread: a decision's own cost, whatever else the machine runs.
+double ThreadMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 CardSet Reread(const CardSet& cards) {
     CardSet out;
@@ -30,7 +37,6 @@ BoardState AsRecognised(const BoardState& state) {
 }
 
 PlayOutResult PlayOut(Brain& brain, const Position& start, int level, bool useFreeCell, int maxMoves) {
-    using Clock = std::chrono::steady_clock;
     const TwinfoldSolver solver;
     std::vector<MoveData> plan;
     brain.Forget();
@@ -38,10 +44,10 @@ PlayOutResult PlayOut(Brain& brain, const Position& start, int level, bool useFr
     BoardState state = start.state;
     PlayOutResult result;
     while (static_cast<int>(result.moves.size()) < maxMoves) {
-        const auto began = Clock::now();
-        const Decision decision =
-            brain.Decide(AsRecognised(state), setup, solver, plan, Brain::OnMiss::PlanAfresh);
-        result.decisionMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+        const BoardState seen = AsRecognised(state);
+        const double began = ThreadMilliseconds();
+        const Decision decision = brain.Decide(seen, setup, solver, plan, Brain::OnMiss::PlanAfresh);
+        result.decisionMs.push_back(ThreadMilliseconds() - began);
         const NextAction action = decision.Action();
         if (action != NextAction::Move && action != NextAction::CellPair)
             break;

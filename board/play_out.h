@@ -9,7 +9,7 @@
 struct PlayOutResult {
     bool won = false;
     std::vector<Move> moves;        // as the table took them
-    std::vector<double> decisionMs; // each decision's own time, in milliseconds
+    std::vector<double> decisionMs; // each decision's processor time, in milliseconds
 };
 
 // Plays `start` as the play step plays the table, with the same decisions: each decided move is made as

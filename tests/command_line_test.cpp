@@ -157,16 +157,16 @@ TEST(CommandLine, WinrateLinesAndSummary) {
          {R"(4 won \d+ moves, longest decision [0-9.]+ ms, winnable \(solved in [0-9.]+ ms\))",
           R"(5 lost \d+ moves, longest decision [0-9.]+ ms, winnable \(solved in [0-9.]+ ms\))",
           R"(won 1 of 2 \(50\.0 %\))", R"(won 1 of 2 winnable \(50\.0 %\); 0 not winnable, 0 unknown)",
-          R"(decision time: median [0-9.]+ ms, worst [0-9.]+ ms over \d+ decisions)"}},
+          R"(decision time: median [0-9.]+ ms, 99th percentile [0-9.]+ ms, worst [0-9.]+ ms over \d+ decisions)"}},
         {{"winrate", "--seeds", "4-5", "--brain", "2"},
          {R"(4 won \d+ moves, longest decision [0-9.]+ ms)",
           R"(5 won \d+ moves, longest decision [0-9.]+ ms)", R"(won 2 of 2 \(100\.0 %\))",
-          R"(decision time: median [0-9.]+ ms, worst [0-9.]+ ms over \d+ decisions)"}},
+          R"(decision time: median [0-9.]+ ms, 99th percentile [0-9.]+ ms, worst [0-9.]+ ms over \d+ decisions)"}},
         // Seed 9 with no cell cannot be won at all.
         {{"winrate", "--seeds", "9-9", "--cells", "0", "--brain", "2", "--limit", "2000"},
          {R"(9 lost \d+ moves, longest decision [0-9.]+ ms, not winnable \(solved in [0-9.]+ ms\))",
           R"(won 0 of 1 \(0\.0 %\))", R"(won 0 of 0 winnable \(0\.0 %\); 1 not winnable, 0 unknown)",
-          R"(decision time: median [0-9.]+ ms, worst [0-9.]+ ms over \d+ decisions)"}},
+          R"(decision time: median [0-9.]+ ms, 99th percentile [0-9.]+ ms, worst [0-9.]+ ms over \d+ decisions)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[2] + " " + c.args[4]);
