@@ -311,12 +311,9 @@ bool CTwinfoldBoard::PlayStep(bool refresh) {
     case Decision::Source::NewPlan:
     case Decision::Source::StrongLine: {
         m_missCount = 0;
-        const MoveData& move = decision.move;
-        const bool king =
-            move.fromStock ? move.toSide == -1 && move.toRow == -1
-                           : move.fromRow >= 0 && move.fromSide == move.toSide && move.fromRow == move.toRow;
         // A King of the strong line waits as long as one played by PlayKingNow.
-        if (ExecuteMove(move) && king && decision.source == Decision::Source::StrongLine)
+        if (ExecuteMove(decision.move) && decision.move.IsKingRemoval() &&
+            decision.source == Decision::Source::StrongLine)
             m_actionDelay = kAfterKingMs;
         // A shown hint keeps its move, so that the same hint shows until the position changes.
         if (m_playHint)

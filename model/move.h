@@ -17,6 +17,11 @@ struct Move {
 
     // Two pile tops of the same row, one from each group.
     bool IsFacingPair() const { return fromStock == 0 && fromRow == toRow && fromSide != toSide; }
+    // A King removed from a pile top or the stock top.
+    bool IsKingRemoval() const {
+        return fromStock ? toSide == -1 && toRow == -1
+                         : fromRow >= 0 && fromSide == toSide && fromRow == toRow;
+    }
 
     friend bool operator==(const Move&, const Move&) = default;
 };
