@@ -64,18 +64,6 @@ bool SameCards(const BoardState& a, const BoardState& b) {
            a.cells[1].rank == b.cells[1].rank;
 }
 
-// `later` holds the bottom part of `earlier` (or, for a pile, at most one card moved onto it).
-bool KeepsBottomOf(const CardSet& later, const CardSet& earlier, bool singleMayDiffer) {
-    if (later.GetSize() > earlier.GetSize())
-        return false;
-    if (singleMayDiffer && later.GetSize() <= 1)
-        return true;
-    for (int i = 0; i < later.GetSize(); ++i)
-        if (later.GetAt(i).rank != earlier.GetAt(i).rank)
-            return false;
-    return true;
-}
-
 } // namespace
 
 NextAction Decision::Action() const {
@@ -102,7 +90,6 @@ void Brain::SetLimits(const SolveLimits& limits) {
 void Brain::Forget() {
     std::lock_guard lock(m_mutex);
     m_line.clear();
-    m_lost = false;
 }
 
 Decision Brain::Decide(const BoardState& current, const Setup& setup, const TwinfoldSolver& solver,
@@ -184,31 +171,12 @@ Decision Brain::DecideNormal(const BoardState& current, const Setup& setup, cons
     return d;
 }
 
-bool Brain::KnownLost(const BoardState& current, const Setup& setup) const {
-    if (!m_lost || setup.cellAvailable != m_lostSetup.cellAvailable ||
-        setup.useFreeCell != m_lostSetup.useFreeCell)
-        return false;
-    // A position that can follow the lost one in the same game is lost as well.
-    for (int i = 0; i < 8; ++i)
-        if (!KeepsBottomOf(current.piles[i], m_lostPosition.piles[i], true))
-            return false;
-    return KeepsBottomOf(current.stock, m_lostPosition.stock, false) &&
-           current.CountCards() <= m_lostPosition.CountCards();
-}
-
 bool Brain::FollowLine(const BoardState& current, const Setup& setup, Decision& decision) {
     const bool fits = !m_line.empty() && m_lineCells == setup.cellAvailable &&
                       m_lineParking == setup.useFreeCell && SameCards(current, m_lineAt);
     if (!fits) {
         m_line.clear();
-        if (KnownLost(current, setup))
-            return false;
         SolveResult result = m_strong.Solve(current, setup.cellAvailable, setup.useFreeCell, m_limits);
-        if (result.verdict == Verdict::Lost) {
-            m_lost = true;
-            m_lostPosition = current;
-            m_lostSetup = setup;
-        }
         if (result.verdict != Verdict::Won || result.line.empty())
             return false;
         BoardState end = current;

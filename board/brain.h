@@ -62,7 +62,7 @@ public:
                     std::vector<MoveData>& plan, OnMiss onMiss);
     // The decision's move was made: it leaves the plan or the line.
     void Played(const Decision& decision, std::vector<MoveData>& plan);
-    // A new game begins: the line and what is known of the last position are dropped.
+    // A new game begins: level 2's line is dropped.
     void Forget();
 
     // Level 2's budget per solve (kPlayLimits unless changed).
@@ -72,7 +72,6 @@ private:
     Decision DecideNormal(const BoardState& current, const Setup& setup, const TwinfoldSolver& solver,
                           std::vector<MoveData>& plan, OnMiss onMiss) const;
     bool FollowLine(const BoardState& current, const Setup& setup, Decision& decision);
-    bool KnownLost(const BoardState& current, const Setup& setup) const;
 
     std::mutex m_mutex; // the play step and a hint may decide on two threads
     StrongSolver m_strong;
@@ -82,8 +81,4 @@ private:
     BoardState m_lineAt;
     std::array<bool, 2> m_lineCells{false, false};
     bool m_lineParking = true;
-    // Level 2: the last position proven lost, and its game's free cells and parking permission.
-    bool m_lost = false;
-    BoardState m_lostPosition;
-    Setup m_lostSetup;
 };

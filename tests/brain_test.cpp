@@ -48,6 +48,69 @@ TEST_F(EngineTest, TheStepPlaysDealtGamesAsThePlayOutDoes) {
             }
 }
 
+const char* SourceName(Decision::Source source) {
+    switch (source) {
+    case Decision::Source::StrongLine:
+        return "line";
+    case Decision::Source::NoMoves:
+        return "no moves";
+    case Decision::Source::CellPair:
+        return "cell pair";
+    case Decision::Source::NewPlan:
+        return "new plan";
+    default:
+        return "other";
+    }
+}
+
+TEST(Brain, LevelTwoTakesLevelOnesChoiceWhenItFindsNoWin) {
+    const struct {
+        const char* name;
+        const char* position;
+        SolveLimits limits;
+        const char* source;
+    } cases[] = {
+        {"won", "-/-/-/-/-/-/-/- Jx 825 0", Brain::kPlayLimits, "line"},
+        {"the budget runs out: level 1 finds nothing", "-/-/-/-/-/-/-/- Jx 825 0", {1, 0}, "no moves"},
+        {"lost: level 1 pairs the cells", "3/-/-/-/-/-/-/3 94 - 1", Brain::kPlayLimits, "cell pair"},
+    };
+    const TwinfoldSolver solver;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Brain brain;
+        brain.SetLimits(c.limits);
+        const Position p = ParseOrFail(c.position);
+        std::vector<MoveData> plan;
+        const Decision d =
+            brain.Decide(p.state, {p.cellAvailable, true, 2}, solver, plan, Brain::OnMiss::Report);
+        EXPECT_STREQ(SourceName(d.source), c.source);
+    }
+}
+
+// The line is solved once and followed while the positions read are the ones it expects, whatever their
+// meter and however their cells came to be empty; any other position is solved again.
+TEST(Brain, LevelTwoSolvesOnceAndFollows) {
+    const TwinfoldSolver solver;
+    Brain brain;
+    std::vector<MoveData> plan;
+    Position p = ParseOrFail("8/-/-/-/-/-/-/4 T9 53 0");
+    const Brain::Setup setup{p.cellAvailable, true, 2};
+    const Decision first = brain.Decide(p.state, setup, solver, plan, Brain::OnMiss::Report);
+    ASSERT_EQ(first.source, Decision::Source::StrongLine);
+    brain.SetLimits({1, 0}); // a solve from now on gives up at once
+    p.state = AsRecognised(first.move.after);
+    p.state.meter = 2;
+    for (Decision d = first; !p.state.IsCleared();) {
+        brain.Played(d, plan);
+        d = brain.Decide(p.state, setup, solver, plan, Brain::OnMiss::Report);
+        ASSERT_EQ(d.source, Decision::Source::StrongLine) << FormatPosition(p);
+        p.state = AsRecognised(d.move.after);
+    }
+    const Position other = ParseOrFail("8/-/-/-/-/-/-/5 T9 43 0");
+    EXPECT_NE(brain.Decide(other.state, setup, solver, plan, Brain::OnMiss::Report).source,
+              Decision::Source::StrongLine);
+}
+
 // Board point -> screen point in the fixture, and one click there (the pointer goes back to 0,0).
 std::string Click(int x, int y) {
     return "M" + std::to_string(x + 291) + "," + std::to_string(y + 181) + " P R M0,0";
