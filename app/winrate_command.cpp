@@ -17,7 +17,8 @@
 namespace {
 
 constexpr long kMaxSeed = 4294967295L;
-constexpr std::uint64_t kMaxDeals = 1000000;
+// Every decision's time is kept for the median: a hundred thousand deals keep a few million.
+constexpr std::uint64_t kMaxDeals = 100000;
 constexpr int kProgressWidth = 40;
 // The verdict's solver: 2^18 entries (6 MB) hold the biggest searches of dealt games; a larger table
 // only reaches memory more slowly.

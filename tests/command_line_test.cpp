@@ -121,7 +121,7 @@ const CliCase kCases[] = {
     {{"winrate", "--seeds", "0-4294967295"},
      2,
      "",
-     "twinfold-aide: --seeds spans more than 1000000 deals: \"0-4294967295\"\n"},
+     "twinfold-aide: --seeds spans more than 100000 deals: \"0-4294967295\"\n"},
     {{"winrate", "--seeds", "1-2", "--cells", "3"},
      2,
      "",
