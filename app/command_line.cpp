@@ -3,6 +3,7 @@
 #include "app/arguments.h"
 #include "app/play_commands.h"
 #include "app/screenshot_game.h"
+#include "app/winrate_command.h"
 #include "board/twinfold_board.h"
 #include "model/deal.h"
 #include "model/move_text.h"
@@ -31,14 +32,21 @@ Commands:
         Search a position; prints the result, then the chosen line, one move a line.
   deal SEED [--cells N]
         Print the position dealt for SEED, with N (0..2, default 2) available free cells.
-  hint POSITION [--no-free-cell]
-        Print the move the program would play next in a position, as five integers and in words.
-  play [--games N] [--speed MS] [--hint] [--trace FILE]
+  hint POSITION [--no-free-cell] [--brain 1|2]
+        Print the move the program would play next in a position, as five integers and in words,
+        at brain level 1 (default: plan a few moves ahead) or 2 (the strong solver's line).
+  play [--games N] [--speed MS] [--hint] [--trace FILE] [--brain 1|2]
         Find the game in a browser window on the X display and play it with the mouse (or, with
         --hint, print each hint) until N games have ended (0: no limit), the game window is gone
         or minimised, the primary mouse button is held still for three seconds, or Ctrl+C.
         --speed sets the cycle period (default: PlaySpeed of Twinfold.ini, at least 200 ms);
-        --trace writes one line per cycle: time, status, recognised position, moves clicked.
+        --trace writes one line per cycle: time, status, recognised position, moves clicked;
+        --brain sets the brain level for this run (default: nBrainLevel of Twinfold.ini).
+  winrate --seeds A-B [--cells N] [--brain 1|2] [--limit MS]
+        Play the games dealt for seeds A to B with N (0..2, default 2) free cells without a screen,
+        deciding as the play step does at brain level 1 (default) or 2; print one line per deal
+        (seed, won or lost, moves, longest decision) and a summary. --limit adds the strong
+        solver's verdict on each deal (winnable, not winnable, or unknown after MS milliseconds).
   recognise IMAGE.png [--origin X,Y]
         Read a screenshot of a browser window showing the game (or of the bare 500 x 490 game area)
         as the program reads the screen: where the game is, the game screen in view if any, the
@@ -170,8 +178,9 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     using Command = std::function<int(const std::vector<std::string>&, std::ostream&)>;
     const std::map<std::string, Command> commands{
-        {"moves", CommandMoves}, {"search", CommandSearch}, {"deal", CommandDeal},
-        {"hint", CommandHint},   {"play", CommandPlay},     {"recognise", CommandRecognise},
+        {"moves", CommandMoves},     {"search", CommandSearch}, {"deal", CommandDeal},
+        {"hint", CommandHint},       {"play", CommandPlay},     {"recognise", CommandRecognise},
+        {"winrate", CommandWinrate},
     };
     try {
         if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {

@@ -84,11 +84,12 @@ private:
 } // namespace
 
 int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
-    const Arguments a(args, 1, {"--no-free-cell"}, {});
+    const Arguments a(args, 1, {"--no-free-cell"}, {"--brain"});
     const Position position = ReadPosition(a.Word(0, "POSITION"));
     a.ExpectWords(1);
     CTwinfoldBoard board;
     board.m_useFreeCell = a.Flag("--no-free-cell") ? 0 : 1;
+    board.m_brainLevel = static_cast<int>(ParseInteger(a.Value("--brain").value_or("1"), "--brain", 1, 2));
     {
         std::lock_guard lock(board.m_lock);
         board.m_current = position.state;
@@ -172,7 +173,7 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
 }
 
 int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
-    const Arguments a(args, 1, {"--hint"}, {"--games", "--speed", "--trace"});
+    const Arguments a(args, 1, {"--hint"}, {"--games", "--speed", "--trace", "--brain"});
     a.ExpectWords(0);
     PlayOptions options;
     options.games = static_cast<int>(ParseInteger(a.Value("--games").value_or("0"), "--games", 0, 1000000));
@@ -184,6 +185,9 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     if (const auto speed = a.Value("--speed"))
         period = static_cast<int>(ParseInteger(*speed, "--speed", 0, 3600000));
     options.periodMs = std::max(period, kMinimumPeriodMs);
+    int brainLevel = settings.nBrainLevel == 2 ? 2 : 1;
+    if (const auto brain = a.Value("--brain"))
+        brainLevel = static_cast<int>(ParseInteger(*brain, "--brain", 1, 2));
 
     DesktopConnection connection = OpenDesktop();
     if (!connection.desktop)
@@ -194,6 +198,7 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     CTwinfoldBoard board;
     board.m_useFreeCell = settings.UseFreeCell != 0 ? 1 : 0;
     board.m_playAgain = settings.AlwaysPlayAgain != 0 ? 1 : 0;
+    board.m_brainLevel = brainLevel;
     GameSession session(board);
     if (const auto trace = a.Value("--trace"); trace && !session.Trace().OpenFile(*trace))
         throw UsageError("cannot write the trace file \"" + *trace + "\"");

@@ -74,24 +74,6 @@ private:
     bool m_down = true;
 };
 
-// The first King on a pile top (left group first, rows from the top), else on the stock top.
-bool FindKing(const BoardState& current, MoveData& record) {
-    auto make = [&](const Move& m) {
-        static_cast<Move&>(record) = m;
-        record.before = current;
-        record.after = current;
-        record.after.ApplyMove(m);
-        return true;
-    };
-    for (int s = 0; s < 2; ++s)
-        for (int r = 0; r < 4; ++r)
-            if (!current.Pile(s, r).IsEmpty() && current.Pile(s, r).Top().IsKing())
-                return make(Move{0, s, r, s, r});
-    if (!current.stock.IsEmpty() && current.stock.Top().IsKing())
-        return make(Move{1, -1, -1, -1, -1});
-    return false;
-}
-
 } // namespace
 
 Point CTwinfoldBoard::GetClickPoint(int side, int row) {
@@ -144,9 +126,12 @@ void CTwinfoldBoard::GetMoveCards(const Move& move, Card& source, Card& target) 
             target = source;
         return;
     }
-    if (move.fromRow < 0) { // from a free cell, onto a pile
+    if (move.fromRow < 0) { // from a free cell: onto a pile, or paired with the other cell's card
         source = current.cells[move.fromSide];
-        target = move.toRow >= 0 ? TopOr(current.Pile(move.toSide, move.toRow)) : Card{};
+        if (move.toRow >= 0)
+            target = TopOr(current.Pile(move.toSide, move.toRow));
+        else
+            target = move.toSide == 0 || move.toSide == 1 ? current.cells[move.toSide] : Card{};
         return;
     }
     source = TopOr(current.Pile(move.fromSide, move.fromRow));
@@ -281,34 +266,19 @@ bool CTwinfoldBoard::PlayKingNow() {
     return false;
 }
 
-bool CTwinfoldBoard::SearchPlan(const BoardState& position, std::vector<MoveData>& plan,
-                                bool anyKingPass) const {
-    const SearchOptions options = SearchOptionsFor(anyKingPass || m_useFreeCell != 0, anyKingPass);
-    for (int depth = 3; depth >= 0; --depth)
-        if (m_solver.Search(position, plan, 0, depth, options) != 0 && !plan.empty())
-            return true;
-    return anyKingPass && m_solver.RootSearch(position, plan, 0, 0, SearchOptionsFor(true, true)) != 0 &&
-           !plan.empty();
-}
-
 CTwinfoldBoard::NextAction CTwinfoldBoard::PlanNextMove(MoveData& move) {
     std::array<int, 2> available{};
     const BoardState current = GetCurrent(&available);
-    if (current.CountCards() == 0)
-        return NextAction::None;
-    if (current.meter == 0 && FindKing(current, move))
-        return NextAction::Move;
     std::vector<MoveData> plan;
-    if (SearchPlan(current, plan, false) || FindKing(current, move) || SearchPlan(current, plan, true)) {
-        if (!plan.empty())
-            move = AsPlayed(plan.front());
-        return NextAction::Move;
-    }
-    const Card& cell0 = current.cells[0];
-    const Card& cell1 = current.cells[1];
-    if (available[0] && available[1] && cell0.rank != 0 && cell1.rank != 0 && cell0.rank + cell1.rank == 13)
-        return NextAction::CellPair;
-    return NextAction::NoMoves;
+    const Decision decision =
+        m_brain.Decide(current, SetupFor(available), m_solver, plan, Brain::OnMiss::PlanAfresh);
+    if (decision.Action() == NextAction::Move)
+        move = AsPlayed(decision.move);
+    return decision.Action();
+}
+
+Brain::Setup CTwinfoldBoard::SetupFor(const std::array<int, 2>& available) const {
+    return {{available[0] != 0, available[1] != 0}, m_useFreeCell != 0, m_brainLevel};
 }
 
 bool CTwinfoldBoard::PlayStep(bool refresh) {
@@ -316,51 +286,44 @@ bool CTwinfoldBoard::PlayStep(bool refresh) {
     if (refresh && (!CheckGameWindow() || !ScanCycle()))
         return false;
 
-    const BoardState current = GetCurrent();
-    if (current.CountCards() == 0)
-        return true;
-    if (current.meter == 0 && PlayKingNow())
-        return true;
-
-    if (!m_plannedMoves.empty()) {
-        const MoveData first = m_plannedMoves.front();
-        if (current == first.before) {
-            m_missCount = 0;
-            ExecuteMove(first);
-            if (m_playHint)
-                m_plannedMoves.erase(m_plannedMoves.begin());
-            return true;
-        }
+    std::array<int, 2> available{};
+    const BoardState current = GetCurrent(&available);
+    const Brain::Setup setup = SetupFor(available);
+    Decision decision = m_brain.Decide(current, setup, m_solver, m_plannedMoves, Brain::OnMiss::Report);
+    if (decision.source == Decision::Source::PlanMiss) {
         ++m_missCount;
         m_plannedMoves.clear();
         if (!(m_missCount > 3 && m_autoPlay))
             return PlayStep(true);
         Pause(kMissPauseMs);
         m_missCount = 0;
+        decision = m_brain.Decide(current, setup, m_solver, m_plannedMoves, Brain::OnMiss::Report);
     }
 
-    if (current.IsCleared()) {
-        ClearHint();
-        SetStatus(StatusText::NoMovesLeft);
+    switch (decision.source) {
+    case Decision::Source::Nothing:
+    case Decision::Source::PlanMiss:
+        return true;
+    case Decision::Source::EmptyMeterKing:
+    case Decision::Source::King:
+        PlayKingNow();
+        return true;
+    case Decision::Source::Plan:
+    case Decision::Source::NewPlan:
+    case Decision::Source::StrongLine: {
+        m_missCount = 0;
+        // A King of the strong line waits as long as one played by PlayKingNow.
+        if (ExecuteMove(decision.move) && decision.move.IsKingRemoval() &&
+            decision.source == Decision::Source::StrongLine)
+            m_actionDelay = kAfterKingMs;
+        // A shown hint keeps its move, so that the same hint shows until the position changes.
+        if (m_playHint)
+            m_brain.Played(decision, m_plannedMoves);
         return true;
     }
-
-    bool planned = SearchPlan(current, m_plannedMoves, false);
-    if (!planned) {
-        if (PlayKingNow())
-            return true;
-        planned = SearchPlan(current, m_plannedMoves, true);
-    }
-    if (planned) {
-        PlayStep(false);
-        return true;
-    }
-
-    std::array<int, 2> available{};
-    const BoardState cells = GetCurrent(&available);
-    const Card& cell0 = cells.cells[0];
-    const Card& cell1 = cells.cells[1];
-    if (available[0] && available[1] && cell0.rank != 0 && cell1.rank != 0 && cell0.rank + cell1.rank == 13) {
+    case Decision::Source::CellPair: {
+        const Card& cell0 = current.cells[0];
+        const Card& cell1 = current.cells[1];
         if (!m_playHint) {
             SetHint(kCellHint0, kCellHint1, Move{0, 1, -1, 0, -1});
             return true;
@@ -372,7 +335,9 @@ bool CTwinfoldBoard::PlayStep(bool refresh) {
         Played(Move{0, 1, -1, 0, -1});
         return true;
     }
-
+    case Decision::Source::NoMoves:
+        break;
+    }
     ClearHint();
     SetStatus(StatusText::NoMovesLeft);
     m_gameOverHandled = 1;

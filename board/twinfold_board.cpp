@@ -49,16 +49,12 @@ void CTwinfoldBoard::ResetSession() {
     m_cellAvailable = {0, 0};
     m_solver.m_nRetryMoves = -1;
     m_current.meter = 0;
+    m_brain.Forget();
 }
 
 void CTwinfoldBoard::SetCellsAvailable(const std::array<bool, 2>& available) {
     std::lock_guard lock(m_lock);
     m_cellAvailable = {available[0] ? 1 : 0, available[1] ? 1 : 0};
-}
-
-SearchOptions CTwinfoldBoard::SearchOptionsFor(bool allowParking, bool allowAnyKing) const {
-    std::lock_guard lock(m_lock);
-    return {{m_cellAvailable[0] != 0, m_cellAvailable[1] != 0}, allowParking, allowAnyKing};
 }
 
 void CTwinfoldBoard::ClearHint() {

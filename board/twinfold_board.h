@@ -2,6 +2,7 @@
 
 #include "base/pictures.h"
 #include "board/board.h"
+#include "board/brain.h"
 #include "model/card.h"
 #include "solver/twinfold_solver.h"
 
@@ -63,9 +64,10 @@ public:
     void GetMoveCards(const Move& move, Card& source, Card& target) const;
     bool IsFacingPair(const Move& move) const;
 
-    // What the step would do next for the position in `m_current`, without acting: a King, the first
-    // move of a fresh plan, the free-cell pair, or nothing (no moves left).
-    enum class NextAction { None, Move, CellPair, NoMoves };
+    // What the step would do next for the position in `m_current`, without acting: at level 1 a King,
+    // the first move of a fresh plan, the free-cell pair, or nothing (no moves left); at level 2 the
+    // next move of the winning line when there is one.
+    using NextAction = ::NextAction;
     NextAction PlanNextMove(MoveData& move);
 
     HintPoints GetHint() const;
@@ -76,11 +78,12 @@ public:
 
     // Which free cells exist in the current game (set by recognition); guarded by m_lock.
     void SetCellsAvailable(const std::array<bool, 2>& available);
-    // The search's options for the recognised game: its free cells, and the two permissions.
-    SearchOptions SearchOptionsFor(bool allowParking, bool allowAnyKing) const;
 
     std::atomic<int> m_useFreeCell{1};
+    // 1: plan a few moves ahead (the default); 2: follow the strong solver's winning line.
+    std::atomic<int> m_brainLevel{1};
     TwinfoldSolver m_solver;
+    Brain m_brain;
     std::array<int, 2> m_cellAvailable{0, 0}; // guarded by m_lock
     BoardState m_current;                     // guarded by m_lock
     BoardState m_snapshot;                    // guarded by m_lock
@@ -141,9 +144,8 @@ private:
     void Played(const Move& move);
     void ShowScreenPicture(int resourceId);
     void EndedGameScreen(bool ended);
-    // The search schedule of a step: depths 3 to 0 without Kings waiting on the meter; or, in the second
-    // pass, with any King and parking, then the single moves without the guard.
-    bool SearchPlan(const BoardState& position, std::vector<MoveData>& plan, bool anyKingPass) const;
+    // What the brain decides with, for the game's free cells.
+    Brain::Setup SetupFor(const std::array<int, 2>& available) const;
 
     bool m_templatesLoaded = true;
     std::vector<Move> m_executed; // guarded by m_lock

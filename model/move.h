@@ -6,7 +6,8 @@
 #include <stdexcept>
 
 // One move in table coordinates: a pile is (side 0..1, row 0..3), free cell k is (k, -1), the stock
-// is (-1, -1).
+// is (-1, -1). A King's removal names its place as both source and target; the two free-cell cards
+// paired with each other are written as cell 1 to cell 0.
 struct Move {
     int fromStock = 0; // 1 when the moving card is the stock's top card
     int fromSide = 0;
@@ -16,6 +17,11 @@ struct Move {
 
     // Two pile tops of the same row, one from each group.
     bool IsFacingPair() const { return fromStock == 0 && fromRow == toRow && fromSide != toSide; }
+    // A King removed from a pile top or the stock top.
+    bool IsKingRemoval() const {
+        return fromStock ? toSide == -1 && toRow == -1
+                         : fromRow >= 0 && fromSide == toSide && fromRow == toRow;
+    }
 
     friend bool operator==(const Move&, const Move&) = default;
 };

@@ -51,9 +51,18 @@ void BoardState::ApplyMove(const Move& move) {
     }
 
     if (move.fromRow == -1) { // from a free cell
-        if (move.toRow < 0)
-            return;
         Card& cell = cells[move.fromSide];
+        if (move.toRow < 0) { // the two free-cell cards paired with each other
+            if (move.toRow != -1 || move.toSide == move.fromSide || (move.toSide != 0 && move.toSide != 1))
+                return;
+            Card& other = cells[move.toSide];
+            if (cell.rank != 0 && other.rank != 0 && cell.rank + other.rank == 13) {
+                EmptyCell(cell);
+                EmptyCell(other);
+                Advance(meter);
+            }
+            return;
+        }
         CardSet& target = Pile(move.toSide, move.toRow);
         if (target.IsEmpty()) {
             target.Add(cell);

@@ -8,7 +8,7 @@
 // also what a missing key reads as. Values are not checked here: a PlayTime outside 0..6 means never
 // stop, a PlaySpeed below 200 is raised when it is applied, and flags count as set when non-zero.
 struct Settings {
-    int nBrainLevel = 1;     // kept and written back only
+    int nBrainLevel = 1;     // the play step's brain: 2 strong, anything else normal
     int bUsePowerups = 1;    // kept and written back only
     int UseFreeCell = 1;     // the search may park cards in the free cells
     int bTreasureChests = 0; // kept, carried through the options dialog

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -81,6 +82,55 @@ const CliCase kCases[] = {
      2,
      "",
      "twinfold-aide: --games must be a whole number from 0 to 1000000, not \"x\"\n"},
+    // Level 1 never moves a cell card; level 2 knows the way out.
+    {{"hint", "-/-/-/-/-/-/-/- Jx 825 0"}, 0, "No moves left\n", ""},
+    {{"hint", "-/-/-/-/-/-/-/- Jx 825 0", "--brain", "2"},
+     0,
+     "0 0 -1 0 0  (move the Jack in the right free cell onto the left pile of row 1)\n",
+     ""},
+    {{"hint", "-/-/-/-/-/-/-/- K. - 2", "--brain", "2"},
+     0,
+     "0 0 -1 0 0  (move the King in the right free cell onto the left pile of row 1)\n",
+     ""},
+    // A lost position: level 2 takes level 1's choice.
+    {{"hint", "3/-/-/-/-/-/-/3 94 - 1", "--brain", "2"},
+     0,
+     "0 1 -1 0 -1  (pair the two free-cell cards)\n",
+     ""},
+    {{"hint", "-/-/-/-/-/-/-/- .. - 0", "--brain", "3"},
+     2,
+     "",
+     "twinfold-aide: --brain must be a whole number from 1 to 2, not \"3\"\n"},
+    {{"play", "--brain", "0"},
+     2,
+     "",
+     "twinfold-aide: --brain must be a whole number from 1 to 2, not \"0\"\n"},
+    {{"winrate"}, 2, "", "twinfold-aide: winrate needs --seeds A-B\n"},
+    {{"winrate", "--seeds", "9-3"},
+     2,
+     "",
+     "twinfold-aide: --seeds must be A-B with whole numbers A <= B, not \"9-3\"\n"},
+    {{"winrate", "--seeds", "7"},
+     2,
+     "",
+     "twinfold-aide: --seeds must be A-B with whole numbers A <= B, not \"7\"\n"},
+    {{"winrate", "--seeds", "1-x"},
+     2,
+     "",
+     "twinfold-aide: --seeds must be A-B with whole numbers A <= B, not \"1-x\"\n"},
+    {{"winrate", "--seeds", "0-4294967295"},
+     2,
+     "",
+     "twinfold-aide: --seeds spans more than 100000 deals: \"0-4294967295\"\n"},
+    {{"winrate", "--seeds", "1-2", "--cells", "3"},
+     2,
+     "",
+     "twinfold-aide: --cells must be a whole number from 0 to 2, not \"3\"\n"},
+    {{"winrate", "--seeds", "1-2", "--limit", "0"},
+     2,
+     "",
+     "twinfold-aide: --limit must be a whole number from 1 to 3600000, not \"0\"\n"},
+    {{"winrate", "--seeds", "1-2", "extra"}, 2, "", "twinfold-aide: unexpected argument \"extra\"\n"},
 };
 
 TEST(CommandLine, CommandsAndErrors) {
@@ -93,6 +143,45 @@ TEST(CommandLine, CommandsAndErrors) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// Times differ from run to run, so each line is matched by its shape; which deals are won is fixed.
+TEST(CommandLine, WinrateLinesAndSummary) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> lines; // regular expressions, one per line of output
+    } cases[] = {
+        // Seed 5 with two cells: level 1 loses a deal that can be won; level 2 wins it.
+        {{"winrate", "--seeds", "4-5", "--brain", "1", "--limit", "2000"},
+         {R"(4 won \d+ moves, longest decision [0-9.]+ ms, winnable \(solved in [0-9.]+ ms\))",
+          R"(5 lost \d+ moves, longest decision [0-9.]+ ms, winnable \(solved in [0-9.]+ ms\))",
+          R"(won 1 of 2 \(50\.0 %\))", R"(won 1 of 2 winnable \(50\.0 %\); 0 not winnable, 0 unknown)",
+          R"(decision time: median [0-9.]+ ms, 99th percentile [0-9.]+ ms, worst [0-9.]+ ms over \d+ decisions)"}},
+        {{"winrate", "--seeds", "4-5", "--brain", "2"},
+         {R"(4 won \d+ moves, longest decision [0-9.]+ ms)",
+          R"(5 won \d+ moves, longest decision [0-9.]+ ms)", R"(won 2 of 2 \(100\.0 %\))",
+          R"(decision time: median [0-9.]+ ms, 99th percentile [0-9.]+ ms, worst [0-9.]+ ms over \d+ decisions)"}},
+        // Seed 9 with no cell cannot be won at all.
+        {{"winrate", "--seeds", "9-9", "--cells", "0", "--brain", "2", "--limit", "2000"},
+         {R"(9 lost \d+ moves, longest decision [0-9.]+ ms, not winnable \(solved in [0-9.]+ ms\))",
+          R"(won 0 of 1 \(0\.0 %\))", R"(won 0 of 0 winnable \(0\.0 %\); 1 not winnable, 0 unknown)",
+          R"(decision time: median [0-9.]+ ms, 99th percentile [0-9.]+ ms, worst [0-9.]+ ms over \d+ decisions)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[2] + " " + c.args[4]);
+        const Outcome r = Invoke(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        std::istringstream out(r.out);
+        std::string line;
+        std::size_t n = 0;
+        while (std::getline(out, line)) {
+            ASSERT_LT(n, c.lines.size()) << "unexpected line: " << line;
+            EXPECT_TRUE(std::regex_match(line, std::regex(c.lines[n]))) << line;
+            ++n;
+        }
+        EXPECT_EQ(n, c.lines.size());
     }
 }
 

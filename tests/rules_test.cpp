@@ -39,6 +39,11 @@ const ApplyCase kApplyCases[] = {
     {"cell card pairs with a pile", "-/-/-/-/-/4/-/- .9 - 0", "0 1 -1 1 2", "-/-/-/-/-/-/-/- .. - 1"},
     {"pile top onto an empty pile", "-/-/-/-/-/-/-/23 .. - 2", "0 1 3 0 0", "3/-/-/-/-/-/-/2 .. - 2"},
     {"piles that do not pair", "4/-/-/-/-/-/-/5 .. - 1", "0 0 0 1 3", "4/-/-/-/-/-/-/5 .. - 1"},
+    {"the two cell cards pair", "-/-/-/-/-/-/-/- 49 - 3", "0 1 -1 0 -1", "-/-/-/-/-/-/-/- .. - 0"},
+    {"cell cards that do not pair", "-/-/-/-/-/-/-/- 48 - 1", "0 1 -1 0 -1", "-/-/-/-/-/-/-/- 48 - 1"},
+    {"a cell does not pair with itself", "-/-/-/-/-/-/-/- 6. - 1", "0 0 -1 0 -1", "-/-/-/-/-/-/-/- 6. - 1"},
+    {"a King moved from a cell onto an empty pile", "-/-/-/-/-/-/-/- K. - 2", "0 0 -1 0 0",
+     "K/-/-/-/-/-/-/- .. - 3"},
 };
 
 TEST(ApplyMove, EveryMoveShape) {

@@ -4,32 +4,14 @@
 // exactly as the table showed it.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { XDesktop } from './xdesktop.mjs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { XDesktop, program, root, run } from './xdesktop.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const program = process.env.TWINFOLD_AIDE ?? join(root, 'build', 'app', 'twinfold-aide');
 const GAMES = 3;
 const SEED = 101;
-
-function run(command, args, env, timeoutMs) {
-  return new Promise((resolvePromise) => {
-    const child = spawn(command, args, { env });
-    let stdout = '';
-    let stderr = '';
-    child.stdout.on('data', (d) => (stdout += d));
-    child.stderr.on('data', (d) => (stderr += d));
-    const timer = setTimeout(() => child.kill('SIGINT'), timeoutMs);
-    child.on('exit', (code, signal) => {
-      clearTimeout(timer);
-      resolvePromise({ code, signal, stdout, stderr });
-    });
-  });
-}
 
 test(`plays ${GAMES} games of the practice table to their end`, { timeout: 20 * 60 * 1000 }, async () => {
   const desktop = await new XDesktop().start();

@@ -1,0 +1,177 @@
+#include "board/play_out.h"
+#include "model/deal.h"
+#include "support/engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Plays a dealt game through the play step on the in-memory desktop, as the table would take each
+// clicked move, and returns the moves clicked.
+std::vector<Move> PlayThroughTheStep(TestBoard& board, const Position& start) {
+    BoardState state = start.state;
+    std::vector<Move> played;
+    board.m_playHint = true;
+    board.m_autoPlay = 1;
+    board.m_plannedMoves.clear();
+    board.ResetSession();
+    board.SetStatus(StatusText::Playing);
+    int idle = 0;
+    while (played.size() < 500 && idle < 3) {
+        board.SetPosition(FormatPosition(AsRecognised(state), start.cellAvailable));
+        board.PlayStep(false);
+        const std::vector<Move> moves = board.TakeExecutedMoves();
+        if (board.GetStatus() == StatusText::NoMovesLeft)
+            break;
+        // A plan that no longer fits makes the step read the screen again, which finds no table here;
+        // the next step plans afresh.
+        idle = moves.empty() ? idle + 1 : 0;
+        for (const Move& m : moves) {
+            state.ApplyMove(m);
+            played.push_back(m);
+        }
+    }
+    return played;
+}
+
+TEST_F(EngineTest, TheStepPlaysDealtGamesAsThePlayOutDoes) {
+    Brain brain;
+    for (int level : {1, 2})
+        for (int cells = 0; cells <= 2; ++cells)
+            for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+                SCOPED_TRACE("level " + std::to_string(level) + ", seed " + std::to_string(seed) +
+                             ", cells " + std::to_string(cells));
+                const Position start = Deal(seed, cells);
+                board.m_brainLevel = level;
+                const PlayOutResult expected = PlayOut(brain, start, level, true);
+                EXPECT_EQ(FormatMoves(PlayThroughTheStep(board, start)), FormatMoves(expected.moves));
+            }
+}
+
+const char* SourceName(Decision::Source source) {
+    switch (source) {
+    case Decision::Source::StrongLine:
+        return "line";
+    case Decision::Source::NoMoves:
+        return "no moves";
+    case Decision::Source::CellPair:
+        return "cell pair";
+    case Decision::Source::NewPlan:
+        return "new plan";
+    default:
+        return "other";
+    }
+}
+
+TEST(Brain, LevelTwoTakesLevelOnesChoiceWhenItFindsNoWin) {
+    const struct {
+        const char* name;
+        const char* position;
+        SolveLimits limits;
+        const char* source;
+    } cases[] = {
+        {"won", "-/-/-/-/-/-/-/- Jx 825 0", Brain::kPlayLimits, "line"},
+        {"the budget runs out: level 1 finds nothing", "-/-/-/-/-/-/-/- Jx 825 0", {1, 0}, "no moves"},
+        {"lost: level 1 pairs the cells", "3/-/-/-/-/-/-/3 94 - 1", Brain::kPlayLimits, "cell pair"},
+    };
+    const TwinfoldSolver solver;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Brain brain;
+        brain.SetLimits(c.limits);
+        const Position p = ParseOrFail(c.position);
+        std::vector<MoveData> plan;
+        const Decision d =
+            brain.Decide(p.state, {p.cellAvailable, true, 2}, solver, plan, Brain::OnMiss::Report);
+        EXPECT_STREQ(SourceName(d.source), c.source);
+    }
+}
+
+// The line is solved once and followed while the positions read are the ones it expects, whatever their
+// meter and however their cells came to be empty; any other position is solved again.
+TEST(Brain, LevelTwoSolvesOnceAndFollows) {
+    const TwinfoldSolver solver;
+    Brain brain;
+    std::vector<MoveData> plan;
+    Position p = ParseOrFail("8/-/-/-/-/-/-/4 T9 53 0");
+    const Brain::Setup setup{p.cellAvailable, true, 2};
+    const Decision first = brain.Decide(p.state, setup, solver, plan, Brain::OnMiss::Report);
+    ASSERT_EQ(first.source, Decision::Source::StrongLine);
+    brain.SetLimits({1, 0}); // a solve from now on gives up at once
+    p.state = AsRecognised(first.move.after);
+    p.state.meter = 2;
+    for (Decision d = first; !p.state.IsCleared();) {
+        brain.Played(d, plan);
+        d = brain.Decide(p.state, setup, solver, plan, Brain::OnMiss::Report);
+        ASSERT_EQ(d.source, Decision::Source::StrongLine) << FormatPosition(p);
+        p.state = AsRecognised(d.move.after);
+    }
+    const Position other = ParseOrFail("8/-/-/-/-/-/-/5 T9 43 0");
+    EXPECT_NE(brain.Decide(other.state, setup, solver, plan, Brain::OnMiss::Report).source,
+              Decision::Source::StrongLine);
+}
+
+// Board point -> screen point in the fixture, and one click there (the pointer goes back to 0,0).
+std::string Click(int x, int y) {
+    return "M" + std::to_string(x + 291) + "," + std::to_string(y + 181) + " P R M0,0";
+}
+
+TEST_F(EngineTest, LevelTwoClicksTheMovesLevelOneNeverMakes) {
+    const struct {
+        const char* name;
+        const char* position;
+        std::string clicks;
+        int actionDelay;
+    } cases[] = {
+        // The only cell holds a Jack whose 2 is in the stock under the 5: the Jack makes room first.
+        {"a cell card onto an empty pile", "-/-/-/-/-/-/-/- Jx 825 0", Click(255, 60) + " " + Click(205, 150),
+         0},
+        {"a King from a cell onto an empty pile", "-/-/-/-/-/-/-/- K. - 2",
+         Click(255, 60) + " " + Click(205, 150), 0},
+        {"then the King is removed", "K/-/-/-/-/-/-/- .. - 3", Click(205, 150), 800},
+        {"the two cell cards", "-/-/-/-/-/-/-/- 49 - 0", Click(198, 60) + " " + Click(255, 60), 0},
+        // A raised cell card is the pair's second card already: clicking the other one pairs them.
+        {"the two cell cards, one raised", "-/-/-/-/-/-/-/- 4*9 - 0", Click(198, 60), 0},
+        {"a pile top onto an empty pile", "825/-/-/-/-/-/-/- xx J 0", Click(205, 150) + " " + Click(310, 150),
+         0},
+        // Lost: level 1's choice, here its pair of the free cells at their own points.
+        {"a lost position falls back to level 1", "3/-/-/-/-/-/-/3 94 - 1",
+         Click(197, 62) + " " + Click(264, 62), 0},
+    };
+    board.m_brainLevel = 2;
+    board.m_playHint = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.ClearEvents();
+        board.ResetSession();
+        board.SetPosition(c.position);
+        EXPECT_TRUE(board.PlayStep(false));
+        EXPECT_EQ(Trace(), c.clicks);
+        EXPECT_EQ(board.m_actionDelay, c.actionDelay);
+    }
+}
+
+TEST_F(EngineTest, LevelTwoFollowsItsLineAndShowsHintsWithoutDroppingThem) {
+    board.m_brainLevel = 2;
+    board.SetPosition("-/-/-/-/-/-/-/- Jx 825 0");
+    board.m_playHint = false;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(board.PlayStep(false));
+        EXPECT_EQ(board.GetHint().to, (Point{84, 42})) << "the Jack onto the left pile of row 1, shown again";
+    }
+    EXPECT_EQ(Trace(), "");
+
+    // Played, move by move: the Jack, the 5 parked, the 2 with the Jack, the 8 with the 5.
+    board.m_playHint = true;
+    const char* positions[] = {"-/-/-/-/-/-/-/- Jx 825 0", "J/-/-/-/-/-/-/- .x 825 1",
+                               "J/-/-/-/-/-/-/- 5x 82 1", "-/-/-/-/-/-/-/- 5x 8 2"};
+    for (const char* position : positions) {
+        board.SetPosition(position);
+        EXPECT_TRUE(board.PlayStep(false));
+    }
+    EXPECT_EQ(Trace(), Click(255, 60) + " " + Click(205, 150) + " " + Click(198, 443) + " " + Click(255, 60) +
+                           " " + Click(198, 443) + " " + Click(205, 150) + " " + Click(198, 443) + " " +
+                           Click(255, 60));
+}
+
+} // namespace
