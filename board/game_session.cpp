@@ -104,6 +104,16 @@ bool GameSession::PlayHint() {
     return played;
 }
 
+bool GameSession::Rescan() {
+    const bool read = m_board.ScanCycle();
+    m_trace.Cycle(m_board, ElapsedMs());
+    return read;
+}
+
+bool GameSession::GameLocated() const {
+    return m_board.m_gameWnd != kNoWindow && m_board.m_screen.GetOrigin() != Point{};
+}
+
 SessionSnapshot GameSession::Snapshot() const {
     SessionSnapshot s;
     std::lock_guard lock(m_board.m_lock);

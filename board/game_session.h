@@ -84,6 +84,12 @@ public:
     bool ShowHint();
     // A single move with the mouse. False when nothing could be read or played.
     bool PlayHint();
+    // Another look after a move has settled: locates and reads the game without planning. True when a
+    // card table was read.
+    bool Rescan();
+    // A game window is known and the game has been located in it. Only while autoplay is off: the
+    // worker moves the origin.
+    bool GameLocated() const;
 
     SessionSnapshot Snapshot() const;
     // Why autoplay ended on an error, or empty.
