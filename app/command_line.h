@@ -7,3 +7,7 @@
 // The program's command-line interface. Returns the process exit status: 0 success, 1 a failed run,
 // 2 bad input (a usage error, a bad position or option).
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// True when the arguments open the main window instead of running a command: there are none, or they
+// begin with one of the window's options (--start, --trace).
+bool OpensWindow(const std::vector<std::string>& args);
