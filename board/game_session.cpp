@@ -90,6 +90,8 @@ StopReason GameSession::HintStopRules() {
 bool GameSession::ShowHint() {
     m_board.m_showHint = true;
     m_board.m_playHint = false;
+    if (!m_running) // the plan is the worker's while autoplay runs
+        m_board.m_plannedMoves.clear();
     return m_board.PlayStep(true);
 }
 

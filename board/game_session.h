@@ -80,7 +80,9 @@ public:
     // The window-lost and held-button rules for a front end that only shows hints.
     StopReason HintStopRules();
 
-    // A single hint: reads the game and shows the next move. False when nothing could be read.
+    // A single hint: reads the game and shows the next move, planned afresh for the position read (the
+    // move `hint` prints for it), not the rest of a plan made for an earlier one. False when nothing
+    // could be read.
     bool ShowHint();
     // A single move with the mouse. False when nothing could be read or played.
     bool PlayHint();

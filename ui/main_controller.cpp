@@ -145,6 +145,8 @@ void MainController::Start() {
         return; // refused without a word, as the disabled button says
     m_host.SetBusy(true);
     m_state.showHint.enabled = m_state.playHint.enabled = false;
+    // A re-scan still pending from Play Hint would read the game, and plan, beside the worker.
+    m_host.KillTimer(TimerId::Rescan);
     m_startMs = Now();
     if (!m_session.Start(m_settings.PlaySpeed)) {
         m_host.SetBusy(false);
