@@ -126,7 +126,7 @@ void MainController::GrabStopKey() {
     }
     if (!problem.empty() && !m_stopKeyReported) {
         m_stopKeyReported = true;
-        Notice(problem);
+        ShowNotice(problem);
     }
     SetStartLook(m_running);
 }
@@ -247,7 +247,7 @@ void MainController::OnProgress() {
     if (result.cycles > 0)
         RefreshView();
     if (result.stop == StopReason::WorkerFailed)
-        Notice(m_session.Problem());
+        ShowNotice(m_session.Problem());
     if (result.stop != StopReason::None)
         Stop(StopReasonText(result.stop)); // the session has stopped the worker already
     ShowBoardStatus();
@@ -341,7 +341,7 @@ void MainController::ShowBoardStatus() {
     ShowStatus(m_board.GetStatusText());
 }
 
-void MainController::Notice(const std::string& text) {
+void MainController::ShowNotice(const std::string& text) {
     m_notice = text;
     m_noticeUntil = Now() + kNoticeMs;
     m_state.panes[0] = text;

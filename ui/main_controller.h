@@ -99,6 +99,9 @@ public:
     const PanelState& State() const { return m_state; }
     // What the board view paints, taken under the board's lock.
     SessionSnapshot ViewSnapshot() const { return m_session.Snapshot(); }
+    // A sentence for the status line that holds it for kNoticeMs in place of the board's status, for
+    // what the user should be told once (a stop key that cannot be had, an error that ended autoplay).
+    void ShowNotice(const std::string& text);
     // The stop key in force, if one is grabbed.
     const std::optional<KeyChord>& StopKey() const { return m_stopKey; }
 
@@ -123,7 +126,6 @@ private:
     void RefreshView();
     void ShowStatus(const std::string& text);
     void ShowBoardStatus();
-    void Notice(const std::string& text);
     void UpdateButtons();
     void SetStartLook(bool running);
     void SetCollapseLook(bool expanded);

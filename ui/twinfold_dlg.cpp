@@ -98,6 +98,10 @@ void CTwinfoldDlg::ApplySettings(bool initial) {
     Run([&] { m_controller->ApplySettings(initial); });
 }
 
+void CTwinfoldDlg::ShowNotice(const std::string& text) {
+    Run([&] { m_controller->ShowNotice(text); });
+}
+
 // --- what the controller asks of the window ---
 
 void CTwinfoldDlg::SetTimer(TimerId id, int periodMs) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <string>
 
 class CBoardView;
 class CSkinDialog;
@@ -33,6 +34,9 @@ public:
     void ApplySettings(bool initial);
     const Settings& GetSettings() const { return m_controller->GetSettings(); }
     void SetSettings(const Settings& settings) { m_controller->SetSettings(settings); }
+
+    // A sentence that holds the status line for a few seconds (MainController::ShowNotice).
+    void ShowNotice(const std::string& text);
 
     MainController& Controller() { return *m_controller; }
     CSkinDialog& Skin() { return *m_skin; }
