@@ -23,7 +23,12 @@ namespace {
 
 constexpr const char* kProgram = "twinfold-aide";
 
-constexpr const char* kUsage = R"(Usage: twinfold-aide COMMAND [ARGUMENTS]
+constexpr const char* kUsage = R"(Usage: twinfold-aide [--start] [--trace FILE]
+       twinfold-aide COMMAND [ARGUMENTS]
+
+Without a command, opens the main window beside the game: Start/Stop, Show Hint, Play Hint and the
+board the program reads. --start presses Start once the game is located; --trace writes one line
+per look at the game and per worker cycle, and a line when autoplay starts or stops.
 
 Commands:
   moves POSITION [--parking] [--any-king] [--no-guard]
@@ -174,6 +179,10 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
 }
 
 } // namespace
+
+bool OpensWindow(const std::vector<std::string>& args) {
+    return args.empty() || args[0] == "--start" || args[0] == "--trace";
+}
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     using Command = std::function<int(const std::vector<std::string>&, std::ostream&)>;

@@ -10,3 +10,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
 
 // What `recognise PICTURE` prints, error lines included; for the bug report's copy of that reading.
 std::string RecogniseText(const std::string& picturePath);
+
+// True when the arguments open the main window instead of running a command: there are none, or they
+// begin with one of the window's options (--start, --trace).
+bool OpensWindow(const std::vector<std::string>& args);

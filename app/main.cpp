@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/window_start.h"
 
 #include <iostream>
 #include <string>
@@ -6,5 +7,7 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (OpensWindow(args))
+        return RunMainWindow(args, argc, argv, std::cerr);
     return RunCommandLine(args, std::cout, std::cerr);
 }

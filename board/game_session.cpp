@@ -90,6 +90,10 @@ StopReason GameSession::HintStopRules() {
 bool GameSession::ShowHint() {
     m_board.m_showHint = true;
     m_board.m_playHint = false;
+    if (!m_running) { // the plan and the line are the worker's while autoplay runs
+        m_board.m_plannedMoves.clear();
+        m_board.m_brain.Forget();
+    }
     return m_board.PlayStep(true);
 }
 
@@ -102,6 +106,16 @@ bool GameSession::PlayHint() {
         m_board.m_playHint = false;
     m_trace.Cycle(m_board, ElapsedMs());
     return played;
+}
+
+bool GameSession::Rescan() {
+    const bool read = m_board.ScanCycle();
+    m_trace.Cycle(m_board, ElapsedMs());
+    return read;
+}
+
+bool GameSession::GameLocated() const {
+    return m_board.m_gameWnd != kNoWindow && m_board.m_screen.GetOrigin() != Point{};
 }
 
 SessionSnapshot GameSession::Snapshot() const {

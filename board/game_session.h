@@ -80,10 +80,18 @@ public:
     // The window-lost and held-button rules for a front end that only shows hints.
     StopReason HintStopRules();
 
-    // A single hint: reads the game and shows the next move. False when nothing could be read.
+    // A single hint: reads the game and shows the next move, planned afresh for the position read (the
+    // move `hint` prints for it), not the rest of a plan made for an earlier one. False when nothing
+    // could be read.
     bool ShowHint();
     // A single move with the mouse. False when nothing could be read or played.
     bool PlayHint();
+    // Another look after a move has settled: locates and reads the game without planning. True when a
+    // card table was read.
+    bool Rescan();
+    // A game window is known and the game has been located in it. Only while autoplay is off: the
+    // worker moves the origin.
+    bool GameLocated() const;
 
     SessionSnapshot Snapshot() const;
     // Why autoplay ended on an error, or empty.

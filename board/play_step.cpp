@@ -158,6 +158,12 @@ bool CTwinfoldBoard::ClickGamePoint(Point point, Point home, const int settleMs,
         return false;
     MoveMouse(point.x, point.y);
     bool stopped = Pause(settleMs);
+    if (!IsMouseFree()) {
+        // The user pressed while the pointer settled: a press of ours now would land on theirs, and
+        // our release would end their hold for the desktop (XTest shares one device with them).
+        MoveMouse(home.x, home.y);
+        return false;
+    }
     {
         PressedButton press;
         stopped = Pause(holdMs) || stopped;

@@ -56,6 +56,16 @@ bool Desktop::IsOwnWindow(WindowId id) const {
     return m_ownWindows.contains(id);
 }
 
+KeyGrab Desktop::GrabStopKey(const KeyChord&) {
+    return KeyGrab::Unsupported;
+}
+
+void Desktop::ReleaseStopKey() {}
+
+int Desktop::TakeStopKeyPresses() {
+    return 0;
+}
+
 Desktop& CurrentDesktop() {
     Desktop* d = s_current.load();
     return d ? *d : s_emptyDesktop;

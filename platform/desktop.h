@@ -2,6 +2,7 @@
 
 #include "base/ext_bitmap.h"
 #include "base/geometry.h"
+#include "platform/key_chord.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,13 @@ struct WindowHit {
 enum class MouseButton { Primary, Secondary, Middle };
 enum class Key { Control, Digit0 };
 
+enum class KeyGrab {
+    Grabbed,
+    Taken,       // another program holds the chord
+    NoSuchKey,   // the keyboard has no key for it
+    Unsupported, // this desktop cannot grab keys
+};
+
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -105,6 +113,14 @@ public:
     void RegisterOwnWindow(WindowId id);
     void UnregisterOwnWindow(WindowId id);
     bool IsOwnWindow(WindowId id) const;
+
+    // --- the stop key: one key chord that reaches this program whatever window has the focus ---
+    // Grabs `chord` for the whole desktop, in place of an earlier grab. Without a way to grab keys the
+    // answer is Unsupported, and this base class has none.
+    virtual KeyGrab GrabStopKey(const KeyChord& chord);
+    virtual void ReleaseStopKey();
+    // How often the grabbed chord was pressed since the last call.
+    virtual int TakeStopKeyPresses();
 
 private:
     mutable std::mutex m_ownLock;

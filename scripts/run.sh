@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds in release mode and starts twinfold-aide.
-#   ./scripts/run.sh                 play the game shown in a browser window on this display
-#   ./scripts/run.sh --demo [ARGS]   open the practice table in Chromium and play it (ARGS go to "play")
+#   ./scripts/run.sh                 open the main window beside the game shown in a browser window
+#   ./scripts/run.sh --demo [ARGS]   open the practice table in Chromium (three-minute rounds) and the
+#                                    window, which starts playing once it has found the game (ARGS go
+#                                    to the window, e.g. --trace FILE)
 #   ./scripts/run.sh COMMAND ...     any command of twinfold-aide (see --help)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,7 +13,7 @@ cmake --build "$root/build-release" -j 2 --target twinfold-aide >/dev/null
 program="$root/build-release/app/twinfold-aide"
 
 if [ $# -eq 0 ]; then
-    exec "$program" play
+    exec "$program"
 fi
 if [ "$1" != "--demo" ]; then
     exec "$program" "$@"
@@ -27,8 +29,8 @@ sandbox=()
 chromium "${sandbox[@]}" --test-type --no-first-run --no-default-browser-check --disable-background-networking \
     --disable-component-update --disable-sync --password-store=basic --user-data-dir="$profile" \
     --force-device-scale-factor=1 --window-position=40,30 --window-size=1000,900 \
-    --app="file://$root/practice/index.html?seed=$((RANDOM + 1))" >/dev/null 2>&1 &
+    --app="file://$root/practice/index.html?seed=$((RANDOM + 1))&time=180" >/dev/null 2>&1 &
 browser=$!
 trap 'kill "$browser" 2>/dev/null; rm -rf "$profile"' EXIT
 sleep 3
-"$program" play "$@"
+"$program" --start "$@"

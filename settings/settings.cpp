@@ -76,6 +76,10 @@ int ReadPlaySpeedMin(const CConfig& config) {
     return config.GetInt(kOptions, "PlaySpeedMin", 1500);
 }
 
+std::string ReadStopKey(const CConfig& config) {
+    return config.GetString(kOptions, "StopKey", "Ctrl+Alt+S");
+}
+
 bool ReadExpanded(const CConfig& config) {
     return config.GetInt(kWindow, "EXPANDED", 1) != 0;
 }

@@ -41,6 +41,10 @@ struct Settings {
 // Milliseconds per step of the options dialog's speed slider; never written by the program.
 int ReadPlaySpeedMin(const CConfig& config);
 
+// The key chord that stops autoplay from anywhere on the desktop, as the user writes it (key StopKey
+// of section OPTIONS, default "Ctrl+Alt+S"); an empty value turns it off. Never written by the program.
+std::string ReadStopKey(const CConfig& config);
+
 // Whether the main window is expanded (shows the board) rather than collapsed.
 bool ReadExpanded(const CConfig& config);
 void WriteExpanded(CConfig& config, bool expanded);

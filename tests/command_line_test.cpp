@@ -185,6 +185,16 @@ TEST(CommandLine, WinrateLinesAndSummary) {
     }
 }
 
+TEST(CommandLine, NoCommandOrAWindowOptionOpensTheWindow) {
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{}, true},         {{"--start"}, true},          {{"--trace", "t.txt", "--start"}, true},
+        {{"play"}, false},  {{"--help"}, false},          {{"--version"}, false},
+        {{"start"}, false}, {{"hint", "--start"}, false},
+    };
+    for (const auto& [args, window] : cases)
+        EXPECT_EQ(OpensWindow(args), window) << (args.empty() ? "(none)" : args[0]);
+}
+
 TEST(CommandLine, HelpAndVersion) {
     const Outcome help = Invoke({"--help"});
     EXPECT_EQ(help.status, 0);

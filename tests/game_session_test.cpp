@@ -187,6 +187,36 @@ TEST_F(IdleLookTest, ReadsTheGameAndShowsWhatHintWouldPlay) {
     EXPECT_EQ(session.IdleTick(), IdleResult::Unchanged);
 }
 
+TEST_F(IdleLookTest, ShowHintPlansAfreshWhereALookFollowsTheStandingPlan) {
+    ASSERT_TRUE(game.Locate());
+    SettleFor(1000);
+    ASSERT_EQ(session.IdleTick(), IdleResult::Changed);
+    const Move fresh = *session.Snapshot().hint.move;
+
+    // A plan made for this position earlier, whose first move is another legal one.
+    std::array<int, 2> cells{};
+    const BoardState current = game.board.GetCurrent(&cells);
+    const TwinfoldSolver solver;
+    const SearchOptions options{{cells[0] != 0, cells[1] != 0}, false, false};
+    std::optional<Move> other;
+    for (const Move& m : solver.EnumerateMoves(current, nullptr, options, true))
+        if (!(m == fresh) && m.toRow >= 0)
+            other = m;
+    ASSERT_TRUE(other.has_value());
+    MoveData standing;
+    static_cast<Move&>(standing) = *other;
+    standing.before = current;
+    standing.after = current;
+    standing.after.ApplyMove(standing);
+    game.board.m_plannedMoves = {standing};
+
+    SettleFor(1500);
+    session.IdleTick();
+    EXPECT_EQ(*session.Snapshot().hint.move, *other) << "a look goes on with the plan";
+    ASSERT_TRUE(session.ShowHint());
+    EXPECT_EQ(*session.Snapshot().hint.move, fresh) << "Show Hint shows what hint would print";
+}
+
 TEST_F(IdleLookTest, WaitsForTheGameToSettleAfterAnAction) {
     ASSERT_TRUE(game.Locate());
     SettleFor(1000);

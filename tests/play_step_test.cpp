@@ -85,6 +85,18 @@ TEST_F(EngineTest, ExecuteMoveStopsWhenTheUserTakesTheMouse) {
     desktop.ClearEvents();
     EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
     EXPECT_EQ(Trace(), "") << "nothing at all while the button is held";
+
+    // Pressed while the pointer settles over the first card: the pointer goes back, nothing is pressed.
+    desktop.HoldButton(CFakeDesktop::Button::Left, false);
+    desktop.ClearEvents();
+    board.pauses.clear();
+    const Point home = desktop.PointerPosition();
+    board.onPause = [&](int n) {
+        if (n == 1)
+            desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    };
+    EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+    EXPECT_EQ(Trace(), "M496,331 M" + std::to_string(home.x) + "," + std::to_string(home.y));
 }
 
 TEST_F(EngineTest, HintMarkersInsteadOfClicks) {

@@ -143,6 +143,7 @@ TEST(Settings, DefaultsWithoutAFile) {
     ExpectDefaults(s);
     EXPECT_EQ(ReadPlaySpeedMin(config), 1500);
     EXPECT_TRUE(ReadExpanded(config));
+    EXPECT_EQ(ReadStopKey(config), "Ctrl+Alt+S");
     std::vector<std::string> names{"stale"}, values{"stale"};
     EXPECT_EQ(config.GetSection("ZorvikRooms", names, values), 0);
     EXPECT_TRUE(names.empty() && values.empty());
@@ -261,14 +262,15 @@ TEST(Settings, SaveChangedRewritesOnlyTheChangedLines) {
 
 TEST(Settings, WindowAndSliderKeys) {
     TempFolder folder;
-    WriteFile(folder.File(), "[Options]\nPlaySpeedMin=250\n[window]\nexpanded=0\n");
+    WriteFile(folder.File(), "[Options]\nPlaySpeedMin=250\nStopKey=\n[window]\nexpanded=0\n");
     CConfig config(folder.File());
     EXPECT_EQ(ReadPlaySpeedMin(config), 250);
+    EXPECT_EQ(ReadStopKey(config), "") << "an empty value turns the stop key off";
     EXPECT_FALSE(ReadExpanded(config));
     WriteExpanded(config, true);
     EXPECT_TRUE(ReadExpanded(config));
     WriteExpanded(config, false);
-    EXPECT_EQ(ReadFile(folder.File()), "[Options]\nPlaySpeedMin=250\n[window]\nexpanded=0\n");
+    EXPECT_EQ(ReadFile(folder.File()), "[Options]\nPlaySpeedMin=250\nStopKey=\n[window]\nexpanded=0\n");
 }
 
 TEST(Config, WriteKeepsEveryOtherLine) {

@@ -1,6 +1,7 @@
 #include "platform/fake/fake_desktop.h"
 
 #include <algorithm>
+#include <utility>
 
 CFakeDesktop::CFakeDesktop(int width, int height, std::uint32_t background)
     : m_width(width), m_height(height), m_background(background) {}
@@ -233,4 +234,27 @@ void CFakeDesktop::PressKey(Key key) {
 
 void CFakeDesktop::ReleaseKey(Key key) {
     Log(Event::Kind::KeyUp, Button::Left, key);
+}
+
+KeyGrab CFakeDesktop::GrabStopKey(const KeyChord& chord) {
+    m_stopKey.reset();
+    m_stopKeyPresses = 0;
+    if (std::find(m_chordsTakenElsewhere.begin(), m_chordsTakenElsewhere.end(), chord) !=
+        m_chordsTakenElsewhere.end())
+        return KeyGrab::Taken;
+    m_stopKey = chord;
+    return KeyGrab::Grabbed;
+}
+
+void CFakeDesktop::ReleaseStopKey() {
+    m_stopKey.reset();
+}
+
+int CFakeDesktop::TakeStopKeyPresses() {
+    return std::exchange(m_stopKeyPresses, 0);
+}
+
+void CFakeDesktop::PressChord(const KeyChord& chord) {
+    if (m_stopKey && *m_stopKey == chord)
+        ++m_stopKeyPresses;
 }

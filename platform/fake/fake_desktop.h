@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,16 @@ public:
 
     static constexpr WindowId kRoot = 1;
 
+    // --- the stop key ---
+    KeyGrab GrabStopKey(const KeyChord& chord) override;
+    void ReleaseStopKey() override;
+    int TakeStopKeyPresses() override;
+    // Another program holds `chord`, so a grab of it is refused.
+    void TakeChordElsewhere(const KeyChord& chord) { m_chordsTakenElsewhere.push_back(chord); }
+    // The user presses `chord` with any window in front; it counts when it is the grabbed chord.
+    void PressChord(const KeyChord& chord);
+    const std::optional<KeyChord>& GrabbedStopKey() const { return m_stopKey; }
+
 private:
     struct Window {
         WindowInfo info;
@@ -113,4 +124,7 @@ private:
     std::atomic<std::uint64_t> m_now{1'000'000}; // the worker reads the clock too
     std::vector<Event> m_events;
     std::map<WindowId, int> m_activations;
+    std::optional<KeyChord> m_stopKey;
+    std::vector<KeyChord> m_chordsTakenElsewhere;
+    int m_stopKeyPresses = 0;
 };

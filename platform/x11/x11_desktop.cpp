@@ -505,7 +505,9 @@ std::unique_ptr<CX11Desktop> CX11Desktop::Connect(const char* displayName, std::
 
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(impl->conn, &xcb_shm_id);
     impl->shmAvailable = shm && shm->present;
-    return std::unique_ptr<CX11Desktop>(new CX11Desktop(std::move(impl)));
+    auto desktop = std::unique_ptr<CX11Desktop>(new CX11Desktop(std::move(impl)));
+    desktop->m_displayName = displayName ? displayName : "";
+    return desktop;
 }
 
 CX11Desktop::CX11Desktop(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}

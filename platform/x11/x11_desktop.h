@@ -40,8 +40,20 @@ public:
     // True when captures go through a shared memory segment (the server runs on this machine).
     bool UsesSharedMemory() const;
 
+    // The stop key is grabbed on a connection of its own: the main connection drops every event.
+    KeyGrab GrabStopKey(const KeyChord& chord) override;
+    void ReleaseStopKey() override;
+    int TakeStopKeyPresses() override;
+
 private:
     struct Impl;
     explicit CX11Desktop(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
+
+    struct StopKeyGrab;
+    struct StopKeyGrabDeleter {
+        void operator()(StopKeyGrab* grab) const;
+    };
+    std::string m_displayName; // as given to Connect; empty for $DISPLAY
+    std::unique_ptr<StopKeyGrab, StopKeyGrabDeleter> m_stopKey;
 };

@@ -1,0 +1,83 @@
+// The main window against the practice table in real Chromium on a private X server with a window
+// manager, driven with real input: Start plays a game to its end and goes on with the next, holding
+// the mouse button still stops it, minimising the browser stops it, and Show Hint puts the markers on
+// the pixels of the move that `hint` prints for the position on the table.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { XDesktop } from './xdesktop.mjs';
+import { AideWindow, markerPoints, markers, program, showsMarker, waitFor } from './aide-window.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+// Four moves from the end: two facing pairs, the Ten parked in a free cell, the Ten with the Three.
+const NEAR_END = 'A/Q/2/J/-/-/-/- .. 3T 0';
+
+test('the window plays, stops by the rules, and shows hints', { timeout: 6 * 60 * 1000 }, async () => {
+  const desktop = await new XDesktop().start();
+  let window;
+  try {
+    const url = pathToFileURL(join(root, 'practice', 'index.html')).href +
+      `?seed=31&autostart=1&position=${encodeURIComponent(NEAR_END)}`;
+    const page = await desktop.openBrowser(url);
+    const browserId = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Twinfold Solitaire'],
+      { env: desktop.env }).toString().trim().split('\n')[0];
+    const table = () => page.evaluate(() => window.twinfold.state());
+    const presses = async () => (await table()).log.length;
+
+    window = new AideWindow(desktop, { settings: '[OPTIONS]\nPlaySpeed=200\n' });
+    await waitFor('the game located', () => window.trace().some((l) => l.split(' | ')[2] !== '-'));
+    const client = await window.locate();
+    assert.ok(client.x >= 1040, `the window opens beside the game, at x ${client.x}`);
+
+    // Start with a real click: the game is played to its end, and the next one begins.
+    window.click('start');
+    await waitFor('autoplay', () => window.notes('autoplay started') === 1, 10000);
+    await waitFor('the end of the game', async () => /\| (won|lost) \|/.test(await page.title()), 90000);
+    await waitFor('the next game', async () => (await table()).seed > 31, 60000);
+    assert.equal(window.notes('autoplay stopped'), 0, 'still playing after the end of a game');
+
+    // Holding the primary button still, away from both windows, stops it. The test's button and the
+    // program's clicks share the server's one XTest device, so a press that lands inside one of the
+    // program's own clicks is released by it: such a hold is tried again.
+    const historyAtStart = (await table()).history.length;
+    await waitFor('a move of the next game', async () => (await table()).history.length > historyAtStart, 30000);
+    const held = 'autoplay stopped: the mouse button was held down';
+    for (let attempt = 0; attempt < 3 && window.notes(held) === 0; attempt++) {
+      execFileSync('xdotool', ['mousemove', '1150', '800', 'mousedown', '1', 'sleep', '3.6', 'mouseup', '1'],
+        { env: desktop.env });
+      await sleep(500);
+    }
+    assert.equal(window.notes(held), 1, 'the hold rule stopped autoplay');
+    const afterHold = await presses();
+    await sleep(2000);
+    assert.equal(await presses(), afterHold, 'nothing is pressed after the stop');
+
+    // Start again; minimising the browser stops it.
+    window.click('start');
+    await waitFor('autoplay again', () => window.notes('autoplay started') === 2, 10000);
+    await waitFor('a press', async () => (await presses()) > afterHold, 30000);
+    execFileSync('xdotool', ['windowminimize', browserId], { env: desktop.env });
+    await waitFor('the window rule', () => window.notes('the game window is gone or minimised') === 1, 10000);
+
+    // Back in view, Show Hint marks the move that `hint` prints for the position on the table.
+    execFileSync('xdotool', ['windowactivate', '--sync', browserId], { env: desktop.env });
+    const position = (await table()).position;
+    await waitFor('the position read', () => window.trace().slice(-3).some((l) => l.split(' | ')[2] === position),
+      20000);
+    window.click('showHint');
+    const hint = execFileSync(program, ['hint', position]).toString();
+    const move = hint.trim().split(/\s+/).slice(0, 5).map(Number);
+    assert.equal(move.length, 5, hint);
+    const { from, to } = markerPoints(move);
+    await waitFor(`the markers of ${hint.trim()}`, () => {
+      const view = window.capture({ x: 0, y: 0, w: 225, h: 151 });
+      return (!from || showsMarker(view, markers.from, from.x, from.y)) && showsMarker(view, markers.to, to.x, to.y);
+    }, 10000);
+  } finally {
+    await window?.close();
+    await desktop.stop();
+  }
+});

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "support/fixtures.h"
+#include "ui/main_controller.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// A settings file of its own for one test, in a fresh folder removed afterwards.
+class TempSettings {
+public:
+    TempSettings() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "twinfold-ui-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary folder");
+        m_folder = pattern;
+        config = CConfig((m_folder / "Twinfold.ini").string());
+    }
+    ~TempSettings() {
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+    TempSettings(const TempSettings&) = delete;
+    TempSettings& operator=(const TempSettings&) = delete;
+
+    void Write(const std::string& text) { std::ofstream(config.GetFilePath(), std::ios::binary) << text; }
+    std::string Read() const {
+        std::ifstream in(config.GetFilePath(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    CConfig config;
+
+private:
+    std::filesystem::path m_folder;
+};
+
+// The window as the controller sees it: timers that run on the in-memory desktop's clock, and a
+// record of what the controller asked for.
+class FakeHost : public MainWindowHost {
+public:
+    struct Timer {
+        int periodMs = 0;
+        std::uint64_t dueMs = 0;
+    };
+
+    explicit FakeHost(CFakeDesktop& desktop) : m_desktop(desktop) {}
+
+    void SetTimer(TimerId id, int periodMs) override {
+        timers[id] = {periodMs, m_desktop.NowMs() + static_cast<std::uint64_t>(periodMs)};
+    }
+    void KillTimer(TimerId id) override { timers.erase(id); }
+    void RefreshView() override { ++refreshes; }
+    void PutInFront(bool onTop) override { topmost = onTop; }
+    void SetBusy(bool b) override { busy = b; }
+    void SettingsApplied(const Settings& settings, bool initial) override {
+        applied.push_back(initial);
+        lastApplied = settings;
+    }
+
+    bool Runs(TimerId id) const { return timers.contains(id); }
+
+    // Moves the clock on by `ms`, firing every timer that falls due on the way, in time order, as a
+    // window's event loop would.
+    void Advance(MainController& controller, std::uint64_t ms) {
+        const std::uint64_t until = m_desktop.NowMs() + ms;
+        for (;;) {
+            auto next = timers.end();
+            for (auto it = timers.begin(); it != timers.end(); ++it)
+                if (it->second.dueMs <= until &&
+                    (next == timers.end() || it->second.dueMs < next->second.dueMs))
+                    next = it;
+            if (next == timers.end())
+                break;
+            if (next->second.dueMs > m_desktop.NowMs())
+                m_desktop.Advance(next->second.dueMs - m_desktop.NowMs());
+            const TimerId id = next->first;
+            next->second.dueMs += static_cast<std::uint64_t>(next->second.periodMs);
+            controller.OnTimer(id);
+        }
+        if (until > m_desktop.NowMs())
+            m_desktop.Advance(until - m_desktop.NowMs());
+    }
+
+    // Moves the clock on without firing anything, as if the machine had slept; the timers then fall
+    // due one period after the jump.
+    void Jump(std::uint64_t ms) {
+        m_desktop.Advance(ms);
+        for (auto& [id, t] : timers)
+            t.dueMs = m_desktop.NowMs() + static_cast<std::uint64_t>(t.periodMs);
+    }
+
+    std::map<TimerId, Timer> timers;
+    int refreshes = 0;
+    bool topmost = false;
+    bool busy = false;
+    std::vector<bool> applied;
+    Settings lastApplied;
+
+private:
+    CFakeDesktop& m_desktop;
+};
+
+// A board whose worker finishes a cycle only when the test lets it, so that progress ticks with and
+// without cycles can be told apart. Steps on the test's own thread run as usual.
+class GatedBoard : public TestBoard {
+public:
+    explicit GatedBoard(CFakeDesktop& desktop) : TestBoard(desktop) {}
+
+    bool PlayStep(bool refresh) override {
+        if (std::this_thread::get_id() == m_testThread)
+            return TestBoard::PlayStep(refresh);
+        std::unique_lock lock(m_mutex);
+        while (m_permits == 0) {
+            if (Stop().IsRequested())
+                return false;
+            m_changed.wait_for(lock, std::chrono::milliseconds(2));
+        }
+        --m_permits;
+        return true;
+    }
+
+    // Lets the worker finish `n` more cycles and waits (in real time, up to two seconds) until the
+    // cycle counter shows them. False when they did not come.
+    bool RunCycles(int n) {
+        const int before = m_cycleCount;
+        {
+            std::lock_guard lock(m_mutex);
+            m_permits += n;
+        }
+        m_changed.notify_all();
+        for (int i = 0; i < 1000; ++i) {
+            if (m_cycleCount >= before + n)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+private:
+    std::thread::id m_testThread = std::this_thread::get_id();
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_permits = 0;
+};
+
+// The trace's notes that carry `text`, for counting starts and stops.
+inline int NotesWith(GameSession& session, const std::string& text) {
+    int n = 0;
+    for (const std::string& line : session.Trace().LastLines())
+        if (line.find(text) != std::string::npos)
+            ++n;
+    return n;
+}

@@ -1,0 +1,506 @@
+// The main window's control loop without the window, on the in-memory desktop and its clock: Start
+// and Stop, the progress tick and its stop rules, the clock and the play-time limit, the idle hint
+// loop, Show Hint and Play Hint, collapse, the settings, the stop key, and never the game's window.
+#include "board/autoplay_rules.h"
+#include "board/status_text.h"
+#include "tests/ui/controller_fixture.h"
+#include "ui/window_layout.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr std::uint64_t kHourMs = 3600ull * 1000;
+
+// Autoplay on a browser window that shows the game's anchor, with a worker that cycles on demand.
+class AutoplayControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameScreen::ResetDiscovery();
+        AutoplayRules::ResetHoldState();
+        OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        window = desktop.AddWindow(CFakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium",
+                                                             .rect = {100, 50, 1100, 850}});
+        desktop.Draw(window, m_anchor, {293, 143});
+        desktop.MovePointer({1500, 900});
+        settings.Write("[OPTIONS]\nPlaySpeed=200\n");
+    }
+    void TearDown() override {
+        controller.reset();
+        OverrideTemplate(GameScreen::kAnchorFirst, nullptr);
+        GameScreen::ResetDiscovery();
+    }
+
+    // The window opens and finds the game; Start is enabled on the next idle tick.
+    void Open(MainController::Options options = {}) {
+        controller = std::make_unique<MainController>(session, settings.config, host, options);
+        controller->Open();
+        ASSERT_NE(board.m_gameWnd, kNoWindow);
+        host.Advance(*controller, MainController::kIdleHintMs);
+        ASSERT_TRUE(controller->State().start.enabled);
+    }
+    void Start() {
+        controller->OnStartStop();
+        ASSERT_TRUE(controller->State().running);
+    }
+    // One progress tick after `cycles` worker cycles.
+    void Tick(int cycles = 1) {
+        if (cycles > 0) {
+            ASSERT_TRUE(board.RunCycles(cycles));
+        }
+        host.Advance(*controller, MainController::kProgressMs);
+    }
+    const PanelState& State() const { return controller->State(); }
+
+    CFakeDesktop desktop;
+    ScopedDesktop scope{desktop};
+    CExtBitmap m_anchor = Pattern(15, 15, 165);
+    WindowId window = kNoWindow;
+    GatedBoard board{desktop};
+    GameSession session{board};
+    TempSettings settings;
+    FakeHost host{desktop};
+    std::unique_ptr<MainController> controller;
+};
+
+TEST_F(AutoplayControllerTest, StartAndStopTheirButtonsTimersAndWorker) {
+    Open();
+    Start();
+    EXPECT_TRUE(board.IsWorkerRunning());
+    EXPECT_EQ(board.m_period, 200);
+    EXPECT_TRUE(host.Runs(TimerId::Progress) && host.Runs(TimerId::Clock));
+    EXPECT_EQ(State().start.caption, "Stop");
+    EXPECT_EQ(State().start.faces.normal, picture::kStopFace);
+    EXPECT_TRUE(State().start.enabled);
+    EXPECT_FALSE(State().showHint.enabled || State().playHint.enabled) << "no hints while autoplay runs";
+    EXPECT_EQ(State().panes[1], "00:00:00") << "the clock shows at once";
+    EXPECT_FALSE(host.busy);
+
+    controller->OnStartStop();
+    EXPECT_FALSE(State().running);
+    EXPECT_FALSE(board.IsWorkerRunning());
+    EXPECT_EQ(board.m_autoPlay, 0);
+    EXPECT_FALSE(host.Runs(TimerId::Progress) || host.Runs(TimerId::Clock) || host.Runs(TimerId::Rescan));
+    EXPECT_TRUE(host.Runs(TimerId::IdleHint) && host.Runs(TimerId::KeepFront)) << "these always run";
+    EXPECT_EQ(State().start.caption, "Start");
+    EXPECT_EQ(State().start.faces.normal, picture::kStartFace);
+    EXPECT_TRUE(State().showHint.enabled && State().playHint.enabled);
+    EXPECT_EQ(NotesWith(session, "autoplay started"), 1);
+    EXPECT_EQ(NotesWith(session, "autoplay stopped: stopped by the user"), 1);
+}
+
+TEST_F(AutoplayControllerTest, StartIsRefusedWithoutAGameWindowOrWithTheButtonHeld) {
+    controller = std::make_unique<MainController>(session, settings.config, host, MainController::Options{});
+    desktop.SetMinimised(window, true);
+    controller->Open();
+    EXPECT_FALSE(State().start.enabled);
+    controller->OnStartStop();
+    EXPECT_FALSE(State().running) << "no game window";
+
+    desktop.SetMinimised(window, false);
+    host.Advance(*controller, 2 * MainController::kIdleHintMs);
+    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    controller->OnStartStop();
+    EXPECT_FALSE(State().running) << "the user holds the button";
+    EXPECT_FALSE(board.IsWorkerRunning());
+    desktop.HoldButton(CFakeDesktop::Button::Left, false);
+    controller->OnStartStop();
+    EXPECT_TRUE(State().running);
+}
+
+TEST_F(AutoplayControllerTest, TwoRulesInOneTickStopOnce) {
+    Open();
+    Start();
+    board.m_playAgain = 0;
+    board.m_gameFinished = true;
+    desktop.SetMinimised(window, true);
+    Tick();
+    EXPECT_FALSE(State().running);
+    EXPECT_EQ(NotesWith(session, "autoplay stopped"), 1);
+    EXPECT_EQ(NotesWith(session, "the game ended"), 1) << "the first rule's reason";
+    EXPECT_FALSE(board.m_gameFinished);
+
+    host.Advance(*controller, 10 * MainController::kIdleHintMs);
+    EXPECT_FALSE(State().running) << "autoplay does not start again";
+    EXPECT_FALSE(board.IsWorkerRunning());
+    EXPECT_EQ(NotesWith(session, "autoplay started"), 1);
+}
+
+TEST_F(AutoplayControllerTest, NoRuleWithoutAWorkerCycleButTheStatusFollows) {
+    Open();
+    Start();
+    desktop.SetMinimised(window, true);
+    board.SetStatus(StatusText::NoMovesLeft);
+    const int refreshes = host.refreshes;
+    Tick(0);
+    Tick(0);
+    EXPECT_TRUE(State().running) << "the window-lost rule waits for a cycle";
+    EXPECT_EQ(host.refreshes, refreshes) << "no cycle, no refresh";
+    EXPECT_EQ(State().panes[0], "No moves left");
+    Tick();
+    EXPECT_FALSE(State().running) << "the first tick after a cycle stops autoplay";
+    EXPECT_EQ(NotesWith(session, "the game window is gone or minimised"), 1);
+}
+
+TEST_F(AutoplayControllerTest, StopKeepsNoMovesLeftAndShowsMonitoringOtherwise) {
+    const std::pair<StatusText, const char*> cases[] = {
+        {StatusText::NoMovesLeft, "No moves left"},
+        {StatusText::Playing, "Monitoring game..."},
+        {StatusText::Waiting, "Monitoring game..."},
+    };
+    Open();
+    for (const auto& [status, shown] : cases) {
+        SCOPED_TRACE(shown);
+        Start();
+        board.SetStatus(status);
+        controller->OnStartStop();
+        EXPECT_EQ(State().panes[0], shown);
+        EXPECT_EQ(board.GetStatus(), status) << "the board's own text is left as it is";
+    }
+}
+
+struct PlayTimeCase {
+    int playTime;
+    std::uint64_t stopsAtMs; // 0: never
+};
+
+TEST_F(AutoplayControllerTest, PlayTimeStopsOnTheFirstClockTickPastItsSpan) {
+    const PlayTimeCase cases[] = {{3, 4 * kHourMs}, {1, kHourMs}, {0, 0}, {7, 0}, {-1, 0}};
+    for (const PlayTimeCase& c : cases) {
+        SCOPED_TRACE(c.playTime);
+        settings.Write("[OPTIONS]\nPlaySpeed=200\nPlayTime=" + std::to_string(c.playTime) + "\n");
+        GameScreen::ResetDiscovery();
+        Open();
+        Start();
+        const int stopsBefore = NotesWith(session, "the play time is over");
+        if (c.stopsAtMs == 0) {
+            host.Jump(25 * kHourMs - 3000);
+            host.Advance(*controller, 3000);
+            EXPECT_TRUE(State().running);
+            EXPECT_EQ(State().panes[1], "01:00:00") << "the hours start again after a day";
+            controller->OnStartStop();
+        } else {
+            host.Jump(c.stopsAtMs - 3000);
+            host.Advance(*controller, 2000);
+            EXPECT_TRUE(State().running) << "one second short";
+            host.Advance(*controller, 1000);
+            EXPECT_FALSE(State().running);
+            EXPECT_EQ(NotesWith(session, "the play time is over"), stopsBefore + 1);
+        }
+        controller.reset();
+    }
+}
+
+TEST_F(AutoplayControllerTest, HoldingTheButtonStillStopsAndItsClockOutlivesStopAndStart) {
+    Open();
+    Start();
+    desktop.MovePointer({500, 500});
+    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    for (int t = 0; t < 5; ++t) // a second of holding, moving more than 15 pixels every 400 ms
+        Tick(), desktop.MovePointer({500 + 16 * (t + 1), 500});
+    for (int t = 0; t < 15; ++t) // 2.8 seconds of holding still since the last move
+        Tick();
+    EXPECT_TRUE(State().running);
+
+    controller->OnStartStop();
+    desktop.HoldButton(CFakeDesktop::Button::Left, false);
+    Start();
+    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    desktop.MovePointer({590, 505}); // within 15 pixels of where the hold began
+    Tick();
+    EXPECT_FALSE(State().running) << "Start kept the hold's anchor and clock: three seconds are up";
+    EXPECT_EQ(NotesWith(session, "the mouse button was held down"), 1);
+}
+
+TEST_F(AutoplayControllerTest, AWorkerThatFailsStopsAutoplayAndSaysWhy) {
+    Open();
+    Start();
+    board.StopWorker(false); // the worker is gone as if an error had ended it
+    Tick(0);
+    EXPECT_FALSE(State().running);
+    EXPECT_NE(State().panes[0].find("autoplay stopped after an error"), std::string::npos)
+        << State().panes[0];
+    host.Advance(*controller, MainController::kNoticeMs + MainController::kIdleHintMs);
+    EXPECT_EQ(State().panes[0].find("error"), std::string::npos) << "the board's status comes back";
+}
+
+TEST_F(AutoplayControllerTest, KeepsTheGameInFrontOnlyDuringAutoplayWithTheMouseFree) {
+    Open();
+    const int before = desktop.ActivateCount(window);
+    host.Advance(*controller, MainController::kKeepFrontMs);
+    EXPECT_EQ(desktop.ActivateCount(window), before) << "not while autoplay is off";
+    Start();
+    const int started = desktop.ActivateCount(window);
+    host.Advance(*controller, MainController::kKeepFrontMs);
+    EXPECT_EQ(desktop.ActivateCount(window), started + 1);
+    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    host.Advance(*controller, MainController::kKeepFrontMs);
+    EXPECT_EQ(desktop.ActivateCount(window), started + 1) << "not while the user holds the button";
+}
+
+TEST_F(AutoplayControllerTest, TheStopKeyStopsAutoplayFromAnywhere) {
+    Open();
+    const KeyChord chord = *ParseKeyChord("Ctrl+Alt+S");
+    ASSERT_EQ(desktop.GrabbedStopKey(), chord);
+    desktop.PressChord(chord); // before Start: nothing to stop, and no stop later either
+    Start();
+    EXPECT_NE(State().start.toolTip.find("Ctrl+Alt+S"), std::string::npos) << State().start.toolTip;
+    Tick(0);
+    EXPECT_TRUE(State().running);
+
+    desktop.PressChord(chord);
+    Tick(0);
+    EXPECT_FALSE(State().running) << "without waiting for a worker cycle";
+    EXPECT_EQ(State().panes[0], "Monitoring game...");
+    EXPECT_EQ(NotesWith(session, "the stop key Ctrl+Alt+S was pressed"), 1);
+
+    controller.reset();
+    EXPECT_FALSE(desktop.GrabbedStopKey().has_value()) << "let go when the window closes";
+}
+
+struct StopKeyCase {
+    const char* setting; // the StopKey line, or nullptr for none
+    bool takenElsewhere;
+    const char* grabbed; // the chord in force, or nullptr
+    const char* notice;  // what the status line says once, or nullptr
+};
+
+TEST_F(AutoplayControllerTest, AStopKeyThatCannotBeHadIsSaidOnce) {
+    const StopKeyCase cases[] = {
+        {nullptr, false, "Ctrl+Alt+S", nullptr},
+        {"StopKey=Super+F9", false, "Super+F9", nullptr},
+        {"StopKey=", false, nullptr, nullptr},
+        {nullptr, true, nullptr, "Ctrl+Alt+S is taken by another program: no stop key"},
+        {"StopKey=S", false, nullptr, "StopKey=S is not a key chord such as Ctrl+Alt+S: no stop key"},
+    };
+    for (const StopKeyCase& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "(default)");
+        CFakeDesktop other;
+        ScopedDesktop otherScope(other);
+        if (c.takenElsewhere)
+            other.TakeChordElsewhere(*ParseKeyChord("Ctrl+Alt+S"));
+        settings.Write(std::string("[OPTIONS]\n") + (c.setting ? c.setting : "") + "\n");
+        FakeHost otherHost(other);
+        MainController mc(session, settings.config, otherHost, {});
+        mc.Open();
+        EXPECT_EQ(mc.StopKey() ? mc.StopKey()->Text() : "", c.grabbed ? c.grabbed : "");
+        EXPECT_EQ(other.GrabbedStopKey().has_value(), c.grabbed != nullptr);
+        if (c.notice) {
+            EXPECT_EQ(mc.State().panes[0], c.notice);
+            mc.ApplySettings(false);
+            otherHost.Advance(mc, MainController::kNoticeMs + MainController::kIdleHintMs);
+            EXPECT_EQ(mc.State().panes[0], "Game Not Found") << "said once, then the status again";
+        } else {
+            EXPECT_EQ(mc.State().panes[0], "Game Not Found");
+        }
+        const bool named = mc.State().start.toolTip.find(c.grabbed ? c.grabbed : "Ctrl") != std::string::npos;
+        EXPECT_EQ(named, c.grabbed != nullptr) << mc.State().start.toolTip;
+    }
+}
+
+TEST_F(AutoplayControllerTest, AutoStartPressesStartOnceTheGameIsLocated) {
+    controller = std::make_unique<MainController>(session, settings.config, host,
+                                                  MainController::Options{.autoStart = true});
+    controller->Open();
+    EXPECT_FALSE(State().running) << "the game is not located yet";
+    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    host.Advance(*controller, 3 * MainController::kIdleHintMs);
+    EXPECT_FALSE(State().running) << "not while the user holds the button";
+    desktop.HoldButton(CFakeDesktop::Button::Left, false);
+    host.Advance(*controller, MainController::kIdleHintMs);
+    EXPECT_TRUE(State().running);
+    controller->OnStartStop();
+    host.Advance(*controller, 3 * MainController::kIdleHintMs);
+    EXPECT_FALSE(State().running) << "once only";
+}
+
+// --- the settings ---
+
+TEST_F(AutoplayControllerTest, SettingsReachTheBoardAndTheWindow) {
+    settings.Write(
+        "[OPTIONS]\nPlaySpeed=150\nAlwaysPlayAgain=0\nUseFreeCell=0\nAlwaysHint=0\nAlwaysOnTop=1\n");
+    Open();
+    EXPECT_EQ(board.m_playAgain, 0);
+    EXPECT_EQ(board.m_useFreeCell, 0);
+    EXPECT_FALSE(board.m_showHint);
+    EXPECT_TRUE(host.topmost);
+    EXPECT_EQ(controller->GetSettings().PlaySpeed, 200) << "raised to the floor";
+    EXPECT_EQ(host.applied, std::vector<bool>{true});
+    Start();
+    EXPECT_EQ(board.m_period, 200);
+    controller->OnStartStop();
+
+    Settings changed = controller->GetSettings();
+    changed.AlwaysPlayAgain = 1;
+    changed.UseFreeCell = 1;
+    changed.AlwaysHint = 1;
+    changed.AlwaysOnTop = 0;
+    controller->SetSettings(changed);
+    controller->ApplySettings(false);
+    EXPECT_EQ(board.m_playAgain, 1);
+    EXPECT_EQ(board.m_useFreeCell, 1);
+    EXPECT_TRUE(board.m_showHint);
+    EXPECT_FALSE(host.topmost);
+    EXPECT_EQ(host.applied, (std::vector<bool>{true, false}));
+    EXPECT_EQ(host.lastApplied, changed);
+}
+
+TEST_F(AutoplayControllerTest, CollapseWritesItsStateAndTheWindowOpensAsLeft) {
+    settings.Write("[OPTIONS]\nPlaySpeed=200\n[WINDOW]\nEXPANDED=0\n");
+    Open();
+    EXPECT_FALSE(State().expanded);
+    EXPECT_EQ(State().collapse.caption, "Expand");
+    EXPECT_EQ(State().collapse.faces.normal, picture::kExpandFace);
+    EXPECT_NE(settings.Read().find("EXPANDED=0"), std::string::npos) << "written again as 0";
+    EXPECT_FALSE(State().showHint.enabled);
+    EXPECT_TRUE(State().playHint.enabled);
+
+    controller->OnCollapse();
+    EXPECT_TRUE(State().expanded);
+    EXPECT_EQ(State().collapse.caption, "Collapse");
+    EXPECT_EQ(State().collapse.faces.normal, picture::kCollapseFace);
+    EXPECT_NE(settings.Read().find("EXPANDED=1"), std::string::npos);
+    EXPECT_TRUE(State().showHint.enabled);
+}
+
+TEST_F(AutoplayControllerTest, ShowHintStaysDisabledWhileCollapsedEvenAfterStop) {
+    Open();
+    controller->OnCollapse();
+    EXPECT_FALSE(State().showHint.enabled) << "a hint cannot be seen in the collapsed window";
+    Start();
+    controller->OnStartStop();
+    EXPECT_TRUE(State().showHint.enabled) << "Stop enables both hint buttons";
+    host.Advance(*controller, MainController::kIdleHintMs);
+    EXPECT_FALSE(State().showHint.enabled) << "and the next idle tick takes Show Hint back";
+    EXPECT_TRUE(State().playHint.enabled);
+}
+
+// --- the idle loop and the hint commands on a screenshot of the practice table ---
+
+class HintControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AutoplayRules::ResetHoldState();
+        game.desktop.MovePointer({1800, 1000});
+    }
+    void Open(const std::string& options = "") {
+        settings.Write("[OPTIONS]\n" + options);
+        controller =
+            std::make_unique<MainController>(session, settings.config, host, MainController::Options{});
+        controller->Open();
+    }
+    // Idle ticks until the game is located and read (the locator searches one part of the window
+    // per look).
+    void Locate() {
+        for (int look = 0; look < 8 && !View().boardFound; ++look)
+            host.Advance(*controller, MainController::kIdleHintMs);
+        ASSERT_TRUE(View().boardFound);
+    }
+    const PanelState& State() const { return controller->State(); }
+    SessionSnapshot View() const { return controller->ViewSnapshot(); }
+    static bool Marked(const SessionSnapshot& s) {
+        return s.showHint && s.hint.from.x >= 0 && s.hint.to.x >= 0;
+    }
+
+    GameOnDesktop game{FixtureNamed("window/seed-1.png")};
+    GameSession session{game.board};
+    TempSettings settings;
+    FakeHost host{game.desktop};
+    std::unique_ptr<MainController> controller;
+};
+
+TEST_F(HintControllerTest, TheIdleLoopKeepsTheHintCurrent) {
+    Open();
+    EXPECT_EQ(State().panes[0], " Waiting") << "found the window, not yet the game in it";
+    Locate();
+    const SessionSnapshot s = View();
+    EXPECT_TRUE(s.drawBoard);
+    EXPECT_TRUE(Marked(s)) << "AlwaysHint shows the move the step would play";
+    EXPECT_TRUE(game.Presses().empty()) << "a look never clicks";
+    EXPECT_TRUE(host.Runs(TimerId::HintExpiry));
+    host.Advance(*controller, 10 * MainController::kIdleHintMs);
+    EXPECT_TRUE(Marked(View())) << "AlwaysHint keeps it";
+}
+
+TEST_F(HintControllerTest, WithoutAlwaysHintAShownHintExpires) {
+    Open("AlwaysHint=0\n");
+    Locate();
+    EXPECT_FALSE(Marked(View())) << "the idle loop shows no hint by itself";
+    controller->OnShowHint();
+    EXPECT_TRUE(Marked(View()));
+    host.Advance(*controller, 1900);
+    EXPECT_TRUE(Marked(View()));
+    host.Advance(*controller, 200);
+    EXPECT_FALSE(Marked(View())) << "gone 2 s later";
+}
+
+TEST_F(HintControllerTest, PlayHintClicksAndShowsTheNextHintOnlyWithAlwaysHint) {
+    const std::pair<const char*, bool> cases[] = {{"AlwaysHint=1\n", true}, {"AlwaysHint=0\n", false}};
+    for (const auto& [setting, marked] : cases) {
+        SCOPED_TRACE(setting);
+        GameScreen::ResetDiscovery();
+        Open(setting);
+        Locate();
+        controller->OnShowHint();
+        ASSERT_TRUE(Marked(View()));
+        game.desktop.ClearEvents();
+        controller->OnPlayHint();
+        EXPECT_FALSE(game.Presses().empty()) << "the move is clicked";
+        EXPECT_FALSE(Marked(View())) << "the markers of the move just played are gone";
+        EXPECT_TRUE(host.Runs(TimerId::Rescan));
+        host.Advance(*controller, game.board.m_actionDelay + 100);
+        EXPECT_FALSE(host.Runs(TimerId::Rescan)) << "one look once the move has settled";
+        EXPECT_EQ(Marked(View()), marked);
+        controller.reset();
+    }
+}
+
+TEST_F(HintControllerTest, ANewGameWindowIsFoundWithinOneIdleTick) {
+    game.desktop.SetMinimised(game.window, true);
+    Open();
+    EXPECT_EQ(State().panes[0], "Game Not Found");
+    host.Advance(*controller, MainController::kIdleHintMs);
+    EXPECT_FALSE(State().start.enabled);
+
+    game.desktop.SetMinimised(game.window, false);
+    host.Advance(*controller, MainController::kIdleHintMs);
+    EXPECT_NE(game.board.m_gameWnd, kNoWindow) << "found on the first tick after it opened";
+    EXPECT_NE(State().panes[0], "Game Not Found");
+    EXPECT_FALSE(State().start.enabled) << "the buttons follow on the next tick";
+    host.Advance(*controller, MainController::kIdleHintMs);
+    EXPECT_TRUE(State().start.enabled);
+    EXPECT_TRUE(State().showHint.enabled && State().playHint.enabled);
+}
+
+TEST_F(HintControllerTest, OurOwnWindowIsNeverTheGameAndDoesNotCoverIt) {
+    // Our window as it opens: at the right edge of the screen, above everything, and larger than any
+    // window the game could be looked for in.
+    const window_layout::Size ours{1000, 1000};
+    const Point at = window_layout::RightEdgePlace({0, 0, 1920, 1080}, ours);
+    const WindowId own =
+        game.desktop.AddWindow({.title = "Twinfold Aide 2.3 - Zorvik Version",
+                                .classInstance = "twinfold-aide",
+                                .className = "twinfold-aide",
+                                .rect = {at.x, at.y, at.x + ours.width, at.y + ours.height}});
+    game.desktop.RegisterOwnWindow(own);
+    Open();
+    Locate();
+    EXPECT_EQ(game.board.m_gameWnd, game.window);
+    EXPECT_NE(State().panes[0], " Waiting") << "the game is not covered by our window";
+}
+
+TEST(ClockText, HoursMinutesSecondsWrappingAfterADay) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "00:00:00"},
+        {999, "00:00:00"},
+        {61'000, "00:01:01"},
+        {23 * kHourMs + 59 * 60'000 + 59'000, "23:59:59"},
+        {24 * kHourMs, "00:00:00"},
+        {25 * kHourMs, "01:00:00"},
+    };
+    for (const auto& [ms, text] : cases)
+        EXPECT_EQ(MainController::ClockText(ms), text) << ms;
+}
+
+} // namespace

@@ -1,0 +1,373 @@
+// The widgets on Qt's offscreen platform: the pixels of the board view, the skinned client area and its
+// status panes, the picture buttons' faces, and the main window's forms and size.
+#include "base/pictures.h"
+#include "support/positions.h"
+#include "tests/ui/controller_fixture.h"
+#include "ui/board_view.h"
+#include "ui/skin_dialog.h"
+#include "ui/skin_pictures.h"
+#include "ui/twinfold_dlg.h"
+#include "ui/window_layout.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rows 0..3 left and right: an 8-card left pile in row 0, an 8-card right pile in row 1, a selected 7
+// alone in row 2 on the left. The left (available) cell is empty, the right one absent.
+constexpr const char* kPosition = "23456789/-/-/TJQK2345/7*/-/-/- x. A2 0";
+
+QColor At(const QImage& image, int x, int y) {
+    return image.pixelColor(x, y);
+}
+
+// True when `image` shows `picture` with its top-left at (x, y), ignoring the picture's transparent
+// pixels.
+bool Shows(const QImage& image, const QImage& picture, int x, int y) {
+    for (int py = 0; py < picture.height(); ++py)
+        for (int px = 0; px < picture.width(); ++px) {
+            const QRgb p = picture.pixel(px, py);
+            if (qAlpha(p) != 0 && image.pixel(x + px, y + py) != (p | 0xFF000000u))
+                return false;
+        }
+    return true;
+}
+
+// `image` is `reference` in the rectangle.
+bool SameIn(const QImage& image, const QImage& reference, const QRect& r) {
+    return image.copy(r) == reference.copy(r);
+}
+
+class BoardViewTest : public ::testing::Test {
+protected:
+    BoardViewTest() {
+        snapshot.drawBoard = true;
+        snapshot.position = ParseOrFail(kPosition);
+        view.resize(231, 151);
+    }
+
+    QImage Grab(const SessionSnapshot& s) {
+        view.SetSnapshot(s);
+        return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QImage Background() {
+        SessionSnapshot none;
+        return Grab(none);
+    }
+
+    CBoardView view;
+    SessionSnapshot snapshot;
+    const QColor kOrange{245, 138, 80};
+};
+
+TEST_F(BoardViewTest, PilesStockAndCellsWhereTheLayoutPutsThem) {
+    const QImage image = Grab(snapshot);
+    const QImage background = Background();
+    ASSERT_EQ(image.size(), QSize(231, 151));
+
+    // The left pile of 8 in row 0 runs from x 2 to its top card at 86.
+    EXPECT_EQ(At(image, 2, 40), QColor(Qt::black));
+    EXPECT_EQ(At(image, 1, 40), At(background, 1, 40));
+    EXPECT_EQ(At(image, 86 + 15, 40), QColor(Qt::black)) << "the top card's right edge";
+    EXPECT_EQ(At(image, 86 + 16, 40), At(background, 86 + 16, 40));
+    EXPECT_EQ(At(image, 86 + 8, 40 + 20), kOrange);
+    // The right pile of 8 in row 1 runs from x 208 to its top card at 124.
+    EXPECT_EQ(At(image, 208 + 15, 56), QColor(Qt::black));
+    EXPECT_EQ(At(image, 208 + 16, 56), At(background, 208 + 16, 56));
+    EXPECT_EQ(At(image, 124, 56), QColor(Qt::black));
+    EXPECT_EQ(At(image, 123, 56), At(background, 123, 56));
+    // Each card covers part of the one before: the glyph of the top card shows whole.
+    EXPECT_TRUE(Shows(image, SkinPicture(picture::kCardGlyphs).copy(8 * 11, 0, 11, 13), 86 + 3, 40 + 3))
+        << "rank 9 of row 0's top";
+    EXPECT_TRUE(Shows(image, SkinPicture(picture::kCardGlyphs).copy(4 * 11, 0, 11, 13), 124 + 3, 56 + 3))
+        << "rank 5 of row 1's top";
+    // The stock: two cards, the top one at 96 in row 117.
+    EXPECT_EQ(At(image, 96, 117), QColor(Qt::black));
+    EXPECT_TRUE(Shows(image, SkinPicture(picture::kCardGlyphs).copy(1 * 11, 0, 11, 13), 96 + 3, 117 + 3));
+    // The available empty cell shows a blank face; the absent one nothing.
+    EXPECT_EQ(At(image, 86, 2), QColor(Qt::black));
+    for (int y = 5; y < 18; ++y) // no glyph
+
+        for (int x = 89; x < 100; ++x)
+            ASSERT_EQ(At(image, x, y), kOrange) << x << "," << y;
+    EXPECT_TRUE(SameIn(image, background, QRect(105, 2, 16, 28))) << "the absent cell";
+}
+
+TEST_F(BoardViewTest, ASelectedCardIsWhiteWithARedGlyph) {
+    const QImage image = Grab(snapshot);
+    const int x = 86, y = 72; // the selected 7 alone in row 2
+    EXPECT_EQ(At(image, x + 8, y + 20), QColor(Qt::white));
+    EXPECT_TRUE(
+        Shows(image, SkinPicture(picture::kCardGlyphsSelected).copy(6 * 11, 0, 11, 13), x + 3, y + 3));
+    EXPECT_FALSE(Shows(image, SkinPicture(picture::kCardGlyphs).copy(6 * 11, 0, 11, 13), x + 3, y + 3));
+    for (const QPoint corner :
+         {QPoint(x + 2, y + 2), QPoint(x + 14, y + 2), QPoint(x + 14, y + 25), QPoint(x + 2, y + 25)})
+        EXPECT_EQ(At(image, corner.x(), corner.y()), QColor(Qt::black)) << "rounded corner";
+
+    snapshot.position.state.Pile(0, 2).GetAt(0).selected = false;
+    const QImage plain = Grab(snapshot);
+    EXPECT_EQ(At(plain, x + 8, y + 20), kOrange);
+    EXPECT_TRUE(Shows(plain, SkinPicture(picture::kCardGlyphs).copy(6 * 11, 0, 11, 13), x + 3, y + 3));
+}
+
+TEST_F(BoardViewTest, MarkersOnlyWhileAutoplayIsOffAndTheHintStands) {
+    snapshot.showHint = true;
+    snapshot.hint.from = {84, 36};
+    snapshot.hint.to = {121, 58};
+    const QImage& from = TransparentSkinPicture(picture::kHintFromMarker);
+    const QImage& to = TransparentSkinPicture(picture::kHintToMarker);
+    ASSERT_FALSE(from.isNull() || to.isNull());
+
+    const QImage marked = Grab(snapshot);
+    EXPECT_TRUE(Shows(marked, from, 84, 36));
+    EXPECT_TRUE(Shows(marked, to, 121, 58));
+
+    SessionSnapshot plainSnapshot = snapshot;
+    plainSnapshot.showHint = false;
+    const QImage plain = Grab(plainSnapshot);
+    EXPECT_FALSE(SameIn(marked, plain, QRect(84, 36, 23, 23)));
+
+    SessionSnapshot autoplay = snapshot;
+    autoplay.autoplay = true;
+    EXPECT_EQ(Grab(autoplay), plain) << "no markers during autoplay";
+    SessionSnapshot cleared = snapshot;
+    cleared.hint.from = {-1, -1};
+    cleared.hint.to = {-1, -1};
+    EXPECT_EQ(Grab(cleared), plain) << "no markers after ClearHint";
+}
+
+TEST_F(BoardViewTest, TheScreenPictureWinsOverTheBoard) {
+    ASSERT_TRUE(snapshot.screenPicture.LoadFromResource(picture::kOkButton));
+    snapshot.showScreenPicture = true;
+    const QImage image = Grab(snapshot);
+    const QImage background = Background();
+    EXPECT_EQ(At(image, 0, 0), QColor(217, 199, 117));
+    EXPECT_EQ(At(image, 2, 40), QColor(217, 199, 117)) << "no card of the board";
+    EXPECT_EQ(At(image, 230, 150), At(background, 230, 150)) << "the last column and row are not filled";
+    const QImage button = ToTransparentImage(snapshot.screenPicture);
+    EXPECT_TRUE(Shows(image, button, 60, 40));
+
+    snapshot.showHint = true;
+    EXPECT_TRUE(Shows(Grab(snapshot), TransparentSkinPicture(picture::kHintToMarker), button.width() / 2 + 56,
+                      button.height() / 2 + 42))
+        << "the red marker points at the button";
+}
+
+// --- the skinned client area and its buttons ---
+
+TEST(SkinDialog, StatusPanesAlongTheBottomEdge) {
+    CSkinDialog skin(picture::kBackground);
+    skin.resize(227, 100);
+    QApplication::sendPostedEvents();
+    skin.grab(); // lays the dialog out as a paint would
+    EXPECT_EQ(skin.StatusRect(0), QRect(QPoint(9, 86), QPoint(166, 97)));
+    EXPECT_EQ(skin.StatusRect(1), QRect(QPoint(180, 86), QPoint(226, 97)));
+    EXPECT_TRUE(skin.SetStatusText(1, "00:00:07", false));
+    EXPECT_FALSE(skin.SetStatusText(2, "nowhere", true));
+    EXPECT_EQ(skin.StatusText(1), "00:00:07");
+    EXPECT_EQ(skin.StatusFont().pixelSize(), 11) << "8 points at 96 dpi, whatever the screen";
+    EXPECT_EQ(skin.StatusFont().weight(), QFont::Thin);
+}
+
+TEST(SkinDialog, TheTextIsDrawnInThePanesOnly) {
+    CSkinDialog skin(picture::kBackground);
+    for (CBitmapBtn* b : {&skin.m_btnStart, &skin.m_btnPlayHint, &skin.m_btnShowHint, &skin.m_btnCollapse})
+        b->hide();
+    skin.resize(225, 214);
+    const QImage empty = skin.grab().toImage();
+    skin.SetStatusText(0, "Monitoring game...", true);
+    skin.SetStatusText(1, "12:34:56", true);
+    const QImage text = skin.grab().toImage();
+    const QRect panes = skin.StatusRect(0).united(skin.StatusRect(1));
+    int changed = 0;
+    for (int y = 0; y < text.height(); ++y)
+        for (int x = 0; x < text.width(); ++x)
+            if (text.pixel(x, y) != empty.pixel(x, y)) {
+                ++changed;
+                ASSERT_TRUE(panes.contains(x, y)) << x << "," << y;
+                const QColor c = text.pixelColor(x, y);
+                ASSERT_LE(c.blue(), empty.pixelColor(x, y).blue()) << "ink darker than the strip";
+            }
+    EXPECT_GT(changed, 20);
+}
+
+TEST(SkinDialog, CollapsedItShowsTheBackgroundFromRow145) {
+    CSkinDialog skin(picture::kBackground);
+    for (CBitmapBtn* b : {&skin.m_btnStart, &skin.m_btnPlayHint, &skin.m_btnShowHint, &skin.m_btnCollapse})
+        b->hide();
+    skin.SetExpanded(false, window_layout::kCollapseDelta);
+    skin.resize(225, 214 - window_layout::kCollapseDelta);
+    const QImage image = skin.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage& background = SkinPicture(picture::kBackground);
+    for (int row : {0, 10, 50})
+        for (int x = 0; x < 225; ++x)
+            ASSERT_EQ(image.pixel(x, row), background.pixel(x, row + 145)) << x << "," << row;
+}
+
+TEST(SkinDialog, AWiderTallerAreaContinuesTheBackgroundsEdges) {
+    const QImage& background = SkinPicture(picture::kBackground);
+    const QImage grown = Extended(background, QSize(233, 260));
+    EXPECT_EQ(grown.pixel(232, 259), background.pixel(226, 214));
+    EXPECT_EQ(grown.pixel(230, 100), background.pixel(226, 100));
+    EXPECT_EQ(grown.pixel(10, 240), background.pixel(10, 214));
+    EXPECT_EQ(grown.copy(0, 0, 227, 215), background.convertToFormat(grown.format()));
+}
+
+TEST(BitmapBtn, PressedOverHoverOverDisabledOverNormal) {
+    CBitmapBtn button;
+    button.SetImages(picture::kStartFace, picture::kStartFace, picture::kStartFacePressed,
+                     picture::kStartFaceDisabled);
+    EXPECT_EQ(button.CurrentFace(), SkinPicture(picture::kStartFace));
+    EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_TRUE(button.IsHovered());
+    button.setDown(true);
+    EXPECT_EQ(button.CurrentFace(), SkinPicture(picture::kStartFacePressed)) << "pressed wins over hover";
+    button.setDown(false);
+
+    button.setEnabled(false);
+    EXPECT_FALSE(button.IsHovered()) << "a disabled button is not lit";
+    EXPECT_EQ(button.CurrentFace(), SkinPicture(picture::kStartFaceDisabled));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_EQ(button.CurrentFace(), SkinPicture(picture::kStartFaceDisabled));
+
+    button.setEnabled(true);
+    button.SetImages(picture::kStopFace, picture::kStopFace, picture::kStopFacePressed,
+                     picture::kStopFaceDisabled);
+    EXPECT_EQ(button.CurrentFace(), SkinPicture(picture::kStopFace));
+    const QImage painted = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    button.resize(69, 19);
+    EXPECT_EQ(button.grab().toImage().convertToFormat(QImage::Format_RGB32),
+              SkinPicture(picture::kStopFace).copy(0, 0, 69, 19))
+        << "the face from its top-left, not stretched";
+    EXPECT_FALSE(painted.isNull());
+}
+
+// --- the main window ---
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { GameScreen::ResetDiscovery(); }
+    void TearDown() override { GameScreen::ResetDiscovery(); }
+
+    std::unique_ptr<CTwinfoldDlg> OpenWindow(const std::string& settingsText = "") {
+        settings.Write(settingsText);
+        return std::make_unique<CTwinfoldDlg>(MainController::Options{},
+                                              std::make_unique<CConfig>(settings.config.GetFilePath()));
+    }
+    static QRect Geometry(const CBitmapBtn& b) { return b.geometry(); }
+
+    CFakeDesktop desktop;
+    ScopedDesktop scope{desktop};
+    TempSettings settings;
+};
+
+TEST_F(MainWindowTest, ExpandedAndCollapsedForms) {
+    const auto window = OpenWindow();
+    CSkinDialog& skin = window->Skin();
+    const int menu = window->menuBar()->sizeHint().height();
+    EXPECT_EQ(window->size(), QSize(225, 214 + menu)) << "the template's size at 96 dpi";
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed";
+    EXPECT_EQ(window->windowTitle(), "Twinfold Aide 2.3 - Zorvik Version");
+    EXPECT_EQ(Geometry(skin.m_btnStart), QRect(127, 152, 69, 19));
+    EXPECT_EQ(Geometry(skin.m_btnCollapse), QRect(127, 177, 69, 19));
+    EXPECT_EQ(window->View().geometry(), QRect(0, 0, 231, 151));
+    EXPECT_EQ(skin.StatusText(0), "Game Not Found");
+    EXPECT_FALSE(skin.m_btnStart.isEnabled()) << "until a game window is known";
+    EXPECT_EQ(skin.m_btnStart.text(), "Start");
+    EXPECT_EQ(skin.TickerRect(), QRect(140, 200, 83, 14));
+
+    skin.m_btnCollapse.click();
+    EXPECT_EQ(window->size(), QSize(225, 214 - 145 + menu));
+    EXPECT_TRUE(window->View().isHidden());
+    EXPECT_EQ(Geometry(skin.m_btnStart), QRect(127, 7, 69, 19));
+    EXPECT_EQ(Geometry(skin.m_btnShowHint), QRect(27, 7, 69, 19));
+    EXPECT_EQ(skin.m_btnCollapse.text(), "Expand");
+    EXPECT_EQ(skin.m_btnCollapse.CurrentFace(), SkinPicture(picture::kExpandFace));
+    EXPECT_EQ(skin.TickerRect(), QRect(140, 55, 83, 14));
+    EXPECT_NE(settings.Read().find("EXPANDED=0"), std::string::npos);
+
+    skin.m_btnCollapse.click();
+    EXPECT_EQ(window->size(), QSize(225, 214 + menu));
+    EXPECT_FALSE(window->View().isHidden());
+}
+
+TEST_F(MainWindowTest, OpensCollapsedAsTheSettingsFileSays) {
+    const auto window = OpenWindow("[WINDOW]\nEXPANDED=0\n");
+    EXPECT_EQ(window->size().height(), 214 - 145 + window->menuBar()->sizeHint().height());
+    EXPECT_EQ(window->Skin().m_btnCollapse.text(), "Expand");
+}
+
+TEST_F(MainWindowTest, TheMenuBarsHeightIsAddedToTheWindow) {
+    const auto window = OpenWindow();
+    const int before = window->height();
+    window->menuBar()->addMenu("&Options");
+    QApplication::processEvents();
+    const int menu = window->menuBar()->sizeHint().height();
+    ASSERT_GT(menu, 0);
+    EXPECT_EQ(window->height(), 214 + menu);
+    EXPECT_GE(window->height(), before);
+    EXPECT_EQ(window->centralWidget()->height(), 214) << "the client area keeps its size";
+}
+
+TEST_F(MainWindowTest, ItsWindowsAreOurOwnOnceShown) {
+    const auto window = OpenWindow();
+    window->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(desktop.IsOwnWindow(static_cast<WindowId>(window->winId())));
+    QWidget dialog;
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(desktop.IsOwnWindow(static_cast<WindowId>(dialog.winId()))) << "any top-level window";
+    window->close();
+}
+
+TEST_F(MainWindowTest, TheWidgetsFollowTheControllersState) {
+    const std::string gameFree = "[OPTIONS]\nAlwaysOnTop=0\n";
+    const auto window = OpenWindow(gameFree);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    Settings s = window->GetSettings();
+    s.AlwaysOnTop = 1;
+    std::vector<bool> applied;
+    QObject::connect(window.get(), &CTwinfoldDlg::settingsApplied, window.get(),
+                     [&](const Settings&, bool initial) { applied.push_back(initial); });
+    window->SetSettings(s);
+    window->ApplySettings(false);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(applied, std::vector<bool>{false});
+    EXPECT_EQ(window->Skin().m_btnStart.toolTip().toStdString(), window->Controller().State().start.toolTip);
+}
+
+// Qt leaves the window to its own rule for the screen's resolution. The test runs once for each
+// resolution the offscreen screen is configured with (TWINFOLD_TEST_DPI names it).
+TEST(ToolkitScaling, TheWindowFollowsOnlyItsOwnRule) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = static_cast<int>(screen->logicalDotsPerInchX() + screen->logicalDotsPerInchY()) / 2;
+    const QByteArray expectedDpi = qgetenv("TWINFOLD_TEST_DPI");
+    if (!expectedDpi.isEmpty()) {
+        ASSERT_EQ(dpi, expectedDpi.toInt()) << "the offscreen screen's configuration";
+    }
+    EXPECT_EQ(screen->devicePixelRatio(), 1.0) << "no second scaling on top";
+
+    CFakeDesktop desktop;
+    ScopedDesktop scope(desktop);
+    TempSettings settings;
+    CTwinfoldDlg window(MainController::Options{}, std::make_unique<CConfig>(settings.config.GetFilePath()));
+    const int menu = window.menuBar()->sizeHint().height();
+    const std::map<int, QSize> expected{
+        {96, QSize(225, 214 + menu)}, {120, QSize(233, 253)}, {144, QSize(233, 260)}, {145, QSize(233, 298)}};
+    ASSERT_TRUE(expected.contains(dpi)) << dpi;
+    EXPECT_EQ(window.size(), expected.at(dpi));
+    EXPECT_EQ(window.devicePixelRatio(), 1.0);
+    EXPECT_EQ(window.Skin().StatusFont().pixelSize(), 11);
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "board/game_session.h"
+
+#include <QPainter>
+#include <QWidget>
+
+// Paints what the board view shows of a snapshot of the engine into an area of `size` (view
+// coordinates, origin top-left): the background, then either the picture of the game screen just
+// answered, or the recognised position as small cards with the hint markers on the proposed move
+// (only while autoplay is off). Draws every pixel of the area.
+void PaintBoardView(QPainter& painter, QSize size, const SessionSnapshot& snapshot);
+
+// The picture area of the main window (control 1000). It paints the snapshot it was last given, which
+// the controller takes under the board's lock, so a paint never meets a position half written.
+class CBoardView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CBoardView(QWidget* parent = nullptr);
+
+    void SetSnapshot(SessionSnapshot snapshot);
+    const SessionSnapshot& Snapshot() const { return m_snapshot; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SessionSnapshot m_snapshot;
+};

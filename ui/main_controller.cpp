@@ -1,0 +1,365 @@
+#include "ui/main_controller.h"
+
+#include "base/pictures.h"
+#include "board/autoplay_rules.h"
+#include "board/status_text.h"
+#include "screen/input.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The hover face of every button is its normal face.
+constexpr ButtonFaces kStartFaces{picture::kStartFace, picture::kStartFace, picture::kStartFacePressed,
+                                  picture::kStartFaceDisabled};
+constexpr ButtonFaces kStopFaces{picture::kStopFace, picture::kStopFace, picture::kStopFacePressed,
+                                 picture::kStopFaceDisabled};
+constexpr ButtonFaces kShowHintFaces{picture::kShowHintFace, picture::kShowHintFace,
+                                     picture::kShowHintFacePressed, picture::kShowHintFaceDisabled};
+constexpr ButtonFaces kPlayHintFaces{picture::kPlayHintFace, picture::kPlayHintFace,
+                                     picture::kPlayHintFacePressed, picture::kPlayHintFaceDisabled};
+constexpr ButtonFaces kCollapseFaces{picture::kCollapseFace, picture::kCollapseFace,
+                                     picture::kCollapseFacePressed, picture::kCollapseFaceDisabled};
+constexpr ButtonFaces kExpandFaces{picture::kExpandFace, picture::kExpandFace, picture::kExpandFacePressed,
+                                   picture::kExpandFaceDisabled};
+
+constexpr int kHintShownMs = 2000;
+constexpr int kRescanAfterMoveMs = 100;
+constexpr std::uint64_t kDayMs = 24ull * 3600 * 1000;
+
+std::uint64_t Now() {
+    return CurrentDesktop().NowMs();
+}
+
+} // namespace
+
+MainController::MainController(GameSession& session, CConfig& config, MainWindowHost& host, Options options)
+    : m_session(session), m_board(session.Board()), m_config(config), m_host(host), m_options(options) {
+    m_settings.Load(m_config);
+    m_state.showHint = {false, "Show Hint", kShowHintFaces, "Show the next move on the board"};
+    m_state.playHint = {false, "Play Hint", kPlayHintFaces, "Play the next move with the mouse"};
+    SetStartLook(false);
+    SetCollapseLook(true);
+}
+
+MainController::~MainController() {
+    Close();
+}
+
+std::string MainController::ClockText(std::uint64_t elapsedMs) {
+    const std::uint64_t seconds = elapsedMs % kDayMs / 1000;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return text;
+}
+
+void MainController::Open() {
+    m_running = false;
+    m_expanded = true;
+    if (!ReadExpanded(m_config))
+        OnCollapse();
+    ApplySettings(true);
+    m_session.FindGame();
+    ShowBoardStatus();
+    m_host.SetTimer(TimerId::IdleHint, kIdleHintMs);
+    m_host.SetTimer(TimerId::KeepFront, kKeepFrontMs);
+    // Enabled by the idle loop once a game window is known.
+    m_state.start.enabled = m_state.showHint.enabled = m_state.playHint.enabled = false;
+}
+
+void MainController::Close() {
+    Stop("the window closed");
+    for (const TimerId id : {TimerId::Progress, TimerId::Clock, TimerId::Rescan, TimerId::HintExpiry,
+                             TimerId::IdleHint, TimerId::KeepFront})
+        m_host.KillTimer(id);
+    if (m_stopKey)
+        CurrentDesktop().ReleaseStopKey();
+    m_stopKey.reset();
+}
+
+// --- settings ---
+
+void MainController::ApplySettings(bool initial) {
+    m_host.PutInFront(m_settings.AlwaysOnTop != 0);
+    m_board.m_playAgain = m_settings.AlwaysPlayAgain != 0 ? 1 : 0;
+    m_settings.PlaySpeed = std::max(m_settings.PlaySpeed, kMinimumPlaySpeedMs);
+    m_board.m_useFreeCell = m_settings.UseFreeCell != 0 ? 1 : 0;
+    RefreshView();
+    m_board.m_showHint = m_settings.AlwaysHint != 0;
+    GrabStopKey();
+    m_host.SettingsApplied(m_settings, initial);
+}
+
+void MainController::GrabStopKey() {
+    const std::string text = ReadStopKey(m_config);
+    if (text == m_stopKeyText && (m_stopKey || m_stopKeyReported))
+        return;
+    m_stopKeyText = text;
+    Desktop& desktop = CurrentDesktop();
+    if (m_stopKey)
+        desktop.ReleaseStopKey();
+    m_stopKey.reset();
+    if (text.empty()) {
+        SetStartLook(m_running);
+        return;
+    }
+    const auto chord = ParseKeyChord(text);
+    std::string problem;
+    if (!chord) {
+        problem = "StopKey=" + text + " is not a key chord such as Ctrl+Alt+S: no stop key";
+    } else {
+        switch (desktop.GrabStopKey(*chord)) {
+        case KeyGrab::Grabbed:
+            m_stopKey = chord;
+            break;
+        case KeyGrab::Taken:
+            problem = chord->Text() + " is taken by another program: no stop key";
+            break;
+        case KeyGrab::NoSuchKey:
+            problem = "The keyboard has no key for " + chord->Text() + ": no stop key";
+            break;
+        case KeyGrab::Unsupported:
+            break; // a desktop without key grabs has nothing to report
+        }
+    }
+    if (!problem.empty() && !m_stopKeyReported) {
+        m_stopKeyReported = true;
+        ShowNotice(problem);
+    }
+    SetStartLook(m_running);
+}
+
+// --- commands ---
+
+void MainController::OnStartStop() {
+    if (m_running)
+        Stop("stopped by the user");
+    else
+        Start();
+}
+
+void MainController::Start() {
+    if (m_board.m_gameWnd == kNoWindow || !IsMouseFree())
+        return; // refused without a word, as the disabled button says
+    m_host.SetBusy(true);
+    m_state.showHint.enabled = m_state.playHint.enabled = false;
+    // A re-scan still pending from Play Hint would read the game, and plan, beside the worker.
+    m_host.KillTimer(TimerId::Rescan);
+    m_startMs = Now();
+    if (!m_session.Start(m_settings.PlaySpeed)) {
+        m_host.SetBusy(false);
+        return;
+    }
+    m_running = true;
+    m_state.running = true;
+    CurrentDesktop().TakeStopKeyPresses(); // presses from before the start are no stop request
+    m_session.Trace().Note(m_session.ElapsedMs(), m_board.GetStatusText(), "autoplay started");
+    m_host.SetTimer(TimerId::Progress, kProgressMs);
+    m_host.SetTimer(TimerId::Clock, kClockMs);
+    OnClock();
+    OnProgress();
+    if (m_running) {
+        SetStartLook(true);
+        m_state.start.enabled = true;
+    }
+    m_host.SetBusy(false);
+}
+
+void MainController::Stop(const std::string& why) {
+    if (!m_running)
+        return;
+    m_host.SetBusy(true);
+    m_host.KillTimer(TimerId::Progress);
+    m_host.KillTimer(TimerId::Clock);
+    m_host.KillTimer(TimerId::Rescan);
+    m_session.Stop();
+    m_running = false;
+    m_state.running = false;
+    SetStartLook(false);
+    m_state.start.enabled = true;
+    m_state.showHint.enabled = m_state.playHint.enabled = true;
+    // "No moves left" stays; any other text of the board comes back with the next refresh.
+    if (m_board.GetStatus() == StatusText::NoMovesLeft)
+        ShowBoardStatus();
+    else
+        ShowStatus(StatusString(StatusText::Monitoring));
+    m_session.Trace().Note(m_session.ElapsedMs(), m_board.GetStatusText(), "autoplay stopped: " + why);
+    m_host.SetBusy(false);
+}
+
+void MainController::OnShowHint() {
+    m_scanRetries = 0;
+    if (m_session.ShowHint())
+        RefreshView();
+    else
+        ShowBoardStatus();
+    m_host.SetTimer(TimerId::HintExpiry, m_board.m_actionDelay + kHintShownMs);
+}
+
+void MainController::OnPlayHint() {
+    m_scanRetries = 0;
+    if (m_session.PlayHint()) {
+        if (!m_settings.AlwaysHint)
+            m_board.ClearHint();
+        RefreshView();
+        m_host.SetTimer(TimerId::Rescan, m_board.m_actionDelay + kRescanAfterMoveMs);
+    } else {
+        ShowBoardStatus();
+    }
+}
+
+void MainController::OnCollapse() {
+    m_expanded = !m_expanded;
+    m_state.expanded = m_expanded;
+    SetCollapseLook(m_expanded);
+    WriteExpanded(m_config, m_expanded);
+    // A hint cannot be seen in the collapsed window.
+    UpdateButtons();
+}
+
+// --- timers ---
+
+void MainController::OnTimer(TimerId id) {
+    switch (id) {
+    case TimerId::Progress:
+        return OnProgress();
+    case TimerId::Clock:
+        return OnClock();
+    case TimerId::Rescan:
+        return OnRescan();
+    case TimerId::HintExpiry:
+        return OnHintExpiry();
+    case TimerId::IdleHint:
+        return OnIdleHint();
+    case TimerId::KeepFront:
+        return OnKeepFront();
+    }
+}
+
+void MainController::OnProgress() {
+    if (m_running && CurrentDesktop().TakeStopKeyPresses() > 0) {
+        Stop("the stop key " + (m_stopKey ? m_stopKey->Text() : std::string()) + " was pressed");
+        return;
+    }
+    const ProgressResult result = m_session.ProgressTick();
+    if (result.cycles > 0)
+        RefreshView();
+    if (result.stop == StopReason::WorkerFailed)
+        ShowNotice(m_session.Problem());
+    if (result.stop != StopReason::None)
+        Stop(StopReasonText(result.stop)); // the session has stopped the worker already
+    ShowBoardStatus();
+}
+
+void MainController::OnClock() {
+    const std::uint64_t now = Now();
+    m_state.panes[1] = ClockText(now - m_startMs);
+    if (AutoplayRules::TimeIsUp(m_settings.PlayTime, m_startMs, now))
+        Stop(StopReasonText(StopReason::TimeLimit));
+}
+
+void MainController::OnRescan() {
+    if (m_session.Rescan())
+        RefreshView();
+    m_host.KillTimer(TimerId::Rescan);
+    ShowBoardStatus();
+    if (!m_board.m_boardFound) {
+        if (++m_scanRetries <= kRescanRetries)
+            m_host.SetTimer(TimerId::Rescan, kRescanRetryMs);
+        return;
+    }
+    if (m_settings.AlwaysHint && !(m_board.m_gameFinished && m_board.m_autoPlay))
+        OnShowHint();
+}
+
+void MainController::OnHintExpiry() {
+    if (!m_settings.AlwaysHint) {
+        m_board.m_showHint = false;
+        RefreshView();
+    }
+    m_host.KillTimer(TimerId::HintExpiry);
+}
+
+void MainController::UpdateButtons() {
+    if (m_board.m_gameWnd != kNoWindow) {
+        m_state.start.enabled = true;
+        m_state.showHint.enabled = m_state.playHint.enabled = !m_running;
+        if (!m_expanded)
+            m_state.showHint.enabled = false;
+    } else {
+        if (!m_running)
+            m_state.start.enabled = false;
+        m_state.showHint.enabled = m_state.playHint.enabled = false;
+    }
+}
+
+void MainController::OnIdleHint() {
+    UpdateButtons();
+    if (m_board.m_autoPlay) {
+        RefreshView();
+        return;
+    }
+    CurrentDesktop().TakeStopKeyPresses(); // nothing to stop
+    const IdleResult look = m_session.IdleTick();
+    if (look == IdleResult::NoGame) {
+        ShowBoardStatus();
+        return;
+    }
+    if (look == IdleResult::Changed && m_settings.AlwaysHint) {
+        m_board.m_showHint = true;
+        RefreshView();
+        m_host.KillTimer(TimerId::HintExpiry);
+        m_host.SetTimer(TimerId::HintExpiry, m_board.m_actionDelay + kHintShownMs);
+    }
+    RefreshView();
+    if (m_options.autoStart && m_session.GameLocated()) {
+        Start();
+        m_options.autoStart = !m_running; // again on the next look while the user holds the button
+    }
+}
+
+void MainController::OnKeepFront() {
+    const WindowId game = m_board.m_lastGameWnd;
+    if (m_board.m_autoPlay && IsMouseFree() && IsWindow(game))
+        CurrentDesktop().Activate(game);
+}
+
+// --- what the window shows ---
+
+void MainController::RefreshView() {
+    m_host.RefreshView();
+    ShowBoardStatus();
+}
+
+void MainController::ShowStatus(const std::string& text) {
+    m_state.panes[0] = !m_notice.empty() && Now() < m_noticeUntil ? m_notice : text;
+}
+
+void MainController::ShowBoardStatus() {
+    ShowStatus(m_board.GetStatusText());
+}
+
+void MainController::ShowNotice(const std::string& text) {
+    m_notice = text;
+    m_noticeUntil = Now() + kNoticeMs;
+    m_state.panes[0] = text;
+}
+
+void MainController::SetStartLook(bool running) {
+    const std::string otherWays =
+        (m_stopKey ? m_stopKey->Text() + " from anywhere, or " : std::string("or ")) +
+        "holding the mouse button still for 3 seconds";
+    m_state.start.caption = running ? "Stop" : "Start";
+    m_state.start.faces = running ? kStopFaces : kStartFaces;
+    m_state.start.toolTip = running ? "Stop autoplay (also " + otherWays + ")"
+                                    : "Play the game by itself until stopped (with Stop, " + otherWays + ")";
+}
+
+void MainController::SetCollapseLook(bool expanded) {
+    m_state.collapse.enabled = true;
+    m_state.collapse.caption = expanded ? "Collapse" : "Expand";
+    m_state.collapse.faces = expanded ? kCollapseFaces : kExpandFaces;
+    m_state.collapse.toolTip = expanded ? "Hide the board" : "Show the board";
+}

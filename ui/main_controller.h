@@ -1,0 +1,157 @@
+#pragma once
+
+#include "board/game_session.h"
+#include "platform/key_chord.h"
+#include "settings/config.h"
+#include "settings/settings.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The main window's timers, by the ids the control loop knows them by.
+enum class TimerId {
+    Progress = 1000,   // 200 ms while autoplay runs: the worker's cycles, the stop rules, the status
+    Clock = 2000,      // 1 s while autoplay runs: the clock and the play-time limit
+    Rescan = 3000,     // after Play Hint: reads the game again once the move has settled
+    HintExpiry = 4001, // hides a hint that Show Hint brought up
+    IdleHint = 4002,   // 1.5 s, always: the buttons and, while autoplay is off, the hint loop
+    KeepFront = 5023,  // 5 s, always: keeps the game window in front during autoplay
+};
+
+// The four faces of a picture button, as picture ids.
+struct ButtonFaces {
+    int normal = 0;
+    int hover = 0;
+    int pressed = 0;
+    int disabled = 0;
+    friend bool operator==(const ButtonFaces&, const ButtonFaces&) = default;
+};
+
+struct ButtonState {
+    bool enabled = false;
+    std::string caption; // what the button does; its face shows it too
+    ButtonFaces faces;
+    std::string toolTip;
+};
+
+// What the window shows. The widgets copy it after every call into the controller.
+struct PanelState {
+    ButtonState start, showHint, playHint, collapse;
+    std::array<std::string, 2> panes; // the status line and the clock
+    bool expanded = true;             // the board view shows
+    bool running = false;             // autoplay is on
+};
+
+// What the controller needs of the window it runs in.
+class MainWindowHost {
+public:
+    virtual ~MainWindowHost() = default;
+    // Starts the timer with this period; a timer that runs already starts over.
+    virtual void SetTimer(TimerId id, int periodMs) = 0;
+    virtual void KillTimer(TimerId id) = 0;
+    // Repaints the board view from a fresh snapshot of the engine.
+    virtual void RefreshView() = 0;
+    // Brings the window to the front, and keeps it above other windows while `onTop`.
+    virtual void PutInFront(bool onTop) = 0;
+    // The wait cursor, while a command blocks (stopping the worker can take seconds).
+    virtual void SetBusy(bool busy) = 0;
+    // The settings have just been applied; `initial` at start-up. For the parts of the window that
+    // follow them by themselves (the tray icon, the start-up sound).
+    virtual void SettingsApplied(const Settings& settings, bool initial) = 0;
+};
+
+// The main window's control loop without the window: Start/Stop, Show Hint, Play Hint, Collapse, the
+// six timers and the stop rules, the stop key, and applying the settings. The widgets forward their
+// clicks and timers here and show State(); tests drive it with the in-memory desktop and its clock.
+//
+// Everything runs on the window's thread; the worker is the board's own (through the game session).
+class MainController {
+public:
+    struct Options {
+        bool autoStart = false; // press Start once, as soon as the game is located
+    };
+
+    MainController(GameSession& session, CConfig& config, MainWindowHost& host, Options options);
+    ~MainController();
+    MainController(const MainController&) = delete;
+    MainController& operator=(const MainController&) = delete;
+
+    // The start-up steps after the window's own: the collapsed or expanded form the settings file
+    // keeps, the settings applied, one look for the game window, the two timers that always run.
+    void Open();
+    // The window closes: autoplay ends, the timers stop, the stop key is let go.
+    void Close();
+
+    void OnStartStop();
+    void OnShowHint();
+    void OnPlayHint();
+    void OnCollapse();
+    void OnTimer(TimerId id);
+
+    // The one place where the settings take effect: on the window, the board and the stop key.
+    void ApplySettings(bool initial);
+    const Settings& GetSettings() const { return m_settings; }
+    // New settings (from the options dialog); they take effect with ApplySettings(false).
+    void SetSettings(const Settings& settings) { m_settings = settings; }
+
+    const PanelState& State() const { return m_state; }
+    // What the board view paints, taken under the board's lock.
+    SessionSnapshot ViewSnapshot() const { return m_session.Snapshot(); }
+    // A sentence for the status line that holds it for kNoticeMs in place of the board's status, for
+    // what the user should be told once (a stop key that cannot be had, an error that ended autoplay).
+    void ShowNotice(const std::string& text);
+    // The stop key in force, if one is grabbed.
+    const std::optional<KeyChord>& StopKey() const { return m_stopKey; }
+
+    // "%H:%M:%S" of a span of milliseconds; the hours start again at 00 after a day.
+    static std::string ClockText(std::uint64_t elapsedMs);
+
+    static constexpr int kProgressMs = 200;
+    static constexpr int kClockMs = 1000;
+    static constexpr int kIdleHintMs = 1500;
+    static constexpr int kKeepFrontMs = 5000;
+    static constexpr int kRescanRetryMs = 300;
+    static constexpr int kRescanRetries = 10;
+    static constexpr int kMinimumPlaySpeedMs = 200;
+    // How long a notice (a stop key that cannot be had, an error that ended autoplay) holds the status
+    // line before the board's status shows again.
+    static constexpr int kNoticeMs = 8000;
+
+private:
+    void Start();
+    // Ends autoplay if it runs, with the reason for the trace.
+    void Stop(const std::string& why);
+    void RefreshView();
+    void ShowStatus(const std::string& text);
+    void ShowBoardStatus();
+    void UpdateButtons();
+    void SetStartLook(bool running);
+    void SetCollapseLook(bool expanded);
+    void GrabStopKey();
+
+    void OnProgress();
+    void OnClock();
+    void OnRescan();
+    void OnHintExpiry();
+    void OnIdleHint();
+    void OnKeepFront();
+
+    GameSession& m_session;
+    CTwinfoldBoard& m_board;
+    CConfig& m_config;
+    MainWindowHost& m_host;
+    Options m_options;
+    Settings m_settings;
+    PanelState m_state;
+    bool m_running = false;
+    bool m_expanded = true;
+    int m_scanRetries = 0;
+    std::uint64_t m_startMs = 0;
+    std::string m_notice;
+    std::uint64_t m_noticeUntil = 0;
+    std::optional<KeyChord> m_stopKey;
+    std::string m_stopKeyText;      // the StopKey setting last grabbed (or refused)
+    bool m_stopKeyReported = false; // a refused stop key is said once
+};

@@ -1,0 +1,93 @@
+#include "ui/skin_dialog.h"
+
+#include "ui/skin_pictures.h"
+#include "ui/window_layout.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace {
+
+QRect ToQRect(const Rect& r) {
+    return {r.left, r.top, r.Width(), r.Height()};
+}
+
+window_layout::Size SizeOf(const QWidget& w) {
+    return {w.width(), w.height()};
+}
+
+} // namespace
+
+CSkinDialog::CSkinDialog(int backgroundId, QWidget* parent)
+    : QWidget(parent), m_btnStart(this), m_btnPlayHint(this), m_btnShowHint(this), m_btnCollapse(this),
+      m_background(SkinPicture(backgroundId)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // 8 points at a fixed 96 dpi, in a thin weight, whatever the screen's resolution.
+    m_statusFont.setFamily("Arial");
+    m_statusFont.setStyleHint(QFont::SansSerif);
+    m_statusFont.setPixelSize(11);
+    m_statusFont.setWeight(QFont::Thin);
+}
+
+QColor CSkinDialog::StatusColor() {
+    return {74, 57, 3};
+}
+
+bool CSkinDialog::SetStatusText(int pane, const QString& text, bool redraw) {
+    if (pane < 0 || pane > 1)
+        return false;
+    m_statusText[pane] = text;
+    if (redraw)
+        update(m_statusRect[pane]);
+    return true;
+}
+
+QString CSkinDialog::StatusText(int pane) const {
+    return pane >= 0 && pane <= 1 ? m_statusText[pane] : QString();
+}
+
+QRect CSkinDialog::StatusRect(int pane) const {
+    return pane >= 0 && pane <= 1 ? m_statusRect[pane] : QRect();
+}
+
+void CSkinDialog::SetExpanded(bool expanded, int collapseDelta) {
+    m_expanded = expanded;
+    m_collapseDelta = collapseDelta;
+    update();
+}
+
+void CSkinDialog::SetTickerStrip(QWidget* strip) {
+    m_ticker = strip;
+    if (!strip)
+        return;
+    strip->setParent(this);
+    strip->setGeometry(TickerRect());
+}
+
+QRect CSkinDialog::TickerRect() const {
+    return ToQRect(window_layout::TickerRect(SizeOf(*this)));
+}
+
+void CSkinDialog::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (height() <= 0)
+        return;
+    for (int pane = 0; pane < 2; ++pane)
+        m_statusRect[pane] = ToQRect(window_layout::StatusPaneRect(pane, SizeOf(*this)));
+    if (m_ticker)
+        m_ticker->setGeometry(TickerRect());
+}
+
+void CSkinDialog::paintEvent(QPaintEvent*) {
+    const int offset = m_expanded ? 0 : m_collapseDelta;
+    const QSize shown(width(), height() + offset);
+    if (m_extended.size() != shown)
+        m_extended = Extended(m_background, shown);
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), m_extended, QRect(0, offset, width(), height()));
+    painter.setFont(m_statusFont);
+    painter.setPen(StatusColor());
+    for (int pane = 0; pane < 2; ++pane)
+        painter.drawText(m_statusRect[pane], Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         m_statusText[pane]);
+}

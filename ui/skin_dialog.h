@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/bitmap_btn.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+
+// The skinned client area of the main window: a background picture, four picture buttons, and two
+// status panes of text drawn over the background's lower edge. Collapsed, it shows the background
+// from `m_collapseDelta` rows down. It paints every pixel itself and erases nothing.
+class CSkinDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CSkinDialog(int backgroundId, QWidget* parent = nullptr);
+
+    // Pane 0 is the status line, pane 1 the clock. False, and nothing changed, for any other pane.
+    bool SetStatusText(int pane, const QString& text, bool redraw);
+    QString StatusText(int pane) const;
+    QRect StatusRect(int pane) const;
+    const QFont& StatusFont() const { return m_statusFont; }
+    static QColor StatusColor();
+
+    // Which part of the background shows; set by the main window before the first paint.
+    void SetExpanded(bool expanded, int collapseDelta);
+
+    // The news ticker's strip, placed in the bottom-right corner (TickerRect) and kept there when the
+    // area changes size. The dialog takes it as a child.
+    void SetTickerStrip(QWidget* strip);
+    QRect TickerRect() const;
+
+    CBitmapBtn m_btnStart;
+    CBitmapBtn m_btnPlayHint;
+    CBitmapBtn m_btnShowHint;
+    CBitmapBtn m_btnCollapse;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QImage m_background;
+    QImage m_extended; // the background grown to what the client area shows of it
+    QFont m_statusFont;
+    std::array<QString, 2> m_statusText;
+    std::array<QRect, 2> m_statusRect;
+    bool m_expanded = true;
+    int m_collapseDelta = 0;
+    QPointer<QWidget> m_ticker;
+};

@@ -1,0 +1,227 @@
+#include "ui/twinfold_dlg.h"
+
+#include "base/pictures.h"
+#include "ui/board_view.h"
+#include "ui/own_windows.h"
+#include "ui/skin_dialog.h"
+#include "ui/skin_pictures.h"
+#include "ui/window_layout.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QWindow>
+
+namespace {
+
+using window_layout::Control;
+
+constexpr const char* kCaption = "Twinfold Aide 2.3 - Zorvik Version";
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// A second look at the place once the window manager has framed the window.
+constexpr int kReplaceAfterMs = 500;
+
+QRect ToQRect(const Rect& r) {
+    return {r.left, r.top, r.Width(), r.Height()};
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : kIconSizes)
+        icon.addFile(QString(":/icons/twinfold-aide-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                         Qt::WindowCloseButtonHint;
+
+} // namespace
+
+CTwinfoldDlg::CTwinfoldDlg(MainController::Options options, std::unique_ptr<CConfig> config, QWidget* parent)
+    : QMainWindow(parent), m_session(m_board),
+      m_config(config ? std::move(config) : std::make_unique<CConfig>()) {
+    RegisterOwnWindows();
+    MainWindowHost& host = *this;
+    m_controller = std::make_unique<MainController>(m_session, *m_config, host, options);
+    setWindowTitle(kCaption);
+    setWindowIcon(ProgramIcon());
+    setWindowFlags(kWindowFlags);
+    // There from the start, empty, for the menus to come; the window's height follows it.
+    menuBar()->installEventFilter(this);
+
+    m_skin = new CSkinDialog(picture::kBackground, this);
+    setCentralWidget(m_skin);
+    m_boardView = new CBoardView(m_skin);
+    m_boardView->setGeometry(ToQRect(window_layout::ControlRect(Control::BoardView)));
+    const std::pair<CBitmapBtn*, void (MainController::*)()> commands[] = {
+        {&m_skin->m_btnStart, &MainController::OnStartStop},
+        {&m_skin->m_btnShowHint, &MainController::OnShowHint},
+        {&m_skin->m_btnPlayHint, &MainController::OnPlayHint},
+        {&m_skin->m_btnCollapse, &MainController::OnCollapse},
+    };
+    for (const auto& [button, command] : commands)
+        connect(button, &QAbstractButton::clicked, this,
+                [this, command = command] { Run([&] { (m_controller.get()->*command)(); }); });
+    for (const TimerId id : {TimerId::Progress, TimerId::Clock, TimerId::Rescan, TimerId::HintExpiry,
+                             TimerId::IdleHint, TimerId::KeepFront}) {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, id] { Run([&] { m_controller->OnTimer(id); }); });
+        m_timers[id] = timer;
+    }
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
+
+    Run([&] { m_controller->Open(); });
+    SyncExpanded();
+}
+
+CTwinfoldDlg::~CTwinfoldDlg() {
+    // The controller's last calls reach the timers, which must still be there.
+    m_controller->Close();
+    m_controller.reset();
+}
+
+QSize CTwinfoldDlg::ScaledSize() const {
+    const QScreen* s = screen();
+    const QSize background = SkinPicture(picture::kBackground).size();
+    const window_layout::Size client = window_layout::TemplateClientSize();
+    const window_layout::Size size = window_layout::WindowSizeForDpi(
+        static_cast<int>(s->logicalDotsPerInchX()), static_cast<int>(s->logicalDotsPerInchY()),
+        {background.width(), background.height()},
+        {client.width, client.height + menuBar()->sizeHint().height()});
+    return {size.width, size.height};
+}
+
+void CTwinfoldDlg::ApplySettings(bool initial) {
+    Run([&] { m_controller->ApplySettings(initial); });
+}
+
+void CTwinfoldDlg::ShowNotice(const std::string& text) {
+    Run([&] { m_controller->ShowNotice(text); });
+}
+
+// --- what the controller asks of the window ---
+
+void CTwinfoldDlg::SetTimer(TimerId id, int periodMs) {
+    m_timers.at(id)->start(periodMs);
+}
+
+void CTwinfoldDlg::KillTimer(TimerId id) {
+    m_timers.at(id)->stop();
+}
+
+void CTwinfoldDlg::RefreshView() {
+    m_boardView->SetSnapshot(m_controller->ViewSnapshot());
+}
+
+void CTwinfoldDlg::PutInFront(bool onTop) {
+    const Qt::WindowFlags flags = onTop ? kWindowFlags | Qt::WindowStaysOnTopHint : kWindowFlags;
+    if (QWindow* window = windowHandle()) {
+        // Straight to the window system: QWidget::setWindowFlags would hide and re-create the window.
+        overrideWindowFlags(flags);
+        window->setFlags(flags);
+    } else {
+        setWindowFlags(flags);
+    }
+    raise();
+    activateWindow();
+}
+
+void CTwinfoldDlg::SetBusy(bool busy) {
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void CTwinfoldDlg::SettingsApplied(const Settings& settings, bool initial) {
+    emit settingsApplied(settings, initial);
+}
+
+// --- the widgets follow the controller ---
+
+void CTwinfoldDlg::Sync() {
+    const PanelState& s = m_controller->State();
+    const std::pair<CBitmapBtn*, const ButtonState*> buttons[] = {
+        {&m_skin->m_btnStart, &s.start},
+        {&m_skin->m_btnShowHint, &s.showHint},
+        {&m_skin->m_btnPlayHint, &s.playHint},
+        {&m_skin->m_btnCollapse, &s.collapse},
+    };
+    const ButtonState* shown[] = {&m_shown.start, &m_shown.showHint, &m_shown.playHint, &m_shown.collapse};
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        auto [button, state] = buttons[i];
+        if (state->faces != shown[i]->faces)
+            button->SetImages(state->faces.normal, state->faces.hover, state->faces.pressed,
+                              state->faces.disabled);
+        button->setEnabled(state->enabled);
+        button->setText(QString::fromStdString(state->caption));
+        button->setToolTip(QString::fromStdString(state->toolTip));
+    }
+    for (int pane = 0; pane < 2; ++pane)
+        if (s.panes[pane] != m_shown.panes[pane])
+            m_skin->SetStatusText(pane, QString::fromStdString(s.panes[pane]), true);
+    const bool expandedChanged = s.expanded != m_shown.expanded;
+    m_shown = s;
+    if (expandedChanged)
+        SyncExpanded();
+}
+
+void CTwinfoldDlg::SyncExpanded() {
+    const bool expanded = m_shown.expanded;
+    const int shift = expanded ? 0 : window_layout::kCollapseDelta;
+    m_boardView->setVisible(expanded);
+    const std::pair<CBitmapBtn*, Control> places[] = {
+        {&m_skin->m_btnStart, Control::Start},
+        {&m_skin->m_btnShowHint, Control::ShowHint},
+        {&m_skin->m_btnPlayHint, Control::PlayHint},
+        {&m_skin->m_btnCollapse, Control::Collapse},
+    };
+    for (const auto& [button, control] : places)
+        button->setGeometry(ToQRect(window_layout::ControlRect(control)).translated(0, -shift));
+    m_skin->SetExpanded(expanded, window_layout::kCollapseDelta);
+    const QSize scaled = ScaledSize();
+    setFixedSize(scaled.width(), scaled.height() - shift);
+    // The client area takes its new size now, not at the next paint: the ticker's place follows it.
+    layout()->invalidate();
+    layout()->activate();
+}
+
+bool CTwinfoldDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menuBar() &&
+        (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved))
+        // The menu bar takes the action in after this filter: its new height is known a moment later.
+        QMetaObject::invokeMethod(this, &CTwinfoldDlg::SyncExpanded, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- placing the window ---
+
+void CTwinfoldDlg::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    PlaceAtRightEdge();
+    QTimer::singleShot(kReplaceAfterMs, this, &CTwinfoldDlg::PlaceAtRightEdge);
+}
+
+void CTwinfoldDlg::PlaceAtRightEdge() {
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const Point at = window_layout::RightEdgePlace(
+        {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()},
+        {frame.width(), frame.height()});
+    if (frame.topLeft() != QPoint(at.x, at.y))
+        move(at.x, at.y);
+}
+
+void CTwinfoldDlg::closeEvent(QCloseEvent* event) {
+    Run([&] { m_controller->Close(); });
+    QMainWindow::closeEvent(event);
+}
