@@ -113,6 +113,28 @@ Rect StepRegion(int step, int w, int h, Point lastMatch) {
     }
 }
 
+// Where FindPlayButton searches, around the origin, and what the play-button check counts around an
+// edge found at P (both inclusive, offsets in window coordinates).
+constexpr Rect kPlayButtonSearch{-69, -24, 142, 69};
+constexpr Rect kPlayButtonCheckReach{20, -23, 140, 28};
+
+Rect Around(Point p, const Rect& offsets) {
+    return {p.x + offsets.left, p.y + offsets.top, p.x + offsets.right, p.y + offsets.bottom};
+}
+
+// Everything FindPlayButton reads around an origin: its search region and the counts around any edge
+// found in it.
+Rect PlayButtonReach(Point origin) {
+    const Rect search = Around(origin, kPlayButtonSearch);
+    return {search.left, search.top + kPlayButtonCheckReach.top, search.right + kPlayButtonCheckReach.right,
+            search.bottom + kPlayButtonCheckReach.bottom};
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
 bool Intersect(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -208,6 +230,7 @@ bool GameScreen::FindGameWindow() {
         const auto confirmed = desktop.GetWindow(s_confirmedWindow);
         if (confirmed && confirmed->visible && !confirmed->minimised) {
             m_window = s_confirmedWindow;
+            m_windowRect = confirmed->rect;
             return true;
         }
     }
@@ -225,6 +248,7 @@ bool GameScreen::FindGameWindow() {
     }
     const WindowInfo& c = *chosen;
     m_window = c.id;
+    m_windowRect = c.rect;
     if (located && s_confirmedWindow == kNoWindow) {
         const Point onScreen{c.rect.left + m_origin.x, c.rect.top + m_origin.y};
         if (desktop.WindowFromPoint(onScreen).topLevel == c.id)
@@ -246,9 +270,9 @@ bool GameScreen::Locate() {
         MatchTolerance = 0;
         return false;
     };
-    Rect r;
-    if (!FindGameWindow() || IsMouseButtonDown(false) || !GetWindowRect(m_window, r))
+    if (!FindGameWindow() || IsMouseButtonDown(false))
         return fail();
+    const Rect r = m_windowRect; // as FindGameWindow read it, moments ago
 
     if (r.Width() != s_lastWindowRect.Width() || r.Height() != s_lastWindowRect.Height())
         s_found = false;
@@ -278,10 +302,15 @@ bool GameScreen::Locate() {
         s_searchStep = kAroundMatchStep;
     const Rect area = StepRegion(s_searchStep, r.Width(), r.Height(), s_lastMatch);
 
-    if (!RefreshWindowCapture(m_window))
+    // Only what this cycle reads is copied from the screen: the region searched, and around the game's
+    // origin what the play-button search of the same cycle reads, so that it reads this cycle's copy.
+    // Around the last match that is a few hundred pixels, whatever the size of the window.
+    if (!RefreshWindowCapture(m_window, r, s_found ? Union(area, PlayButtonReach(m_origin)) : area))
         return fail();
     const bool confirmed = s_confirmedWindow == m_window;
     if (!SearchAnchor(area) && (confirmed || !ProbeLowerCandidates(now)))
+        return fail();
+    if (!ExtendWindowCapture(PlayButtonReach(m_origin)))
         return fail();
     s_found = true;
     MatchTolerance = 0;
@@ -330,7 +359,7 @@ bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
             if (!unchanged) {
                 m_window = c.id;
                 bool shown = false;
-                if (RefreshWindowCapture(c.id))
+                if (RefreshWindowCapture(c.id, c.rect, {0, 0, c.rect.Width(), c.rect.Height()}))
                     for (int step = 1; step <= kRegionSteps && !shown; ++step)
                         shown = SearchAnchor(StepRegion(step, c.rect.Width(), c.rect.Height(), s_lastMatch));
                 const Rect game{c.rect.left + m_origin.x + kGameAreaAroundOrigin.left,
@@ -383,7 +412,7 @@ bool GameScreen::PlayButtonCheck(Point p) {
 
 bool GameScreen::FindPlayButton(bool click) {
     MatchTolerance = kPlayButtonTolerance;
-    const Rect area{m_origin.x - 69, m_origin.y - 24, m_origin.x + 142, m_origin.y + 69};
+    const Rect area = Around(m_origin, kPlayButtonSearch);
     Point p;
     const bool found = (FindTemplate(m_window, kPlayButtonEdge, area, p) ||
                         FindTemplate(m_window, kPlayButtonEdgeSecond, area, p)) &&

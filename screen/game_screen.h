@@ -74,6 +74,7 @@ private:
     bool PlayButtonCheck(Point p);
 
     WindowId m_window = kNoWindow;
+    Rect m_windowRect; // m_window's outer rectangle when FindGameWindow chose it
     Point m_origin;
 
     static WindowId s_confirmedWindow;
