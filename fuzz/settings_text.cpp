@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& path = SettingsFile();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     Require(file != nullptr);
-    Require(std::fwrite(data, 1, size, file) == size);
+    Require(size == 0 || std::fwrite(data, 1, size, file) == size);
     std::fclose(file);
 
     CConfig config(path);
