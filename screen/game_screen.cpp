@@ -343,6 +343,11 @@ bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
     Desktop& desktop = CurrentDesktop();
     const WindowId top = m_window;
     const auto windows = desktop.TopLevelWindows();
+    // Forget the windows that have gone, so that the record stays as small as the desktop.
+    std::erase_if(s_probed, [&](const auto& entry) {
+        return std::none_of(windows.begin(), windows.end(),
+                            [&](const WindowInfo& w) { return w.id == entry.first; });
+    });
     std::vector<std::pair<WindowId, Rect>> above; // visible windows above the one looked at
     bool belowTop = false;
     for (const WindowInfo& c : windows) {
