@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Long unattended play, not part of ./scripts/test.sh: builds the program, then lets it play GAMES games
 # (default 20) of the practice table in Chromium on a private X server, with the table's pop-ups and a
-# round time of ROUND_SECONDS (default 120) on, stops it with Ctrl+C and reports games, moves, presses
+# round time of ROUND_SECONDS (default 60) on, stops it with Ctrl+C and reports games, moves, presses
 # the table ignored, positions read that the table never showed, resident memory at the start and the
 # end, the stop latency and any button left pressed. Exits with 1 when a goal is missed.
 #   ./scripts/soak.sh [GAMES] [ROUND_SECONDS]
@@ -13,4 +13,4 @@ if [ ! -d tests/e2e/node_modules ] || [ tests/e2e/package-lock.json -nt tests/e2
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j 2 --target twinfold-aide
-exec node tests/e2e/soak.mjs "${1:-20}" "${2:-120}"
+exec node tests/e2e/soak.mjs "${1:-20}" "${2:-60}"

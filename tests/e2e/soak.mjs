@@ -14,7 +14,7 @@ import { XDesktop } from './xdesktop.mjs';
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const program = process.env.TWINFOLD_AIDE ?? join(root, 'build', 'app', 'twinfold-aide');
 const GAMES = Number(process.argv[2] ?? 20);
-const ROUND_SECONDS = Number(process.argv[3] ?? 120);
+const ROUND_SECONDS = Number(process.argv[3] ?? 60);
 const SEED = 501;
 const SPEED_MS = 200;
 // Resident memory is read once the first game is under way, and again just before the stop.
@@ -47,10 +47,15 @@ function threads(pid) {
   }
 }
 
-// Buttons held on the X server's core pointer, from xinput's "button[N]=down" lines.
+// Buttons held on the pointer through which the program presses them (XTest's), from xinput's
+// "button[N]=down" lines; null when xinput cannot say.
 function buttonsDown(env) {
-  const text = execFileSync('xinput', ['query-state', 'Virtual core pointer'], { env, encoding: 'utf8' });
-  return (text.match(/button\[\d+\]=down/g) ?? []).length;
+  try {
+    const text = execFileSync('xinput', ['query-state', 'Virtual core XTEST pointer'], { env, encoding: 'utf8' });
+    return (text.match(/button\[\d+\]=down/g) ?? []).length;
+  } catch {
+    return null;
+  }
 }
 
 const desktop = await new XDesktop().start({ width: 1920, height: 1080 });
@@ -132,6 +137,9 @@ try {
   }
   console.log(`program: ${stdout.trim().split('\n').pop()}`);
   if (failed) console.log(`kept the trace and the table's state in ${work}`);
+} catch (error) {
+  failed = true;
+  console.log(`soak failed: ${error.stack ?? error}\nkept the trace in ${work}`);
 } finally {
   await desktop.stop();
   if (!failed && !process.env.TWINFOLD_E2E_KEEP) rmSync(work, { recursive: true, force: true });
