@@ -44,8 +44,8 @@ void FixChunkChecksums(std::vector<unsigned char>& png) {
                                    std::size_t{png[at + 2]} << 8 | std::size_t{png[at + 3]};
         if (length > png.size() - at - 12)
             return;
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0, png.data() + at + 4, static_cast<unsigned>(length + 4)));
+        const auto crc =
+            static_cast<std::uint32_t>(crc32(0, png.data() + at + 4, static_cast<unsigned>(length + 4)));
         const std::size_t end = at + 8 + length;
         png[end] = static_cast<unsigned char>(crc >> 24);
         png[end + 1] = static_cast<unsigned char>(crc >> 16);
