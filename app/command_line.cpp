@@ -23,6 +23,11 @@ namespace {
 
 constexpr const char* kProgram = "twinfold-aide";
 
+// Positions one `search` may expand, by default and at most: about 15 s on an artificial position of
+// long piles that would otherwise run for hours, while no dealt game needs as many at the deepest
+// accepted depth.
+constexpr long kSearchNodeBudget = 1'000'000;
+
 constexpr const char* kUsage = R"(Usage: twinfold-aide [--start] [--trace FILE]
        twinfold-aide COMMAND [ARGUMENTS]
 
@@ -33,8 +38,10 @@ per look at the game and per worker cycle, and a line when autoplay starts or st
 Commands:
   moves POSITION [--parking] [--any-king] [--no-guard]
         List the candidate moves of a position, one "fromStock fromSide fromRow toSide toRow" a line.
-  search POSITION --max-depth N [--parking] [--any-king] [--root]
-        Search a position; prints the result, then the chosen line, one move a line.
+  search POSITION --max-depth N [--max-nodes N] [--parking] [--any-king] [--root]
+        Search a position; prints the result, then the chosen line, one move a line. At most
+        --max-nodes positions are expanded (default and limit 1000000); when that cuts lines short,
+        a last line says so.
   deal SEED [--cells N]
         Print the position dealt for SEED, with N (0..2, default 2) available free cells.
   hint POSITION [--no-free-cell] [--brain 1|2]
@@ -82,21 +89,28 @@ int CommandMoves(const std::vector<std::string>& args, std::ostream& out) {
 }
 
 int CommandSearch(const std::vector<std::string>& args, std::ostream& out) {
-    const Arguments a(args, 1, {"--parking", "--any-king", "--root"}, {"--max-depth"});
+    const Arguments a(args, 1, {"--parking", "--any-king", "--root"}, {"--max-depth", "--max-nodes"});
     const Position position = ReadPosition(a.Word(0, "POSITION"));
     a.ExpectWords(1);
     const auto depth = a.Value("--max-depth");
     if (!depth)
         throw UsageError("search needs --max-depth N");
     const int maxDepth = static_cast<int>(ParseInteger(*depth, "--max-depth", 0, 8));
+    const long budget = ParseInteger(a.Value("--max-nodes").value_or(std::to_string(kSearchNodeBudget)),
+                                     "--max-nodes", 1, kSearchNodeBudget);
     const TwinfoldSolver solver;
     std::vector<MoveData> line;
-    const SearchOptions options{position.cellAvailable, a.Flag("--parking"), a.Flag("--any-king")};
-    const int result = a.Flag("--root") ? solver.RootSearch(position.state, line, 0, maxDepth, options)
-                                        : solver.Search(position.state, line, 0, maxDepth, options);
+    const SearchOptions options{position.cellAvailable, a.Flag("--parking"), a.Flag("--any-king"), budget};
+    SearchStats stats;
+    const int result = a.Flag("--root")
+                           ? solver.RootSearch(position.state, line, 0, maxDepth, options, &stats)
+                           : solver.Search(position.state, line, 0, maxDepth, options, &stats);
     out << result << '\n';
     for (const MoveData& m : line)
         out << FormatMove(m) << '\n';
+    if (stats.budgetReached)
+        out << "node budget reached: " << stats.nodes
+            << " positions searched; lines beyond them were scored where they stood\n";
     return 0;
 }
 
@@ -145,12 +159,29 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
     const std::optional<Point> origin =
         originText ? std::optional<Point>(ParsePoint(*originText, "--origin")) : std::nullopt;
 
+    // A directory or a pipe is refused before it is opened: reading a pipe could wait for ever.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
+    const auto type = std::filesystem::status(file, ec).type();
+    if (type == std::filesystem::file_type::not_found)
         throw RunError("cannot read " + file + ": no such file");
+    if (type == std::filesystem::file_type::none)
+        throw RunError("cannot read " + file + ": " + ec.message());
+    if (type != std::filesystem::file_type::regular)
+        throw RunError("cannot read " + file + ": not a regular file");
     CExtBitmap image;
-    if (!image.LoadPng(file))
+    switch (image.ReadPng(file)) {
+    case CExtBitmap::PngRead::Read:
+        break;
+    case CExtBitmap::PngRead::NotPng:
         throw RunError("cannot read " + file + ": not a PNG picture");
+    case CExtBitmap::PngRead::TooLarge:
+        throw RunError("cannot read " + file + ": the picture is too large (at most " +
+                       std::to_string(CExtBitmap::kMaxPngSide) + " pixels a side and " +
+                       std::to_string(CExtBitmap::kMaxPngPixels / (1024 * 1024)) + " megapixels)");
+    }
+    if (origin && (origin->x >= image.Width() || origin->y >= image.Height()))
+        throw UsageError("--origin " + *originText + " lies outside the " + std::to_string(image.Width()) +
+                         " x " + std::to_string(image.Height()) + " picture");
 
     CScreenshotGame game(image, file);
     if (!game.Locate(origin))

@@ -4,26 +4,32 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <png.h>
 
 namespace {
 
-// Decodes into 0x00RRGGBB words through libpng's simplified interface (BGRA byte order).
-bool DecodePng(png_image& image, const std::function<int(png_image&, void*)>& finish, int& width, int& height,
-               std::vector<std::uint32_t>& pixels) {
+// Decodes into 0x00RRGGBB words through libpng's simplified interface (BGRA byte order), once the
+// header has been read into `image`.
+CExtBitmap::PngRead DecodePng(png_image& image, int& width, int& height, std::vector<std::uint32_t>& pixels) {
+    if (image.width == 0 || image.height == 0 || image.width > CExtBitmap::kMaxPngSide ||
+        image.height > CExtBitmap::kMaxPngSide ||
+        static_cast<long long>(image.width) * image.height > CExtBitmap::kMaxPngPixels) {
+        png_image_free(&image);
+        return image.width == 0 || image.height == 0 ? CExtBitmap::PngRead::NotPng
+                                                     : CExtBitmap::PngRead::TooLarge;
+    }
     image.format = PNG_FORMAT_BGRA;
     std::vector<std::uint32_t> buffer(static_cast<std::size_t>(image.width) * image.height);
-    if (!finish(image, buffer.data())) {
+    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) {
         png_image_free(&image);
-        return false;
+        return CExtBitmap::PngRead::NotPng;
     }
     for (auto& p : buffer)
         p &= 0x00FFFFFFu;
     width = static_cast<int>(image.width);
     height = static_cast<int>(image.height);
     pixels = std::move(buffer);
-    return true;
+    return CExtBitmap::PngRead::Read;
 }
 
 } // namespace
@@ -87,28 +93,22 @@ CExtBitmap CExtBitmap::Crop(const Rect& r) const {
     return out;
 }
 
-bool CExtBitmap::LoadPng(const std::string& path) {
+CExtBitmap::PngRead CExtBitmap::ReadPng(const std::string& path) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    return DecodePng(
-        image,
-        [](png_image& im, void* buffer) { return png_image_finish_read(&im, nullptr, buffer, 0, nullptr); },
-        m_width, m_height, m_pixels);
+        return PngRead::NotPng;
+    return DecodePng(image, m_width, m_height, m_pixels);
 }
 
-bool CExtBitmap::LoadPngFromMemory(const unsigned char* data, std::size_t size) {
+CExtBitmap::PngRead CExtBitmap::ReadPngFromMemory(const unsigned char* data, std::size_t size) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size))
-        return false;
-    return DecodePng(
-        image,
-        [](png_image& im, void* buffer) { return png_image_finish_read(&im, nullptr, buffer, 0, nullptr); },
-        m_width, m_height, m_pixels);
+        return PngRead::NotPng;
+    return DecodePng(image, m_width, m_height, m_pixels);
 }
 
 bool CExtBitmap::SavePng(const std::string& path) const {

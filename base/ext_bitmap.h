@@ -56,9 +56,22 @@ public:
     std::vector<std::uint32_t>& Pixels() { return m_pixels; }
     const std::vector<std::uint32_t>& Pixels() const { return m_pixels; }
 
-    // PNG files, for fixtures, the recognise command and the tools. False on any error.
-    bool LoadPng(const std::string& path);
-    bool LoadPngFromMemory(const unsigned char* data, std::size_t size);
+    // The largest picture the PNG readers accept: checked against the file's header before any pixel
+    // memory is taken, so that a header claiming a huge size costs nothing.
+    static constexpr int kMaxPngSide = 16384;
+    static constexpr long long kMaxPngPixels = 64LL * 1024 * 1024;
+
+    enum class PngRead { Read, NotPng, TooLarge };
+
+    // PNG files, for fixtures, the recognise command and the tools. False on any error; the picture is
+    // left as it was then.
+    bool LoadPng(const std::string& path) { return ReadPng(path) == PngRead::Read; }
+    bool LoadPngFromMemory(const unsigned char* data, std::size_t size) {
+        return ReadPngFromMemory(data, size) == PngRead::Read;
+    }
+    // The same, saying why a file was not read.
+    PngRead ReadPng(const std::string& path);
+    PngRead ReadPngFromMemory(const unsigned char* data, std::size_t size);
     bool SavePng(const std::string& path) const;
 
 private:

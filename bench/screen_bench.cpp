@@ -133,8 +133,9 @@ void BM_LocateStep(benchmark::State& state) {
 }
 BENCHMARK(BM_LocateStep)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
-// The same locating cycles on the real X server: the window capture is an MIT-SHM copy of the whole
-// 1920 x 1080 window, as in the running program.
+// The same locating cycles on the real X server, in a 1920 x 1080 window: each cycle copies (MIT-SHM)
+// only the region it searches, and once found the neighbourhood of the last match, as the running
+// program does.
 void BM_LocateStepXvfb(benchmark::State& state) {
     const int step = static_cast<int>(state.range(0));
     XvfbDisplay& d = Display();
@@ -159,6 +160,45 @@ void BM_LocateStepXvfb(benchmark::State& state) {
     d.window->SetPicture(PhotoLike(1920, 1080));
 }
 BENCHMARK(BM_LocateStepXvfb)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
+
+// What a worker cycle costs the screen once the game is found, on the real X server: a locating cycle
+// around the last match, the play-button search that answers game screens, and the capture of the
+// 500 x 490 game area that recognition reads.
+void BM_SteadyCycleXvfb(benchmark::State& state) {
+    XvfbDisplay& d = Display();
+    if (!d.desktop) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    ScopedDesktop use(*d.desktop);
+    const StandInTemplates templates;
+    CExtBitmap picture = PhotoLike(1920, 1080);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 15; ++x)
+            picture.Row(300 + y)[700 + x] = templates.Anchor().Row(y)[x];
+    d.window->SetPicture(picture);
+    GameScreen screen;
+    if (!Eventually([&] { return screen.Locate(); })) {
+        state.SkipWithError("the anchor was not found on the X server");
+        return;
+    }
+    // The browser in the foreground has had its zoom chord after three seconds, as in a running game;
+    // until then every cycle asks which window is active.
+    d.desktop->Activate(d.window->Id());
+    Eventually([&] { return screen.Locate() && !GameScreen::ZoomResetPending(); }, std::chrono::seconds(5));
+    const Point origin = screen.GetOrigin();
+    const Rect area{origin.x - 89, origin.y - 19, origin.x - 89 + 500, origin.y - 19 + 490};
+    CExtBitmap game;
+    int bpp = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(screen.Locate());
+        benchmark::DoNotOptimize(screen.FindPlayButton(false));
+        d.desktop->CaptureScreen(area, game, bpp);
+        benchmark::DoNotOptimize(game.Pixels().data());
+    }
+    d.window->SetPicture(PhotoLike(1920, 1080));
+}
+BENCHMARK(BM_SteadyCycleXvfb)->Unit(benchmark::kMillisecond);
 
 void BM_MatchTemplatePhoto(benchmark::State& state) {
     const CExtBitmap region = PhotoLike(960, 540);

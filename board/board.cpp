@@ -205,6 +205,9 @@ bool Board::ScanCycle() {
         SetStatus(StatusText::Waiting, GameScreen::ZoomResetPending());
         return false;
     }
+    // The locator may have found the game in another window than the one last checked.
+    if (m_gameWnd != kNoWindow && m_screen.GetWindow() != m_gameWnd)
+        m_gameWnd = m_lastGameWnd = m_screen.GetWindow();
     bool scanned = false;
     {
         std::lock_guard lock(m_lock);

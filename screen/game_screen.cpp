@@ -15,6 +15,7 @@ bool GameScreen::s_started = false;
 std::uint64_t GameScreen::s_windowSeenTime = 0;
 Rect GameScreen::s_lastWindowRect;
 bool GameScreen::s_zoomResetPending = false;
+std::map<WindowId, GameScreen::ProbedCandidate> GameScreen::s_probed;
 
 namespace {
 
@@ -84,6 +85,59 @@ constexpr int kThirdAnchorTolerance = 25;
 constexpr int kPlayButtonTolerance = 35;
 constexpr Point kThirdAnchorOffset{61, 6};
 constexpr std::uint64_t kZoomResetDelayMs = 3000;
+// A lower candidate that did not show the game is searched again after this long even when nothing
+// around it changed: its page may have turned to the game meanwhile.
+constexpr std::uint64_t kProbeAgainMs = 5000;
+// The game area around the origin, window coordinates: what must be uncovered in a lower candidate.
+constexpr Rect kGameAreaAroundOrigin{-89, -19, 500 - 89, 490 - 19};
+constexpr int kRegionSteps = 6;
+constexpr int kAroundMatchStep = 7;
+
+// The region of the window that search step `step` covers (inclusive, window coordinates).
+Rect StepRegion(int step, int w, int h, Point lastMatch) {
+    switch (step) {
+    case 1:
+        return {0, 0, w / 2, h / 2};
+    case 2:
+        return {w / 2, 0, w, h / 2};
+    case 3:
+        return {0, h / 2, w / 2, h};
+    case 4:
+        return {w / 2, h / 2, w, h};
+    case 5:
+        return {w / 2 - 30, 0, w / 2 + 30, h};
+    case 6:
+        return {0, h / 2 - 30, w, h / 2 + 30};
+    default:
+        return {lastMatch.x - 25, lastMatch.y - 25, lastMatch.x + 25, lastMatch.y + 25};
+    }
+}
+
+// Where FindPlayButton searches, around the origin, and what the play-button check counts around an
+// edge found at P (both inclusive, offsets in window coordinates).
+constexpr Rect kPlayButtonSearch{-69, -24, 142, 69};
+constexpr Rect kPlayButtonCheckReach{20, -23, 140, 28};
+
+Rect Around(Point p, const Rect& offsets) {
+    return {p.x + offsets.left, p.y + offsets.top, p.x + offsets.right, p.y + offsets.bottom};
+}
+
+// Everything FindPlayButton reads around an origin: its search region and the counts around any edge
+// found in it.
+Rect PlayButtonReach(Point origin) {
+    const Rect search = Around(origin, kPlayButtonSearch);
+    return {search.left, search.top + kPlayButtonCheckReach.top, search.right + kPlayButtonCheckReach.right,
+            search.bottom + kPlayButtonCheckReach.bottom};
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+bool Intersect(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
 bool ClassContains(const WindowInfo& w, const char* text) {
     return w.classInstance.find(text) != std::string::npos || w.className.find(text) != std::string::npos;
@@ -123,6 +177,7 @@ void GameScreen::ResetDiscovery() {
     s_windowSeenTime = 0;
     s_lastWindowRect = {};
     s_zoomResetPending = false;
+    s_probed.clear();
     MatchTolerance = 0;
     ReleaseWindowCapture();
 }
@@ -175,15 +230,25 @@ bool GameScreen::FindGameWindow() {
         const auto confirmed = desktop.GetWindow(s_confirmedWindow);
         if (confirmed && confirmed->visible && !confirmed->minimised) {
             m_window = s_confirmedWindow;
+            m_windowRect = confirmed->rect;
             return true;
         }
     }
     const auto candidates = EnumCandidateWindows();
     if (candidates.empty())
         return false;
-    const WindowInfo& c = candidates.front();
-    m_window = c.id;
     const bool located = m_origin != Point{};
+    // The origin belongs to the window the game was located in, which need not be the top-most.
+    auto chosen = candidates.begin();
+    if (located) {
+        const auto last = std::find_if(candidates.begin(), candidates.end(),
+                                       [](const WindowInfo& w) { return w.id == s_lastWindow; });
+        if (last != candidates.end())
+            chosen = last;
+    }
+    const WindowInfo& c = *chosen;
+    m_window = c.id;
+    m_windowRect = c.rect;
     if (located && s_confirmedWindow == kNoWindow) {
         const Point onScreen{c.rect.left + m_origin.x, c.rect.top + m_origin.y};
         if (desktop.WindowFromPoint(onScreen).topLevel == c.id)
@@ -205,9 +270,9 @@ bool GameScreen::Locate() {
         MatchTolerance = 0;
         return false;
     };
-    Rect r;
-    if (!FindGameWindow() || IsMouseButtonDown(false) || !GetWindowRect(m_window, r))
+    if (!FindGameWindow() || IsMouseButtonDown(false))
         return fail();
+    const Rect r = m_windowRect; // as FindGameWindow read it, moments ago
 
     if (r.Width() != s_lastWindowRect.Width() || r.Height() != s_lastWindowRect.Height())
         s_found = false;
@@ -232,67 +297,100 @@ bool GameScreen::Locate() {
     }
     s_lastWindow = m_window;
 
-    s_searchStep = s_searchStep + 1 >= 7 ? 1 : s_searchStep + 1;
+    s_searchStep = s_searchStep + 1 >= kAroundMatchStep ? 1 : s_searchStep + 1;
     if (s_found)
-        s_searchStep = 7;
+        s_searchStep = kAroundMatchStep;
+    const Rect area = StepRegion(s_searchStep, r.Width(), r.Height(), s_lastMatch);
 
-    const int w = r.Width(), h = r.Height();
-    Rect area;
-    switch (s_searchStep) {
-    case 1:
-        area = {0, 0, w / 2, h / 2};
-        break;
-    case 2:
-        area = {w / 2, 0, w, h / 2};
-        break;
-    case 3:
-        area = {0, h / 2, w / 2, h};
-        break;
-    case 4:
-        area = {w / 2, h / 2, w, h};
-        break;
-    case 5:
-        area = {w / 2 - 30, 0, w / 2 + 30, h};
-        break;
-    case 6:
-        area = {0, h / 2 - 30, w, h / 2 + 30};
-        break;
-    default:
-        area = {s_lastMatch.x - 25, s_lastMatch.y - 25, s_lastMatch.x + 25, s_lastMatch.y + 25};
-        break;
-    }
-
-    if (!RefreshWindowCapture(m_window))
+    // Only what this cycle reads is copied from the screen: the region searched, and around the game's
+    // origin what the play-button search of the same cycle reads, so that it reads this cycle's copy.
+    // Around the last match that is a few hundred pixels, whatever the size of the window.
+    if (!RefreshWindowCapture(m_window, r, s_found ? Union(area, PlayButtonReach(m_origin)) : area))
         return fail();
-
-    bool located = false;
-    MatchTolerance = kAnchorTolerance;
-    if (FindTemplate(m_window, kAnchorFirst, area, s_lastMatch) ||
-        FindTemplate(m_window, kAnchorSecond, area, s_lastMatch)) {
-        m_origin = s_lastMatch;
-        located = true;
-    }
-    if (!located) {
-        MatchTolerance = kThirdAnchorTolerance;
-        if (FindTemplate(m_window, kAnchorThird, area, s_lastMatch)) {
-            m_origin = {s_lastMatch.x - kThirdAnchorOffset.x, s_lastMatch.y - kThirdAnchorOffset.y};
-            located = true;
-        }
-    }
-    if (!located) {
-        MatchTolerance = kPlayButtonTolerance;
-        if ((FindTemplate(m_window, kPlayButtonEdge, area, s_lastMatch) ||
-             FindTemplate(m_window, kPlayButtonEdgeSecond, area, s_lastMatch)) &&
-            PlayButtonCheck(s_lastMatch)) {
-            m_origin = s_lastMatch;
-            located = true;
-        }
-    }
-    if (!located)
+    const bool confirmed = s_confirmedWindow == m_window;
+    if (!SearchAnchor(area) && (confirmed || !ProbeLowerCandidates(now)))
+        return fail();
+    if (!ExtendWindowCapture(PlayButtonReach(m_origin)))
         return fail();
     s_found = true;
     MatchTolerance = 0;
     return true;
+}
+
+bool GameScreen::SearchAnchor(const Rect& area) {
+    MatchTolerance = kAnchorTolerance;
+    if (FindTemplate(m_window, kAnchorFirst, area, s_lastMatch) ||
+        FindTemplate(m_window, kAnchorSecond, area, s_lastMatch)) {
+        m_origin = s_lastMatch;
+        return true;
+    }
+    MatchTolerance = kThirdAnchorTolerance;
+    if (FindTemplate(m_window, kAnchorThird, area, s_lastMatch)) {
+        m_origin = {s_lastMatch.x - kThirdAnchorOffset.x, s_lastMatch.y - kThirdAnchorOffset.y};
+        return true;
+    }
+    MatchTolerance = kPlayButtonTolerance;
+    if ((FindTemplate(m_window, kPlayButtonEdge, area, s_lastMatch) ||
+         FindTemplate(m_window, kPlayButtonEdgeSecond, area, s_lastMatch)) &&
+        PlayButtonCheck(s_lastMatch)) {
+        m_origin = s_lastMatch;
+        return true;
+    }
+    return false;
+}
+
+bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
+    Desktop& desktop = CurrentDesktop();
+    const WindowId top = m_window;
+    const auto windows = desktop.TopLevelWindows();
+    // Forget the windows that have gone, so that the record stays as small as the desktop.
+    std::erase_if(s_probed, [&](const auto& entry) {
+        return std::none_of(windows.begin(), windows.end(),
+                            [&](const WindowInfo& w) { return w.id == entry.first; });
+    });
+    std::vector<std::pair<WindowId, Rect>> above; // visible windows above the one looked at
+    bool belowTop = false;
+    for (const WindowInfo& c : windows) {
+        const bool candidate =
+            IsCandidate(c) && !desktop.IsOwnWindow(c.id) && c.id != desktop.RootWindow() && belowTop;
+        if (c.id == top)
+            belowTop = true;
+        if (candidate) {
+            std::vector<std::pair<WindowId, Rect>> scene = above;
+            scene.emplace_back(c.id, c.rect);
+            const auto probed = s_probed.find(c.id);
+            const bool unchanged = probed != s_probed.end() && probed->second.scene == scene &&
+                                   now - probed->second.time < kProbeAgainMs;
+            if (!unchanged) {
+                m_window = c.id;
+                bool shown = false;
+                if (RefreshWindowCapture(c.id, c.rect, {0, 0, c.rect.Width(), c.rect.Height()}))
+                    for (int step = 1; step <= kRegionSteps && !shown; ++step)
+                        shown = SearchAnchor(StepRegion(step, c.rect.Width(), c.rect.Height(), s_lastMatch));
+                const Rect game{c.rect.left + m_origin.x + kGameAreaAroundOrigin.left,
+                                c.rect.top + m_origin.y + kGameAreaAroundOrigin.top,
+                                c.rect.left + m_origin.x + kGameAreaAroundOrigin.right,
+                                c.rect.top + m_origin.y + kGameAreaAroundOrigin.bottom};
+                const bool covered = std::any_of(above.begin(), above.end(),
+                                                 [&](const auto& w) { return Intersect(w.second, game); });
+                if (shown && !covered) {
+                    s_probed.erase(c.id);
+                    // Taken as a new window: the zoom chord is due for it, and the next cycle searches
+                    // around the match.
+                    s_lastWindow = c.id;
+                    s_lastWindowRect = c.rect;
+                    s_zoomResetPending = true;
+                    s_windowSeenTime = now;
+                    return true;
+                }
+                s_probed[c.id] = {std::move(scene), now};
+            }
+        }
+        if (c.visible && !c.minimised)
+            above.emplace_back(c.id, c.rect);
+    }
+    m_window = top;
+    return false;
 }
 
 bool GameScreen::LocateAt(Point origin) {
@@ -319,7 +417,7 @@ bool GameScreen::PlayButtonCheck(Point p) {
 
 bool GameScreen::FindPlayButton(bool click) {
     MatchTolerance = kPlayButtonTolerance;
-    const Rect area{m_origin.x - 69, m_origin.y - 24, m_origin.x + 142, m_origin.y + 69};
+    const Rect area = Around(m_origin, kPlayButtonSearch);
     Point p;
     const bool found = (FindTemplate(m_window, kPlayButtonEdge, area, p) ||
                         FindTemplate(m_window, kPlayButtonEdgeSecond, area, p)) &&

@@ -3,14 +3,20 @@
 #include "base/pictures.h"
 #include "platform/desktop.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Finds the browser window that shows the game and the game's origin inside it, once per scan cycle.
 //
 // Until the game has been located, the candidate is the top-most large ordinary window (never one of
-// the program's own). Once the game is located in it and its origin point on the screen is not covered,
-// the window is confirmed and kept while it exists, is visible and is not minimised.
+// the program's own). When the game is not in it, the candidates below it are searched whole, top first,
+// and the first that shows the game's anchor with the game area uncovered is taken instead; a candidate
+// that did not show it is searched again only when it or a window above it changes, or after a while.
+// Once the game is located and its origin point on the screen is not covered, the window is confirmed
+// and kept while it exists, is visible and is not minimised.
 //
 // The discovery's state is process-wide, like the window capture and MatchTolerance it uses, and takes
 // no lock: FindGameWindow, Locate and FindPlayButton must never run on two threads at once. The board
@@ -62,9 +68,14 @@ public:
     static void ResetDiscovery();
 
 private:
+    // Searches `area` of the window capture for the anchor's three forms; sets the origin when found.
+    bool SearchAnchor(const Rect& area);
+    // Searches the candidates below the top-most one whole; true when one shows the game.
+    bool ProbeLowerCandidates(std::uint64_t now);
     bool PlayButtonCheck(Point p);
 
     WindowId m_window = kNoWindow;
+    Rect m_windowRect; // m_window's outer rectangle when FindGameWindow chose it
     Point m_origin;
 
     static WindowId s_confirmedWindow;
@@ -76,4 +87,10 @@ private:
     static std::uint64_t s_windowSeenTime;
     static Rect s_lastWindowRect;
     static bool s_zoomResetPending;
+    // The lower candidates searched in vain: what the desktop looked like around each then, and when.
+    struct ProbedCandidate {
+        std::vector<std::pair<WindowId, Rect>> scene; // the candidate and every window above it
+        std::uint64_t time = 0;
+    };
+    static std::map<WindowId, ProbedCandidate> s_probed;
 };

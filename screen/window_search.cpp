@@ -6,12 +6,20 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 int MatchTolerance = 0;
 
 namespace {
 
-CExtBitmap s_windowCapture;
+// The window capture: the window's place at the refresh and the parts of it copied so far.
+struct CapturePart {
+    Rect area; // window coordinates, right and bottom exclusive
+    CExtBitmap pixels;
+};
+WindowId s_captureWindow = kNoWindow;
+Rect s_captureScreen; // the capture's rectangle on the screen, one pixel wider and taller than the window
+std::vector<CapturePart> s_captureParts;
 // The last region cut out of the window capture: a locating cycle searches one region for up to five
 // templates, and the cut is the same each time.
 CExtBitmap s_region;
@@ -39,14 +47,43 @@ Rect Exclusive(const Rect& r) {
     return {r.left, r.top, r.right + 1, r.bottom + 1};
 }
 
+Rect Clip(const Rect& a, const Rect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// Copies `area` (window coordinates, exclusive, inside the capture) from the screen into the capture.
+const CapturePart* CopyPart(const Rect& area) {
+    CapturePart part{area, {}};
+    int bitsPerPixel = 0;
+    const Rect onScreen{s_captureScreen.left + area.left, s_captureScreen.top + area.top,
+                        s_captureScreen.left + area.right, s_captureScreen.top + area.bottom};
+    if (!CurrentDesktop().CaptureScreen(onScreen, part.pixels, bitsPerPixel))
+        return nullptr;
+    s_captureParts.push_back(std::move(part));
+    return &s_captureParts.back();
+}
+
 // A copy of `area` of the window capture, row by row; black beyond the capture.
 CExtBitmap CutOut(const Rect& area) {
     CExtBitmap out(area.Width(), area.Height());
-    const int left = std::max(area.left, 0), right = std::min(area.right, s_windowCapture.Width());
-    const int top = std::max(area.top, 0), bottom = std::min(area.bottom, s_windowCapture.Height());
-    for (int y = top; y < bottom && left < right; ++y)
-        std::copy(s_windowCapture.Row(y) + left, s_windowCapture.Row(y) + right,
-                  out.Row(y - area.top) + (left - area.left));
+    const Rect inside = Clip(area, {0, 0, s_captureScreen.Width(), s_captureScreen.Height()});
+    if (s_captureWindow == kNoWindow || inside.IsEmpty())
+        return out;
+    const auto held = std::find_if(s_captureParts.begin(), s_captureParts.end(),
+                                   [&](const CapturePart& p) { return Inside(inside, p.area); });
+    const CapturePart* part = held != s_captureParts.end() ? &*held : CopyPart(inside);
+    if (!part)
+        return out;
+    for (int y = inside.top; y < inside.bottom; ++y) {
+        const std::uint32_t* from = part->pixels.Row(y - part->area.top) - part->area.left;
+        std::copy(from + inside.left, from + inside.right, out.Row(y - area.top) + (inside.left - area.left));
+    }
     return out;
 }
 
@@ -69,15 +106,38 @@ const CExtBitmap* SearchRegion(WindowId window, const Rect& r, CExtBitmap& scrat
 
 bool RefreshWindowCapture(WindowId window) {
     Rect r;
-    s_regionValid = false;
-    s_windowCapture.Release();
-    if (!GetWindowRect(window, r))
+    if (!GetWindowRect(window, r)) {
+        ReleaseWindowCapture();
         return false;
-    return CaptureRegion(CurrentDesktop().RootWindow(), r, s_windowCapture);
+    }
+    return RefreshWindowCapture(window, r, {0, 0, r.Width(), r.Height()});
+}
+
+bool RefreshWindowCapture(WindowId window, const Rect& windowRect, const Rect& part) {
+    ReleaseWindowCapture();
+    s_captureWindow = window;
+    s_captureScreen = Exclusive(windowRect);
+    return ExtendWindowCapture(part);
+}
+
+bool ExtendWindowCapture(const Rect& part) {
+    if (s_captureWindow == kNoWindow)
+        return false;
+    const Rect wanted = Clip(Exclusive(part), {0, 0, s_captureScreen.Width(), s_captureScreen.Height()});
+    if (wanted.IsEmpty() || std::any_of(s_captureParts.begin(), s_captureParts.end(),
+                                        [&](const CapturePart& p) { return Inside(wanted, p.area); }))
+        return true;
+    if (CopyPart(wanted))
+        return true;
+    ReleaseWindowCapture();
+    return false;
 }
 
 void ReleaseWindowCapture() {
-    s_windowCapture.Release();
+    s_regionValid = false;
+    s_captureWindow = kNoWindow;
+    s_captureScreen = {};
+    s_captureParts.clear();
 }
 
 bool CaptureRegion(WindowId window, const Rect& r, CExtBitmap& out) {

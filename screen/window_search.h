@@ -17,6 +17,14 @@ extern int MatchTolerance;
 // Replaces the window capture with a copy of the window's outer rectangle from the screen, one pixel
 // wider and taller (the rectangle is taken as inclusive). False when the window is gone.
 bool RefreshWindowCapture(WindowId window);
+// The same for a window whose outer rectangle the caller has just read, copying only the part `part`
+// (inclusive, window coordinates) now: a region outside it is copied from the screen when it is first
+// searched, at the window's place of this refresh. For the steady state of locating, where a cycle
+// reads a small neighbourhood of a window of any size.
+bool RefreshWindowCapture(WindowId window, const Rect& windowRect, const Rect& part);
+// Copies `part` of the window into the window capture now, unless it holds it already; for the regions
+// that later searches of the same cycle will read. False when the copy fails (the capture is dropped).
+bool ExtendWindowCapture(const Rect& part);
 // Drops the window capture.
 void ReleaseWindowCapture();
 

@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, skipping those already present.
+#   ./scripts/deps.sh           what ./scripts/run.sh and ./scripts/test.sh need (the sanitizer runtimes
+#                               come with g++)
+#   ./scripts/deps.sh --fuzz    and clang with its libFuzzer runtime, for ./scripts/fuzz.sh
+#   ./scripts/deps.sh --soak    and xinput, with which ./scripts/soak.sh checks the pointer's buttons
 set -euo pipefail
 
 packages=(
@@ -11,6 +15,10 @@ packages=(
     xvfb openbox trayer chromium x11-utils xauth xdotool fonts-dejavu-core fonts-dejavu-extra
     nodejs
 )
+case "${1:-}" in
+--fuzz) packages+=(clang libclang-rt-14-dev) ;;
+--soak) packages+=(xinput) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

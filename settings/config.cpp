@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
+#include <iostream>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
@@ -43,8 +45,29 @@ private:
 
 enum class ReadResult { Read, Missing, Failed };
 
-ReadResult ReadTextFile(const std::string& path, std::string& text) {
+std::mutex s_noticeLock;
+std::function<void(const std::string&)> s_noticeSink;
+bool s_noticeSaid = false;
+
+void NoticeTooLarge(const std::string& path) {
+    std::lock_guard lock(s_noticeLock);
+    if (s_noticeSaid)
+        return;
+    s_noticeSaid = true;
+    const std::string text = "settings file " + path + " is larger than " +
+                             std::to_string(CConfig::kMaxFileBytes / 1024) + " KiB: only its first " +
+                             std::to_string(CConfig::kMaxFileBytes / 1024) +
+                             " KiB are read, and it is never rewritten";
+    if (s_noticeSink)
+        s_noticeSink(text);
+    else
+        std::cerr << "twinfold-aide: " << text << '\n';
+}
+
+// Reads at most kMaxFileBytes; `whole` tells whether that was all of the file.
+ReadResult ReadTextFile(const std::string& path, std::string& text, bool& whole) {
     text.clear();
+    whole = true;
     // Non-blocking so that a pipe in the file's place cannot hang the program.
     FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.Get() < 0)
@@ -62,6 +85,12 @@ ReadResult ReadTextFile(const std::string& path, std::string& text) {
         if (count == 0)
             return ReadResult::Read;
         text.append(chunk.data(), static_cast<std::size_t>(count));
+        if (text.size() > CConfig::kMaxFileBytes) {
+            text.resize(CConfig::kMaxFileBytes);
+            whole = false;
+            NoticeTooLarge(path);
+            return ReadResult::Read;
+        }
     }
 }
 
@@ -78,7 +107,9 @@ bool WriteAll(int fd, std::string_view data) {
 }
 
 // Writes a new file beside the old one and renames it over the old one, so that the file is either
-// replaced whole or not touched at all.
+// replaced whole or not touched at all. A file that may not be written (one the user made read-only, or
+// one of another user's that only the folder's permissions would let us replace) is left alone; a
+// replaced file keeps its mode, and its owner where this process may give it.
 void ReplaceFile(const std::string& path, std::string_view contents) {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -88,6 +119,11 @@ void ReplaceFile(const std::string& path, std::string_view contents) {
         if (error)
             return;
     }
+
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
+        return;
 
     std::string temporary;
     int fd = -1;
@@ -101,32 +137,18 @@ void ReplaceFile(const std::string& path, std::string_view contents) {
         return;
     FileHandle file(fd);
 
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0)
+    if (exists) {
         ::fchmod(file.Get(), old.st_mode & 07777);
+        // Only a privileged process may give the file away; for anyone else it stays theirs anyway.
+        if (::fchown(file.Get(), old.st_uid, old.st_gid) != 0 && errno != EPERM) {
+            ::unlink(temporary.c_str());
+            return;
+        }
+    }
     bool written = WriteAll(file.Get(), contents) && ::fsync(file.Get()) == 0;
     written = file.Close() && written;
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0)
         ::unlink(temporary.c_str());
-}
-
-std::optional<std::string> FindValue(const std::string& path, const std::string& section,
-                                     const std::string& key) {
-    std::string text;
-    if (ReadTextFile(path, text) != ReadResult::Read)
-        return std::nullopt;
-    // The library reads across line ends where a line is broken; it gets the lines as the writer sees them.
-    text = IniText(text).ToPlainText();
-    CSimpleIniA ini(/*a_bIsUtf8=*/false, /*a_bMultiKey=*/true, /*a_bMultiLine=*/false);
-    ini.SetQuotes(true);
-    if (ini.LoadData(text.data(), text.size()) < 0)
-        return std::nullopt;
-    // With duplicate keys kept, the lookup finds the first one in the file.
-    const char* value =
-        ini.GetValue(std::string(TrimBlanks(section)).c_str(), std::string(TrimBlanks(key)).c_str(), nullptr);
-    if (value == nullptr)
-        return std::nullopt;
-    return std::string(value);
 }
 
 int ParseProfileInt(std::string_view text, int defaultValue) {
@@ -148,33 +170,99 @@ int ParseProfileInt(std::string_view text, int defaultValue) {
 
 } // namespace
 
+struct CConfigFile::Parsed {
+    std::string text; // the file's text as read, for its sections' entries
+    CSimpleIniA ini{/*a_bIsUtf8=*/false, /*a_bMultiKey=*/true, /*a_bMultiLine=*/false};
+};
+
+int CConfigFile::GetInt(const std::string& section, const std::string& key, int defaultValue) const {
+    const char* value = m_parsed ? m_parsed->ini.GetValue(std::string(TrimBlanks(section)).c_str(),
+                                                          std::string(TrimBlanks(key)).c_str(), nullptr)
+                                 : nullptr;
+    return value ? ParseProfileInt(value, defaultValue) : defaultValue;
+}
+
+std::string CConfigFile::GetString(const std::string& section, const std::string& key,
+                                   const std::string& defaultValue) const {
+    // With duplicate keys kept, the lookup finds the first one in the file.
+    const char* value = m_parsed ? m_parsed->ini.GetValue(std::string(TrimBlanks(section)).c_str(),
+                                                          std::string(TrimBlanks(key)).c_str(), nullptr)
+                                 : nullptr;
+    return value ? std::string(value) : defaultValue;
+}
+
+int CConfigFile::GetSection(const std::string& section, std::vector<std::string>& names,
+                            std::vector<std::string>& values) const {
+    names.clear();
+    values.clear();
+    if (!m_parsed)
+        return 0;
+    for (auto& entry : IniText(m_parsed->text).GetEntries(section)) {
+        if (entry.name.empty() && entry.value.empty())
+            break;
+        names.push_back(std::move(entry.name));
+        values.push_back(std::move(entry.value));
+    }
+    return static_cast<int>(names.size());
+}
+
+void SetConfigNoticeSink(std::function<void(const std::string&)> sink) {
+    std::lock_guard lock(s_noticeLock);
+    s_noticeSink = std::move(sink);
+    s_noticeSaid = false;
+}
+
 CConfig::CConfig() : m_filePath(ResolvePath(GetProgramFolder(), "Twinfold.ini")) {}
 
 CConfig::CConfig(std::string filePath) : m_filePath(std::move(filePath)) {}
 
+CConfigFile CConfig::Read() const {
+    CConfigFile file;
+    auto parsed = std::make_shared<CConfigFile::Parsed>();
+    bool whole = true;
+    if (ReadTextFile(m_filePath, parsed->text, whole) != ReadResult::Read)
+        return file;
+    // The library reads across line ends where a line is broken; it gets the lines as the writer sees them.
+    const std::string plain = PlainIniText(parsed->text);
+    parsed->ini.SetQuotes(true);
+    if (parsed->ini.LoadData(plain.data(), plain.size()) < 0)
+        return file;
+    file.m_parsed = std::move(parsed);
+    return file;
+}
+
 int CConfig::GetInt(const std::string& section, const std::string& key, int defaultValue) const {
-    const auto value = FindValue(m_filePath, section, key);
-    return value ? ParseProfileInt(*value, defaultValue) : defaultValue;
+    return Read().GetInt(section, key, defaultValue);
 }
 
 std::string CConfig::GetString(const std::string& section, const std::string& key,
                                const std::string& defaultValue) const {
-    return FindValue(m_filePath, section, key).value_or(defaultValue);
+    return Read().GetString(section, key, defaultValue);
 }
 
-void CConfig::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+void CConfig::WriteStrings(const std::string& section,
+                           const std::vector<std::pair<std::string, std::string>>& values) {
     std::string text;
-    const auto read = ReadTextFile(m_filePath, text);
-    // A file that exists but cannot be read must not be replaced by one that holds only this key.
-    if (read == ReadResult::Failed)
+    bool whole = true;
+    const auto read = ReadTextFile(m_filePath, text, whole);
+    // A file that exists but cannot be read must not be replaced by one that holds only these keys, nor
+    // one too large to read whole by its first part.
+    if (read == ReadResult::Failed || !whole)
         return;
     IniText ini(text);
-    if (!ini.SetValue(section, key, value))
+    bool changed = false;
+    for (const auto& [key, value] : values)
+        changed = ini.SetValue(section, key, value) || changed;
+    if (!changed)
         return;
     const std::string updated = ini.ToString();
     if (read == ReadResult::Read && updated == text)
         return;
     ReplaceFile(m_filePath, updated);
+}
+
+void CConfig::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    WriteStrings(section, {{key, value}});
 }
 
 void CConfig::WriteInt(const std::string& section, const std::string& key, int value) {
@@ -183,18 +271,7 @@ void CConfig::WriteInt(const std::string& section, const std::string& key, int v
 
 int CConfig::GetSection(const std::string& section, std::vector<std::string>& names,
                         std::vector<std::string>& values) const {
-    names.clear();
-    values.clear();
-    std::string text;
-    if (ReadTextFile(m_filePath, text) != ReadResult::Read)
-        return 0;
-    for (auto& entry : IniText(text).GetEntries(section)) {
-        if (entry.name.empty() && entry.value.empty())
-            break;
-        names.push_back(std::move(entry.name));
-        values.push_back(std::move(entry.value));
-    }
-    return static_cast<int>(names.size());
+    return Read().GetSection(section, names, values);
 }
 
 bool CConfig::CanSave() const {

@@ -1,9 +1,32 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-// Access to the settings file "Twinfold.ini". Every call opens the file anew; nothing is cached.
+// The settings file as read at one moment: every lookup answers from that one reading, so a caller
+// that needs many keys (a whole Settings record) reads and parses the file once.
+class CConfigFile {
+public:
+    // As CConfig's functions of the same names.
+    int GetInt(const std::string& section, const std::string& key, int defaultValue) const;
+    std::string GetString(const std::string& section, const std::string& key,
+                          const std::string& defaultValue) const;
+    int GetSection(const std::string& section, std::vector<std::string>& names,
+                   std::vector<std::string>& values) const;
+
+private:
+    friend class CConfig;
+    struct Parsed;
+    std::shared_ptr<const Parsed> m_parsed; // null when there is no file or it cannot be read
+};
+
+// Access to the settings file "Twinfold.ini". Every call opens the file anew; nothing is cached. Only
+// the first kMaxFileBytes of a file are used: a larger one is read up to there and never rewritten,
+// which is said once per process.
 // Section and key names compare without regard to case and the first of duplicate keys counts. A
 // missing file, section or key reads as the default, and an unreadable or garbled file reads as
 // defaults wherever no key can be made out. A write changes only the line of its key (or adds one),
@@ -16,7 +39,13 @@ public:
     explicit CConfig(std::string filePath);
     virtual ~CConfig() = default;
 
+    // A settings file is small; this much is plenty, and bounds what a broken file can cost.
+    static constexpr std::size_t kMaxFileBytes = 256 * 1024;
+
     const std::string& GetFilePath() const { return m_filePath; }
+
+    // Reads and parses the file once, in time linear in its size.
+    CConfigFile Read() const;
 
     // The value as an integer: optional blanks and sign, then digits; a value that does not start
     // with a number reads 0, trailing text is ignored ("12abc" reads 12).
@@ -27,6 +56,9 @@ public:
 
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInt(const std::string& section, const std::string& key, int value);
+    // Several keys of one section, in this order, in one rewrite of the file.
+    void WriteStrings(const std::string& section,
+                      const std::vector<std::pair<std::string, std::string>>& values);
 
     // The entries of a section in file order, each split at its first "=" into a name (appended to
     // `names`) and a value (appended to `values` at the same index); an entry without "=" is all name
@@ -46,3 +78,6 @@ private:
 // For the start-up, which says it once on the status line: one sentence when the settings file cannot
 // be saved (the program then runs with the values it read, or the defaults), empty when it can.
 std::string SettingsSaveProblem(const CConfig& config);
+// Where the notice that a settings file is too large to be used whole goes: standard error unless
+// replaced here (nullptr restores it). Setting it also lets the next such file be noticed again.
+void SetConfigNoticeSink(std::function<void(const std::string&)> sink);

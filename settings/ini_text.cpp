@@ -29,6 +29,35 @@ std::string_view TrimBlanks(std::string_view s) {
     return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
 }
 
+std::string PlainIniText(std::string_view text) {
+    std::string plain;
+    plain.reserve(text.size());
+    std::size_t pos = 0;
+    bool firstLine = true;
+    while (pos < text.size()) {
+        auto end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        if (!IniText::IsBrokenHeader(line, firstLine))
+            plain += line;
+        const std::size_t eolLength = end == text.size() ? 0 : text.substr(end, 2) == "\r\n" ? 2 : 1;
+        plain += text.substr(end, eolLength);
+        pos = end + eolLength;
+        firstLine = false;
+    }
+    std::ranges::replace(plain, '\0', ' ');
+    return plain;
+}
+
+bool IniText::IsBrokenHeader(std::string_view line, bool firstLine) {
+    // The reader sees a NUL byte as a blank; so does this.
+    std::size_t start = firstLine && line.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t' || line[start] == '\0'))
+        ++start;
+    return start < line.size() && line[start] == '[' && line.find(']', start) == std::string_view::npos;
+}
+
 IniText::IniText(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -171,12 +200,5 @@ std::string IniText::ToString() const {
 }
 
 std::string IniText::ToPlainText() const {
-    std::string text;
-    for (const auto& line : m_lines) {
-        if (line.kind != Kind::Other)
-            text += line.text;
-        text += line.eol;
-    }
-    std::ranges::replace(text, '\0', ' ');
-    return text;
+    return PlainIniText(ToString());
 }

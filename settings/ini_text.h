@@ -7,6 +7,10 @@
 // `s` without leading and trailing blanks (spaces and tabs).
 std::string_view TrimBlanks(std::string_view s);
 
+// What IniText(text).ToPlainText() gives, in one pass and without keeping the lines: for reading a file
+// whose every line need not be kept.
+std::string PlainIniText(std::string_view text);
+
 // The text of an ini file as lines kept byte for byte, so that changing one value rewrites one line
 // and leaves every other line, comment and blank line as it was. Lines are classified exactly as the
 // reader of CConfig classifies them: a section header is "[name]", a comment starts with ';' or '#',
@@ -37,6 +41,10 @@ public:
     // The text with nothing left that a line-by-line reading could take differently: NUL bytes as
     // blanks, and lines that are neither header, entry nor comment (a "[" without "]") blanked.
     std::string ToPlainText() const;
+
+    // A line that starts (after blanks, and after the byte order mark on the first line) with '[' but
+    // has no ']': neither header, entry nor comment.
+    static bool IsBrokenHeader(std::string_view line, bool firstLine);
 
 private:
     enum class Kind { Blank, Comment, Section, Entry, Other };

@@ -24,7 +24,8 @@ std::string ResolvePath(std::string_view folder, std::string_view file) {
         return std::string(file);
     std::string path = std::string(folder) + "/" + std::string(file);
     std::ranges::replace(path, '\\', '/');
-    const auto doubled = std::ranges::unique(path, [](char a, char b) { return a == '/' && b == '/'; });
-    path.erase(doubled.begin(), doubled.end());
+    // std::unique rather than its ranges form, whose result clang 14 cannot compile with this library.
+    path.erase(std::unique(path.begin(), path.end(), [](char a, char b) { return a == '/' && b == '/'; }),
+               path.end());
     return path;
 }

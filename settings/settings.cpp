@@ -18,35 +18,38 @@ void Settings::Save() const {
 
 void Settings::Load(const CConfig& config) {
     const Settings defaults;
-    nBrainLevel = config.GetInt(kOptions, "nBrainLevel", defaults.nBrainLevel);
-    bUsePowerups = config.GetInt(kOptions, "bUsePowerups", defaults.bUsePowerups);
-    UseFreeCell = config.GetInt(kOptions, "UseFreeCell", defaults.UseFreeCell);
-    bSaveGoldCards = config.GetInt(kOptions, "bSaveGoldCards", defaults.bSaveGoldCards);
-    bTreasureChests = config.GetInt(kOptions, "bTreasureChests", defaults.bTreasureChests);
-    AlwaysOnTop = config.GetInt(kOptions, "AlwaysOnTop", defaults.AlwaysOnTop);
-    AlwaysHint = config.GetInt(kOptions, "AlwaysHint", defaults.AlwaysHint);
-    MinimizeToTray = config.GetInt(kOptions, "MinimizeToTray", defaults.MinimizeToTray);
-    AlwaysPlayAgain = config.GetInt(kOptions, "AlwaysPlayAgain", defaults.AlwaysPlayAgain);
-    PlayTime = config.GetInt(kOptions, "PlayTime", defaults.PlayTime);
-    PlaySoundStartup2 = config.GetInt(kOptions, "PlaySoundStartup2", defaults.PlaySoundStartup2);
-    SoundFile = config.GetString(kOptions, "SoundFile", defaults.SoundFile);
-    PlaySpeed = config.GetInt(kOptions, "PlaySpeed", defaults.PlaySpeed);
+    const CConfigFile file = config.Read();
+    nBrainLevel = file.GetInt(kOptions, "nBrainLevel", defaults.nBrainLevel);
+    bUsePowerups = file.GetInt(kOptions, "bUsePowerups", defaults.bUsePowerups);
+    UseFreeCell = file.GetInt(kOptions, "UseFreeCell", defaults.UseFreeCell);
+    bSaveGoldCards = file.GetInt(kOptions, "bSaveGoldCards", defaults.bSaveGoldCards);
+    bTreasureChests = file.GetInt(kOptions, "bTreasureChests", defaults.bTreasureChests);
+    AlwaysOnTop = file.GetInt(kOptions, "AlwaysOnTop", defaults.AlwaysOnTop);
+    AlwaysHint = file.GetInt(kOptions, "AlwaysHint", defaults.AlwaysHint);
+    MinimizeToTray = file.GetInt(kOptions, "MinimizeToTray", defaults.MinimizeToTray);
+    AlwaysPlayAgain = file.GetInt(kOptions, "AlwaysPlayAgain", defaults.AlwaysPlayAgain);
+    PlayTime = file.GetInt(kOptions, "PlayTime", defaults.PlayTime);
+    PlaySoundStartup2 = file.GetInt(kOptions, "PlaySoundStartup2", defaults.PlaySoundStartup2);
+    SoundFile = file.GetString(kOptions, "SoundFile", defaults.SoundFile);
+    PlaySpeed = file.GetInt(kOptions, "PlaySpeed", defaults.PlaySpeed);
 }
 
 void Settings::Save(CConfig& config) const {
-    config.WriteInt(kOptions, "nBrainLevel", nBrainLevel);
-    config.WriteInt(kOptions, "bTreasureChests", bTreasureChests);
-    config.WriteInt(kOptions, "bUsePowerups", bUsePowerups);
-    config.WriteInt(kOptions, "UseFreeCell", UseFreeCell);
-    config.WriteInt(kOptions, "bSaveGoldCards", bSaveGoldCards);
-    config.WriteInt(kOptions, "AlwaysOnTop", AlwaysOnTop);
-    config.WriteInt(kOptions, "AlwaysHint", AlwaysHint);
-    config.WriteInt(kOptions, "MinimizeToTray", MinimizeToTray);
-    config.WriteInt(kOptions, "AlwaysPlayAgain", AlwaysPlayAgain);
-    config.WriteInt(kOptions, "PlayTime", PlayTime);
-    config.WriteInt(kOptions, "PlaySoundStartup2", PlaySoundStartup2);
-    config.WriteString(kOptions, "SoundFile", SoundFile);
-    config.WriteInt(kOptions, "PlaySpeed", PlaySpeed);
+    // In this order, which is also the order of the keys in a newly made file.
+    const auto number = [](int value) { return std::to_string(value); };
+    config.WriteStrings(kOptions, {{"nBrainLevel", number(nBrainLevel)},
+                                   {"bTreasureChests", number(bTreasureChests)},
+                                   {"bUsePowerups", number(bUsePowerups)},
+                                   {"UseFreeCell", number(UseFreeCell)},
+                                   {"bSaveGoldCards", number(bSaveGoldCards)},
+                                   {"AlwaysOnTop", number(AlwaysOnTop)},
+                                   {"AlwaysHint", number(AlwaysHint)},
+                                   {"MinimizeToTray", number(MinimizeToTray)},
+                                   {"AlwaysPlayAgain", number(AlwaysPlayAgain)},
+                                   {"PlayTime", number(PlayTime)},
+                                   {"PlaySoundStartup2", number(PlaySoundStartup2)},
+                                   {"SoundFile", SoundFile},
+                                   {"PlaySpeed", number(PlaySpeed)}});
 }
 
 void Settings::SaveChanged(CConfig& config) const {

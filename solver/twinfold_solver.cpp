@@ -37,6 +37,7 @@ struct TwinfoldSolver::Prefix {
     int length = 0;
     int facing = 0;
     int firstFacing = 0;
+    SearchStats* stats = nullptr; // shared by the whole search
 };
 
 MoveList TwinfoldSolver::EnumerateMoves(const BoardState& position, const MoveData* previousMove,
@@ -253,7 +254,12 @@ bool TwinfoldSolver::ChooseBest(const std::vector<MoveData>& best, const std::ve
 
 int TwinfoldSolver::SearchFrom(const BoardState& position, const Prefix& prefix, int depth, int maxDepth,
                                const SearchOptions& options, bool guardSingles, Continuation& chosen) const {
-    const bool leaf = depth >= maxDepth;
+    SearchStats& stats = *prefix.stats;
+    ++stats.nodes;
+    const bool outOfBudget = options.nodeBudget > 0 && stats.nodes >= options.nodeBudget;
+    const bool leaf = depth >= maxDepth || outOfBudget;
+    if (outOfBudget && depth < maxDepth)
+        stats.budgetReached = true;
     MoveList moves;
     Enumerate(position, prefix.previous, prefix.previousBefore, options, guardSingles, moves);
 
@@ -285,8 +291,12 @@ int TwinfoldSolver::SearchFrom(const BoardState& position, const Prefix& prefix,
             scores = Score(after, facing, facing, options.cellAvailable);
             candidate.end = scores;
         } else {
-            const Prefix childPrefix{&move, &position, prefix.length + 1, prefix.facing + facing,
-                                     prefix.length > 0 ? prefix.firstFacing : facing};
+            const Prefix childPrefix{&move,
+                                     &position,
+                                     prefix.length + 1,
+                                     prefix.facing + facing,
+                                     prefix.length > 0 ? prefix.firstFacing : facing,
+                                     prefix.stats};
             Continuation sub;
             if (SearchFrom(after, childPrefix, depth + 1, maxDepth, options, true, sub) == 0)
                 continue; // nothing at the deeper levels: the branch disappears
@@ -312,10 +322,14 @@ int TwinfoldSolver::SearchFrom(const BoardState& position, const Prefix& prefix,
 }
 
 int TwinfoldSolver::SearchEntry(const BoardState& position, std::vector<MoveData>& line, int depth,
-                                int maxDepth, const SearchOptions& options, bool guardSingles) const {
+                                int maxDepth, const SearchOptions& options, bool guardSingles,
+                                SearchStats* stats) const {
     if (maxDepth - depth >= kMaxLine)
         throw std::invalid_argument("TwinfoldSolver: search depth too large");
+    SearchStats local;
     Prefix prefix;
+    prefix.stats = stats ? stats : &local;
+    *prefix.stats = {};
     if (!line.empty()) {
         prefix.previous = &line.back();
         prefix.previousBefore = &line.back().before;
@@ -343,11 +357,11 @@ int TwinfoldSolver::SearchEntry(const BoardState& position, std::vector<MoveData
 }
 
 int TwinfoldSolver::Search(const BoardState& position, std::vector<MoveData>& line, int depth, int maxDepth,
-                           const SearchOptions& options) const {
-    return SearchEntry(position, line, depth, maxDepth, options, true);
+                           const SearchOptions& options, SearchStats* stats) const {
+    return SearchEntry(position, line, depth, maxDepth, options, true, stats);
 }
 
 int TwinfoldSolver::RootSearch(const BoardState& position, std::vector<MoveData>& line, int depth,
-                               int maxDepth, const SearchOptions& options) const {
-    return SearchEntry(position, line, depth, maxDepth, options, false);
+                               int maxDepth, const SearchOptions& options, SearchStats* stats) const {
+    return SearchEntry(position, line, depth, maxDepth, options, false, stats);
 }

@@ -11,6 +11,15 @@ struct SearchOptions {
     std::array<bool, 2> cellAvailable{false, false};
     bool allowParking = false;
     bool allowAnyKing = false;
+    // Positions a search may expand; past it every further candidate is scored where it stands, so the
+    // work stays bounded whatever the position. 0: no limit.
+    long long nodeBudget = 0;
+};
+
+// What one search cost.
+struct SearchStats {
+    long long nodes = 0;        // positions expanded
+    bool budgetReached = false; // the node budget cut lines short
 };
 
 // The moves of a position and the depth-limited search over them. Besides the position and the
@@ -28,11 +37,12 @@ public:
     // whose last entry is the move that led to `position`. Returns 0 when nothing can be played (line
     // unchanged), 2 when one move clears the table (only that move appended), else the number of
     // candidate lines.
+    // `stats`, when given, receives what the search cost.
     int Search(const BoardState& position, std::vector<MoveData>& line, int depth, int maxDepth,
-               const SearchOptions& options) const;
+               const SearchOptions& options, SearchStats* stats = nullptr) const;
     // The same with the single-card guard of pile pairs off at this level.
     int RootSearch(const BoardState& position, std::vector<MoveData>& line, int depth, int maxDepth,
-                   const SearchOptions& options) const;
+                   const SearchOptions& options, SearchStats* stats = nullptr) const;
 
     // True when retry mode is on and the move was already tried from the same position.
     bool IsTriedMove(const MoveData& move) const;
@@ -59,7 +69,7 @@ private:
     int SearchFrom(const BoardState& position, const Prefix& prefix, int depth, int maxDepth,
                    const SearchOptions& options, bool guardSingles, Continuation& chosen) const;
     int SearchEntry(const BoardState& position, std::vector<MoveData>& line, int depth, int maxDepth,
-                    const SearchOptions& options, bool guardSingles) const;
+                    const SearchOptions& options, bool guardSingles, SearchStats* stats) const;
     bool IsTried(const Move& move, const BoardState& before) const;
     static Scores Score(const BoardState& end, int facing, int facingFirst,
                         const std::array<bool, 2>& cellAvailable);

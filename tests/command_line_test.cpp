@@ -195,6 +195,34 @@ TEST(CommandLine, NoCommandOrAWindowOptionOpensTheWindow) {
         EXPECT_EQ(OpensWindow(args), window) << (args.empty() ? "(none)" : args[0]);
 }
 
+// No accepted command line runs for minutes: the search stops expanding at its node budget and says so.
+TEST(CommandLine, SearchReportsItsNodeBudget) {
+    std::string longPiles;
+    for (int i = 0; i < 8; ++i)
+        longPiles += (i ? "/" : "") + std::string(50, i % 2 ? '7' : '6');
+    longPiles += " .. 676767 0";
+    const Outcome r = Invoke({"search", longPiles, "--max-depth", "8", "--max-nodes", "2000"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto report = r.out.rfind("node budget reached: ");
+    ASSERT_NE(report, std::string::npos) << r.out;
+    EXPECT_GE(std::stol(r.out.substr(report + 21)), 2000);
+    const std::string tail = " positions searched; lines beyond them were scored where they stood\n";
+    ASSERT_GT(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+
+    const Outcome unreached = Invoke({"search", "5/8/-/8/-/38/-/- .. - 0", "--max-depth", "8"});
+    EXPECT_EQ(unreached.out.find("budget"), std::string::npos) << unreached.out;
+
+    for (const char* bad : {"0", "1000001", "many"}) {
+        const Outcome refused = Invoke({"search", longPiles, "--max-depth", "8", "--max-nodes", bad});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err,
+                  std::string("twinfold-aide: --max-nodes must be a whole number from 1 to 1000000, "
+                              "not \"") +
+                      bad + "\"\n");
+    }
+}
+
 TEST(CommandLine, HelpAndVersion) {
     const Outcome help = Invoke({"--help"});
     EXPECT_EQ(help.status, 0);

@@ -243,6 +243,70 @@ TEST_F(GameScreenTest, CoveredOriginBeforeConfirmationLosesTheGame) {
     EXPECT_EQ(screen.GetWindow(), game);
 }
 
+// A terminal of ordinary size on top, beside the game: the game is in plain view in the window below it.
+TEST_F(GameScreenTest, GameBelowALargePlainWindowIsFound) {
+    const WindowId game = AddBrowser({0, 0, 1000, 800});
+    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
+    const WindowId terminal = desktop.AddWindow({.title = "Terminal",
+                                                 .classInstance = "xterm",
+                                                 .className = "XTerm",
+                                                 .rect = {1000, 100, 1600, 690}});
+    desktop.AddWindow({.title = "panel", .rect = {0, 0, 1920, 40}, .type = WindowType::Dock});
+
+    ASSERT_TRUE(screen.Locate()) << "found in the first cycle, below the terminal";
+    EXPECT_EQ(screen.GetWindow(), game);
+    EXPECT_EQ(screen.GetOrigin(), (Point{300, 300}));
+    EXPECT_TRUE(GameScreen::ZoomResetPending()) << "a newly taken window";
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        ASSERT_TRUE(screen.Locate()) << cycle;
+        EXPECT_EQ(screen.GetWindow(), game);
+    }
+    desktop.SetMinimised(game, true);
+    EXPECT_FALSE(screen.Locate()) << "the game window is lost";
+    EXPECT_FALSE(screen.Locate());
+    EXPECT_EQ(screen.GetWindow(), terminal) << "then the terminal is the top-most candidate again";
+}
+
+TEST_F(GameScreenTest, CoveredGameBelowAnotherWindowIsNotTaken) {
+    const WindowId game = AddBrowser({0, 0, 1000, 800});
+    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
+    // The anchor shows, but the game area (from (211, 281), 500 x 490) is partly under the terminal.
+    const WindowId terminal = desktop.AddWindow({.title = "Terminal", .rect = {600, 400, 1200, 990}});
+    for (int cycle = 0; cycle < 7; ++cycle) {
+        EXPECT_FALSE(screen.Locate()) << cycle;
+        EXPECT_EQ(screen.GetWindow(), terminal);
+        EXPECT_EQ(screen.GetOrigin(), (Point{}));
+    }
+    desktop.MoveWindow(terminal, {1000, 400});
+    EXPECT_TRUE(screen.Locate()) << "moved aside, the game is searched again at once";
+    EXPECT_EQ(screen.GetWindow(), game);
+}
+
+// The cost stays bounded: a candidate that did not show the game is searched again only when the scene
+// around it changes, or after a few seconds.
+TEST_F(GameScreenTest, FailedCandidateWaitsForAChange) {
+    const WindowId game = AddBrowser({0, 0, 1000, 800});
+    const WindowId terminal = desktop.AddWindow({.title = "Terminal", .rect = {1000, 100, 1600, 690}});
+    EXPECT_FALSE(screen.Locate());
+    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300}); // the page turns to the game
+    for (int cycle = 0; cycle < 6; ++cycle)
+        EXPECT_FALSE(screen.Locate()) << "not searched again while nothing changed";
+    desktop.Advance(5000);
+    EXPECT_TRUE(screen.Locate()) << "searched again after a while";
+    EXPECT_EQ(screen.GetWindow(), game);
+
+    GameScreen::ResetDiscovery();
+    GameScreen fresh;
+    desktop.FillRect(game, {0, 0, 1000, 800}, 0xFFFFFF);
+    EXPECT_FALSE(fresh.Locate());
+    EXPECT_EQ(fresh.GetWindow(), terminal);
+    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
+    EXPECT_FALSE(fresh.Locate());
+    desktop.ResizeWindow(game, 1001, 800);
+    EXPECT_TRUE(fresh.Locate()) << "a new size is searched at once";
+    EXPECT_EQ(fresh.GetWindow(), game);
+}
+
 TEST_F(GameScreenTest, ConfirmedWindowLostWhenMinimisedHiddenOrClosed) {
     struct Case {
         const char* what;

@@ -318,3 +318,31 @@ TEST(Recognition, OneCardInACellIsABoard) {
 }
 
 } // namespace
+
+namespace {
+
+// The board follows the game into the window it was found in, below a plain window that was the
+// top-most candidate when the board first looked; while a window covers the game it waits.
+TEST(Recognition, TheBoardReadsTheGameBelowALargePlainWindow) {
+    const Fixture& f = FixtureNamed("window/seed-1.png");
+    GameOnDesktop game(f);
+    const WindowId terminal = game.desktop.AddWindow(
+        {.title = "Terminal", .classInstance = "xterm", .className = "XTerm", .rect = {1000, 30, 1600, 620}});
+    ASSERT_TRUE(game.board.CheckGameWindow());
+    EXPECT_EQ(game.board.m_gameWnd, terminal) << "the top-most candidate, until the game is found";
+
+    EXPECT_TRUE(game.board.ScanCycle());
+    EXPECT_EQ(game.board.m_gameWnd, game.window);
+    EXPECT_EQ(game.board.m_lastGameWnd, game.window);
+    EXPECT_TRUE(Differences(CurrentPosition(game.board), AsTheScanSeesIt(ParseOrFail(f.position))).empty());
+
+    GameScreen::ResetDiscovery();
+    GameOnDesktop covered(f);
+    covered.desktop.AddWindow({.title = "Terminal", .rect = {400, 300, 1000, 890}});
+    ASSERT_TRUE(covered.board.CheckGameWindow());
+    for (int cycle = 0; cycle < 6; ++cycle)
+        EXPECT_FALSE(covered.board.ScanCycle()) << cycle;
+    EXPECT_EQ(covered.board.GetStatus(), StatusText::Waiting);
+}
+
+} // namespace

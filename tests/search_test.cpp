@@ -62,6 +62,44 @@ TEST(Search, LineRecordsCarryTheirPositions) {
     }
 }
 
+// Long piles of sixes and sevens: every top pairs with half the others at every level, so an unbounded
+// deep search of this position runs for hours.
+std::string LongPiles() {
+    const std::string sixes(50, '6'), sevens(50, '7');
+    std::string text;
+    for (int i = 0; i < 8; ++i)
+        text += (i ? "/" : "") + (i % 2 ? sevens : sixes);
+    return text + " .. 676767 0";
+}
+
+TEST(Search, NodeBudgetBoundsTheWork) {
+    const Position p = ParseOrFail(LongPiles());
+    const TwinfoldSolver solver;
+    SearchOptions options = OptionsFor(p, true, false);
+    options.nodeBudget = 5000;
+    std::vector<MoveData> line;
+    SearchStats stats;
+    ASSERT_GT(solver.Search(p.state, line, 0, 8, options, &stats), 0);
+    EXPECT_TRUE(stats.budgetReached);
+    // Past the budget each open level only scores its remaining candidates.
+    EXPECT_GE(stats.nodes, options.nodeBudget);
+    EXPECT_LE(stats.nodes, options.nodeBudget + 8 * TwinfoldSolver::kMaxCandidates);
+    EXPECT_FALSE(line.empty());
+
+    // A budget the search does not reach changes nothing.
+    const Position dealt = Deal(4);
+    std::vector<MoveData> unbounded, bounded;
+    SearchStats free, capped;
+    SearchOptions wide = OptionsFor(dealt, true, false);
+    const int expected = solver.Search(dealt.state, unbounded, 0, 3, wide, &free);
+    wide.nodeBudget = free.nodes + 1;
+    EXPECT_EQ(solver.Search(dealt.state, bounded, 0, 3, wide, &capped), expected);
+    EXPECT_FALSE(free.budgetReached);
+    EXPECT_FALSE(capped.budgetReached);
+    EXPECT_EQ(capped.nodes, free.nodes);
+    EXPECT_EQ(FormatMoves(bounded), FormatMoves(unbounded));
+}
+
 TEST(Search, FacingPairsOutrankCardsLeft) {
     // No cells in this game: the second move pairs facing tops and wins though the first leaves fewer
     // cards stuck.

@@ -525,3 +525,94 @@ TEST(Paths, ProgramFolder) {
     EXPECT_EQ(GetProgramFolder(), fs::canonical(TEST_PROGRAM_FOLDER).string());
     EXPECT_EQ(CConfig().GetFilePath(), GetProgramFolder() + "/Twinfold.ini");
 }
+
+namespace {
+
+// Collects the settings notices for one test and restores standard error afterwards.
+class NoticeLog {
+public:
+    NoticeLog() {
+        SetConfigNoticeSink([this](const std::string& text) { m_notices.push_back(text); });
+    }
+    ~NoticeLog() { SetConfigNoticeSink(nullptr); }
+    const std::vector<std::string>& Notices() const { return m_notices; }
+
+private:
+    std::vector<std::string> m_notices;
+};
+
+} // namespace
+
+// A broken file of bare carriage returns once took minutes and gigabytes: the file is read once per
+// load, only up to its cap, and the rest is ignored, which is said once.
+TEST(Config, HugeFileIsUsedUpToItsCapAndNeverRewritten) {
+    TempFolder folder;
+    const std::string head = "[OPTIONS]\nPlaySpeed=1234\nSoundFile=a.wav\n";
+    const std::string text =
+        head + std::string(5 * 1024 * 1024, '\r') + "[OPTIONS]\nnBrainLevel=7\n[ZorvikRooms]\nRoom=addr\n";
+    WriteFile(folder.File(), text);
+    const NoticeLog log;
+    CConfig config(folder.File());
+    Settings s;
+    s.Load(config);
+    EXPECT_EQ(s.PlaySpeed, 1234);
+    EXPECT_EQ(s.SoundFile, "a.wav");
+    EXPECT_EQ(s.nBrainLevel, 1) << "a key beyond the cap is not read";
+    std::vector<std::string> names, values;
+    EXPECT_EQ(config.GetSection("ZorvikRooms", names, values), 0);
+
+    s.PlaySpeed = 999;
+    s.Save(config);
+    config.WriteInt("WINDOW", "EXPANDED", 0);
+    s.Load(config);
+    EXPECT_EQ(ReadFile(folder.File()), text) << "only part of it was read, so it is not rewritten";
+    ASSERT_EQ(log.Notices().size(), 1u) << "said once";
+    EXPECT_NE(log.Notices()[0].find("larger than 256 KiB"), std::string::npos) << log.Notices()[0];
+    EXPECT_NE(log.Notices()[0].find(folder.File()), std::string::npos) << log.Notices()[0];
+
+    // Exactly at the cap the file is whole: read, rewritten, nothing said.
+    const NoticeLog quiet;
+    std::string full = head + std::string(CConfig::kMaxFileBytes - head.size(), '\n');
+    WriteFile(folder.File(), full);
+    config.WriteInt("OPTIONS", "PlaySpeed", 4321);
+    EXPECT_EQ(config.GetInt("OPTIONS", "PlaySpeed", 0), 4321);
+    EXPECT_TRUE(quiet.Notices().empty());
+}
+
+// A file the user made read-only is not replaced through the rename, whoever runs the program; a
+// replaced file keeps its mode.
+TEST(Config, ReadOnlyFileIsNotWrittenAndARewrittenFileKeepsItsMode) {
+    TempFolder folder;
+    const std::string old = "[OPTIONS]\nPlaySpeed=1000\n";
+    WriteFile(folder.File(), old);
+    fs::permissions(folder.File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    CConfig config(folder.File());
+    DistinctSettings().Save(config);
+    config.WriteInt("WINDOW", "EXPANDED", 0);
+    EXPECT_EQ(ReadFile(folder.File()), old);
+    EXPECT_EQ(fs::status(folder.File()).permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"Twinfold.ini"});
+
+    const fs::perms mine = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(folder.File(), mine);
+    config.WriteInt("OPTIONS", "PlaySpeed", 2000);
+    EXPECT_EQ(ReadFile(folder.File()), "[OPTIONS]\nPlaySpeed=2000\n");
+    EXPECT_EQ(fs::status(folder.File()).permissions(), mine);
+
+    // Another user's file in a folder that anyone may write to: the folder would allow the rename, the
+    // file itself does not allow the write. Only root can hand the file to a second user.
+    if (::geteuid() != 0)
+        return;
+    fs::permissions(folder.File(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                       fs::perms::others_read);
+    fs::permissions(folder.Path(), fs::perms::all);
+    const int outcome = AsUnprivilegedUser([&] {
+        CConfig theirs(folder.File());
+        theirs.WriteInt("OPTIONS", "PlaySpeed", 3000);
+        return theirs.GetInt("OPTIONS", "PlaySpeed", 0) == 2000 ? 0 : 1;
+    });
+    ASSERT_NE(outcome, kCouldNotDropPrivileges);
+    EXPECT_EQ(outcome, 0) << "the other user's file was replaced";
+    EXPECT_EQ(ReadFile(folder.File()), "[OPTIONS]\nPlaySpeed=2000\n");
+}

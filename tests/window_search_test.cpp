@@ -45,6 +45,33 @@ TEST_F(WindowSearchTest, WindowCaptureIsTheScreenUnderTheWindowInclusive) {
     EXPECT_EQ(small.Row(0)[0], 0x112233u) << "regions come from the frozen copy until the next refresh";
 }
 
+// A capture of part of the window holds that part as it was; the rest is copied when first read, and
+// then holds too.
+TEST_F(WindowSearchTest, PartialCaptureCopiesTheRestWhenFirstRead) {
+    desktop.FillRect(window, {0, 0, 600, 500}, 0x111111);
+    Rect outer;
+    ASSERT_TRUE(GetWindowRect(window, outer));
+    ASSERT_TRUE(RefreshWindowCapture(window, outer, {10, 10, 19, 19}));
+    desktop.FillRect(window, {0, 0, 600, 500}, 0x222222);
+    CExtBitmap region;
+    ASSERT_TRUE(CaptureRegion(window, {12, 12, 13, 13}, region));
+    EXPECT_EQ(region.Row(0)[0], 0x111111u) << "the part copied at the refresh";
+    ASSERT_TRUE(CaptureRegion(window, {5, 5, 14, 14}, region));
+    EXPECT_EQ(region.Row(0)[0], 0x222222u) << "beyond the part: copied now";
+    EXPECT_EQ(region.Row(9)[9], 0x222222u) << "a region is copied whole, not pieced together";
+
+    ASSERT_TRUE(ExtendWindowCapture({300, 300, 650, 560}));
+    desktop.FillRect(window, {0, 0, 600, 500}, 0x333333);
+    ASSERT_TRUE(CaptureRegion(window, {590, 490, 620, 520}, region));
+    EXPECT_EQ(region.Row(0)[0], 0x222222u) << "copied by the extension";
+    EXPECT_EQ(region.Row(10)[10], kBackground) << "the extra row and column, as in a whole capture";
+    EXPECT_EQ(region.Row(11)[11], 0u) << "black beyond the capture";
+
+    desktop.CloseWindow(window);
+    ASSERT_TRUE(CaptureRegion(window, {12, 12, 13, 13}, region));
+    EXPECT_EQ(region.Row(0)[0], 0x111111u) << "what was copied stays readable";
+}
+
 TEST_F(WindowSearchTest, RefreshOfAVanishedWindowLeavesNothingToSearch) {
     const CExtBitmap tpl = Pattern(15, 15, 1);
     desktop.Draw(window, tpl, {10, 20});

@@ -5,6 +5,7 @@
 #include "screen/screen_capture.h"
 #include "screen/window_search.h"
 #include "test_pictures.h"
+#include "tests/xserver/client_list_manager.h"
 #include "tests/xserver/test_window.h"
 #include "tests/xserver/xvfb_server.h"
 
@@ -32,11 +33,19 @@ std::vector<WindowId> IdsOf(const std::vector<WindowInfo>& windows) {
     return ids;
 }
 
-// Each test gets its own X server, with or without a window manager.
-class X11Test : public ::testing::TestWithParam<bool> {
+// The desktops the window list is read from: a full window manager that keeps the stacking list, none
+// at all, and one that keeps only the client list (in creation order).
+enum class Manager { Openbox, None, ClientListOnly };
+
+// Each test gets its own X server, with one of the managers.
+class X11Test : public ::testing::TestWithParam<Manager> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.Ok()) << server.Error();
+        if (GetParam() == Manager::ClientListOnly) {
+            manager = std::make_unique<CClientListManager>(server.Display());
+            ASSERT_TRUE(manager->Ok());
+        }
         std::string problem;
         desktop = CX11Desktop::Connect(server.Display().c_str(), problem);
         ASSERT_TRUE(desktop) << problem;
@@ -48,6 +57,8 @@ protected:
         if (picture)
             w->SetPicture(*picture);
         EXPECT_TRUE(w->Map());
+        if (manager)
+            manager->Add(w->Id());
         if (WithWindowManager()) {
             // openbox frames the window a moment after mapping it; tests start from the framed window.
             EXPECT_TRUE(Eventually([&] {
@@ -65,9 +76,10 @@ protected:
         return Eventually([&] { return IdsOf(Ours(*desktop, ids)) == expected; });
     }
 
-    bool WithWindowManager() const { return GetParam(); }
+    bool WithWindowManager() const { return GetParam() == Manager::Openbox; }
 
-    CXvfbServer server{{.width = 1280, .height = 1024, .windowManager = GetParam()}};
+    CXvfbServer server{{.width = 1280, .height = 1024, .windowManager = GetParam() == Manager::Openbox}};
+    std::unique_ptr<CClientListManager> manager;
     std::unique_ptr<CX11Desktop> desktop;
 };
 
@@ -345,8 +357,19 @@ TEST_P(X11Test, LocatesTheGameInARealWindow) {
     GameScreen::ResetDiscovery();
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, X11Test, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Openbox" : "NoWindowManager"; });
+INSTANTIATE_TEST_SUITE_P(Desktop, X11Test,
+                         ::testing::Values(Manager::Openbox, Manager::None, Manager::ClientListOnly),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Manager::Openbox:
+                                 return "Openbox";
+                             case Manager::None:
+                                 return "NoWindowManager";
+                             case Manager::ClientListOnly:
+                                 return "ClientListOnly";
+                             }
+                             return "";
+                         });
 
 // Environment variables set for one test and restored afterwards.
 class ScopedEnv {

@@ -312,18 +312,92 @@ struct CX11Desktop::Impl {
         return frame;
     }
 
-    // Stacking order, top first: the window manager's list of its clients when it keeps one, else the
-    // root's children (clients themselves when no window manager runs).
+    // The window manager that runs now, if it follows the EWMH conventions: its check window names
+    // itself. The root's properties outlive a manager that has gone, so they alone prove nothing.
+    bool EwmhManagerRuns() {
+        auto onRoot =
+            Wait(conn, xcb_get_property_reply, Ask(root, ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 1));
+        const auto check = PropertyValues<xcb_window_t>(onRoot.get());
+        if (check.empty() || check[0] == XCB_WINDOW_NONE)
+            return false;
+        auto onCheck = Wait(conn, xcb_get_property_reply,
+                            Ask(check[0], ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 1));
+        const auto self = PropertyValues<xcb_window_t>(onCheck.get());
+        return !self.empty() && self[0] == check[0];
+    }
+
+    // A list of windows kept on the root; empty when the property is not there (a manager may announce
+    // a list in _NET_SUPPORTED long before it sets it, or never set it).
+    std::vector<xcb_window_t> RootList(xcb_atom_t property) {
+        auto r = Wait(conn, xcb_get_property_reply, Ask(root, property, XCB_ATOM_WINDOW, 65536));
+        return r && r->type == XCB_ATOM_WINDOW ? PropertyValues<xcb_window_t>(r.get())
+                                               : std::vector<xcb_window_t>{};
+    }
+
+    // The root's child (a manager's frame, or the window itself) that holds each window, asked level
+    // by level for all windows at once; XCB_WINDOW_NONE for a window that has gone.
+    std::vector<xcb_window_t> RootChildren(const std::vector<xcb_window_t>& windows) {
+        std::vector<xcb_window_t> current = windows;
+        std::vector<bool> done(windows.size(), false);
+        for (int level = 0; level < 8; ++level) {
+            std::vector<std::pair<std::size_t, xcb_query_tree_cookie_t>> asked;
+            for (std::size_t i = 0; i < current.size(); ++i)
+                if (!done[i])
+                    asked.emplace_back(i, xcb_query_tree(conn, current[i]));
+            if (asked.empty())
+                break;
+            for (const auto& [i, cookie] : asked) {
+                auto tree = Wait(conn, xcb_query_tree_reply, cookie);
+                if (!tree || tree->parent == XCB_WINDOW_NONE) {
+                    current[i] = XCB_WINDOW_NONE;
+                    done[i] = true;
+                } else if (tree->parent == root) {
+                    done[i] = true;
+                } else {
+                    current[i] = tree->parent;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < current.size(); ++i)
+            if (!done[i])
+                current[i] = XCB_WINDOW_NONE;
+        return current;
+    }
+
+    // Stacking order, top first. From the window manager's stacking list when it keeps one; else from
+    // its client list (creation order), put in the order in which the X server stacks their frames;
+    // with no EWMH manager at all, the root's children in stacking order, each taken to the client
+    // window inside it (the one that carries WM_STATE).
     std::vector<xcb_window_t> Stacking() {
-        if (Supports(ewmh._NET_CLIENT_LIST_STACKING)) {
-            auto r = Wait(conn, xcb_get_property_reply,
-                          Ask(root, ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW, 65536));
-            auto list = PropertyValues<xcb_window_t>(r.get());
-            std::reverse(list.begin(), list.end());
-            return list;
+        const bool managed = EwmhManagerRuns();
+        if (managed) {
+            auto stacking = RootList(ewmh._NET_CLIENT_LIST_STACKING);
+            if (!stacking.empty()) {
+                std::reverse(stacking.begin(), stacking.end());
+                return stacking;
+            }
+        }
+        const auto children = Children(root); // bottom first, as the server stacks them
+        if (managed) {
+            const auto clients = RootList(ewmh._NET_CLIENT_LIST);
+            if (!clients.empty()) {
+                const auto frames = RootChildren(clients);
+                std::vector<std::pair<std::size_t, xcb_window_t>> ranked; // (height in the stack, client)
+                for (std::size_t i = 0; i < clients.size(); ++i) {
+                    const auto at = std::find(children.begin(), children.end(), frames[i]);
+                    if (at != children.end())
+                        ranked.emplace_back(static_cast<std::size_t>(at - children.begin()), clients[i]);
+                }
+                // Top first; two clients in one frame keep their creation order.
+                std::stable_sort(ranked.begin(), ranked.end(),
+                                 [](const auto& a, const auto& b) { return a.first > b.first; });
+                std::vector<xcb_window_t> list;
+                for (const auto& entry : ranked)
+                    list.push_back(entry.second);
+                return list;
+            }
         }
         std::vector<xcb_window_t> list;
-        const auto children = Children(root);
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             list.push_back(ClientOf(*it));
         return list;

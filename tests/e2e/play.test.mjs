@@ -1,7 +1,8 @@
 // The real program against the practice table in real Chromium on a private X server: it must find
 // the game, click through the start screen and the pop-ups that come up during play, play three games
 // to their end and start each next one, pressing nothing the table ignores and reading every position
-// exactly as the table showed it.
+// exactly as the table showed it. A large plain window lies on top of the browser, beside the game, so
+// that the program has to look past the top-most window to find the game.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -14,11 +15,12 @@ const GAMES = 3;
 const SEED = 101;
 
 test(`plays ${GAMES} games of the practice table to their end`, { timeout: 20 * 60 * 1000 }, async () => {
-  const desktop = await new XDesktop().start();
+  const desktop = await new XDesktop().start({ width: 1920, height: 1080 });
   const work = mkdtempSync(join(tmpdir(), 'twinfold-e2e-'));
   try {
     const url = pathToFileURL(join(root, 'practice', 'index.html')).href + `?seed=${SEED}&popups=1`;
     const page = await desktop.openBrowser(url);
+    await desktop.openPlainWindow({ x: 1060, y: 60, width: 800, height: 700 });
 
     const tracePath = join(work, 'trace.txt');
     const result = await run(program, ['play', '--games', String(GAMES), '--speed', '200', '--trace', tracePath],

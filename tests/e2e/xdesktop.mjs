@@ -102,6 +102,19 @@ export class XDesktop {
     return page;
   }
 
+  // Opens a plain window of that size (xev's) on top of everything, for a window that is larger than
+  // the game and not the browser.
+  async openPlainWindow({ x, y, width, height }) {
+    this.children.push(spawn('xev', ['-geometry', `${width}x${height}+${x}+${y}`], { env: this.env, stdio: 'ignore' }));
+    await waitFor('the plain window', () => {
+      try {
+        return execFileSync('xwininfo', ['-name', 'Event Tester'], { env: this.env }).includes('IsViewable');
+      } catch {
+        return false;
+      }
+    });
+  }
+
   // Ends Chromium, the window manager and the server in that order, each before the next, and only
   // then removes the profile (Chromium writes to it while it shuts down).
   async stop() {

@@ -1,0 +1,75 @@
+// The settings file as the program reads and writes it: any text, as the file's contents, loads
+// without harm, and a value written into it reads back as written.
+#include "settings/config.h"
+#include "settings/settings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+// A folder of this process's own for the settings file, removed at exit; in memory where there is such
+// a file system, since every write of the settings file waits for it to reach the disk.
+const std::string& SettingsFile() {
+    static const std::string path = [] {
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "twinfold-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        static const std::string folder = pattern;
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+        });
+        return folder + "/Twinfold.ini";
+    }();
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string& path = SettingsFile();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    Require(file != nullptr);
+    Require(size == 0 || std::fwrite(data, 1, size, file) == size);
+    std::fclose(file);
+
+    CConfig config(path);
+    Settings settings;
+    settings.Load(config);
+    std::vector<std::string> names, values;
+    config.GetSection("ZorvikRooms", names, values);
+    Require(names.size() == values.size());
+
+    // A file small enough to be used whole, with room for the keys written, is rewritten and then reads
+    // back what was written.
+    const bool whole = size + 1024 <= CConfig::kMaxFileBytes;
+    config.WriteInt("OPTIONS", "PlaySpeed", 1234);
+    config.WriteString("ZorvikRooms", "Room", "https://example.invalid/a=b");
+    if (whole) {
+        Require(config.GetInt("OPTIONS", "PlaySpeed", 0) == 1234);
+        config.GetSection("ZorvikRooms", names, values);
+    }
+    settings.PlaySpeed = 4321;
+    settings.Save(config);
+    if (whole) {
+        Settings again;
+        again.Load(config);
+        Require(again.PlaySpeed == 4321 && again.SoundFile == settings.SoundFile);
+    }
+    return 0;
+}
