@@ -6,6 +6,7 @@
 #include "platform/open_desktop.h"
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <ostream>
@@ -81,6 +82,13 @@ private:
     std::string m_last;
 };
 
+// Sleeps `ms` in short slices, so that Ctrl+C ends the loop within one slice rather than one tick.
+void SleepUnlessInterrupted(Desktop& desktop, int ms, const std::atomic<bool>& interrupted) {
+    constexpr int kSliceMs = 20;
+    for (int left = ms; left > 0 && !interrupted; left -= kSliceMs)
+        desktop.SleepMs(std::min(left, kSliceMs));
+}
+
 } // namespace
 
 int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
@@ -118,7 +126,7 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
                 << " s for a game window: open Twinfold Solitaire in a browser window on this display"
                 << std::endl;
         saidWaiting = true;
-        desktop.SleepMs(kFindGamePollMs);
+        SleepUnlessInterrupted(desktop, kFindGamePollMs, interrupted);
     }
     status.Update(board);
     if (board.m_gameWnd == kNoWindow) {
@@ -142,17 +150,17 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
             status.Update(board);
             if ((reason = session.HintStopRules()) != StopReason::None)
                 break;
-            desktop.SleepMs(kHintTickMs);
+            SleepUnlessInterrupted(desktop, kHintTickMs, interrupted);
         }
     } else {
         while (!session.Start(options.periodMs)) {
             // The user holds the mouse button: autoplay waits until it is let go.
             if (interrupted)
                 return 0;
-            desktop.SleepMs(kProgressTickMs);
+            SleepUnlessInterrupted(desktop, kProgressTickMs, interrupted);
         }
         while (!interrupted) {
-            desktop.SleepMs(kProgressTickMs);
+            SleepUnlessInterrupted(desktop, kProgressTickMs, interrupted);
             reason = session.ProgressTick().stop;
             status.Update(board);
             if (reason != StopReason::None)
