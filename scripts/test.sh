@@ -44,7 +44,10 @@ for run in "${runs[@]}"; do
         echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)"
         cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_SANITIZE=address >/dev/null
         cmake --build build-asan -j 2
-        ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
+        # libxkbcommon-x11 (under Qt on X11) hands strndup a name that is not NUL-terminated within its
+        # length, which ASan's strndup check takes for an overflow; that check is left out.
+        ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:intercept_strndup=0 \
+            LSAN_OPTIONS=suppressions="$PWD/tests/sanitizers/lsan.supp" \
             UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --test-dir build-asan --output-on-failure -j 2 -E '^(end_to_end|practice_table)$' "$@"
         ;;
