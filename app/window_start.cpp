@@ -1,6 +1,7 @@
 #include "app/window_start.h"
 
 #include "app/arguments.h"
+#include "app/command_line.h"
 #include "platform/open_desktop.h"
 #include "ui/toolkit_scaling.h"
 #include "ui/twinfold_dlg.h"
@@ -64,6 +65,11 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         CTwinfoldDlg window(MainController::Options{.autoStart = a.Flag("--start")});
         if (const auto trace = a.Value("--trace"); trace && !window.Session().Trace().OpenFile(*trace))
             throw UsageError("cannot write the trace file \"" + *trace + "\"");
+        BugReportOptions report;
+        report.version = ProgramVersion();
+        report.recognise = RecogniseText;
+        window.SetBugReportOptions(std::move(report));
+        window.StartNewsTicker();
         const QuitOnSignal quitOnSignal;
         window.show();
         return QApplication::exec();
