@@ -247,9 +247,8 @@ void CTwinfoldDlg::OnMinimized() {
         return;
     case MinimizeTo::Tray:
         m_tray.ShowIcon();
-        // Hidden once the window system has finished minimising: hiding a window in the middle of its
-        // state change leaves the window manager's idea of it behind.
-        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+        // Off the screen and out of the taskbar: only the icon brings it back.
+        hide();
         return;
     case MinimizeTo::TaskbarNoTray:
         ShowNotice(NoTrayRefusal());
