@@ -228,7 +228,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
             return args.empty() ? 2 : 0;
         }
         if (args[0] == "--version") {
-            out << kProgram << ' ' << TWINFOLD_VERSION << '\n';
+            out << kProgram << ' ' << ProgramVersion() << '\n';
             return 0;
         }
         const auto it = commands.find(args[0]);
@@ -239,6 +239,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         err << kProgram << ": " << e.What() << '\n';
         return e.ExitStatus();
     }
+}
+
+std::string ProgramVersion() {
+    return TWINFOLD_VERSION;
 }
 
 std::string RecogniseText(const std::string& picturePath) {

@@ -8,6 +8,9 @@
 // 2 bad input (a usage error, a bad position or option).
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// The program's version, as --version prints it after the name.
+std::string ProgramVersion();
+
 // What `recognise PICTURE` prints, error lines included; for the bug report's copy of that reading.
 std::string RecogniseText(const std::string& picturePath);
 

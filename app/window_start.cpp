@@ -1,11 +1,13 @@
 #include "app/window_start.h"
 
 #include "app/arguments.h"
+#include "app/command_line.h"
 #include "platform/open_desktop.h"
 #include "ui/toolkit_scaling.h"
 #include "ui/twinfold_dlg.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QSocketNotifier>
 #include <csignal>
 #include <memory>
@@ -16,6 +18,24 @@
 namespace {
 
 int s_signalPipe[2] = {-1, -1};
+
+constexpr int kRecogniseTimeoutMs = 20000;
+
+// What `recognise` prints for a saved picture, from a run of this program of its own: the command
+// installs a desktop of its own for the whole process and resets the game locator, both of which the
+// window's worker may be using at that moment.
+std::string RecogniseInOwnProcess(const std::string& picturePath) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {"recognise", QString::fromStdString(picturePath)});
+    if (!process.waitForFinished(kRecogniseTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return "recognise did not finish: " + process.errorString().toStdString() + "\n";
+    }
+    return process.readAll().toStdString();
+}
 
 // Ctrl+C in the terminal or a request to terminate closes the window in good order, as its close box
 // does: autoplay stops and the worker lets go of the mouse. Handlers and pipe live as long as the object.
@@ -64,6 +84,11 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         CTwinfoldDlg window(MainController::Options{.autoStart = a.Flag("--start")});
         if (const auto trace = a.Value("--trace"); trace && !window.Session().Trace().OpenFile(*trace))
             throw UsageError("cannot write the trace file \"" + *trace + "\"");
+        BugReportOptions report;
+        report.version = ProgramVersion();
+        report.recognise = RecogniseInOwnProcess;
+        window.SetBugReportOptions(std::move(report));
+        window.StartNewsTicker();
         const QuitOnSignal quitOnSignal;
         window.show();
         return QApplication::exec();

@@ -14,7 +14,7 @@ import { dirname } from 'node:path';
 // The README's sections for users, in the guide's order; the others are for developers.
 const USER_SECTIONS = [
   'Using it with the game in your own browser',
-  "The window's menus, options and tray",
+  'Using the window',
   'Settings',
   'Command line',
   'Installing',

@@ -1,15 +1,20 @@
-// Writes the README's pictures of the options dialog, the about box and a ticker line, as the widgets
-// paint themselves on the X display this runs on (tools/ui-screenshots.sh starts a private Xvfb).
+// Writes the README's pictures of the options dialog, the about box and a ticker line at the bottom of
+// the main window, as the widgets paint themselves on the X display this runs on
+// (tools/ui-screenshots.sh starts a private Xvfb).
 //
 //   ui-screenshots OUTPUT_FOLDER
 #include "settings/settings.h"
 #include "ui/about_dlg.h"
 #include "ui/options_dlg.h"
+#include "ui/skin_dialog.h"
 #include "ui/status_bar_ticker.h"
+#include "ui/twinfold_dlg.h"
 #include "ui/url_opener.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
@@ -57,19 +62,21 @@ int main(int argc, char** argv) {
     CAboutDlg about(opener, ".");
     ok = Save(about, out + "about.png") && ok;
 
-    // The bottom of the main window with the bar at its place, shown three times as large.
-    QWidget strip;
-    strip.setFixedSize(227, 40);
-    strip.setAutoFillBackground(true);
-    strip.setPalette(QPalette(QColor(0xd8, 0xd4, 0xcc)));
-    StatusBarTicker ticker(&strip);
-    ticker.setGeometry(StatusBarTicker::BarRect(strip.size()));
-    ticker.Init({}, TickerKeywords(), Qt::white, Qt::red);
+    // The bottom of the main window with the bar at its place, shown three times as large. The window
+    // runs on no desktop (it finds no game) with settings of its own and no stop key to grab.
+    QTemporaryDir folder;
+    const QString settings = folder.filePath("Twinfold.ini");
+    QFile file(settings);
+    ok = file.open(QIODevice::WriteOnly) && file.write("[OPTIONS]\nStopKey=\n") > 0 && ok;
+    file.close();
+    CTwinfoldDlg window(MainController::Options{}, std::make_unique<CConfig>(settings.toStdString()));
     const std::time_t now = std::time(nullptr);
-    ticker.Run(DateLine(now - 3600) + "\n" + DateLine(now + 3600) + "\n60\nALL\nNew practice tables\n");
-    strip.show();
-    Wait(100); // before the first scrolling step
-    const QImage line = strip.grab().toImage();
+    window.Ticker().Init({}, TickerKeywords(), Qt::white, Qt::red);
+    window.Ticker().Run(DateLine(now - 3600) + "\n" + DateLine(now + 3600) + "\n60\nALL\nGood luck!\n");
+    window.show();
+    Wait(300); // mapped and exposed
+    const QImage client = window.Skin().grab().toImage();
+    const QImage line = client.copy(0, client.height() - 40, client.width(), 40);
     ok = line.scaled(line.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation)
              .save(out + "ticker.png", "PNG") &&
          ok;

@@ -25,11 +25,11 @@ bool CSystemTray::Create(const QString& tip, const QIcon& icon) {
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, &CSystemTray::OnActivated);
 
-    m_enabled = QSystemTrayIcon::isSystemTrayAvailable();
-    m_hidden = !m_enabled;
-    if (m_enabled)
+    const bool enabled = IsEnabled();
+    m_hidden = !enabled;
+    if (enabled)
         m_icon->show();
-    return m_enabled;
+    return enabled;
 }
 
 void CSystemTray::HideIcon() {
@@ -42,12 +42,14 @@ void CSystemTray::HideIcon() {
 void CSystemTray::ShowIcon() {
     if (!m_icon || !m_hidden)
         return;
-    // A tray host may have started (or gone) since the icon was made.
-    m_enabled = QSystemTrayIcon::isSystemTrayAvailable();
-    if (!m_enabled)
+    if (!IsEnabled())
         return;
     m_icon->show();
     m_hidden = false;
+}
+
+bool CSystemTray::IsEnabled() const {
+    return m_icon && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool CSystemTray::IsShown() const {

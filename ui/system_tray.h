@@ -25,8 +25,8 @@ public:
     // Shows the icon again after HideIcon, if a tray host runs now. Nothing happens otherwise.
     void ShowIcon();
 
-    // A tray host runs and the icon can be shown.
-    bool IsEnabled() const { return m_enabled; }
+    // The icon is made and a tray host runs now (one may come or go while the program runs).
+    bool IsEnabled() const;
     bool IsShown() const;
     QMenu* Menu() const { return m_menu.get(); }
     QSystemTrayIcon* Icon() const { return m_icon.get(); }
@@ -42,7 +42,6 @@ private:
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     QAction* m_restore = nullptr;
-    bool m_enabled = false;
     bool m_hidden = false;
 };
 

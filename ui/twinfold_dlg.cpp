@@ -1,15 +1,23 @@
 #include "ui/twinfold_dlg.h"
 
 #include "base/pictures.h"
+#include "settings/paths.h"
+#include "ui/about_dlg.h"
 #include "ui/board_view.h"
+#include "ui/bundled_files.h"
+#include "ui/main_menus.h"
+#include "ui/options_dlg.h"
 #include "ui/own_windows.h"
 #include "ui/skin_dialog.h"
 #include "ui/skin_pictures.h"
+#include "ui/status_bar_ticker.h"
 #include "ui/window_layout.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
 #include <QWindow>
@@ -19,6 +27,7 @@ namespace {
 using window_layout::Control;
 
 constexpr const char* kCaption = "Twinfold Aide 2.3 - Zorvik Version";
+constexpr const char* kProductName = "Twinfold Aide";
 constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 // A second look at the place once the window manager has framed the window.
 constexpr int kReplaceAfterMs = 500;
@@ -42,7 +51,8 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | 
 
 CTwinfoldDlg::CTwinfoldDlg(MainController::Options options, std::unique_ptr<CConfig> config, QWidget* parent)
     : QMainWindow(parent), m_session(m_board),
-      m_config(config ? std::move(config) : std::make_unique<CConfig>()) {
+      m_config(config ? std::move(config) : std::make_unique<CConfig>()),
+      m_opener([this](const std::string& text) { ShowNotice(text); }) {
     RegisterOwnWindows();
     MainWindowHost& host = *this;
     m_controller = std::make_unique<MainController>(m_session, *m_config, host, options);
@@ -73,8 +83,16 @@ CTwinfoldDlg::CTwinfoldDlg(MainController::Options options, std::unique_ptr<CCon
     }
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
 
+    BuildMenus();
+    CreateTrayIcon();
+    m_ticker = new StatusBarTicker(m_skin);
+    m_skin->SetTickerStrip(m_ticker);
+
     Run([&] { m_controller->Open(); });
     SyncExpanded();
+    // After the controller's own start-up notices, which would otherwise cover it at once.
+    if (const std::string problem = SettingsSaveProblem(*m_config); !problem.empty())
+        ShowNotice(problem);
 }
 
 CTwinfoldDlg::~CTwinfoldDlg() {
@@ -100,6 +118,142 @@ void CTwinfoldDlg::ApplySettings(bool initial) {
 
 void CTwinfoldDlg::ShowNotice(const std::string& text) {
     Run([&] { m_controller->ShowNotice(text); });
+}
+
+bool CTwinfoldDlg::StartNewsTicker() {
+    return StartTickerUnlessControlHeld(*m_ticker, *m_config);
+}
+
+// --- menus and tray ---
+
+void CTwinfoldDlg::BuildMenus() {
+    m_rooms = BuildRoomItems(*m_config);
+    for (const MenuPopup& popup : MenuBarLayout(m_rooms)) {
+        QMenu* menu = menuBar()->addMenu(QString::fromStdString(popup.title));
+        for (const MenuEntry& entry : popup.entries) {
+            if (entry.id == command::kSeparator) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(QString::fromStdString(entry.text));
+            action->setData(entry.id);
+            connect(action, &QAction::triggered, this, [this, id = entry.id] { OnCommand(id); });
+        }
+    }
+}
+
+void CTwinfoldDlg::CreateTrayIcon() {
+    m_tray.Create(kProductName, windowIcon());
+    // Shown only while the settings ask for it (FollowSettings).
+    m_tray.HideIcon();
+    connect(&m_tray, &CSystemTray::restoreRequested, this, &CTwinfoldDlg::OnRestore);
+    connect(&m_tray, &CSystemTray::optionsRequested, this, &CTwinfoldDlg::OnOptions);
+    connect(&m_tray, &CSystemTray::exitRequested, this, [this] {
+        // The window may be hidden in the tray, where closing it alone would not end the program.
+        close();
+        QCoreApplication::quit();
+    });
+}
+
+void CTwinfoldDlg::OnCommand(int id) {
+    const MenuCommand c = DecideCommand(id, m_rooms);
+    switch (c.kind) {
+    case MenuCommand::Kind::Options:
+        return OnOptions();
+    case MenuCommand::Kind::About:
+        return OnAbout();
+    case MenuCommand::Kind::BugReport:
+        return OnBugReport();
+    case MenuCommand::Kind::OwnPage:
+        m_opener.OpenOwnPage(FindBundledFile(c.page, GetProgramFolder()), c.fragment);
+        return;
+    case MenuCommand::Kind::Room:
+        return OnRoom(id);
+    case MenuCommand::Kind::None:
+        return;
+    }
+}
+
+void CTwinfoldDlg::OnRoom(int id) {
+    if (const auto address = RoomAddress(m_rooms, id))
+        m_opener.OpenWebAddress(*address);
+}
+
+void CTwinfoldDlg::OnOptions() {
+    if (m_optionsOpen)
+        return;
+    m_optionsOpen = true;
+    Settings settings = GetSettings();
+    const bool ok = RunOptionsDialog(this, settings, *m_config,
+                                     [this](const QString& path) { m_sound.Play(path.toStdString()); });
+    m_optionsOpen = false;
+    if (!ok)
+        return;
+    SetSettings(settings);
+    ApplySettings(false);
+}
+
+void CTwinfoldDlg::OnAbout() {
+    CAboutDlg(m_opener, GetProgramFolder(), this).exec();
+}
+
+void CTwinfoldDlg::OnBugReport() {
+    BugReportOptions options = m_reportOptions;
+    options.settingsFile = m_config->GetFilePath();
+    const BugReportResult report = WriteBugReport(m_session, CurrentDesktop(), options);
+    if (!report.ok) {
+        ShowNotice(report.problem);
+        return;
+    }
+    const QString folder = QString::fromStdString(report.folder);
+    QMessageBox box(QMessageBox::Question, "Submit a bug report",
+                    "The bug report is in the folder\n" + folder +
+                        "\n\nNothing was sent: attach the folder to your message. Open it now?",
+                    QMessageBox::Open | QMessageBox::Close, this);
+    box.setObjectName("bugReportBox");
+    box.setDefaultButton(QMessageBox::Open);
+    if (box.exec() == QMessageBox::Open)
+        m_opener.OpenLocalFolder(report.folder);
+}
+
+void CTwinfoldDlg::OnRestore() {
+    showNormal();
+    raise();
+    activateWindow();
+    if (GetSettings().MinimizeToTray == 0 && isVisible())
+        m_tray.HideIcon();
+}
+
+void CTwinfoldDlg::FollowSettings(const Settings& settings, bool initial) {
+    if (initial)
+        PlayStartupSound(m_sound, settings);
+    // While the option is on the icon stays, whether the window shows or not; turned off, it goes at
+    // once unless the window is in the tray, whose Restore takes it away then.
+    if (settings.MinimizeToTray != 0)
+        m_tray.ShowIcon();
+    else if (isVisible())
+        m_tray.HideIcon();
+}
+
+void CTwinfoldDlg::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        OnMinimized();
+}
+
+void CTwinfoldDlg::OnMinimized() {
+    switch (DecideMinimize(GetSettings().MinimizeToTray != 0, m_tray.IsEnabled())) {
+    case MinimizeTo::Taskbar:
+        return;
+    case MinimizeTo::Tray:
+        m_tray.ShowIcon();
+        // Off the screen and out of the taskbar: only the icon brings it back.
+        hide();
+        return;
+    case MinimizeTo::TaskbarNoTray:
+        ShowNotice(NoTrayRefusal());
+        return;
+    }
 }
 
 // --- what the controller asks of the window ---
@@ -140,6 +294,7 @@ void CTwinfoldDlg::SetBusy(bool busy) {
 }
 
 void CTwinfoldDlg::SettingsApplied(const Settings& settings, bool initial) {
+    FollowSettings(settings, initial);
     emit settingsApplied(settings, initial);
 }
 

@@ -1,26 +1,30 @@
 #pragma once
 
+#include "board/bug_report.h"
 #include "board/game_session.h"
 #include "board/twinfold_board.h"
 #include "settings/config.h"
 #include "ui/main_controller.h"
+#include "ui/rooms_menu.h"
+#include "ui/sound_player.h"
+#include "ui/system_tray.h"
+#include "ui/url_opener.h"
 
 #include <QMainWindow>
 #include <QTimer>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CBoardView;
 class CSkinDialog;
+class StatusBarTicker;
 
-// The main window: the skinned client area with the board view, the four buttons and the status
-// line, under a menu bar that starts empty. It owns the board and its game session, and forwards its
-// buttons and timers to the controller, which decides; the window only shows the controller's state.
-//
-// Hooks for the parts hung on it later: MenuBar() for the menus, Skin().SetTickerStrip() for the news
-// ticker, the settingsApplied signal (with `initial` at start-up) for the tray icon and the start-up
-// sound, and ApplySettings(false) after the options dialog changed GetSettings().
+// The main window: the skinned client area with the board view, the four buttons, the status line and
+// the news ticker's strip, under the menu bar (Options, Rooms, Help), with the tray icon. It owns the
+// board and its game session, and forwards its buttons and timers to the controller, which decides;
+// the window only shows the controller's state. What the menu commands do is DecideCommand's choice.
 class CTwinfoldDlg : public QMainWindow, private MainWindowHost {
     Q_OBJECT
 
@@ -37,6 +41,28 @@ public:
 
     // A sentence that holds the status line for a few seconds (MainController::ShowNotice).
     void ShowNotice(const std::string& text);
+
+    // The start-up's last step: the news ticker fetches its announcements unless Ctrl is held. False
+    // when it stays off. Not part of the constructor, so that a window in a test fetches nothing.
+    bool StartNewsTicker();
+    // What the bug report takes from the program's start-up: the version and the command line's reading
+    // of a saved picture, which this layer cannot reach. The settings file is the window's own.
+    void SetBugReportOptions(BugReportOptions options) { m_reportOptions = std::move(options); }
+
+    // The menu commands, by the ids the menu bar's items carry (command::, kFirstRoomId...).
+    void OnCommand(int id);
+    void OnOptions();
+    void OnRoom(int id);
+    void OnAbout();
+    void OnBugReport();
+    // The tray icon's Restore and double click: the window back from the tray or the taskbar.
+    void OnRestore();
+
+    UrlOpener& Opener() { return m_opener; }
+    CSystemTray& Tray() { return m_tray; }
+    SoundPlayer& Sound() { return m_sound; }
+    StatusBarTicker& Ticker() { return *m_ticker; }
+    const std::vector<RoomItem>& Rooms() const { return m_rooms; }
 
     MainController& Controller() { return *m_controller; }
     CSkinDialog& Skin() { return *m_skin; }
@@ -55,6 +81,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Minimising goes to the tray when the settings ask for it and a tray host runs.
+    void changeEvent(QEvent* event) override;
 
 private:
     // MainWindowHost
@@ -75,6 +103,11 @@ private:
         Sync();
     }
     void PlaceAtRightEdge();
+    void BuildMenus();
+    void CreateTrayIcon();
+    // The tray icon and the start-up sound follow the settings just applied.
+    void FollowSettings(const Settings& settings, bool initial);
+    void OnMinimized();
 
     CTwinfoldBoard m_board;
     GameSession m_session;
@@ -86,4 +119,12 @@ private:
     PanelState m_shown;       // what the widgets show
     bool m_shownOnce = false; // the first show places the window
     bool m_busy = false;
+
+    UrlOpener m_opener;            // rooms and our pages; says on the status line why one did not open
+    std::vector<RoomItem> m_rooms; // the Rooms menu, read once at start-up
+    CSystemTray m_tray;
+    SoundPlayer m_sound;
+    StatusBarTicker* m_ticker = nullptr; // owned by the skin
+    BugReportOptions m_reportOptions;
+    bool m_optionsOpen = false; // the tray's Options... while the dialog is open already
 };

@@ -1,5 +1,6 @@
 // The program's main window on an X desktop, from outside: where it lies, its buttons clicked with real
 // input (xdotool), its pixels (the screen-capture tool), and the trace it writes with --trace.
+import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -55,8 +56,8 @@ export async function waitFor(what, test, timeoutMs = 30000) {
 
 export class AideWindow {
   // Starts the program in a folder of its own (its settings file lies beside it) with `settings` as
-  // that file and a trace.
-  constructor(desktop, { settings = '', args = [] } = {}) {
+  // that file and a trace; `env` adds to (or, with undefined, removes from) the desktop's environment.
+  constructor(desktop, { settings = '', args = [], env = {} } = {}) {
     this.env = desktop.env;
     this.folder = mkdtempSync(join(tmpdir(), 'twinfold-window-'));
     const copy = join(this.folder, 'twinfold-aide');
@@ -64,7 +65,11 @@ export class AideWindow {
     writeFileSync(join(this.folder, 'Twinfold.ini'), settings);
     this.tracePath = join(this.folder, 'trace.txt');
     this.output = '';
-    this.child = spawn(copy, ['--trace', this.tracePath, ...args], { env: { ...this.env, HOME: this.folder } });
+    this.settingsPath = join(this.folder, 'Twinfold.ini');
+    this.child = spawn(copy, ['--trace', this.tracePath, ...args], {
+      env: Object.fromEntries(Object.entries({ ...this.env, HOME: this.folder, ...env })
+        .filter(([, value]) => value !== undefined)),
+    });
     this.child.stdout.on('data', (d) => (this.output += d));
     this.child.stderr.on('data', (d) => (this.output += d));
     this.exited = new Promise((resolvePromise) => this.child.on('exit', (code) => resolvePromise(code)));
@@ -75,7 +80,8 @@ export class AideWindow {
   }
 
   // The window's client area on the screen, below its menu bar, once the window manager has framed
-  // and placed the window (two looks in a row agree).
+  // and placed the window (two looks in a row agree, after the window's second look at its place half a
+  // second after it first shows). The menu bar's rectangle is `this.menuBar`.
   async locate() {
     const id = await waitFor('the main window', () => {
       try {
@@ -84,22 +90,68 @@ export class AideWindow {
         return '';
       }
     });
+    this.id = id;
     const look = () => {
-      const info = execFileSync('xwininfo', ['-id', id], { env: this.env }).toString();
-      const field = (name) => Number(info.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1]);
-      const height = field('Height');
-      return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y') + height - CLIENT.h,
-        w: field('Width'), h: CLIENT.h };
+      const { x, y, w, h } = windowRect(this.env, id);
+      return { x, y: y + h - CLIENT.h, w, h: CLIENT.h, menuHeight: h - CLIENT.h };
     };
+    await sleep(1000);
     let last = look();
-    this.client = await waitFor('the window in its place', async () => {
+    const place = await waitFor('the window in its place', async () => {
       await sleep(300);
       const now = look();
       const same = JSON.stringify(now) === JSON.stringify(last);
       last = now;
       return same && now;
     });
+    this.client = { x: place.x, y: place.y, w: place.w, h: place.h };
+    this.menuBar = { x: place.x, y: place.y - place.menuHeight, w: place.w, h: place.menuHeight };
     return this.client;
+  }
+
+  // The menu bar's titles, left to right, as rectangles on the screen: runs of text columns in its
+  // picture, apart by more than the gap between two letters.
+  menuTitles() {
+    const bar = this.menuBar;
+    const file = join(this.folder, 'menu-bar.png');
+    execFileSync(captureTool, [file, String(bar.x), String(bar.y), String(bar.w), String(bar.h)], { env: this.env });
+    const picture = decodePng(readFileSync(file));
+    const inked = (x) => {
+      for (let y = 3; y < picture.h - 3; y++) {
+        const p = (y * picture.w + x) * 3;
+        if (picture.data[p] + picture.data[p + 1] + picture.data[p + 2] < 300) return true;
+      }
+      return false;
+    };
+    const titles = [];
+    let gap = Infinity;
+    for (let x = 0; x < picture.w; x++) {
+      if (!inked(x)) {
+        gap++;
+        continue;
+      }
+      if (gap > 6) titles.push({ x: bar.x + x, y: bar.y, w: 1, h: bar.h });
+      else titles.at(-1).w = bar.x + x + 1 - titles.at(-1).x;
+      gap = 0;
+    }
+    return titles;
+  }
+
+  // Opens the menu bar's pop-up `title` (0 Options, 1 Rooms, 2 Help) with a real click on its title,
+  // then chooses its first item with a click, or item `index` with the arrow keys and Enter.
+  async chooseMenuItem(title, index = 0) {
+    const titles = this.menuTitles();
+    assert.equal(titles.length, 3, `three menu titles, found ${JSON.stringify(titles)}`);
+    const t = titles[title];
+    this.xdotool('mousemove', String(t.x + (t.w >> 1)), String(t.y + (t.h >> 1)), 'click', '1');
+    await sleep(400);
+    if (index === 0) {
+      // The pop-up opens below its title; its first item is about 22 pixels high.
+      this.xdotool('mousemove', String(t.x + 20), String(t.y + t.h + 12), 'click', '1');
+    } else {
+      this.xdotool('key', ...Array(index + 1).fill('Down'), 'Return');
+    }
+    await sleep(300);
   }
 
   // A real click in the middle of a button.
@@ -133,6 +185,14 @@ export class AideWindow {
     if (process.env.TWINFOLD_E2E_KEEP) console.log(`kept ${this.folder}`);
     else rmSync(this.folder, { recursive: true, force: true });
   }
+}
+
+// A window's rectangle on the screen (its client area, without the window manager's frame).
+export function windowRect(env, id) {
+  const info = execFileSync('xwininfo', ['-id', String(id)], { env }).toString();
+  const field = (name) => Number(info.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1]);
+  return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), w: field('Width'),
+    h: field('Height'), mapped: /Map State:\s+IsViewable/.test(info) };
 }
 
 // True when `picture` shows `marker` with its top-left at (x, y), the marker's key grey left out.

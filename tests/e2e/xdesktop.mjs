@@ -80,6 +80,20 @@ export class XDesktop {
     return this;
   }
 
+  // A system tray in a small panel at the bottom right of the screen (trayer), for the program's tray
+  // icon. Returns once the panel is there.
+  async startTrayHost() {
+    this.children.push(spawn('trayer', ['--edge', 'bottom', '--align', 'right', '--widthtype', 'pixel', '--width',
+      '120', '--height', '32'], { env: this.env, stdio: 'ignore' }));
+    await waitFor('the tray host', () => {
+      try {
+        return execFileSync('xdotool', ['search', '--onlyvisible', '--class', 'trayer'], { env: this.env }).length > 0;
+      } catch {
+        return false;
+      }
+    });
+  }
+
   // Opens `url` in a Chromium app window at scale factor 1 with a fresh profile; returns the page.
   async openBrowser(url, { x = 40, y = 30, width = 1000, height = 900 } = {}) {
     const profile = mkdtempSync(join(tmpdir(), 'twinfold-e2e-profile-'));

@@ -318,11 +318,12 @@ TEST_F(AutoplayControllerTest, AutoStartPressesStartOnceTheGameIsLocated) {
 // --- the settings ---
 
 TEST_F(AutoplayControllerTest, SettingsReachTheBoardAndTheWindow) {
-    settings.Write(
-        "[OPTIONS]\nPlaySpeed=150\nAlwaysPlayAgain=0\nUseFreeCell=0\nAlwaysHint=0\nAlwaysOnTop=1\n");
+    settings.Write("[OPTIONS]\nPlaySpeed=150\nAlwaysPlayAgain=0\nUseFreeCell=0\nAlwaysHint=0\nAlwaysOnTop="
+                   "1\nnBrainLevel=2\n");
     Open();
     EXPECT_EQ(board.m_playAgain, 0);
     EXPECT_EQ(board.m_useFreeCell, 0);
+    EXPECT_EQ(board.m_brainLevel, 2);
     EXPECT_FALSE(board.m_showHint);
     EXPECT_TRUE(host.topmost);
     EXPECT_EQ(controller->GetSettings().PlaySpeed, 200) << "raised to the floor";
@@ -336,10 +337,12 @@ TEST_F(AutoplayControllerTest, SettingsReachTheBoardAndTheWindow) {
     changed.UseFreeCell = 1;
     changed.AlwaysHint = 1;
     changed.AlwaysOnTop = 0;
+    changed.nBrainLevel = 7; // not a level: the first
     controller->SetSettings(changed);
     controller->ApplySettings(false);
     EXPECT_EQ(board.m_playAgain, 1);
     EXPECT_EQ(board.m_useFreeCell, 1);
+    EXPECT_EQ(board.m_brainLevel, 1);
     EXPECT_TRUE(board.m_showHint);
     EXPECT_FALSE(host.topmost);
     EXPECT_EQ(host.applied, (std::vector<bool>{true, false}));

@@ -1,79 +1,15 @@
 #include "settings/config.h"
 #include "tests/ui/temp_folder.h"
+#include "tests/ui/ticker_server.h"
 #include "ui/status_bar_ticker.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QWidget>
-#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
-
-// A web server on 127.0.0.1 that answers every request with one file, for the ticker's download.
-class TickerServer {
-public:
-    explicit TickerServer(QByteArray body) : m_body(std::move(body)) {
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] { Serve(); });
-        m_server.listen(QHostAddress::LocalHost);
-    }
-    std::string Address() const {
-        return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/tickertext/ticker.txt";
-    }
-    const std::vector<QByteArray>& Requests() const { return m_requests; }
-
-private:
-    void Serve() {
-        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                m_pending[socket] += socket->readAll();
-                if (!m_pending[socket].contains("\r\n\r\n"))
-                    return;
-                m_requests.push_back(m_pending[socket].left(m_pending[socket].indexOf("\r\n")));
-                socket->write(
-                    "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                    QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
-                socket->disconnectFromHost();
-            });
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    }
-
-    QTcpServer m_server;
-    QByteArray m_body;
-    std::vector<QByteArray> m_requests;
-    std::map<QTcpSocket*, QByteArray> m_pending;
-};
-
-// The announcement file's date line for a moment `offset` seconds from now, in the local time the file
-// is read in.
-QByteArray DateLine(std::time_t at) {
-    std::tm local{};
-    localtime_r(&at, &local);
-    char text[64];
-    std::snprintf(text, sizeof text, "%d/%d/%d %d:%02d", local.tm_mon + 1, local.tm_mday,
-                  local.tm_year + 1900, local.tm_hour, local.tm_min);
-    return text;
-}
-
-// A fixed "now" in the middle of a minute, and records current around it.
-struct TickerClock {
-    std::time_t now = [] {
-        std::tm noon{};
-        noon.tm_year = 125;
-        noon.tm_mon = 5;
-        noon.tm_mday = 1;
-        noon.tm_hour = 12;
-        noon.tm_min = 30;
-        return TickerTimeToEpoch(noon);
-    }();
-    QByteArray Record(const char* category, const char* text, int duration) const {
-        return DateLine(now - 3600) + "\r\n" + DateLine(now + 3600) + "\r\n" + QByteArray::number(duration) +
-               "\r\n" + category + "\r\n" + text + "\r\n";
-    }
-};
 
 struct Window {
     Window() {

@@ -1,0 +1,355 @@
+// The main window's menus, options, tray behaviour, ticker strip and bug report as they are wired into
+// it, on Qt's offscreen platform with the in-memory desktop. The tray with a real tray host is in
+// tray_test.cpp; the whole program with real input in tests/e2e/menus.test.mjs.
+#include "tests/ui/controller_fixture.h"
+#include "tests/ui/temp_folder.h"
+#include "tests/ui/ticker_server.h"
+#include "ui/about_dlg.h"
+#include "ui/main_menus.h"
+#include "ui/options_dlg.h"
+#include "ui/skin_dialog.h"
+#include "ui/status_bar_ticker.h"
+#include "ui/twinfold_dlg.h"
+#include "ui/web_address.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the menu bar shows: "title: item=id, -, ... | title: ...".
+std::string MenuBarText(QMenuBar& bar) {
+    std::string text;
+    for (QAction* title : bar.actions()) {
+        text += (text.empty() ? "" : " | ") + title->text().toStdString() + ":";
+        bool first = true;
+        for (QAction* item : title->menu()->actions()) {
+            text += first ? " " : ", ";
+            first = false;
+            text += item->isSeparator()
+                        ? std::string("-")
+                        : item->text().toStdString() + "=" + std::to_string(item->data().toInt());
+        }
+    }
+    return text;
+}
+
+// The menu bar's item with command `id`.
+QAction* Item(QMenuBar& bar, int id) {
+    for (QAction* title : bar.actions())
+        for (QAction* item : title->menu()->actions())
+            if (!item->isSeparator() && item->data().toInt() == id)
+                return item;
+    ADD_FAILURE() << "no menu item " << id;
+    return nullptr;
+}
+
+// Runs `act` on the modal dialog that `open` brings up, once it is open. False when none opened.
+template <class Dialog>
+bool WhileOpen(const std::function<void()>& open, const std::function<void(Dialog&)>& act) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            seen = true;
+            act(*dialog);
+        } else if (QApplication::activeModalWidget()) {
+            QApplication::activeModalWidget()->close();
+        }
+    });
+    open();
+    return seen;
+}
+
+class WindowMenusTest : public ::testing::Test {
+protected:
+    void SetUp() override { GameScreen::ResetDiscovery(); }
+    void TearDown() override { GameScreen::ResetDiscovery(); }
+
+    std::unique_ptr<CTwinfoldDlg> OpenWindow(const std::string& settingsText) {
+        settings.Write(settingsText);
+        auto window = std::make_unique<CTwinfoldDlg>(
+            MainController::Options{}, std::make_unique<CConfig>(settings.config.GetFilePath()));
+        window->Opener().SetHandler([this](const QUrl& url) {
+            opened.push_back(url.toString().toStdString());
+            return true;
+        });
+        return window;
+    }
+
+    CFakeDesktop desktop;
+    ScopedDesktop scope{desktop};
+    TempSettings settings;
+    std::vector<std::string> opened; // what the desktop's URL handler was given
+};
+
+TEST_F(WindowMenusTest, TheMenuBarAndTheRoomsFromTheSettingsFile) {
+    const auto window = OpenWindow("[ZorvikRooms]\r\nLobby=https://rooms.example/lobby\r\nNo address\r\n"
+                                   "A=https://rooms.example/?a=b\r\n");
+    EXPECT_EQ(
+        MenuBarText(*window->menuBar()),
+        "&Options: &Program options...=32771, -, Request a feature=32772"
+        " | &Rooms: Lobby=50000, No address=50001, A=50002"
+        " | &Help: &About...=57664, &Website=32839, &Instructions=32840, -, &Submit a bug report=32842");
+    EXPECT_EQ(window->height(), 214 + window->menuBar()->sizeHint().height()) << "the window grew by the bar";
+
+    const auto bare = OpenWindow("[OPTIONS]\nPlaySpeed=3000\n");
+    EXPECT_NE(MenuBarText(*bare->menuBar()).find("&Rooms: | &Help"), std::string::npos)
+        << "an empty Rooms menu";
+}
+
+struct CommandCase {
+    int id;
+    MenuCommand::Kind kind;
+    const char* page;
+    const char* fragment;
+    const char* address;
+};
+
+TEST(MenuCommands, WhatEachCommandDoes) {
+    std::vector<RoomItem> rooms{{kFirstRoomId, "Lobby", "https://rooms.example/lobby"},
+                                {kFirstRoomId + 1, "Bare", ""}};
+    for (int i = 2; i <= kLastRoomId - kFirstRoomId + 1; ++i)
+        rooms.push_back({kFirstRoomId + i, "Room", "https://rooms.example/" + std::to_string(i)});
+    using Kind = MenuCommand::Kind;
+    const CommandCase cases[] = {
+        {command::kOptions, Kind::Options, "", "", ""},
+        {command::kAbout, Kind::About, "", "", ""},
+        {command::kBugReport, Kind::BugReport, "", "", ""},
+        {command::kWebsite, Kind::OwnPage, "practice/index.html", "", ""},
+        {command::kInstructions, Kind::OwnPage, "guide.html", "", ""},
+        {command::kRequestFeature, Kind::OwnPage, "guide.html", "feedback", ""},
+        {kFirstRoomId, Kind::Room, "", "", "https://rooms.example/lobby"},
+        {kFirstRoomId + 1, Kind::Room, "", "", ""}, // opened (and refused) like any other
+        {kLastRoomId, Kind::Room, "", "", "https://rooms.example/2000"},
+        {kLastRoomId + 1, Kind::None, "", "", ""}, // the 2002nd entry is listed but does nothing
+        {kFirstRoomId - 1, Kind::None, "", "", ""},
+    };
+    ASSERT_GT(rooms.size(), static_cast<std::size_t>(kLastRoomId + 1 - kFirstRoomId));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const MenuCommand command = DecideCommand(c.id, rooms);
+        EXPECT_EQ(command.kind, c.kind);
+        EXPECT_EQ(command.page, c.page);
+        EXPECT_EQ(command.fragment, c.fragment);
+        EXPECT_EQ(command.address, c.address);
+    }
+}
+
+TEST_F(WindowMenusTest, ARoomOpensThroughTheUrlHandlerAndABadOneIsSaidOnTheStatusLine) {
+    const auto window = OpenWindow("[ZorvikRooms]\nLobby=https://rooms.example/lobby\nNo address\n"
+                                   "Local=file:///etc/passwd\n");
+    Item(*window->menuBar(), kFirstRoomId)->trigger();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://rooms.example/lobby"});
+
+    for (const int id : {kFirstRoomId + 1, kFirstRoomId + 2}) {
+        SCOPED_TRACE(id);
+        Item(*window->menuBar(), id)->trigger();
+        const std::string address = window->Rooms().at(static_cast<std::size_t>(id - kFirstRoomId)).address;
+        EXPECT_EQ(window->Skin().StatusText(0).toStdString(), CheckWebAddress(address).refusal);
+    }
+    EXPECT_EQ(opened.size(), 1u) << "refused addresses do not reach the handler";
+}
+
+TEST_F(WindowMenusTest, HelpItemsOpenThePagesThatComeWithTheProgram) {
+    const auto window = OpenWindow("");
+    const std::pair<int, const char*> items[] = {
+        {command::kWebsite, "/share/twinfold-aide/practice/index.html"},
+        {command::kInstructions, "/share/twinfold-aide/guide.html"},
+        {command::kRequestFeature, "/share/twinfold-aide/guide.html#feedback"},
+    };
+    for (const auto& [id, ending] : items) {
+        SCOPED_TRACE(id);
+        opened.clear();
+        Item(*window->menuBar(), id)->trigger();
+        ASSERT_EQ(opened.size(), 1u) << window->Skin().StatusText(0).toStdString();
+        EXPECT_EQ(opened[0].rfind("file:///", 0), 0u) << opened[0];
+        EXPECT_TRUE(opened[0].ends_with(ending)) << opened[0];
+    }
+
+    EXPECT_TRUE(WhileOpen<CAboutDlg>([&] { Item(*window->menuBar(), command::kAbout)->trigger(); },
+                                     [](CAboutDlg& about) {
+                                         EXPECT_EQ(about.windowTitle(), "About Twinfold Aide");
+                                         about.accept();
+                                     }));
+}
+
+// A settings file edited by hand, which the options dialog must leave as it is but for what changed.
+const std::string kHandWritten =
+    "; mine\r\n[OPTIONS]\r\nPlaySpeed = 3000\r\nAlwaysHint=1\r\nOther=kept\r\n\r\n"
+    "[ZorvikRooms]\r\nLobby=https://rooms.example/lobby\r\n";
+
+TEST_F(WindowMenusTest, OptionsOkRewritesOnlyTheChangedLineAndAppliesCancelChangesNothing) {
+    const auto window = OpenWindow(kHandWritten);
+    std::vector<bool> applied;
+    QObject::connect(window.get(), &CTwinfoldDlg::settingsApplied, window.get(),
+                     [&](const Settings&, bool initial) { applied.push_back(initial); });
+
+    EXPECT_TRUE(WhileOpen<COptionsDlg>([&] { Item(*window->menuBar(), command::kOptions)->trigger(); },
+                                       [](COptionsDlg& dialog) {
+                                           dialog.findChild<QSlider*>("speed")->setValue(3);
+                                           dialog.findChild<QPushButton*>("ok")->click();
+                                       }));
+    std::string expected = kHandWritten;
+    expected.replace(expected.find("3000"), 4, "4500"); // the line keeps its blanks
+    EXPECT_EQ(settings.Read(), expected);
+    EXPECT_EQ(window->GetSettings().PlaySpeed, 4500);
+    EXPECT_EQ(applied, std::vector<bool>{false});
+
+    // The tray icon's Options... opens the same dialog; Cancel leaves everything as it was.
+    EXPECT_TRUE(WhileOpen<COptionsDlg>([&] { emit window->Tray().optionsRequested(); },
+                                       [](COptionsDlg& dialog) {
+                                           dialog.findChild<QSlider*>("speed")->setValue(9);
+                                           dialog.reject();
+                                       }));
+    EXPECT_EQ(settings.Read(), expected);
+    EXPECT_EQ(window->GetSettings().PlaySpeed, 4500);
+    EXPECT_EQ(applied, std::vector<bool>{false});
+}
+
+TEST_F(WindowMenusTest, TheStartupSoundPlaysAtStartOnlyNotAfterTheOptions) {
+    TempFolder sounds;
+    const std::string chime = sounds.File("chime.wav");
+    WriteFile(chime, "not really a wave");
+    const auto window = OpenWindow("[OPTIONS]\nPlaySoundStartup2=1\nSoundFile=" + chime + "\n");
+    EXPECT_EQ(window->Sound().LastPath(), chime);
+
+    const std::string other = sounds.File("other.wav");
+    WhileOpen<COptionsDlg>(
+        [&] { window->OnOptions(); },
+        [&](COptionsDlg& dialog) {
+            dialog.findChild<QLineEdit*>("soundFile")->setText(QString::fromStdString(other));
+            dialog.accept();
+        });
+    EXPECT_EQ(window->GetSettings().SoundFile, other);
+    EXPECT_EQ(window->Sound().LastPath(), chime) << "no sound after the dialog";
+
+    const auto quiet = OpenWindow("[OPTIONS]\nPlaySoundStartup2=0\nSoundFile=" + chime + "\n");
+    EXPECT_EQ(quiet->Sound().LastPath(), "");
+}
+
+TEST_F(WindowMenusTest, MinimisingWithoutATrayHostStaysInTheTaskbarAndSaysWhy) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
+    const std::pair<const char*, std::string> cases[] = {
+        {"[OPTIONS]\nMinimizeToTray=1\n", NoTrayRefusal()},
+        {"[OPTIONS]\nMinimizeToTray=0\n", "Game Not Found"},
+    };
+    for (const auto& [text, status] : cases) {
+        SCOPED_TRACE(text);
+        const auto window = OpenWindow(text);
+        window->show();
+        window->showMinimized();
+        QApplication::processEvents();
+        EXPECT_TRUE(window->isVisible()) << "not hidden where no one could get it back";
+        EXPECT_TRUE(window->isMinimized());
+        EXPECT_EQ(window->Skin().StatusText(0).toStdString(), status);
+        EXPECT_FALSE(window->Tray().IsShown());
+
+        emit window->Tray().restoreRequested();
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
+TEST_F(WindowMenusTest, TheTrayMenusExitClosesTheWindow) {
+    const auto window = OpenWindow("");
+    window->show();
+    ASSERT_TRUE(window->Controller().StopKey().has_value());
+    emit window->Tray().exitRequested();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->Controller().StopKey().has_value()) << "closed in good order";
+}
+
+TEST_F(WindowMenusTest, TheTickerStripSitsInTheBottomRightCornerAndShowsTheServersAnnouncement) {
+    TickerClock clock;
+    TickerServer server(clock.Record("ZORVIK", "Hi", 60));
+    const auto window = OpenWindow("[TICKER]\nAddress=" + server.Address() + "\n");
+    StatusBarTicker& ticker = window->Ticker();
+    ticker.SetClock([&] { return clock.now; });
+    window->show();
+    EXPECT_EQ(ticker.parentWidget(), &window->Skin());
+    EXPECT_EQ(ticker.geometry(), QRect(225 - 85, 214 - 14, 83, 14));
+    EXPECT_FALSE(ticker.isVisible());
+    QTest::qWait(100);
+    EXPECT_TRUE(server.Requests().empty()) << "nothing is fetched until the start-up asks";
+
+    ASSERT_TRUE(window->StartNewsTicker());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticker.isVisible(); }, 5000));
+    EXPECT_EQ(ticker.ShownFrame(), "Hi");
+    window->Skin().m_btnCollapse.click();
+    EXPECT_EQ(ticker.geometry(), QRect(225 - 85, 214 - 145 - 14, 83, 14)) << "it follows the collapse";
+
+    const auto refused = OpenWindow("[TICKER]\nAddress=http://192.0.2.1/ticker.txt\n");
+    EXPECT_FALSE(refused->StartNewsTicker());
+}
+
+TEST_F(WindowMenusTest, SettingsThatCannotBeSavedAreSaidOnceAtStartUp) {
+    TempFolder gone;
+    const std::string file = gone.File("missing/Twinfold.ini");
+    CTwinfoldDlg window(MainController::Options{}, std::make_unique<CConfig>(file));
+    EXPECT_EQ(window.Skin().StatusText(0).toStdString(), SettingsSaveProblem(CConfig(file)));
+    EXPECT_NE(window.Skin().StatusText(0).toStdString().find("cannot be saved"), std::string::npos);
+}
+
+TEST(WindowBugReport, WritesTheFolderWithTheWindowsSettingsAndOffersToOpenIt) {
+    const Fixture& fixture = FixtureNamed("window/seed-1.png");
+    GameOnDesktop game(fixture);
+    ScopedDesktop scope(game.desktop);
+    TempSettings settings;
+    settings.Write("[OPTIONS]\nPlaySpeed=2500\n");
+    CTwinfoldDlg window(MainController::Options{}, std::make_unique<CConfig>(settings.config.GetFilePath()));
+    std::vector<std::string> opened;
+    window.Opener().SetHandler([&](const QUrl& url) {
+        opened.push_back(url.toLocalFile().toStdString());
+        return true;
+    });
+    TempFolder state;
+    std::vector<std::string> recognised;
+    BugReportOptions options;
+    options.stateFolder = state.Path().string();
+    options.version = "1.2.3";
+    options.recognise = [&](const std::string& picture) {
+        recognised.push_back(picture);
+        return std::string("what recognise says\n");
+    };
+    window.SetBugReportOptions(options);
+
+    std::string said;
+    EXPECT_TRUE(WhileOpen<QMessageBox>([&] { Item(*window.menuBar(), command::kBugReport)->trigger(); },
+                                       [&](QMessageBox& box) {
+                                           said = box.text().toStdString();
+                                           box.button(QMessageBox::Open)->click();
+                                       }));
+    ASSERT_EQ(opened.size(), 1u);
+    const fs::path folder = opened[0];
+    EXPECT_EQ(folder.parent_path(), state.Path() / "twinfold-aide" / "reports");
+    EXPECT_NE(said.find(folder.string()), std::string::npos) << said;
+    EXPECT_EQ(ReadFile((folder / "Twinfold.ini").string()), settings.Read());
+    EXPECT_EQ(recognised, std::vector<std::string>{(folder / "game-window.png").string()});
+    EXPECT_EQ(ReadFile((folder / "recognise.txt").string()), "what recognise says\n");
+    EXPECT_NE(ReadFile((folder / "system.txt").string()).find("1.2.3"), std::string::npos);
+
+    // Close leaves the folder closed; a folder that cannot be made is said on the status line.
+    opened.clear();
+    WhileOpen<QMessageBox>([&] { window.OnBugReport(); },
+                           [](QMessageBox& box) { box.button(QMessageBox::Close)->click(); });
+    EXPECT_TRUE(opened.empty());
+    WriteFile(state.File("blocked"), "a file where the folder would go");
+    options.stateFolder = state.File("blocked");
+    window.SetBugReportOptions(options);
+    EXPECT_FALSE(WhileOpen<QMessageBox>([&] { window.OnBugReport(); }, [](QMessageBox&) {}));
+    EXPECT_EQ(window.Skin().StatusText(0).toStdString().rfind("cannot write a bug report", 0), 0u)
+        << window.Skin().StatusText(0).toStdString();
+}
+
+} // namespace

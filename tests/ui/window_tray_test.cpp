@@ -1,0 +1,169 @@
+// The main window with its tray icon on a private X server with a window manager (openbox) and a tray
+// host (trayer): minimised the way the window manager's button does it, brought back by a real double
+// click on the icon (XTest). The window manager runs before the program starts, as on a desktop.
+#include "platform/fake/fake_desktop.h"
+#include "platform/x11/x11_desktop.h"
+#include "tests/ui/temp_folder.h"
+#include "tests/xserver/xvfb_server.h"
+#include "ui/system_tray.h"
+#include "ui/twinfold_dlg.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWindow>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
+
+namespace {
+
+CXvfbServer* s_server = nullptr;
+
+// Asks the window manager to minimise `window`, as its title bar's button does (and xdotool's
+// windowminimize): the window hears of it once the window manager has done it.
+void AskToMinimise(const QWidget& window) {
+    xcb_connection_t* connection = xcb_connect(s_server->Display().c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const char name[] = "WM_CHANGE_STATE";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window.windowHandle()->winId());
+    message.type = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+    message.data.data32[0] = XCB_ICCCM_WM_STATE_ICONIC;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    // A round trip before the connection closes: closed at once, it may take the request with it.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    std::free(atom);
+    xcb_disconnect(connection);
+}
+
+class WindowTrayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (s_server == nullptr)
+            GTEST_SKIP() << "no private X server";
+        std::string problem;
+        m_input = CX11Desktop::Connect(s_server->Display().c_str(), problem);
+        ASSERT_NE(m_input, nullptr) << problem;
+        ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000))
+            << "trayer did not take the tray";
+    }
+
+    // The window, shown and framed by the window manager, with `settings` as its settings file.
+    std::unique_ptr<CTwinfoldDlg> OpenWindow(const std::string& settings) {
+        WriteFile(m_folder.File("Twinfold.ini"), settings);
+        auto window = std::make_unique<CTwinfoldDlg>(
+            MainController::Options{}, std::make_unique<CConfig>(m_folder.File("Twinfold.ini")));
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, 5000))
+            << "not framed by the window manager";
+        return window;
+    }
+
+    // The icon's place on the screen once the tray host has embedded and placed it.
+    QRect IconPlace(const CSystemTray& tray) {
+        QRect place;
+        const bool placed = QTest::qWaitFor(
+            [&] {
+                place = tray.Icon()->geometry();
+                return place.isValid() && place.width() > 1 && place.topLeft() != QPoint(0, 0);
+            },
+            10000);
+        return placed ? place : QRect();
+    }
+
+    void DoubleClick(QPoint at) {
+        m_input->MovePointer({at.x(), at.y()});
+        QTest::qWait(50);
+        for (int i = 0; i < 2; ++i) {
+            m_input->PressButton(MouseButton::Primary);
+            QTest::qWait(30);
+            m_input->ReleaseButton(MouseButton::Primary);
+            QTest::qWait(30);
+        }
+    }
+
+    CFakeDesktop m_desktop; // the game is looked for here; the clicks go to the X server
+    ScopedDesktop m_scope{m_desktop};
+    TempFolder m_folder;
+    std::unique_ptr<CX11Desktop> m_input;
+};
+
+TEST_F(WindowTrayTest, MinimisedItGoesToTheTrayAndADoubleClickBringsItBack) {
+    const auto window = OpenWindow("[OPTIONS]\nMinimizeToTray=1\n");
+    EXPECT_TRUE(window->Tray().IsShown()) << "the option keeps the icon in the tray";
+    EXPECT_EQ(window->Tray().Icon()->toolTip(), "Twinfold Aide");
+    const QRect place = IconPlace(window->Tray());
+    ASSERT_TRUE(place.isValid()) << "the icon was not embedded";
+    const QPoint at = window->pos();
+
+    AskToMinimise(*window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000)) << "not hidden in the tray";
+    EXPECT_TRUE(window->Tray().IsShown());
+
+    DoubleClick(place.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible() && !window->isMinimized(); }, 5000));
+    EXPECT_TRUE(window->Tray().IsShown()) << "the icon stays while the option is on";
+    EXPECT_EQ(window->pos(), at);
+}
+
+TEST_F(WindowTrayTest, TurnedOffTheOptionTakesTheIconAwayAndMinimisingGoesToTheTaskbar) {
+    const auto window = OpenWindow("[OPTIONS]\nMinimizeToTray=1\n");
+    ASSERT_TRUE(window->Tray().IsShown());
+    Settings settings = window->GetSettings();
+    settings.MinimizeToTray = 0;
+    window->SetSettings(settings);
+    window->ApplySettings(false);
+    EXPECT_FALSE(window->Tray().IsShown()) << "at once, while the window shows";
+
+    AskToMinimise(*window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, 5000));
+    QTest::qWait(300);
+    EXPECT_TRUE(window->isVisible()) << "minimised, not hidden";
+    EXPECT_FALSE(window->Tray().IsShown());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no server.
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
+    std::unique_ptr<CXvfbServer> server;
+    if (listing) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        server = std::make_unique<CXvfbServer>(
+            CXvfbServer::Options{.width = 800, .height = 600, .windowManager = true});
+        if (!server->Ok()) {
+            std::fprintf(stderr, "window tray tests: %s\n", server->Error().c_str());
+            return 1;
+        }
+        if (server->Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                           "--width", "120", "--height", "32"}) == 0) {
+            std::fprintf(stderr, "window tray tests: trayer could not be started\n");
+            return 1;
+        }
+        s_server = server.get();
+        qputenv("DISPLAY", server->Display().c_str());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        // No session bus: the icon is the X11 embedded kind that trayer hosts.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    QApplication app(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    s_server = nullptr;
+    return result;
+}
