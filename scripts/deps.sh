@@ -12,7 +12,7 @@ packages=(
     libpng-dev libsimpleini-dev
     qt6-base-dev qt6-multimedia-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-xtest0-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-keysyms1-dev
-    xvfb openbox trayer chromium x11-utils xauth xdotool fonts-dejavu-core fonts-dejavu-extra
+    xvfb openbox trayer chromium x11-utils xauth xdotool fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
     nodejs
 )
 case "${1:-}" in

@@ -42,21 +42,23 @@ for run in "${runs[@]}"; do
         ;;
     address)
         echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)"
+        # Set for the build too, which lists each test program's tests by running it. libxkbcommon-x11
+        # (under Qt on X11) hands strndup a name that is not NUL-terminated within its length, which
+        # ASan's strndup check takes for an overflow; that check is left out.
+        export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:intercept_strndup=0
+        export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp"
+        export UBSAN_OPTIONS=print_stacktrace=1
         cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_SANITIZE=address >/dev/null
         cmake --build build-asan -j 2
-        # libxkbcommon-x11 (under Qt on X11) hands strndup a name that is not NUL-terminated within its
-        # length, which ASan's strndup check takes for an overflow; that check is left out.
-        ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:intercept_strndup=0 \
-            LSAN_OPTIONS=suppressions="$PWD/tests/sanitizers/lsan.supp" \
-            UBSAN_OPTIONS=print_stacktrace=1 \
-            ctest --test-dir build-asan --output-on-failure -j 2 -E '^(end_to_end|practice_table)$' "$@"
+        ctest --test-dir build-asan --output-on-failure -j 2 -E '^(end_to_end|practice_table)$' "$@"
         ;;
     thread)
         echo "== the suite under ThreadSanitizer (build-tsan)"
+        # Also for the build, which lists each test program's tests by running it.
+        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
         cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_SANITIZE=thread >/dev/null
         cmake --build build-tsan -j 2
-        TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-            ctest --test-dir build-tsan --output-on-failure -j 2 -E '^(end_to_end|practice_table)$' "$@"
+        ctest --test-dir build-tsan --output-on-failure -j 2 -E '^(end_to_end|practice_table)$' "$@"
         ;;
     esac
 done

@@ -10,6 +10,8 @@
 #include "ui/window_layout.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QEnterEvent>
 #include <QMenuBar>
 #include <QScreen>
@@ -194,6 +196,17 @@ TEST(SkinDialog, TheTextIsDrawnInThePanesOnly) {
                 ASSERT_LE(c.blue(), empty.pixelColor(x, y).blue()) << "ink darker than the strip";
             }
     EXPECT_GT(changed, 20);
+}
+
+// The clock pane is 47 pixels wide: a face wider than Arial (the desktop's usual fallback for it) would
+// cut the clock's last digits off at the window's edge.
+TEST(SkinDialog, TheClockFitsItsPane) {
+    CSkinDialog skin(picture::kBackground);
+    skin.resize(227, 215);
+    skin.grab();
+    const QFontMetrics metrics(skin.StatusFont());
+    EXPECT_LE(metrics.horizontalAdvance("00:00:00"), skin.StatusRect(1).width())
+        << "the status face is " << QFontInfo(skin.StatusFont()).family().toStdString();
 }
 
 TEST(SkinDialog, CollapsedItShowsTheBackgroundFromRow145) {
