@@ -7,6 +7,7 @@ CFakeDesktop::CFakeDesktop(int width, int height, std::uint32_t background)
     : m_width(width), m_height(height), m_background(background) {}
 
 CFakeDesktop::Window* CFakeDesktop::Find(WindowId id) {
+    std::lock_guard lock(m_mutex);
     for (Window& w : m_windows)
         if (w.info.id == id)
             return &w;
@@ -14,6 +15,7 @@ CFakeDesktop::Window* CFakeDesktop::Find(WindowId id) {
 }
 
 WindowId CFakeDesktop::AddWindow(const WindowSetup& setup) {
+    std::lock_guard lock(m_mutex);
     Window w;
     w.info.id = m_nextId++;
     w.info.title = setup.title;
@@ -30,6 +32,7 @@ WindowId CFakeDesktop::AddWindow(const WindowSetup& setup) {
 }
 
 void CFakeDesktop::Draw(WindowId id, const CExtBitmap& image, Point at) {
+    std::lock_guard lock(m_mutex);
     Window* w = Find(id);
     if (!w)
         return;
@@ -42,6 +45,7 @@ void CFakeDesktop::Draw(WindowId id, const CExtBitmap& image, Point at) {
 }
 
 void CFakeDesktop::FillRect(WindowId id, const Rect& r, std::uint32_t pixel) {
+    std::lock_guard lock(m_mutex);
     Window* w = Find(id);
     if (!w)
         return;
@@ -51,6 +55,7 @@ void CFakeDesktop::FillRect(WindowId id, const Rect& r, std::uint32_t pixel) {
 }
 
 void CFakeDesktop::MoveWindow(WindowId id, Point topLeft) {
+    std::lock_guard lock(m_mutex);
     if (Window* w = Find(id)) {
         Rect& r = w->info.rect;
         r = {topLeft.x, topLeft.y, topLeft.x + r.Width(), topLeft.y + r.Height()};
@@ -58,6 +63,7 @@ void CFakeDesktop::MoveWindow(WindowId id, Point topLeft) {
 }
 
 void CFakeDesktop::ResizeWindow(WindowId id, int width, int height) {
+    std::lock_guard lock(m_mutex);
     Window* w = Find(id);
     if (!w)
         return;
@@ -70,11 +76,13 @@ void CFakeDesktop::ResizeWindow(WindowId id, int width, int height) {
 }
 
 void CFakeDesktop::SetTitle(WindowId id, const std::string& title) {
+    std::lock_guard lock(m_mutex);
     if (Window* w = Find(id))
         w->info.title = title;
 }
 
 void CFakeDesktop::RaiseWindow(WindowId id) {
+    std::lock_guard lock(m_mutex);
     auto it =
         std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& w) { return w.info.id == id; });
     if (it != m_windows.end())
@@ -82,6 +90,7 @@ void CFakeDesktop::RaiseWindow(WindowId id) {
 }
 
 void CFakeDesktop::SetMinimised(WindowId id, bool minimised) {
+    std::lock_guard lock(m_mutex);
     if (Window* w = Find(id)) {
         w->info.minimised = minimised;
         w->info.visible = !minimised;
@@ -91,30 +100,36 @@ void CFakeDesktop::SetMinimised(WindowId id, bool minimised) {
 }
 
 void CFakeDesktop::SetVisible(WindowId id, bool visible) {
+    std::lock_guard lock(m_mutex);
     if (Window* w = Find(id))
         w->info.visible = visible;
 }
 
 void CFakeDesktop::CloseWindow(WindowId id) {
+    std::lock_guard lock(m_mutex);
     std::erase_if(m_windows, [&](const Window& w) { return w.info.id == id; });
     if (m_active == id)
         m_active = kNoWindow;
 }
 
 void CFakeDesktop::AddDescendant(WindowId parent, const std::string& title) {
+    std::lock_guard lock(m_mutex);
     if (Window* w = Find(parent))
         w->descendants.push_back({m_nextId++, title});
 }
 
 void CFakeDesktop::SetActiveWindow(WindowId id) {
+    std::lock_guard lock(m_mutex);
     m_active = id;
 }
 
 void CFakeDesktop::HoldButton(Button button, bool down) {
+    std::lock_guard lock(m_mutex);
     m_held[button] = down;
 }
 
 std::vector<std::string> CFakeDesktop::ButtonLog() const {
+    std::lock_guard lock(m_mutex);
     std::vector<std::string> log;
     for (const Event& e : m_events) {
         if (e.kind != Event::Kind::Press && e.kind != Event::Kind::Release)
@@ -126,11 +141,13 @@ std::vector<std::string> CFakeDesktop::ButtonLog() const {
 }
 
 int CFakeDesktop::ActivateCount(WindowId id) const {
+    std::lock_guard lock(m_mutex);
     const auto it = m_activations.find(id);
     return it == m_activations.end() ? 0 : it->second;
 }
 
 std::vector<WindowInfo> CFakeDesktop::TopLevelWindows() {
+    std::lock_guard lock(m_mutex);
     std::vector<WindowInfo> list;
     for (const Window& w : m_windows)
         list.push_back(w.info);
@@ -138,18 +155,21 @@ std::vector<WindowInfo> CFakeDesktop::TopLevelWindows() {
 }
 
 std::optional<WindowInfo> CFakeDesktop::GetWindow(WindowId id) {
+    std::lock_guard lock(m_mutex);
     if (const Window* w = Find(id))
         return w->info;
     return std::nullopt;
 }
 
 std::vector<ChildWindow> CFakeDesktop::Descendants(WindowId id) {
+    std::lock_guard lock(m_mutex);
     if (const Window* w = Find(id))
         return w->descendants;
     return {};
 }
 
 WindowHit CFakeDesktop::WindowFromPoint(Point p) {
+    std::lock_guard lock(m_mutex);
     for (const Window& w : m_windows)
         if (w.info.visible && !w.info.minimised && w.info.rect.Contains(p))
             return {w.info.id, w.info.id};
@@ -157,6 +177,7 @@ WindowHit CFakeDesktop::WindowFromPoint(Point p) {
 }
 
 bool CFakeDesktop::Activate(WindowId id) {
+    std::lock_guard lock(m_mutex);
     if (!Find(id))
         return false;
     ++m_activations[id];
@@ -166,6 +187,7 @@ bool CFakeDesktop::Activate(WindowId id) {
 }
 
 bool CFakeDesktop::CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) {
+    std::lock_guard lock(m_mutex);
     if (r.IsEmpty())
         return false;
     bitsPerPixel = 32;
@@ -193,15 +215,18 @@ bool CFakeDesktop::CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPix
 }
 
 void CFakeDesktop::Log(Event::Kind kind, Button button, Key key) {
+    std::lock_guard lock(m_mutex);
     m_events.push_back({kind, m_now, m_pointer, button, key});
 }
 
 void CFakeDesktop::MovePointer(Point p) {
+    std::lock_guard lock(m_mutex);
     m_pointer = p;
     Log(Event::Kind::Move);
 }
 
 CFakeDesktop::Button CFakeDesktop::PhysicalOf(MouseButton button) const {
+    std::lock_guard lock(m_mutex);
     switch (button) {
     case MouseButton::Primary:
         return m_swapped ? Button::Right : Button::Left;
@@ -214,29 +239,35 @@ CFakeDesktop::Button CFakeDesktop::PhysicalOf(MouseButton button) const {
 }
 
 void CFakeDesktop::PressButton(MouseButton button) {
+    std::lock_guard lock(m_mutex);
     m_held[PhysicalOf(button)] = true;
     Log(Event::Kind::Press, PhysicalOf(button));
 }
 
 void CFakeDesktop::ReleaseButton(MouseButton button) {
+    std::lock_guard lock(m_mutex);
     m_held[PhysicalOf(button)] = false;
     Log(Event::Kind::Release, PhysicalOf(button));
 }
 
 bool CFakeDesktop::IsButtonDown(MouseButton button) {
+    std::lock_guard lock(m_mutex);
     const auto it = m_held.find(PhysicalOf(button));
     return it != m_held.end() && it->second;
 }
 
 void CFakeDesktop::PressKey(Key key) {
+    std::lock_guard lock(m_mutex);
     Log(Event::Kind::KeyDown, Button::Left, key);
 }
 
 void CFakeDesktop::ReleaseKey(Key key) {
+    std::lock_guard lock(m_mutex);
     Log(Event::Kind::KeyUp, Button::Left, key);
 }
 
 KeyGrab CFakeDesktop::GrabStopKey(const KeyChord& chord) {
+    std::lock_guard lock(m_mutex);
     m_stopKey.reset();
     m_stopKeyPresses = 0;
     if (std::find(m_chordsTakenElsewhere.begin(), m_chordsTakenElsewhere.end(), chord) !=
@@ -247,14 +278,52 @@ KeyGrab CFakeDesktop::GrabStopKey(const KeyChord& chord) {
 }
 
 void CFakeDesktop::ReleaseStopKey() {
+    std::lock_guard lock(m_mutex);
     m_stopKey.reset();
 }
 
 int CFakeDesktop::TakeStopKeyPresses() {
+    std::lock_guard lock(m_mutex);
     return std::exchange(m_stopKeyPresses, 0);
 }
 
 void CFakeDesktop::PressChord(const KeyChord& chord) {
+    std::lock_guard lock(m_mutex);
     if (m_stopKey && *m_stopKey == chord)
         ++m_stopKeyPresses;
+}
+
+void CFakeDesktop::SwapButtons(bool swapped) {
+    std::lock_guard lock(m_mutex);
+    m_swapped = swapped;
+}
+
+std::vector<CFakeDesktop::Event> CFakeDesktop::Events() const {
+    std::lock_guard lock(m_mutex);
+    return m_events;
+}
+
+void CFakeDesktop::ClearEvents() {
+    std::lock_guard lock(m_mutex);
+    m_events.clear();
+}
+
+WindowId CFakeDesktop::ActiveWindow() {
+    std::lock_guard lock(m_mutex);
+    return m_active;
+}
+
+Point CFakeDesktop::PointerPosition() {
+    std::lock_guard lock(m_mutex);
+    return m_pointer;
+}
+
+void CFakeDesktop::TakeChordElsewhere(const KeyChord& chord) {
+    std::lock_guard lock(m_mutex);
+    m_chordsTakenElsewhere.push_back(chord);
+}
+
+std::optional<KeyChord> CFakeDesktop::GrabbedStopKey() const {
+    std::lock_guard lock(m_mutex);
+    return m_stopKey;
 }

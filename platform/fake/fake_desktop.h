@@ -4,13 +4,15 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 // An in-memory desktop for tests: windows with pixels in a stacking order, a pointer with buttons,
 // a keyboard, and a virtual clock that only SleepMs and Advance move. Every input event the program
-// sends is logged with the clock time.
+// sends is logged with the clock time. A test changes it while the board's worker reads it, so every
+// operation takes the desktop's lock.
 class CFakeDesktop final : public Desktop {
 public:
     // Physical buttons, as they are logged: which one a logical button presses depends on SwapButtons.
@@ -56,11 +58,12 @@ public:
     // The user holds (or lets go of) a physical button.
     void HoldButton(Button button, bool down);
     // Left-handed mapping: the right button is the primary one.
-    void SwapButtons(bool swapped) { m_swapped = swapped; }
+    void SwapButtons(bool swapped);
     void Advance(std::uint64_t ms) { m_now += ms; }
 
-    const std::vector<Event>& Events() const { return m_events; }
-    void ClearEvents() { m_events.clear(); }
+    // A copy: the worker may log more meanwhile.
+    std::vector<Event> Events() const;
+    void ClearEvents();
     // Presses and releases only, as "L+", "L-", "R+", ... for compact expectations.
     std::vector<std::string> ButtonLog() const;
     int ActivateCount(WindowId id) const;
@@ -70,12 +73,12 @@ public:
     std::optional<WindowInfo> GetWindow(WindowId id) override;
     std::vector<ChildWindow> Descendants(WindowId id) override;
     WindowHit WindowFromPoint(Point screen) override;
-    WindowId ActiveWindow() override { return m_active; }
+    WindowId ActiveWindow() override;
     bool Activate(WindowId id) override;
     WindowId RootWindow() override { return kRoot; }
-    Point ScreenSize() override { return {m_width, m_height}; }
+    Point ScreenSize() override { return {m_width, m_height}; } // fixed at construction
     bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) override;
-    Point PointerPosition() override { return m_pointer; }
+    Point PointerPosition() override;
     void MovePointer(Point screen) override;
     void PressButton(MouseButton button) override;
     void ReleaseButton(MouseButton button) override;
@@ -95,10 +98,10 @@ public:
     void ReleaseStopKey() override;
     int TakeStopKeyPresses() override;
     // Another program holds `chord`, so a grab of it is refused.
-    void TakeChordElsewhere(const KeyChord& chord) { m_chordsTakenElsewhere.push_back(chord); }
+    void TakeChordElsewhere(const KeyChord& chord);
     // The user presses `chord` with any window in front; it counts when it is the grabbed chord.
     void PressChord(const KeyChord& chord);
-    const std::optional<KeyChord>& GrabbedStopKey() const { return m_stopKey; }
+    std::optional<KeyChord> GrabbedStopKey() const;
 
 private:
     struct Window {
@@ -112,6 +115,7 @@ private:
     Button PhysicalOf(MouseButton button) const;
     void Log(Event::Kind kind, Button button = Button::Left, Key key = Key::Control);
 
+    mutable std::recursive_mutex m_mutex;
     int m_width;
     int m_height;
     std::uint32_t m_background;
