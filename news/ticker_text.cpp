@@ -87,11 +87,15 @@ bool ParseTickerDate(std::string_view line, std::tm& out) {
         else if (line[m - 1] == 'A' && hours == 12)
             hours = 0;
     }
-    out.tm_min = minutes;
-    out.tm_hour = hours;
-    out.tm_mday = day;
-    out.tm_mon = month - 1;
-    out.tm_year = year - 1900;
+    // Numbers far out of range are held where the arithmetic here and mktime's cannot overflow; such a
+    // date is never current either way.
+    static constexpr int kCalendarLimit = 1'000'000;
+    auto bounded = [](int v) { return std::clamp(v, -kCalendarLimit, kCalendarLimit); };
+    out.tm_min = bounded(minutes);
+    out.tm_hour = bounded(hours);
+    out.tm_mday = bounded(day);
+    out.tm_mon = bounded(month) - 1;
+    out.tm_year = bounded(year) - 1900;
     out.tm_isdst = 0;
     return true;
 }

@@ -36,8 +36,9 @@ const DateCase kDateCases[] = {
     {"3/15/2019  - -5:30PM", true, "2019-03-15 17:30"}, // blanks and dashes before the time are skipped
     {"12/31/2020 12:15 PM", true, "2020-12-31 12:15"},  // noon stays noon
     {"12/31/2020 12:15 AM", true, "2020-12-31 00:15"},
-    {"1/2/2021 9:05 am", true, "2021-01-02 09:05"}, // only a capital M marks the afternoon
-    {"3/15/2019", false, ""},                       // neither blank nor dash: the file ends here
+    {"1/2/2021 9:05 am", true, "2021-01-02 09:05"},          // only a capital M marks the afternoon
+    {"1/1/-99999999999 0:00", true, "-1000000-01-01 00:00"}, // held far out, without overflowing
+    {"3/15/2019", false, ""},                                // neither blank nor dash: the file ends here
     {"", false, ""},
 };
 

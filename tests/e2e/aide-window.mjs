@@ -62,7 +62,10 @@ export class AideWindow {
     this.folder = mkdtempSync(join(tmpdir(), 'twinfold-window-'));
     const copy = join(this.folder, 'twinfold-aide');
     execFileSync('cp', [program, copy]);
-    writeFileSync(join(this.folder, 'Twinfold.ini'), settings);
+    // The tests stay off the network: unless a test serves announcements itself, the news ticker asks a
+    // closed port on this machine instead of the program's own address.
+    const offline = /^\[TICKER\]/im.test(settings) ? '' : '\n[TICKER]\nAddress=http://127.0.0.1:9/ticker.txt\n';
+    writeFileSync(join(this.folder, 'Twinfold.ini'), settings + offline);
     this.tracePath = join(this.folder, 'trace.txt');
     this.output = '';
     this.settingsPath = join(this.folder, 'Twinfold.ini');
