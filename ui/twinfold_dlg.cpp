@@ -87,6 +87,13 @@ CTwinfoldDlg::CTwinfoldDlg(MainController::Options options, std::unique_ptr<CCon
     CreateTrayIcon();
     m_ticker = new StatusBarTicker(m_skin);
     m_skin->SetTickerStrip(m_ticker);
+    // A failed download stays off the screen, as the announcements are no concern of the game, but the
+    // trace keeps it for a bug report.
+    connect(m_ticker, &StatusBarTicker::ended, this, [this] {
+        if (!m_ticker->Problem().empty())
+            m_session.Trace().Note(m_session.ElapsedMs(), m_board.GetStatusText(),
+                                   "news ticker: " + m_ticker->Problem());
+    });
 
     Run([&] { m_controller->Open(); });
     SyncExpanded();

@@ -180,10 +180,14 @@ export class AideWindow {
     return this.trace().filter((line) => line.includes(text)).length;
   }
 
+  // Ends the program as the desktop would (SIGTERM), and for good if it is still there 10 s later, so a
+  // program that hangs fails its test instead of holding it until ctest's timeout.
   async close() {
-    if (this.child.exitCode === null) {
+    if (this.child.exitCode === null && this.child.signalCode === null) {
       this.child.kill('SIGTERM');
+      const force = setTimeout(() => this.child.kill('SIGKILL'), 10000);
       await this.exited;
+      clearTimeout(force);
     }
     if (process.env.TWINFOLD_E2E_KEEP) console.log(`kept ${this.folder}`);
     else rmSync(this.folder, { recursive: true, force: true });

@@ -30,12 +30,17 @@ function dateLine(date) {
 }
 
 // A web server on 127.0.0.1: the announcement file, current from an hour ago to an hour ahead, and a
-// page for any other path. It keeps the paths asked for.
+// page for any other path. It keeps the paths asked for. The announcement is held back until
+// `releaseTicker()`: the program asks for it as it starts, and its seconds on the bar must not run out
+// while the test still waits for the window to settle.
 async function startServer() {
   const requests = [];
-  const server = createServer((request, response) => {
+  let releaseTicker;
+  const tickerReleased = new Promise((resolve) => (releaseTicker = resolve));
+  const server = createServer(async (request, response) => {
     requests.push(request.url);
     if (request.url === '/tickertext/ticker.txt') {
+      await tickerReleased;
       const now = Date.now();
       const record = [dateLine(new Date(now - 3600e3)), dateLine(new Date(now + 3600e3)), TICKER_SECONDS, 'ALL',
         TICKER_TEXT];
@@ -47,7 +52,7 @@ async function startServer() {
     response.end('<p>A room</p>');
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { server, requests, base: `http://127.0.0.1:${server.address().port}` };
+  return { server, requests, releaseTicker, base: `http://127.0.0.1:${server.address().port}` };
 }
 
 // The test's URL handler, in a folder of its own to put first on the PATH.
@@ -130,11 +135,12 @@ function findWindow(env, name) {
 }
 
 test('menus, options, a room, the tray icon and the ticker', { timeout: 3 * 60 * 1000 }, async () => {
-  const { server, requests, base } = await startServer();
+  const { server, requests, releaseTicker, base } = await startServer();
   const handler = fakeUrlHandler();
-  const desktop = await new XDesktop().start();
+  const desktop = new XDesktop();
   let window;
   try {
+    await desktop.start();
     await desktop.startTrayHost();
     const env = desktop.env;
     const settings = '; the menus test\n[OPTIONS]\nPlaySpeed=3000\nMinimizeToTray=1\n\n' +
@@ -151,7 +157,11 @@ test('menus, options, a room, the tray icon and the ticker', { timeout: 3 * 60 *
     const bar = { x: client.x + client.w - 85, y: client.y + client.h - 14, w: 83, h: 14 };
     const red = (r, g, b) => r === 255 && g === 0 && b === 0;
     const white = (r, g, b) => r > 240 && g > 240 && b > 240;
-    await waitFor('the ticker bar', () => count(capture(env, bar, shot), red) > 83 * 14 / 2, 15000);
+    releaseTicker();
+    await waitFor('the ticker bar', () => count(capture(env, bar, shot), red) > 83 * 14 / 2, 15000).catch((error) => {
+      const said = window.trace().filter((line) => line.includes('news ticker')).join(' / ') || 'nothing in the trace';
+      throw new Error(`${error.message} (asked for ${JSON.stringify(requests)}; ${said})`);
+    });
     assert.ok(count(capture(env, bar, shot), white) > 10, 'the announcement in white');
     assert.ok(requests.includes('/tickertext/ticker.txt'));
     const shownAt = Date.now();
@@ -200,6 +210,8 @@ test('menus, options, a room, the tray icon and the ticker', { timeout: 3 * 60 *
   } finally {
     await window?.close();
     await desktop.stop();
+    releaseTicker();
+    server.closeAllConnections();
     server.close();
     rmSync(handler.folder, { recursive: true, force: true });
   }

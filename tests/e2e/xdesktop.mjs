@@ -53,7 +53,20 @@ export class XDesktop {
     this.dirs = [];
   }
 
+  // Brings up the server and the window manager. When either fails, whatever was started is ended
+  // before the error goes on, so that a failed start leaves no process to keep the test running.
   async start({ width = 1280, height = 1024 } = {}) {
+    try {
+      await this.startServer(width, height);
+      await this.startWindowManager();
+      return this;
+    } catch (error) {
+      await this.stop();
+      throw error;
+    }
+  }
+
+  async startServer(width, height) {
     const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
       stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
     });
@@ -68,16 +81,37 @@ export class XDesktop {
     });
     this.display = `:${number}`;
     this.env = { ...process.env, DISPLAY: this.display };
+  }
 
-    this.children.push(spawn('openbox', ['--sm-disable'], { env: this.env, stdio: 'ignore' }));
-    await waitFor('the window manager', () => {
+  // openbox, ready once it has announced itself on the root window. It is started a second time when
+  // the first one exits or stays silent: that is the window manager's trouble, not the program's, and
+  // the first attempt's reason is still printed. A second failure ends the test with openbox's own words.
+  async startWindowManager() {
+    for (let attempt = 1; ; attempt++) {
+      const wm = spawn('openbox', ['--sm-disable'], { env: this.env, stdio: ['ignore', 'ignore', 'pipe'] });
+      let said = '';
+      wm.stderr.on('data', (d) => (said += d));
+      this.children.push(wm);
       try {
-        return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: this.env }).includes('window id');
-      } catch {
-        return false;
+        await waitFor('the window manager', () => {
+          if (wm.exitCode !== null || wm.signalCode !== null)
+            throw new Error(`openbox exited (${wm.exitCode ?? wm.signalCode})`);
+          try {
+            return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: this.env, timeout: 5000 })
+              .includes('window id');
+          } catch {
+            return false;
+          }
+        });
+        return;
+      } catch (error) {
+        const why = said.trim() ? `${error.message}; openbox said: ${said.trim()}` : error.message;
+        await terminate(wm);
+        this.children.splice(this.children.indexOf(wm), 1);
+        if (attempt === 2) throw new Error(why);
+        console.error(`# ${why}; starting openbox again`);
       }
-    });
-    return this;
+    }
   }
 
   // A system tray in a small panel at the bottom right of the screen (trayer), for the program's tray

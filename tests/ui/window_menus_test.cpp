@@ -22,6 +22,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -291,6 +292,33 @@ TEST_F(WindowMenusTest, TheTickerStripSitsInTheBottomRightCornerAndShowsTheServe
 
     const auto refused = OpenWindow("[TICKER]\nAddress=http://192.0.2.1/ticker.txt\n");
     EXPECT_FALSE(refused->StartNewsTicker());
+}
+
+TEST_F(WindowMenusTest, TheTickersFailuresStayOffTheStatusLineButGoIntoTheTrace) {
+    struct Case {
+        std::string address;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"http://192.0.2.1/ticker.txt",
+         "news ticker: Ticker off: \"http://192.0.2.1/ticker.txt\" is plain http"},
+        {"http://127.0.0.1:9/ticker.txt", "news ticker: download failed: "}, // nothing listens there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const auto window = OpenWindow("[TICKER]\nAddress=" + c.address + "\n");
+        const QString status = window->Skin().StatusText(0);
+        window->StartNewsTicker();
+        const auto noted = [&] {
+            const std::vector<std::string> lines = window->Session().Trace().LastLines();
+            return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.find(c.note) != std::string::npos;
+            });
+        };
+        EXPECT_TRUE(QTest::qWaitFor(noted, 5000));
+        EXPECT_EQ(window->Skin().StatusText(0), status);
+        EXPECT_FALSE(window->Ticker().isVisible());
+    }
 }
 
 TEST_F(WindowMenusTest, SettingsThatCannotBeSavedAreSaidOnceAtStartUp) {
