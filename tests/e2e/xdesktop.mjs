@@ -71,6 +71,7 @@ export class XDesktop {
       stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
     });
     this.children.push(xvfb);
+    this.server = xvfb;
     const number = await new Promise((resolve, reject) => {
       let text = '';
       xvfb.stdio[3].on('data', (chunk) => {
@@ -83,49 +84,58 @@ export class XDesktop {
     this.env = { ...process.env, DISPLAY: this.display };
   }
 
-  // openbox, ready once it has announced itself on the root window. It is started a second time when
-  // the first one exits or stays silent: that is the window manager's trouble, not the program's, and
-  // the first attempt's reason is still printed. A second failure ends the test with openbox's own words.
+  // openbox, ready once it has announced itself on the root window.
   async startWindowManager() {
-    for (let attempt = 1; ; attempt++) {
-      const wm = spawn('openbox', ['--sm-disable'], { env: this.env, stdio: ['ignore', 'ignore', 'pipe'] });
-      let said = '';
-      wm.stderr.on('data', (d) => (said += d));
-      this.children.push(wm);
+    await this.startHelper('the window manager', 'openbox', ['--sm-disable'], () => {
       try {
-        await waitFor('the window manager', () => {
-          if (wm.exitCode !== null || wm.signalCode !== null)
-            throw new Error(`openbox exited (${wm.exitCode ?? wm.signalCode})`);
-          try {
-            return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: this.env, timeout: 5000 })
-              .includes('window id');
-          } catch {
-            return false;
-          }
-        });
-        return;
-      } catch (error) {
-        const why = said.trim() ? `${error.message}; openbox said: ${said.trim()}` : error.message;
-        await terminate(wm);
-        this.children.splice(this.children.indexOf(wm), 1);
-        if (attempt === 2) throw new Error(why);
-        console.error(`# ${why}; starting openbox again`);
+        return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: this.env, timeout: 5000 })
+          .includes('window id');
+      } catch {
+        return false;
       }
-    }
+    });
   }
 
   // A system tray in a small panel at the bottom right of the screen (trayer), for the program's tray
   // icon. Returns once the panel is there.
   async startTrayHost() {
-    this.children.push(spawn('trayer', ['--edge', 'bottom', '--align', 'right', '--widthtype', 'pixel', '--width',
-      '120', '--height', '32'], { env: this.env, stdio: 'ignore' }));
-    await waitFor('the tray host', () => {
+    await this.startHelper('the tray host', 'trayer', ['--edge', 'bottom', '--align', 'right', '--widthtype', 'pixel',
+      '--width', '120', '--height', '32'], () => {
       try {
-        return execFileSync('xdotool', ['search', '--onlyvisible', '--class', 'trayer'], { env: this.env }).length > 0;
+        return execFileSync('xdotool', ['search', '--onlyvisible', '--class', 'trayer'], { env: this.env, timeout: 5000 })
+          .length > 0;
       } catch {
         return false;
       }
     });
+  }
+
+  // Starts one of the desktop's own programs and waits until `ready()`. Now and then one of them, just
+  // started on a fresh server, neither comes up nor says why; that is the desktop's trouble, not the
+  // program's under test, so it is started a second time, and the first attempt's reason is printed.
+  // A second failure ends the test with the helper's own words.
+  async startHelper(what, command, args, ready) {
+    for (let attempt = 1; ; attempt++) {
+      const child = spawn(command, args, { env: this.env, stdio: ['ignore', 'ignore', 'pipe'] });
+      let said = '';
+      child.stderr.on('data', (d) => (said += d));
+      this.children.push(child);
+      try {
+        await waitFor(what, () => {
+          if (child.exitCode !== null || child.signalCode !== null)
+            throw new Error(`${command} exited (${child.exitCode ?? child.signalCode})`);
+          return ready();
+        }, 10000);
+        return;
+      } catch (error) {
+        const server = this.server.exitCode === null && this.server.signalCode === null ? 'runs' : 'has exited';
+        const why = `${error.message}; ${command} said ${JSON.stringify(said.trim())}; the X server ${server}`;
+        await terminate(child);
+        this.children.splice(this.children.indexOf(child), 1);
+        if (attempt === 2) throw new Error(why);
+        console.error(`# ${why}; starting ${command} again`);
+      }
+    }
   }
 
   // Opens `url` in a Chromium app window at scale factor 1 with a fresh profile; returns the page.
