@@ -62,7 +62,7 @@ std::string BugReportsFolder(const std::string& stateFolder) {
     if (state.empty()) {
         const char* xdg = std::getenv("XDG_STATE_HOME");
         const char* home = std::getenv("HOME");
-        // The specification asks for an absolute path and says to ignore anything else.
+        // XDG base directories must be absolute; a relative value is ignored, as the standard says.
         if (xdg != nullptr && xdg[0] == '/')
             state = xdg;
         else if (home != nullptr && home[0] == '/')
