@@ -1,6 +1,7 @@
 // The tray icon on a private X server with a real tray host (trayer), clicked with real input events
 // (XTest). Each test runs in its own process on its own server, started by main below.
 #include "platform/x11/x11_desktop.h"
+#include "tests/ui/private_xserver_main.h"
 #include "tests/xserver/xvfb_server.h"
 #include "ui/icons.h"
 #include "ui/system_tray.h"
@@ -9,7 +10,6 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -132,29 +132,6 @@ TEST_F(TrayTest, HideAndShowTheIcon) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests needs no server.
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
-    std::unique_ptr<CXvfbServer> server;
-    if (listing) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    } else {
-        server = std::make_unique<CXvfbServer>(
-            CXvfbServer::Options{.width = 800, .height = 600, .windowManager = false});
-        if (!server->Ok()) {
-            std::fprintf(stderr, "tray tests: %s\n", server->Error().c_str());
-            return 1;
-        }
-        s_server = server.get();
-        qputenv("DISPLAY", server->Display().c_str());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        // No session bus: the icon is the X11 embedded kind that trayer hosts.
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-    QApplication app(argc, argv);
-    const int result = RUN_ALL_TESTS();
-    s_server = nullptr;
-    return result;
+    return RunTestsOnPrivateXServer(argc, argv,
+                                    {.name = "tray tests", .windowManager = false, .trayHost = {}}, s_server);
 }

@@ -3,6 +3,7 @@
 // click on the icon (XTest). The window manager runs before the program starts, as on a desktop.
 #include "platform/fake/fake_desktop.h"
 #include "platform/x11/x11_desktop.h"
+#include "tests/ui/private_xserver_main.h"
 #include "tests/ui/temp_folder.h"
 #include "tests/xserver/xvfb_server.h"
 #include "ui/system_tray.h"
@@ -11,8 +12,6 @@
 #include <QApplication>
 #include <QTest>
 #include <QWindow>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -136,34 +135,11 @@ TEST_F(WindowTrayTest, TurnedOffTheOptionTakesTheIconAwayAndMinimisingGoesToTheT
 } // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests needs no server.
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
-    std::unique_ptr<CXvfbServer> server;
-    if (listing) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    } else {
-        server = std::make_unique<CXvfbServer>(
-            CXvfbServer::Options{.width = 800, .height = 600, .windowManager = true});
-        if (!server->Ok()) {
-            std::fprintf(stderr, "window tray tests: %s\n", server->Error().c_str());
-            return 1;
-        }
-        if (server->Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
-                           "--width", "120", "--height", "32"}) == 0) {
-            std::fprintf(stderr, "window tray tests: trayer could not be started\n");
-            return 1;
-        }
-        s_server = server.get();
-        qputenv("DISPLAY", server->Display().c_str());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        // No session bus: the icon is the X11 embedded kind that trayer hosts.
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-    QApplication app(argc, argv);
-    const int result = RUN_ALL_TESTS();
-    s_server = nullptr;
-    return result;
+    return RunTestsOnPrivateXServer(
+        argc, argv,
+        {.name = "window tray tests",
+         .windowManager = true,
+         .trayHost = {"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width",
+                      "120", "--height", "32"}},
+        s_server);
 }
