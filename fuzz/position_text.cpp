@@ -3,6 +3,7 @@
 // rules and a bounded search take any position read.
 #include "model/position_text.h"
 
+#include "fuzz/fuzz_support.h"
 #include "solver/twinfold_solver.h"
 
 #include <cstddef>
@@ -10,15 +11,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-namespace {
-
-void Require(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -2,39 +2,18 @@
 // with one line saying why), never a crash or an allocation the header alone asked for. Every chunk's
 // checksum is put right first, so that a mutation reaches the decoder instead of failing the checksum.
 #include "app/command_line.h"
+#include "fuzz/fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-const std::string& PictureFile() {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "twinfold-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        static const std::string folder = pattern;
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(folder, error);
-        });
-        return folder + "/picture.png";
-    }();
-    return path;
-}
 
 // Recomputes the CRC of every whole chunk after the 8-byte signature.
 void FixChunkChecksums(std::vector<unsigned char>& png) {
@@ -60,7 +39,7 @@ void FixChunkChecksums(std::vector<unsigned char>& png) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<unsigned char> png(data, data + size);
     FixChunkChecksums(png);
-    const std::string& path = PictureFile();
+    static const std::string path = ScratchFile("picture.png");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     Require(file != nullptr);
     Require(png.empty() || std::fwrite(png.data(), 1, png.size(), file) == png.size());

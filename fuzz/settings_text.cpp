@@ -1,5 +1,6 @@
 // The settings file as the program reads and writes it: any text, as the file's contents, loads
 // without harm, and a value written into it reads back as written.
+#include "fuzz/fuzz_support.h"
 #include "settings/config.h"
 #include "settings/settings.h"
 
@@ -7,42 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
-
-namespace {
-
-void Require(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-// A folder of this process's own for the settings file, removed at exit; in memory where there is such
-// a file system, since every write of the settings file waits for it to reach the disk.
-const std::string& SettingsFile() {
-    static const std::string path = [] {
-        std::error_code error;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "twinfold-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        static const std::string folder = pattern;
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(folder, error);
-        });
-        return folder + "/Twinfold.ini";
-    }();
-    return path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& path = SettingsFile();
+    static const std::string path = ScratchFile("Twinfold.ini");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     Require(file != nullptr);
     Require(size == 0 || std::fwrite(data, 1, size, file) == size);
