@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
 
@@ -22,27 +23,78 @@ namespace {
 
 CXvfbServer* s_server = nullptr;
 
+// A reply from the X server, freed with it.
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T>
+Reply<T> Own(T* reply) {
+    return Reply<T>(reply, &std::free);
+}
+
+// A connection of the test's own to the private server.
+using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+
+Connection Connect() {
+    return Connection(xcb_connect(s_server->Display().c_str(), nullptr), &xcb_disconnect);
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name) {
+    const auto atom = Own(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
+        nullptr));
+    return atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_window_t WindowId(const QWidget& window) {
+    return static_cast<xcb_window_t>(window.windowHandle()->winId());
+}
+
 // Asks the window manager to minimise `window`, as its title bar's button does (and xdotool's
 // windowminimize): the window hears of it once the window manager has done it.
 void AskToMinimise(const QWidget& window) {
-    xcb_connection_t* connection = xcb_connect(s_server->Display().c_str(), nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const char name[] = "WM_CHANGE_STATE";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    const Connection connection = Connect();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = static_cast<xcb_window_t>(window.windowHandle()->winId());
-    message.type = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+    message.window = WindowId(window);
+    message.type = Atom(connection.get(), "WM_CHANGE_STATE");
     message.data.data32[0] = XCB_ICCCM_WM_STATE_ICONIC;
-    xcb_send_event(connection, 0, root,
+    xcb_send_event(connection.get(), 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     // A round trip before the connection closes: closed at once, it may take the request with it.
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    std::free(atom);
-    xcb_disconnect(connection);
+    Own(xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr));
+}
+
+// What the X server says of `window`'s frame, for a failure's message: whether the window manager has
+// reparented it, the extents it published, what Qt makes of them and whether the helpers still run.
+std::string FrameFacts(const QWidget& window) {
+    const Connection connection = Connect();
+    const xcb_window_t id = WindowId(window);
+    std::string facts = "gone from the server";
+    if (const auto tree =
+            Own(xcb_query_tree_reply(connection.get(), xcb_query_tree(connection.get(), id), nullptr)))
+        facts = tree->parent == tree->root ? "a child of the root" : "reparented";
+    const auto extents = Own(xcb_get_property_reply(
+        connection.get(),
+        xcb_get_property(connection.get(), 0, id, Atom(connection.get(), "_NET_FRAME_EXTENTS"),
+                         XCB_ATOM_CARDINAL, 0, 4),
+        nullptr));
+    facts += ", frame extents";
+    if (extents && xcb_get_property_value_length(extents.get()) == 4 * sizeof(uint32_t)) {
+        const auto* value = static_cast<const uint32_t*>(xcb_get_property_value(extents.get()));
+        for (int i = 0; i < 4; ++i)
+            facts += " " + std::to_string(value[i]);
+    } else {
+        facts += " unset";
+    }
+    const QMargins margins = window.windowHandle()->frameMargins();
+    facts += ", Qt's margins " + std::to_string(margins.left()) + " " + std::to_string(margins.right()) +
+             " " + std::to_string(margins.top()) + " " + std::to_string(margins.bottom());
+    const std::string gone = s_server->Gone();
+    return facts + (gone.empty() ? "" : "; " + gone);
 }
 
 class WindowTrayTest : public ::testing::Test {
@@ -64,8 +116,8 @@ protected:
             MainController::Options{}, std::make_unique<CConfig>(m_folder.File("Twinfold.ini")));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, 5000))
-            << "not framed by the window manager";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, 15000))
+            << "not framed by the window manager: " << FrameFacts(*window);
         return window;
     }
 

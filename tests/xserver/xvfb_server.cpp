@@ -76,15 +76,36 @@ CXvfbServer::CXvfbServer(const Options& options) {
         m_error = "openbox could not be started";
         return;
     }
-    m_children.push_back(wm);
-    if (!WaitForWindowManager())
-        m_error = "openbox did not take over the display in time";
+    m_children.push_back({.pid = wm, .name = "openbox", .ended = {}});
+    if (!WaitForWindowManager()) {
+        const std::string gone = Gone();
+        m_error = "openbox did not take over the display in time" + (gone.empty() ? "" : " (" + gone + ")");
+    }
 }
 
 CXvfbServer::~CXvfbServer() {
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
-        Stop(*it);
-    Stop(m_server);
+        if (it->ended.empty())
+            Stop(it->pid);
+    if (m_server.ended.empty())
+        Stop(m_server.pid);
+}
+
+const std::string& CXvfbServer::Ended(Child& child) {
+    int status = 0;
+    if (child.pid > 0 && child.ended.empty() && waitpid(child.pid, &status, WNOHANG) == child.pid)
+        child.ended = WIFSIGNALED(status)
+                          ? child.name + " was ended by signal " + std::to_string(WTERMSIG(status))
+                          : child.name + " ended with status " + std::to_string(WEXITSTATUS(status));
+    return child.ended;
+}
+
+std::string CXvfbServer::Gone() {
+    std::string gone = Ended(m_server);
+    for (Child& child : m_children)
+        if (const std::string& ended = Ended(child); !ended.empty())
+            gone += (gone.empty() ? "" : "; ") + ended;
+    return gone;
 }
 
 bool CXvfbServer::StartServer(const Options& options) {
@@ -94,9 +115,10 @@ bool CXvfbServer::StartServer(const Options& options) {
         return false;
     }
     const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
-    m_server = Launch({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen, "-nolisten",
-                       "tcp", "-noreset"},
-                      "", pipeFds[1]);
+    m_server.name = "Xvfb";
+    m_server.pid = Launch({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen,
+                           "-nolisten", "tcp", "-noreset"},
+                          "", pipeFds[1]);
     close(pipeFds[1]);
     std::string number;
     pollfd p{pipeFds[0], POLLIN, 0};
@@ -111,7 +133,7 @@ bool CXvfbServer::StartServer(const Options& options) {
         number.append(buffer, static_cast<std::size_t>(n));
     }
     close(pipeFds[0]);
-    if (!m_server || number.find('\n') == std::string::npos) {
+    if (!m_server.pid || number.find('\n') == std::string::npos) {
         m_error = "Xvfb did not start (is the xvfb package installed?)";
         return false;
     }
@@ -167,6 +189,6 @@ pid_t CXvfbServer::Spawn(const std::vector<std::string>& argv) {
         return 0;
     const pid_t pid = Launch(argv, m_display);
     if (pid)
-        m_children.push_back(pid);
+        m_children.push_back({.pid = pid, .name = argv.front(), .ended = {}});
     return pid;
 }

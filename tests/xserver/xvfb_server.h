@@ -37,14 +37,27 @@ public:
     // Starts a program with DISPLAY set to this server; its output is discarded. 0 when it cannot start.
     pid_t Spawn(const std::vector<std::string>& argv);
 
+    // Which of the server, the window manager and the spawned programs have ended, and how ("openbox
+    // ended with status 1"); empty while all run. For a failing test's message: a helper that died
+    // explains what no timeout would.
+    std::string Gone();
+
 private:
     bool StartServer(const Options& options);
     bool WaitForWindowManager();
 
     std::string m_display;
     std::string m_error;
-    pid_t m_server = 0;
-    std::vector<pid_t> m_children; // the window manager and spawned programs, in start order
+    struct Child {
+        pid_t pid = 0;
+        std::string name;
+        std::string ended; // how it ended, once reaped: its pid is not ours to signal any more
+    };
+    // Reaps `child` if it has ended; how it ended, or empty while it runs.
+    static const std::string& Ended(Child& child);
+
+    Child m_server;
+    std::vector<Child> m_children; // the window manager and spawned programs, in start order
 };
 
 // Polls `condition` every few milliseconds until it holds or `timeout` passes; for what the window
