@@ -5,19 +5,25 @@
 #include <memory>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace {
 
 constexpr int kStartTimeoutMs = 15000;
 
-// Execs `argv` in a child that dies with its parent and writes nothing to the terminal. `keepFd` stays
-// open in the child (the display pipe of Xvfb).
-pid_t Launch(const std::vector<std::string>& argv, const std::string& display, int keepFd = -1) {
+constexpr std::size_t kLastWordsBytes = 4096;
+
+// Execs `argv` in a child that dies with its parent and writes nothing to the terminal: its error output
+// goes to `said` (when open), the rest to /dev/null. `keepFd` stays open in the child (the display pipe
+// of Xvfb).
+pid_t Launch(const std::vector<std::string>& argv, const std::string& display, int said, int keepFd = -1) {
     const pid_t pid = fork();
     if (pid != 0)
         return pid < 0 ? 0 : pid;
@@ -26,7 +32,7 @@ pid_t Launch(const std::vector<std::string>& argv, const std::string& display, i
     if (devNull >= 0) {
         dup2(devNull, STDIN_FILENO);
         dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
+        dup2(said >= 0 ? said : devNull, STDERR_FILENO);
     }
     for (int fd = 3; fd < 1024; ++fd)
         if (fd != keepFd)
@@ -66,17 +72,39 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
     return true;
 }
 
+CXvfbServer::Child::Child(std::string name)
+    : name(std::move(name)), said(memfd_create("said", MFD_CLOEXEC)) {}
+
+CXvfbServer::Child::~Child() {
+    if (said >= 0)
+        close(said);
+}
+
+std::string CXvfbServer::Child::LastWords() const {
+    struct stat facts {};
+    if (said < 0 || fstat(said, &facts) != 0 || facts.st_size == 0)
+        return {};
+    const auto size = static_cast<std::size_t>(facts.st_size);
+    const std::size_t from = size > kLastWordsBytes ? size - kLastWordsBytes : 0;
+    std::string text(size - from, '\0');
+    const ssize_t got = pread(said, text.data(), text.size(), static_cast<off_t>(from));
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text.substr(text.find_last_of('\n') + 1);
+}
+
 CXvfbServer::CXvfbServer(const Options& options) {
     if (!StartServer(options))
         return;
     if (!options.windowManager)
         return;
-    const pid_t wm = Launch({"openbox"}, m_display);
-    if (!wm) {
+    Child& wm = *m_children.emplace_back(std::make_unique<Child>("openbox"));
+    wm.pid = Launch({"openbox", "--sm-disable"}, m_display, wm.said);
+    if (!wm.pid) {
         m_error = "openbox could not be started";
         return;
     }
-    m_children.push_back({.pid = wm, .name = "openbox", .ended = {}});
     if (!WaitForWindowManager()) {
         const std::string gone = Gone();
         m_error = "openbox did not take over the display in time" + (gone.empty() ? "" : " (" + gone + ")");
@@ -85,25 +113,28 @@ CXvfbServer::CXvfbServer(const Options& options) {
 
 CXvfbServer::~CXvfbServer() {
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
-        if (it->ended.empty())
-            Stop(it->pid);
+        if ((*it)->ended.empty())
+            Stop((*it)->pid);
     if (m_server.ended.empty())
         Stop(m_server.pid);
 }
 
 const std::string& CXvfbServer::Ended(Child& child) {
     int status = 0;
-    if (child.pid > 0 && child.ended.empty() && waitpid(child.pid, &status, WNOHANG) == child.pid)
-        child.ended = WIFSIGNALED(status)
-                          ? child.name + " was ended by signal " + std::to_string(WTERMSIG(status))
-                          : child.name + " ended with status " + std::to_string(WEXITSTATUS(status));
+    if (child.pid <= 0 || !child.ended.empty() || waitpid(child.pid, &status, WNOHANG) != child.pid)
+        return child.ended;
+    child.ended = WIFSIGNALED(status)
+                      ? child.name + " was ended by signal " + std::to_string(WTERMSIG(status))
+                      : child.name + " ended with status " + std::to_string(WEXITSTATUS(status));
+    if (const std::string words = child.LastWords(); !words.empty())
+        child.ended += ", saying \"" + words + "\"";
     return child.ended;
 }
 
 std::string CXvfbServer::Gone() {
     std::string gone = Ended(m_server);
-    for (Child& child : m_children)
-        if (const std::string& ended = Ended(child); !ended.empty())
+    for (const auto& child : m_children)
+        if (const std::string& ended = Ended(*child); !ended.empty())
             gone += (gone.empty() ? "" : "; ") + ended;
     return gone;
 }
@@ -115,10 +146,9 @@ bool CXvfbServer::StartServer(const Options& options) {
         return false;
     }
     const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
-    m_server.name = "Xvfb";
     m_server.pid = Launch({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen,
                            "-nolisten", "tcp", "-noreset"},
-                          "", pipeFds[1]);
+                          "", m_server.said, pipeFds[1]);
     close(pipeFds[1]);
     std::string number;
     pollfd p{pipeFds[0], POLLIN, 0};
@@ -187,8 +217,10 @@ bool CXvfbServer::WaitForWindowManager() {
 pid_t CXvfbServer::Spawn(const std::vector<std::string>& argv) {
     if (!Ok() || argv.empty())
         return 0;
-    const pid_t pid = Launch(argv, m_display);
+    auto child = std::make_unique<Child>(argv.front());
+    const pid_t pid = Launch(argv, m_display, child->said);
+    child->pid = pid;
     if (pid)
-        m_children.push_back({.pid = pid, .name = argv.front(), .ended = {}});
+        m_children.push_back(std::move(child));
     return pid;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -34,11 +35,13 @@ public:
     // ":N", for DISPLAY or xcb_connect.
     const std::string& Display() const { return m_display; }
 
-    // Starts a program with DISPLAY set to this server; its output is discarded. 0 when it cannot start.
+    // Starts a program with DISPLAY set to this server; its output is kept from the terminal. 0 when it
+    // cannot start.
     pid_t Spawn(const std::vector<std::string>& argv);
 
-    // Which of the server, the window manager and the spawned programs have ended, and how ("openbox
-    // ended with status 1"); empty while all run. For a failing test's message: a helper that died
+    // Which of the server, the window manager and the spawned programs have ended, and how, with the
+    // last line each wrote to its error output ("openbox ended with status 1, saying \"...\""); empty
+    // while all run. For a failing test's message: a helper that died
     // explains what no timeout would.
     std::string Gone();
 
@@ -46,18 +49,27 @@ private:
     bool StartServer(const Options& options);
     bool WaitForWindowManager();
 
-    std::string m_display;
-    std::string m_error;
+    // A program of ours on the server, and what it said on its error output (kept in memory).
     struct Child {
-        pid_t pid = 0;
+        explicit Child(std::string name);
+        ~Child();
+        Child(const Child&) = delete;
+        Child& operator=(const Child&) = delete;
+        // The last line it wrote to its error output.
+        std::string LastWords() const;
+
         std::string name;
+        pid_t pid = 0;
+        int said = -1;
         std::string ended; // how it ended, once reaped: its pid is not ours to signal any more
     };
-    // Reaps `child` if it has ended; how it ended, or empty while it runs.
+    // Reaps `child` if it has ended; how it ended (with its last words), or empty while it runs.
     static const std::string& Ended(Child& child);
 
-    Child m_server;
-    std::vector<Child> m_children; // the window manager and spawned programs, in start order
+    std::string m_display;
+    std::string m_error;
+    Child m_server{"Xvfb"};
+    std::vector<std::unique_ptr<Child>> m_children; // the window manager and spawned programs, in start order
 };
 
 // Polls `condition` every few milliseconds until it holds or `timeout` passes; for what the window
