@@ -29,8 +29,10 @@ using window_layout::Control;
 constexpr const char* kCaption = "Twinfold Aide 2.3 - Zorvik Version";
 constexpr const char* kProductName = "Twinfold Aide";
 constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
-// A second look at the place once the window manager has framed the window.
+// A second look at the place once the window manager has framed the window: every half second until
+// it has (a loaded desktop can take seconds), or at most this long where nothing frames windows.
 constexpr int kReplaceAfterMs = 500;
+constexpr int kFrameWaitMs = 5000;
 
 QRect ToQRect(const Rect& r) {
     return {r.left, r.top, r.Width(), r.Height()};
@@ -370,16 +372,33 @@ void CTwinfoldDlg::showEvent(QShowEvent* event) {
         return;
     m_shownOnce = true;
     PlaceAtRightEdge();
-    QTimer::singleShot(kReplaceAfterMs, this, &CTwinfoldDlg::PlaceAtRightEdge);
+    PlaceOnceFramed(0);
+}
+
+void CTwinfoldDlg::PlaceOnceFramed(int waitedMs) {
+    const QWindow* handle = windowHandle();
+    if (waitedMs > 0 && ((handle && !handle->frameMargins().isNull()) || waitedMs >= kFrameWaitMs)) {
+        PlaceAtRightEdge();
+        return;
+    }
+    QTimer::singleShot(kReplaceAfterMs, this,
+                       [this, waitedMs] { PlaceOnceFramed(waitedMs + kReplaceAfterMs); });
 }
 
 void CTwinfoldDlg::PlaceAtRightEdge() {
+    // The frame as the window system has it: the widget's own copy is refreshed only when the window
+    // moves, so a window manager that frames the window where it stands leaves that copy empty.
+    QWindow* handle = windowHandle();
+    const QRect frame = handle ? handle->frameGeometry() : frameGeometry();
     const QRect area = screen()->availableGeometry();
-    const QRect frame = frameGeometry();
     const Point at = window_layout::RightEdgePlace(
         {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()},
         {frame.width(), frame.height()});
-    if (frame.topLeft() != QPoint(at.x, at.y))
+    if (frame.topLeft() == QPoint(at.x, at.y))
+        return;
+    if (handle)
+        handle->setFramePosition({at.x, at.y});
+    else
         move(at.x, at.y);
 }
 

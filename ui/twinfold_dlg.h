@@ -103,6 +103,8 @@ private:
         Sync();
     }
     void PlaceAtRightEdge();
+    // Places the window again once the window manager has framed it, looking every so often.
+    void PlaceOnceFramed(int waitedMs);
     void BuildMenus();
     void CreateTrayIcon();
     // The tray icon and the start-up sound follow the settings just applied.

@@ -116,7 +116,9 @@ protected:
             MainController::Options{}, std::make_unique<CConfig>(m_folder.File("Twinfold.ini")));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, 15000))
+        // The frame as Qt's window has it from the window manager; the widget's copy of it is refreshed
+        // only when the window moves.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->windowHandle()->frameMargins().isNull(); }, 15000))
             << "not framed by the window manager: " << FrameFacts(*window);
         return window;
     }
@@ -156,7 +158,14 @@ TEST_F(WindowTrayTest, MinimisedItGoesToTheTrayAndADoubleClickBringsItBack) {
     EXPECT_EQ(window->Tray().Icon()->toolTip(), "Twinfold Aide");
     const QRect place = IconPlace(window->Tray());
     ASSERT_TRUE(place.isValid()) << "the icon was not embedded";
-    const QPoint at = window->pos();
+    // It opens with its frame against the right edge of the work area, whatever the order in which
+    // the window manager framed and placed it.
+    const int right = window->screen()->availableGeometry().right();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window->windowHandle()->frameGeometry().right() == right; }, 5000))
+        << "the frame ends at x " << window->windowHandle()->frameGeometry().right() << ", the work area at "
+        << right;
+    const QPoint at = window->windowHandle()->framePosition();
 
     AskToMinimise(*window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000)) << "not hidden in the tray";
@@ -165,7 +174,7 @@ TEST_F(WindowTrayTest, MinimisedItGoesToTheTrayAndADoubleClickBringsItBack) {
     DoubleClick(place.center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible() && !window->isMinimized(); }, 5000));
     EXPECT_TRUE(window->Tray().IsShown()) << "the icon stays while the option is on";
-    EXPECT_EQ(window->pos(), at);
+    EXPECT_EQ(window->windowHandle()->framePosition(), at);
 }
 
 TEST_F(WindowTrayTest, TurnedOffTheOptionTakesTheIconAwayAndMinimisingGoesToTheTaskbar) {
