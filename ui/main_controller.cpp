@@ -323,8 +323,13 @@ void MainController::OnIdleHint() {
 }
 
 void MainController::OnKeepFront() {
+    if (!m_board.m_autoPlay || !IsMouseFree())
+        return;
+    // A game window the user has minimised stays so: asking for it to be active would bring it back on
+    // most window managers, before the window rule has seen it minimised and stopped autoplay.
     const WindowId game = m_board.m_lastGameWnd;
-    if (m_board.m_autoPlay && IsMouseFree() && IsWindow(game))
+    const auto window = CurrentDesktop().GetWindow(game);
+    if (window && window->visible && !window->minimised)
         CurrentDesktop().Activate(game);
 }
 

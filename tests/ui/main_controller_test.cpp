@@ -237,6 +237,10 @@ TEST_F(AutoplayControllerTest, KeepsTheGameInFrontOnlyDuringAutoplayWithTheMouse
     desktop.HoldButton(CFakeDesktop::Button::Left, true);
     host.Advance(*controller, MainController::kKeepFrontMs);
     EXPECT_EQ(desktop.ActivateCount(window), started + 1) << "not while the user holds the button";
+    desktop.HoldButton(CFakeDesktop::Button::Left, false);
+    desktop.SetMinimised(window, true);
+    host.Advance(*controller, MainController::kKeepFrontMs);
+    EXPECT_EQ(desktop.ActivateCount(window), started + 1) << "not a window the user has minimised";
 }
 
 TEST_F(AutoplayControllerTest, TheStopKeyStopsAutoplayFromAnywhere) {
