@@ -51,6 +51,28 @@ export class XDesktop {
   constructor() {
     this.children = [];
     this.dirs = [];
+    this.helpers = []; // the server and the desktop's own programs, with what each said on stderr
+  }
+
+  // Keeps what `child` writes to stderr, for broken().
+  watch(name, child) {
+    const helper = { name, child, said: '' };
+    child.stderr?.on('data', (d) => (helper.said = (helper.said + d).slice(-4096)));
+    this.helpers.push(helper);
+    return helper;
+  }
+
+  // Which of the server and the desktop's programs have ended on their own, how, and the last line
+  // each said; empty while all run. A window manager that is gone explains a window that never
+  // minimises better than any timeout does.
+  broken() {
+    return this.helpers
+      .filter(({ child }) => child.exitCode !== null || child.signalCode !== null)
+      .map(({ name, child, said }) => {
+        const last = said.trim().split('\n').pop();
+        return `${name} exited (${child.exitCode ?? child.signalCode})${last ? `, saying ${JSON.stringify(last)}` : ''}`;
+      })
+      .join('; ');
   }
 
   // Brings up the server and the window manager. When either fails, whatever was started is ended
@@ -68,9 +90,10 @@ export class XDesktop {
 
   async startServer(width, height) {
     const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
-      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
     });
     this.children.push(xvfb);
+    this.watch('Xvfb', xvfb);
     this.server = xvfb;
     const number = await new Promise((resolve, reject) => {
       let text = '';
@@ -117,8 +140,7 @@ export class XDesktop {
   async startHelper(what, command, args, ready) {
     for (let attempt = 1; ; attempt++) {
       const child = spawn(command, args, { env: this.env, stdio: ['ignore', 'ignore', 'pipe'] });
-      let said = '';
-      child.stderr.on('data', (d) => (said += d));
+      const helper = this.watch(command, child);
       this.children.push(child);
       try {
         await waitFor(what, () => {
@@ -129,9 +151,10 @@ export class XDesktop {
         return;
       } catch (error) {
         const server = this.server.exitCode === null && this.server.signalCode === null ? 'runs' : 'has exited';
-        const why = `${error.message}; ${command} said ${JSON.stringify(said.trim())}; the X server ${server}`;
+        const why = `${error.message}; ${command} said ${JSON.stringify(helper.said.trim())}; the X server ${server}`;
         await terminate(child);
         this.children.splice(this.children.indexOf(child), 1);
+        this.helpers.splice(this.helpers.indexOf(helper), 1);
         if (attempt === 2) throw new Error(why);
         console.error(`# ${why}; starting ${command} again`);
       }
@@ -174,8 +197,11 @@ export class XDesktop {
   }
 
   // Ends Chromium, the window manager and the server in that order, each before the next, and only
-  // then removes the profile (Chromium writes to it while it shuts down).
+  // then removes the profile (Chromium writes to it while it shuts down). Says first which of the
+  // desktop's programs had ended on their own.
   async stop() {
+    const broken = this.broken();
+    if (broken) console.error(`# the desktop broke while the test ran: ${broken}`);
     await this.browser?.close().catch(() => {});
     for (const child of [...this.children].reverse()) await terminate(child);
     for (const dir of this.dirs) rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
