@@ -1,8 +1,9 @@
 #include "app/command_line.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -146,27 +147,52 @@ TEST(CommandLine, CommandsAndErrors) {
     }
 }
 
+// Whether `line` has `shape`: "{n}" stands for a whole number, "{t}" for a time (digits and points),
+// everything else for itself.
+bool HasShape(std::string_view line, std::string_view shape) {
+    const auto fits = [](char kind, char ch) {
+        return std::isdigit(static_cast<unsigned char>(ch)) != 0 || (kind == 't' && ch == '.');
+    };
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < shape.size();) {
+        if (shape.substr(i, 3) == "{n}" || shape.substr(i, 3) == "{t}") {
+            const std::size_t from = at;
+            while (at < line.size() && fits(shape[i + 1], line[at]))
+                ++at;
+            if (at == from)
+                return false;
+            i += 3;
+        } else {
+            if (at >= line.size() || line[at] != shape[i])
+                return false;
+            ++at;
+            ++i;
+        }
+    }
+    return at == line.size();
+}
+
 // Times differ from run to run, so each line is matched by its shape; which deals are won is fixed.
 TEST(CommandLine, WinrateLinesAndSummary) {
     const struct {
         std::vector<std::string> args;
-        std::vector<std::string> lines; // regular expressions, one per line of output
+        std::vector<std::string> lines; // shapes, one per line of output
     } cases[] = {
         // Seed 5 with two cells: level 1 loses a deal that can be won; level 2 wins it.
         {{"winrate", "--seeds", "4-5", "--brain", "1", "--limit", "2000"},
-         {R"(4 won \d+ moves, longest decision [0-9.]+ ms, winnable \(solved in [0-9.]+ ms\))",
-          R"(5 lost \d+ moves, longest decision [0-9.]+ ms, winnable \(solved in [0-9.]+ ms\))",
-          R"(won 1 of 2 \(50\.0 %\))", R"(won 1 of 2 winnable \(50\.0 %\); 0 not winnable, 0 unknown)",
-          R"(decision time: median [0-9.]+ ms, 99th percentile [0-9.]+ ms, worst [0-9.]+ ms over \d+ decisions)"}},
+         {"4 won {n} moves, longest decision {t} ms, winnable (solved in {t} ms)",
+          "5 lost {n} moves, longest decision {t} ms, winnable (solved in {t} ms)", "won 1 of 2 (50.0 %)",
+          "won 1 of 2 winnable (50.0 %); 0 not winnable, 0 unknown",
+          "decision time: median {t} ms, 99th percentile {t} ms, worst {t} ms over {n} decisions"}},
         {{"winrate", "--seeds", "4-5", "--brain", "2"},
-         {R"(4 won \d+ moves, longest decision [0-9.]+ ms)",
-          R"(5 won \d+ moves, longest decision [0-9.]+ ms)", R"(won 2 of 2 \(100\.0 %\))",
-          R"(decision time: median [0-9.]+ ms, 99th percentile [0-9.]+ ms, worst [0-9.]+ ms over \d+ decisions)"}},
+         {"4 won {n} moves, longest decision {t} ms", "5 won {n} moves, longest decision {t} ms",
+          "won 2 of 2 (100.0 %)",
+          "decision time: median {t} ms, 99th percentile {t} ms, worst {t} ms over {n} decisions"}},
         // Seed 9 with no cell cannot be won at all.
         {{"winrate", "--seeds", "9-9", "--cells", "0", "--brain", "2", "--limit", "2000"},
-         {R"(9 lost \d+ moves, longest decision [0-9.]+ ms, not winnable \(solved in [0-9.]+ ms\))",
-          R"(won 0 of 1 \(0\.0 %\))", R"(won 0 of 0 winnable \(0\.0 %\); 1 not winnable, 0 unknown)",
-          R"(decision time: median [0-9.]+ ms, 99th percentile [0-9.]+ ms, worst [0-9.]+ ms over \d+ decisions)"}},
+         {"9 lost {n} moves, longest decision {t} ms, not winnable (solved in {t} ms)", "won 0 of 1 (0.0 %)",
+          "won 0 of 0 winnable (0.0 %); 1 not winnable, 0 unknown",
+          "decision time: median {t} ms, 99th percentile {t} ms, worst {t} ms over {n} decisions"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[2] + " " + c.args[4]);
@@ -178,7 +204,7 @@ TEST(CommandLine, WinrateLinesAndSummary) {
         std::size_t n = 0;
         while (std::getline(out, line)) {
             ASSERT_LT(n, c.lines.size()) << "unexpected line: " << line;
-            EXPECT_TRUE(std::regex_match(line, std::regex(c.lines[n]))) << line;
+            EXPECT_TRUE(HasShape(line, c.lines[n])) << line << "\n  is not shaped like\n" << c.lines[n];
             ++n;
         }
         EXPECT_EQ(n, c.lines.size());
