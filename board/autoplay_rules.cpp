@@ -46,8 +46,7 @@ StopReason AutoplayRules::ProgressTick(Board& board, int cycles) {
         board.m_gameFinished = false;
         return StopReason::GameEnded;
     }
-    const auto window = CurrentDesktop().GetWindow(board.m_lastGameWnd);
-    if (!window || !window->visible || window->minimised) {
+    if (!IsWindowShown(board.m_lastGameWnd)) {
         board.m_gameFinished = false;
         return StopReason::WindowLost;
     }

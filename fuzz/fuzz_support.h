@@ -25,12 +25,11 @@ inline std::string ScratchFile(const std::string& name) {
         std::string pattern = (base / "twinfold-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
         return pattern;
     }();
-    static const bool removedAtExit = std::atexit([] {
-                                          std::error_code error;
-                                          std::filesystem::remove_all(folder, error);
-                                      }) == 0;
-    static_cast<void>(removedAtExit);
     return folder + "/" + name;
 }

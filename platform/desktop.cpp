@@ -85,6 +85,13 @@ bool IsWindow(WindowId id) {
     return id != kNoWindow && CurrentDesktop().GetWindow(id).has_value();
 }
 
+bool IsWindowShown(WindowId id) {
+    if (id == kNoWindow)
+        return false;
+    const auto info = CurrentDesktop().GetWindow(id);
+    return info && info->visible && !info->minimised;
+}
+
 bool GetWindowRect(WindowId id, Rect& r) {
     if (id == kNoWindow)
         return false;

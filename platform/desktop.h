@@ -147,5 +147,7 @@ private:
 
 // Small conveniences on the current desktop.
 bool IsWindow(WindowId id);
+// The window is there, mapped and not minimised.
+bool IsWindowShown(WindowId id);
 // The window's outer rectangle; false (and `r` untouched) when the window is gone.
 bool GetWindowRect(WindowId id, Rect& r);

@@ -328,8 +328,7 @@ void MainController::OnKeepFront() {
     // A game window the user has minimised stays so: asking for it to be active would bring it back on
     // most window managers, before the window rule has seen it minimised and stopped autoplay.
     const WindowId game = m_board.m_lastGameWnd;
-    const auto window = CurrentDesktop().GetWindow(game);
-    if (window && window->visible && !window->minimised)
+    if (IsWindowShown(game))
         CurrentDesktop().Activate(game);
 }
 

@@ -372,34 +372,30 @@ void CTwinfoldDlg::showEvent(QShowEvent* event) {
         return;
     m_shownOnce = true;
     PlaceAtRightEdge();
-    PlaceOnceFramed(0);
+    PlaceOnceFramed(kFrameWaitMs);
 }
 
-void CTwinfoldDlg::PlaceOnceFramed(int waitedMs) {
-    const QWindow* handle = windowHandle();
-    if (waitedMs > 0 && ((handle && !handle->frameMargins().isNull()) || waitedMs >= kFrameWaitMs)) {
-        PlaceAtRightEdge();
-        return;
-    }
-    QTimer::singleShot(kReplaceAfterMs, this,
-                       [this, waitedMs] { PlaceOnceFramed(waitedMs + kReplaceAfterMs); });
+void CTwinfoldDlg::PlaceOnceFramed(int leftMs) {
+    QTimer::singleShot(kReplaceAfterMs, this, [this, leftMs] {
+        const int left = leftMs - kReplaceAfterMs;
+        if (!windowHandle()->frameMargins().isNull() || left <= 0)
+            PlaceAtRightEdge();
+        else
+            PlaceOnceFramed(left);
+    });
 }
 
 void CTwinfoldDlg::PlaceAtRightEdge() {
     // The frame as the window system has it: the widget's own copy is refreshed only when the window
     // moves, so a window manager that frames the window where it stands leaves that copy empty.
     QWindow* handle = windowHandle();
-    const QRect frame = handle ? handle->frameGeometry() : frameGeometry();
+    const QRect frame = handle->frameGeometry();
     const QRect area = screen()->availableGeometry();
     const Point at = window_layout::RightEdgePlace(
         {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()},
         {frame.width(), frame.height()});
-    if (frame.topLeft() == QPoint(at.x, at.y))
-        return;
-    if (handle)
+    if (frame.topLeft() != QPoint(at.x, at.y))
         handle->setFramePosition({at.x, at.y});
-    else
-        move(at.x, at.y);
 }
 
 void CTwinfoldDlg::closeEvent(QCloseEvent* event) {

@@ -103,8 +103,9 @@ private:
         Sync();
     }
     void PlaceAtRightEdge();
-    // Places the window again once the window manager has framed it, looking every so often.
-    void PlaceOnceFramed(int waitedMs);
+    // Places the window again once the window manager has framed it, looking every half second for
+    // at most `leftMs`. Only while shown: a shown window has its window handle.
+    void PlaceOnceFramed(int leftMs);
     void BuildMenus();
     void CreateTrayIcon();
     // The tray icon and the start-up sound follow the settings just applied.

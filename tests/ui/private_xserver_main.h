@@ -14,8 +14,7 @@ struct PrivateXServerOptions {
 
 // The body of such a binary's main(): brings up the server, points Qt's xcb platform at it without a
 // session bus (so that the tray icon is the X11 embedded kind that trayer hosts) and runs the tests,
-// with `server` set while they run. Listing the tests needs no server. When the tests fail and the
-// server, its window manager or a program it started has died, or the server cannot be had, they run
-// once more on a fresh server, after a line that says what broke.
+// with `server` set while they run. Listing the tests needs no server. When tests fail, it also says
+// which of the server's programs had died, if any.
 int RunTestsOnPrivateXServer(int argc, char** argv, const PrivateXServerOptions& options,
                              CXvfbServer*& server);

@@ -5,6 +5,7 @@
 #include "platform/x11/x11_desktop.h"
 #include "tests/ui/private_xserver_main.h"
 #include "tests/ui/temp_folder.h"
+#include "tests/xserver/xcb_support.h"
 #include "tests/xserver/xvfb_server.h"
 #include "ui/system_tray.h"
 #include "ui/twinfold_dlg.h"
@@ -23,27 +24,11 @@ namespace {
 
 CXvfbServer* s_server = nullptr;
 
-// A reply from the X server, freed with it.
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> Own(T* reply) {
-    return Reply<T>(reply, &std::free);
-}
-
 // A connection of the test's own to the private server.
 using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
 
 Connection Connect() {
     return Connection(xcb_connect(s_server->Display().c_str(), nullptr), &xcb_disconnect);
-}
-
-xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name) {
-    const auto atom = Own(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
-        nullptr));
-    return atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 xcb_window_t WindowId(const QWidget& window) {
@@ -59,13 +44,13 @@ void AskToMinimise(const QWidget& window) {
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = WindowId(window);
-    message.type = Atom(connection.get(), "WM_CHANGE_STATE");
+    message.type = InternAtom(connection.get(), "WM_CHANGE_STATE");
     message.data.data32[0] = XCB_ICCCM_WM_STATE_ICONIC;
     xcb_send_event(connection.get(), 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     // A round trip before the connection closes: closed at once, it may take the request with it.
-    Own(xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr));
+    RoundTrip(connection.get());
 }
 
 // What the X server says of `window`'s frame, for a failure's message: whether the window manager has
@@ -75,11 +60,11 @@ std::string FrameFacts(const QWidget& window) {
     const xcb_window_t id = WindowId(window);
     std::string facts = "gone from the server";
     if (const auto tree =
-            Own(xcb_query_tree_reply(connection.get(), xcb_query_tree(connection.get(), id), nullptr)))
+            OwnReply(xcb_query_tree_reply(connection.get(), xcb_query_tree(connection.get(), id), nullptr)))
         facts = tree->parent == tree->root ? "a child of the root" : "reparented";
-    const auto extents = Own(xcb_get_property_reply(
+    const auto extents = OwnReply(xcb_get_property_reply(
         connection.get(),
-        xcb_get_property(connection.get(), 0, id, Atom(connection.get(), "_NET_FRAME_EXTENTS"),
+        xcb_get_property(connection.get(), 0, id, InternAtom(connection.get(), "_NET_FRAME_EXTENTS"),
                          XCB_ATOM_CARDINAL, 0, 4),
         nullptr));
     facts += ", frame extents";

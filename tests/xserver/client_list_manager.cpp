@@ -1,8 +1,8 @@
 #include "tests/xserver/client_list_manager.h"
 
+#include "tests/xserver/xcb_support.h"
+
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 
 CClientListManager::CClientListManager(const std::string& display) {
     m_connection = xcb_connect(display.c_str(), nullptr);
@@ -53,10 +53,5 @@ void CClientListManager::Publish() {
 }
 
 xcb_atom_t CClientListManager::Atom(const char* name) {
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(
-            m_connection,
-            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    return InternAtom(m_connection, name);
 }

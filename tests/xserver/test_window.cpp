@@ -1,19 +1,11 @@
 #include "tests/xserver/test_window.h"
 
+#include "tests/xserver/xcb_support.h"
 #include "tests/xserver/xvfb_server.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <xcb/xcb_icccm.h>
-
-namespace {
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-} // namespace
 
 CTestWindow::CTestWindow(const std::string& display, const Setup& setup)
     : m_width(setup.width), m_height(setup.height) {
@@ -83,8 +75,7 @@ void CTestWindow::SetPicture(const CExtBitmap& picture) {
     xcb_free_gc(m_connection, gc);
     xcb_change_window_attributes(m_connection, m_window, XCB_CW_BACK_PIXMAP, &m_pixmap);
     xcb_clear_area(m_connection, 0, m_window, 0, 0, 0, 0);
-    Reply<xcb_get_input_focus_reply_t> sync(
-        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr), &std::free);
+    RoundTrip(m_connection);
 }
 
 bool CTestWindow::Map() {
@@ -110,8 +101,7 @@ void CTestWindow::Destroy() {
     if (!Ok())
         return;
     xcb_destroy_window(m_connection, m_window);
-    Reply<xcb_get_input_focus_reply_t> sync(
-        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr), &std::free);
+    RoundTrip(m_connection);
 }
 
 void CTestWindow::Move(int x, int y) {
@@ -125,10 +115,8 @@ void CTestWindow::Move(int x, int y) {
 bool CTestWindow::ScreenOrigin(int& x, int& y) {
     if (!Ok())
         return false;
-    Reply<xcb_translate_coordinates_reply_t> r(
-        xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, m_window, m_root, 0, 0), nullptr),
-        &std::free);
+    const auto r = OwnReply(xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, m_window, m_root, 0, 0), nullptr));
     if (!r)
         return false;
     x = r->dst_x;
@@ -137,12 +125,7 @@ bool CTestWindow::ScreenOrigin(int& x, int& y) {
 }
 
 xcb_atom_t CTestWindow::Atom(const char* name) {
-    Reply<xcb_intern_atom_reply_t> r(
-        xcb_intern_atom_reply(
-            m_connection,
-            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
-        &std::free);
-    return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    return InternAtom(m_connection, name);
 }
 
 void CTestWindow::Iconify() {
@@ -202,12 +185,10 @@ const std::vector<CTestWindow::InputEvent>& CTestWindow::WaitForInput(std::size_
 std::uint8_t CTestWindow::Keycode(std::uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
     const int count = setup->max_keycode - setup->min_keycode + 1;
-    Reply<xcb_get_keyboard_mapping_reply_t> map(
-        xcb_get_keyboard_mapping_reply(
-            m_connection,
-            xcb_get_keyboard_mapping(m_connection, setup->min_keycode, static_cast<std::uint8_t>(count)),
-            nullptr),
-        &std::free);
+    const auto map = OwnReply(xcb_get_keyboard_mapping_reply(
+        m_connection,
+        xcb_get_keyboard_mapping(m_connection, setup->min_keycode, static_cast<std::uint8_t>(count)),
+        nullptr));
     if (!map)
         return 0;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());

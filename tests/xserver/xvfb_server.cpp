@@ -1,5 +1,7 @@
 #include "tests/xserver/xvfb_server.h"
 
+#include "tests/xserver/xcb_support.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -119,22 +121,21 @@ CXvfbServer::~CXvfbServer() {
         Stop(m_server.pid);
 }
 
-const std::string& CXvfbServer::Ended(Child& child) {
+const std::string& CXvfbServer::Child::Ended() {
     int status = 0;
-    if (child.pid <= 0 || !child.ended.empty() || waitpid(child.pid, &status, WNOHANG) != child.pid)
-        return child.ended;
-    child.ended = WIFSIGNALED(status)
-                      ? child.name + " was ended by signal " + std::to_string(WTERMSIG(status))
-                      : child.name + " ended with status " + std::to_string(WEXITSTATUS(status));
-    if (const std::string words = child.LastWords(); !words.empty())
-        child.ended += ", saying \"" + words + "\"";
-    return child.ended;
+    if (pid <= 0 || !ended.empty() || waitpid(pid, &status, WNOHANG) != pid)
+        return ended;
+    ended = WIFSIGNALED(status) ? name + " was ended by signal " + std::to_string(WTERMSIG(status))
+                                : name + " ended with status " + std::to_string(WEXITSTATUS(status));
+    if (const std::string words = LastWords(); !words.empty())
+        ended += ", saying \"" + words + "\"";
+    return ended;
 }
 
 std::string CXvfbServer::Gone() {
-    std::string gone = Ended(m_server);
+    std::string gone = m_server.Ended();
     for (const auto& child : m_children)
-        if (const std::string& ended = Ended(*child); !ended.empty())
+        if (const std::string& ended = child->Ended(); !ended.empty())
             gone += (gone.empty() ? "" : "; ") + ended;
     return gone;
 }
@@ -180,24 +181,18 @@ bool CXvfbServer::WaitForWindowManager() {
     // openbox maps windows before it has announced its conventions, and map requests made while it
     // starts can get lost. It is ready once it has framed a probe window (the probe's parent is no longer
     // the root) and published _NET_SUPPORTED; the map request is repeated until then.
-    static const char kSupported[] = "_NET_SUPPORTED";
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> supported(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kSupported - 1, kSupported), nullptr),
-        &std::free);
-    if (!supported)
+    const xcb_atom_t supported = InternAtom(c, "_NET_SUPPORTED");
+    if (supported == XCB_ATOM_NONE)
         return false;
     const xcb_window_t probe = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
     const auto managed = [&] {
-        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-            xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr), &std::free);
-        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, probe), nullptr), &std::free);
-        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> list(
-            xcb_get_property_reply(
-                c, xcb_get_property(c, 0, screen->root, supported->atom, XCB_ATOM_ATOM, 0, 1), nullptr),
-            &std::free);
+        const auto tree = OwnReply(xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr));
+        const auto attributes =
+            OwnReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, probe), nullptr));
+        const auto list = OwnReply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, screen->root, supported, XCB_ATOM_ATOM, 0, 1), nullptr));
         return tree && tree->parent != screen->root && attributes &&
                attributes->map_state == XCB_MAP_STATE_VIEWABLE && list &&
                xcb_get_property_value_length(list.get()) > 0;

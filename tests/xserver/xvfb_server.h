@@ -41,8 +41,7 @@ public:
 
     // Which of the server, the window manager and the spawned programs have ended, and how, with the
     // last line each wrote to its error output ("openbox ended with status 1, saying \"...\""); empty
-    // while all run. For a failing test's message: a helper that died
-    // explains what no timeout would.
+    // while all run. For a failing test's message: a helper that died explains what no timeout would.
     std::string Gone();
 
 private:
@@ -57,14 +56,14 @@ private:
         Child& operator=(const Child&) = delete;
         // The last line it wrote to its error output.
         std::string LastWords() const;
+        // Reaps the program if it has ended; how it ended (with its last words), or empty while it runs.
+        const std::string& Ended();
 
         std::string name;
         pid_t pid = 0;
         int said = -1;
         std::string ended; // how it ended, once reaped: its pid is not ours to signal any more
     };
-    // Reaps `child` if it has ended; how it ended (with its last words), or empty while it runs.
-    static const std::string& Ended(Child& child);
 
     std::string m_display;
     std::string m_error;
