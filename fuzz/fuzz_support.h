@@ -15,21 +15,33 @@ inline void Require(bool condition) {
         std::abort();
 }
 
-// The path of `name` in the process's scratch folder, made on first use.
-inline std::string ScratchFile(const std::string& name) {
-    static const std::string folder = [] {
+// A folder of the process's own, made when first asked for and removed with everything in it at exit.
+class ScratchFolder {
+public:
+    ScratchFolder() {
         std::error_code error;
         const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
                                                ? std::filesystem::path("/dev/shm")
                                                : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "twinfold-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
+        m_path = (base / "twinfold-fuzz-XXXXXX").string();
+        if (::mkdtemp(m_path.data()) == nullptr)
             std::abort();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        });
-        return pattern;
-    }();
-    return folder + "/" + name;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// The path of `name` in the process's scratch folder.
+inline std::string ScratchFile(const std::string& name) {
+    static const ScratchFolder folder;
+    return folder.File(name);
 }
