@@ -212,7 +212,7 @@ void SetConfigNoticeSink(std::function<void(const std::string&)> sink) {
     s_noticeSaid = false;
 }
 
-CConfig::CConfig() : m_filePath(ResolvePath(GetProgramFolder(), "Twinfold.ini")) {}
+CConfig::CConfig() : m_filePath(GetSettingsFilePath()) {}
 
 CConfig::CConfig(std::string filePath) : m_filePath(std::move(filePath)) {}
 

@@ -34,7 +34,8 @@ private:
 // write is not reported.
 class CConfig {
 public:
-    // The file "Twinfold.ini" in the folder of the running program.
+    // The running program's settings file (GetSettingsFilePath: beside the program, or the user's own
+    // copy of the shipped defaults).
     CConfig();
     explicit CConfig(std::string filePath);
     virtual ~CConfig() = default;
