@@ -15,6 +15,7 @@
 
 namespace {
 
+// After the version line.
 const char* const kMakerNotice = "Written by the Twinfold Aide developers.\n"
                                  "A helper for the browser game Twinfold Solitaire.";
 // Broken by hand: a label that wraps by itself makes the dialog's fixed size guess its height wrong.
@@ -75,7 +76,10 @@ CAboutDlg::CAboutDlg(UrlOpener& opener, const std::string& programFolder, QWidge
     picture->setPixmap(QPixmap(QString::fromUtf8(icon::kProgram)));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     auto* product = new QLabel(QString::fromUtf8(kProductLine), this);
-    auto* maker = new QLabel(QString::fromUtf8(kMakerNotice), this);
+    auto* maker = new QLabel(QString("Version %1. ").arg(QString::fromUtf8(TWINFOLD_VERSION)) +
+                                 QString::fromUtf8(kMakerNotice),
+                             this);
+    maker->setObjectName("makerNotice");
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Vertical, this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
 

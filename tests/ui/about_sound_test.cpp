@@ -71,6 +71,11 @@ TEST(AboutBox, ProductLineAndNoticesInTheSmallFont) {
     for (auto* label : about.findChildren<QLabel*>())
         productLine = productLine || label->text() == "Twinfold Aide 2.3 - Zorvik version";
     EXPECT_TRUE(productLine);
+    // The version is the project's, the one --version prints.
+    auto* maker = about.findChild<QLabel*>("makerNotice");
+    ASSERT_NE(maker, nullptr);
+    EXPECT_TRUE(maker->text().startsWith(QString("Version %1. ").arg(TWINFOLD_PROJECT_VERSION)))
+        << maker->text().toStdString();
     for (const char* name : {"copyNotice", "namesNotice"}) {
         auto* notice = about.findChild<QLabel*>(name);
         ASSERT_NE(notice, nullptr);
