@@ -29,7 +29,7 @@ constexpr const char* kProgram = "twinfold-aide";
 constexpr long kSearchNodeBudget = 1'000'000;
 
 constexpr const char* kUsage = R"(Usage: twinfold-aide [--start] [--trace FILE]
-       twinfold-aide COMMAND [ARGUMENTS]
+  or:  twinfold-aide COMMAND [ARGUMENTS]
 
 Without a command, opens the main window beside the game: Start/Stop, Show Hint, Play Hint and the
 board the program reads. --start presses Start once the game is located; --trace writes one line

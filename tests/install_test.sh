@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks that everything lands where the README says, that
-# the installed program runs from its link, and that a reinstall keeps the user's settings file.
+# the installed program runs from its link, and that a reinstall keeps the user's settings file beside
+# the program.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build="$1"
@@ -18,7 +19,13 @@ expected=(
     share/twinfold-aide/practice/index.html
     share/twinfold-aide/practice/style.css
     share/twinfold-aide/practice/twinfold.js
+    share/twinfold-aide/Twinfold.ini
     share/applications/twinfold-aide.desktop
+    share/man/man1/twinfold-aide.1.gz
+    share/bash-completion/completions/twinfold-aide
+    share/metainfo/org.example.twinfold_aide.metainfo.xml
+    share/doc/twinfold-aide/copyright
+    share/doc/twinfold-aide/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/twinfold-aide.png")
@@ -37,6 +44,9 @@ if [ "$(readlink -f "$prefix/bin/twinfold-aide")" != "$(readlink -f "$prefix/lib
     status=1
 fi
 "$prefix/bin/twinfold-aide" --version >/dev/null || { echo "the installed program does not run"; status=1; }
+# The settings file beside the program starts as the shipped defaults.
+cmp -s "$prefix/lib/twinfold-aide/Twinfold.ini" "$prefix/share/twinfold-aide/Twinfold.ini" ||
+    { echo "the settings file beside the program is not the shipped one"; status=1; }
 grep -q 'id="feedback"' "$prefix/share/twinfold-aide/guide.html" || { echo "the guide has no feedback section"; status=1; }
 grep -q '^Exec=twinfold-aide$' "$prefix/share/applications/twinfold-aide.desktop" || { echo "bad desktop entry"; status=1; }
 
