@@ -57,18 +57,22 @@ export async function waitFor(what, test, timeoutMs = 30000) {
 export class AideWindow {
   // Starts the program in a folder of its own (its settings file lies beside it) with `settings` as
   // that file and a trace; `env` adds to (or, with undefined, removes from) the desktop's environment.
-  constructor(desktop, { settings = '', args = [], env = {} } = {}) {
+  // With `installed`, the program at that path runs where it lies, with the settings it finds there.
+  constructor(desktop, { settings = '', args = [], env = {}, installed } = {}) {
     this.env = desktop.env;
     this.folder = mkdtempSync(join(tmpdir(), 'twinfold-window-'));
-    const copy = join(this.folder, 'twinfold-aide');
-    execFileSync('cp', [program, copy]);
-    // The tests stay off the network: unless a test serves announcements itself, the news ticker asks a
-    // closed port on this machine instead of the program's own address.
-    const offline = /^\[TICKER\]/im.test(settings) ? '' : '\n[TICKER]\nAddress=http://127.0.0.1:9/ticker.txt\n';
-    writeFileSync(join(this.folder, 'Twinfold.ini'), settings + offline);
+    let copy = installed;
+    if (!installed) {
+      copy = join(this.folder, 'twinfold-aide');
+      execFileSync('cp', [program, copy]);
+      // The tests stay off the network: unless a test serves announcements itself, the news ticker asks
+      // a closed port on this machine instead of the program's own address.
+      const offline = /^\[TICKER\]/im.test(settings) ? '' : '\n[TICKER]\nAddress=http://127.0.0.1:9/ticker.txt\n';
+      writeFileSync(join(this.folder, 'Twinfold.ini'), settings + offline);
+      this.settingsPath = join(this.folder, 'Twinfold.ini');
+    }
     this.tracePath = join(this.folder, 'trace.txt');
     this.output = '';
-    this.settingsPath = join(this.folder, 'Twinfold.ini');
     this.child = spawn(copy, ['--trace', this.tracePath, ...args], {
       env: Object.fromEntries(Object.entries({ ...this.env, HOME: this.folder, ...env })
         .filter(([, value]) => value !== undefined)),
