@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -20,6 +20,16 @@ bool IsSet(const char* value) {
 bool IsFile(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
+}
+
+// Makes `folder` and the folders above it that are missing, each for its owner only, as the base
+// directory specification asks of the configuration folder.
+void MakeFolders(const std::string& folder) {
+    std::error_code error;
+    if (folder.empty() || std::filesystem::exists(folder, error))
+        return;
+    MakeFolders(GetFolderOf(folder));
+    ::mkdir(folder.c_str(), 0700);
 }
 
 } // namespace
@@ -82,7 +92,7 @@ std::string PrepareSettingsFile(const SettingsPlace& place) {
     // neither sees half a file nor loses one that the other made first.
     const std::string folder = GetFolderOf(place.file);
     const std::string part = ResolvePath(folder, ".Twinfold.ini.new" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder, error);
+    MakeFolders(folder);
     std::filesystem::remove(part, error);
     bool made = !error && std::filesystem::copy_file(place.defaults, part, error) && !error;
     if (made) {

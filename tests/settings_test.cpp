@@ -623,6 +623,9 @@ TEST(SettingsPlace, FirstStartCopiesTheShippedFile) {
     EXPECT_EQ(ReadFile(tree.own), shipped);
     const auto mode = fs::status(tree.own).permissions() & fs::perms::all;
     EXPECT_EQ(mode, fs::perms::owner_read | fs::perms::owner_write);
+    // The folders it made are the user's alone.
+    for (const std::string& folder : {tree.home + "/.config", tree.home + "/.config/twinfold-aide"})
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
     // The copy's temporary name is gone.
     EXPECT_EQ(std::distance(fs::directory_iterator(GetFolderOf(tree.own)), fs::directory_iterator()), 1);
 
