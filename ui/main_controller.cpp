@@ -250,6 +250,8 @@ void MainController::OnProgress() {
         RefreshView();
     if (result.stop == StopReason::WorkerFailed)
         ShowNotice(m_session.Problem());
+    if (result.stop == StopReason::UserPressed)
+        ShowNotice("Autoplay stopped: the mouse button was pressed while it clicked");
     if (result.stop != StopReason::None)
         Stop(StopReasonText(result.stop)); // the session has stopped the worker already
     ShowBoardStatus();

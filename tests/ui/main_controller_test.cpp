@@ -192,7 +192,7 @@ TEST_F(AutoplayControllerTest, PlayTimeStopsOnTheFirstClockTickPastItsSpan) {
     }
 }
 
-TEST_F(AutoplayControllerTest, HoldingTheButtonStillStopsAndItsClockOutlivesStopAndStart) {
+TEST_F(AutoplayControllerTest, HoldingTheButtonStillForThreeSecondsStops) {
     Open();
     Start();
     desktop.MovePointer({500, 500});
@@ -203,14 +203,22 @@ TEST_F(AutoplayControllerTest, HoldingTheButtonStillStopsAndItsClockOutlivesStop
         Tick();
     EXPECT_TRUE(State().running);
 
-    controller->OnStartStop();
+    Tick();
+    EXPECT_FALSE(State().running) << "three seconds still";
+    EXPECT_EQ(NotesWith(session, "the mouse button was held down"), 1);
+
+    // The button is sampled on every tick, with or without a worker cycle: a hold that begins after
+    // the button was seen up is timed from then, even where the last hold ended.
     desktop.HoldButton(CFakeDesktop::Button::Left, false);
     Start();
     desktop.HoldButton(CFakeDesktop::Button::Left, true);
-    desktop.MovePointer({590, 505}); // within 15 pixels of where the hold began
-    Tick();
-    EXPECT_FALSE(State().running) << "Start kept the hold's anchor and clock: three seconds are up";
-    EXPECT_EQ(NotesWith(session, "the mouse button was held down"), 1);
+    desktop.MovePointer({590, 505}); // within 15 pixels of where the last hold was
+    for (int t = 0; t < 14; ++t)
+        Tick(0);
+    EXPECT_TRUE(State().running) << "2.8 seconds";
+    Tick(0);
+    EXPECT_FALSE(State().running) << "three seconds, and no worker cycle needed";
+    EXPECT_EQ(NotesWith(session, "the mouse button was held down"), 2);
 }
 
 TEST_F(AutoplayControllerTest, AWorkerThatFailsStopsAutoplayAndSaysWhy) {
