@@ -272,36 +272,62 @@ TEST_F(AutoplayControllerTest, TheStopKeyStopsAutoplayFromAnywhere) {
 }
 
 struct StopKeyCase {
-    const char* setting; // the StopKey line, or nullptr for none
-    bool takenElsewhere;
-    const char* grabbed; // the chord in force, or nullptr
-    const char* notice;  // what the status line says once, or nullptr
+    const char* setting;                     // the StopKey line, or nullptr for none
+    std::vector<const char*> takenElsewhere; // chords another program holds
+    const char* grabbed;                     // the chord in force, or nullptr
+    const char* notice;                      // what the status line says, or nullptr
+    bool lasting;                            // the notice stays until read
 };
 
-TEST_F(AutoplayControllerTest, AStopKeyThatCannotBeHadIsSaidOnce) {
+TEST_F(AutoplayControllerTest, ATakenStopKeyFallsBackAndWhatHappenedIsSaid) {
     const StopKeyCase cases[] = {
-        {nullptr, false, "Ctrl+Alt+S", nullptr},
-        {"StopKey=Super+F9", false, "Super+F9", nullptr},
-        {"StopKey=", false, nullptr, nullptr},
-        {nullptr, true, nullptr, "Ctrl+Alt+S is taken by another program: no stop key"},
-        {"StopKey=S", false, nullptr, "StopKey=S is not a key chord such as Ctrl+Alt+S: no stop key"},
+        {nullptr, {}, "Ctrl+Alt+S", nullptr, false},
+        {"StopKey=Super+F9", {}, "Super+F9", nullptr, false},
+        {"StopKey=", {}, nullptr, nullptr, false},
+        {nullptr,
+         {"Ctrl+Alt+S"},
+         "Ctrl+Alt+Shift+S",
+         "Ctrl+Alt+S is taken by another program: the stop key is Ctrl+Alt+Shift+S",
+         false},
+        {nullptr,
+         {"Ctrl+Alt+S", "Ctrl+Alt+Shift+S"},
+         "Super+Escape",
+         "Ctrl+Alt+S is taken by another program: the stop key is Super+Escape",
+         false},
+        {"StopKey=Super+F9",
+         {"Super+F9", "Ctrl+Alt+Shift+S", "Super+Escape"},
+         "Pause",
+         "Super+F9 is taken by another program: the stop key is Pause",
+         false},
+        {nullptr,
+         {"Ctrl+Alt+S", "Ctrl+Alt+Shift+S", "Super+Escape", "Pause"},
+         nullptr,
+         "No stop key: Ctrl+Alt+S is taken by another program; Ctrl+Alt+Shift+S is taken by another "
+         "program; Super+Escape is taken by another program; Pause is taken by another program",
+         true},
+        {"StopKey=S", {}, nullptr, "StopKey=S is not a key chord such as Ctrl+Alt+S: no stop key", false},
     };
     for (const StopKeyCase& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "(default)");
         CFakeDesktop other;
         ScopedDesktop otherScope(other);
-        if (c.takenElsewhere)
-            other.TakeChordElsewhere(*ParseKeyChord("Ctrl+Alt+S"));
+        for (const char* taken : c.takenElsewhere)
+            other.TakeChordElsewhere(*ParseKeyChord(taken));
         settings.Write(std::string("[OPTIONS]\n") + (c.setting ? c.setting : "") + "\n");
         FakeHost otherHost(other);
         MainController mc(session, settings.config, otherHost, {});
         mc.Open();
         EXPECT_EQ(mc.StopKey() ? mc.StopKey()->Text() : "", c.grabbed ? c.grabbed : "");
-        EXPECT_EQ(other.GrabbedStopKey().has_value(), c.grabbed != nullptr);
+        EXPECT_EQ(other.GrabbedStopKey(), c.grabbed ? ParseKeyChord(c.grabbed) : std::nullopt);
         if (c.notice) {
             EXPECT_EQ(mc.State().panes[0], c.notice);
+            EXPECT_EQ(NotesWith(session, c.notice), 1) << "in the trace too";
             mc.ApplySettings(false);
             otherHost.Advance(mc, MainController::kNoticeMs + MainController::kIdleHintMs);
+            if (c.lasting) {
+                EXPECT_EQ(mc.State().panes[0], c.notice) << "stays until read";
+                mc.NoticeRead();
+            }
             EXPECT_EQ(mc.State().panes[0], "Game Not Found") << "said once, then the status again";
         } else {
             EXPECT_EQ(mc.State().panes[0], "Game Not Found");
@@ -309,6 +335,19 @@ TEST_F(AutoplayControllerTest, AStopKeyThatCannotBeHadIsSaidOnce) {
         const bool named = mc.State().start.toolTip.find(c.grabbed ? c.grabbed : "Ctrl") != std::string::npos;
         EXPECT_EQ(named, c.grabbed != nullptr) << mc.State().start.toolTip;
     }
+}
+
+// A fallback stop key stops autoplay as the chosen one would.
+TEST_F(AutoplayControllerTest, TheFallbackStopKeyStopsAutoplay) {
+    desktop.TakeChordElsewhere(*ParseKeyChord("Ctrl+Alt+S"));
+    Open();
+    const KeyChord fallback = *ParseKeyChord("Ctrl+Alt+Shift+S");
+    ASSERT_EQ(desktop.GrabbedStopKey(), fallback);
+    Start();
+    desktop.PressChord(fallback);
+    Tick(0);
+    EXPECT_FALSE(State().running);
+    EXPECT_EQ(NotesWith(session, "the stop key Ctrl+Alt+Shift+S was pressed"), 1);
 }
 
 TEST_F(AutoplayControllerTest, AutoStartPressesStartOnceTheGameIsLocated) {
