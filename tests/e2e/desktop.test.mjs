@@ -1,7 +1,8 @@
 // The program never fights the user for the mouse or the desktop, tried with real input on a private X
 // server against the practice table in Chromium: a window kept above part of the table takes no press
 // and autoplay waits until it goes; a press of the user's that comes while the program's pointer is on
-// its way is left alone and stops autoplay.
+// its way is left alone and stops autoplay; with Ctrl+Alt+S held by another program the fallback stop
+// key stops autoplay; a second copy leaves the first one playing.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -11,6 +12,7 @@ import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { pathToFileURL } from 'node:url';
 import { XDesktop, program, root, run } from './xdesktop.mjs';
+import { AideWindow } from './aide-window.mjs';
 
 const xUser = process.env.TWINFOLD_X_USER ?? join(root, 'build', 'tests', 'x-user');
 const TABLE = pathToFileURL(join(root, 'practice', 'index.html')).href + '?seed=57&autostart=1';
@@ -114,4 +116,53 @@ test('a press of the user\'s while the pointer is on its way is left alone and s
     const code = await Promise.race([play.exited, sleep(10000).then(() => 'still running')]);
     assert.equal(code, 0, play.text);
     assert.match(play.text, /stopped: the mouse button was pressed/);
+  }));
+
+// The window, started and playing the table; returns it once autoplay runs.
+async function playingWindow(desktop, page) {
+  const aide = new AideWindow(desktop, { settings: '[OPTIONS]\nPlaySpeed=200\n' });
+  await waitFor('the game located', () => aide.trace().some((l) => l.split(' | ')[2] !== '-'), 30000);
+  await aide.locate();
+  aide.click('start');
+  await waitFor('autoplay', () => aide.notes('autoplay started') === 1, 10000);
+  const moves = (await page.evaluate(() => window.twinfold.state())).moves;
+  await waitFor('a move', async () => (await page.evaluate(() => window.twinfold.state())).moves > moves, 30000);
+  return aide;
+}
+
+test('with Ctrl+Alt+S held by another program, the fallback stop key stops autoplay', { timeout: 180000 },
+  () => withTable(async ({ desktop, page, env, programs }) => {
+    const other = spawn(xUser, ['grab-key'], { env, stdio: ['ignore', 'pipe', 'ignore'] });
+    programs.push(other);
+    await new Promise((resolve) => other.stdout.once('data', resolve));
+    const aide = await playingWindow(desktop, page);
+    try {
+      assert.equal(aide.notes('Ctrl+Alt+S is taken by another program: the stop key is Ctrl+Alt+Shift+S'), 1,
+        aide.trace().join('\n'));
+      execFileSync('xdotool', ['key', 'ctrl+alt+shift+s'], { env: desktop.env });
+      await waitFor('the stop', () => aide.notes('the stop key Ctrl+Alt+Shift+S was pressed') === 1, 10000);
+    } finally {
+      await aide.close();
+    }
+  }));
+
+test('a second copy brings the first to the front and exits; the first keeps playing', { timeout: 180000 },
+  () => withTable(async ({ desktop, page, env }) => {
+    const aide = await playingWindow(desktop, page);
+    try {
+      for (const args of [[], ['play']]) {
+        const second = await run(program, args, env, 15000);
+        assert.notEqual(second.signal, 'SIGINT', `the second copy (${args}) did not exit by itself`);
+        assert.equal(second.code, args.length ? 1 : 0, second.stderr);
+        assert.equal(second.stderr.split('\n').filter((l) => l.startsWith('twinfold-aide:')).length, 1,
+          second.stderr);
+        assert.match(second.stderr, args.length ? /window runs on this display/ : /already running on this display/);
+      }
+      const moves = (await page.evaluate(() => window.twinfold.state())).moves;
+      await waitFor('the first copy\'s next move', async () =>
+        (await page.evaluate(() => window.twinfold.state())).moves > moves, 30000);
+      assert.equal(aide.notes('autoplay stopped'), 0, 'the first copy plays on');
+    } finally {
+      await aide.close();
+    }
   }));
