@@ -298,7 +298,9 @@ void MainController::OnRescan() {
             m_host.SetTimer(TimerId::Rescan, kRescanRetryMs);
         return;
     }
-    if (m_settings.AlwaysHint && !(m_board.m_gameFinished && m_board.m_autoPlay))
+    // The next move is marked whether or not hints are always shown: Play Hint is one step of a game
+    // the user plays along with. Without AlwaysHint the marks go again after a while.
+    if (!(m_board.m_gameFinished && m_board.m_autoPlay))
         OnShowHint();
 }
 

@@ -489,9 +489,11 @@ TEST_F(HintControllerTest, WithoutAlwaysHintAShownHintExpires) {
     EXPECT_FALSE(Marked(View())) << "gone 2 s later";
 }
 
-TEST_F(HintControllerTest, PlayHintClicksAndShowsTheNextHintOnlyWithAlwaysHint) {
+// Play Hint plays one move, then looks again and marks the next, with AlwaysHint on or off; without it
+// that hint goes after a while, as one from Show Hint does.
+TEST_F(HintControllerTest, PlayHintClicksThenMarksTheNextMove) {
     const std::pair<const char*, bool> cases[] = {{"AlwaysHint=1\n", true}, {"AlwaysHint=0\n", false}};
-    for (const auto& [setting, marked] : cases) {
+    for (const auto& [setting, stays] : cases) {
         SCOPED_TRACE(setting);
         GameScreen::ResetDiscovery();
         Open(setting);
@@ -505,7 +507,9 @@ TEST_F(HintControllerTest, PlayHintClicksAndShowsTheNextHintOnlyWithAlwaysHint) 
         EXPECT_TRUE(host.Runs(TimerId::Rescan));
         host.Advance(*controller, game.board.m_actionDelay + 100);
         EXPECT_FALSE(host.Runs(TimerId::Rescan)) << "one look once the move has settled";
-        EXPECT_EQ(Marked(View()), marked);
+        EXPECT_TRUE(Marked(View())) << "the next move is marked";
+        host.Advance(*controller, 2100);
+        EXPECT_EQ(Marked(View()), stays);
         controller.reset();
     }
 }
