@@ -278,6 +278,7 @@ void MainController::OnProgress() {
         ShowNotice("Autoplay stopped: the mouse button was pressed while it clicked");
     if (result.stop != StopReason::None)
         Stop(StopReasonText(result.stop)); // the session has stopped the worker already
+    m_gameWindowAway = result.stop == StopReason::WindowLost || (m_gameWindowAway && !m_running);
     ShowBoardStatus();
 }
 
@@ -372,6 +373,14 @@ void MainController::ShowStatus(const std::string& text) {
 }
 
 void MainController::ShowBoardStatus() {
+    // Autoplay ended because the user minimised or hid the game: until the window is back the line says
+    // so, not " Waiting" (a closed window still reads "Game Not Found").
+    if (m_gameWindowAway && IsWindowShown(m_board.m_lastGameWnd))
+        m_gameWindowAway = false;
+    if (m_gameWindowAway && m_board.GetStatus() != StatusText::GameNotFound) {
+        ShowStatus(StatusString(StatusText::Monitoring));
+        return;
+    }
     ShowStatus(m_board.GetStatusText());
 }
 

@@ -167,6 +167,7 @@ private:
     std::string m_notice;
     std::uint64_t m_noticeUntil = 0;
     bool m_noticeLasts = false;
+    bool m_gameWindowAway = false; // autoplay stopped because the game window was minimised or hidden
     std::deque<std::string> m_statusHistory;
     std::optional<KeyChord> m_stopKey;
     std::string m_stopKeyText;      // the StopKey setting last grabbed (or refused)

@@ -143,6 +143,23 @@ TEST_F(AutoplayControllerTest, NoRuleWithoutAWorkerCycleButTheStatusFollows) {
     EXPECT_EQ(NotesWith(session, "the game window is gone or minimised"), 1);
 }
 
+// A game window the user minimised ended autoplay: the status says that, not that it waits for the
+// game, until the window is back.
+TEST_F(AutoplayControllerTest, AMinimisedGameReadsAsAStopNotAWait) {
+    Open();
+    Start();
+    desktop.SetMinimised(window, true);
+    Tick();
+    ASSERT_FALSE(State().running);
+    for (int tick = 0; tick < 3; ++tick) {
+        host.Advance(*controller, MainController::kIdleHintMs);
+        EXPECT_EQ(State().panes[0], "Monitoring game...") << tick;
+    }
+    desktop.SetMinimised(window, false);
+    host.Advance(*controller, 2 * MainController::kIdleHintMs);
+    EXPECT_NE(State().panes[0], "Monitoring game...") << "back in view, the board's own status";
+}
+
 TEST_F(AutoplayControllerTest, StopKeepsNoMovesLeftAndShowsMonitoringOtherwise) {
     const std::pair<StatusText, const char*> cases[] = {
         {StatusText::NoMovesLeft, "No moves left"},
