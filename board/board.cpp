@@ -25,6 +25,8 @@ constexpr int kLongPeriodMs = 15000;
 constexpr int kOverrunWaitBaseMs = 200;
 constexpr int kScreenClickSettleMs = 4;
 constexpr int kScreenClickHoldMs = 0;
+constexpr int kReleaseLooks = 4;
+constexpr int kReleaseLookMs = 5;
 
 // Keeps a pressed button from outliving the click that pressed it.
 class PressedButton {
@@ -289,8 +291,15 @@ Board::PressOutcome Board::PressAt(Point screen, int holdMs, bool& stopRequested
         userBefore = UserButtonDown(MouseButton::Primary);
         press.Release();
     }
-    // A press of the user's on the same button during ours shows only once ours is released.
-    if (userBefore || UserButtonDown()) {
+    // A press of the user's on the same button during ours shows only once ours is released. The
+    // server may report our own release a moment late, so a button counts as the user's only while it
+    // stays down a little longer than that; a hand's press lasts far longer.
+    bool userAfter = UserButtonDown();
+    for (int look = 0; userAfter && look < kReleaseLooks; ++look) {
+        Pause(kReleaseLookMs);
+        userAfter = UserButtonDown();
+    }
+    if (userBefore || userAfter) {
         m_userPressed = true;
         return PressOutcome::UserPressed;
     }

@@ -127,6 +127,22 @@ TEST_F(EngineTest, AUserPressDuringOurClickIsLeftAlone) {
     }
 }
 
+// The server may report our own release a few milliseconds late: a button that reads down only that
+// long after our release is ours, not the user's.
+TEST_F(EngineTest, OurReleaseReportedLateIsNotAPressOfTheUsers) {
+    board.m_playHint = true;
+    board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+    board.onPause = [&](int n) {
+        if (n == 2) { // after our hold, just before our release
+            desktop.HoldButton(CFakeDesktop::Button::Left, true);
+            desktop.HoldButtonAt(CFakeDesktop::Button::Left, false, desktop.NowMs() + 8);
+        }
+    };
+    EXPECT_TRUE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+    EXPECT_FALSE(board.m_userPressed);
+    EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369));
+}
+
 // A press goes wherever the server routes it: a window over the click point takes no press of ours.
 TEST_F(EngineTest, NoPressIntoAWindowOverTheClickPoint) {
     board.m_playHint = true;
