@@ -29,13 +29,22 @@ MouseButton ButtonOf(int code) {
     }
 }
 
-// One press and release; false when a button of the user's was down around it.
+constexpr int kReleaseLooks = 4;
+constexpr int kReleaseLookMs = 5;
+
+// One press and release; false when a button of the user's was down around it. The server may report
+// the release a moment late, so a button down after it counts only while it stays down a little.
 bool Click(Desktop& desktop, MouseButton button) {
     desktop.PressButton(button);
     desktop.SleepMs(8 + RandomBelow(8));
     const bool userBefore = UserButtonDown(button);
     desktop.ReleaseButton(button);
-    return !userBefore && !UserButtonDown();
+    bool userAfter = UserButtonDown();
+    for (int look = 0; userAfter && look < kReleaseLooks; ++look) {
+        desktop.SleepMs(kReleaseLookMs);
+        userAfter = UserButtonDown();
+    }
+    return !userBefore && !userAfter;
 }
 
 } // namespace
