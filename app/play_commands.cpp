@@ -1,6 +1,7 @@
 #include "app/play_commands.h"
 
 #include "app/arguments.h"
+#include "app/single_copy.h"
 #include "board/game_session.h"
 #include "model/move_text.h"
 #include "platform/open_desktop.h"
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -180,6 +183,24 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
     return 0;
 }
 
+namespace {
+
+std::unique_ptr<SingleCopy> TakeOnlyCopy() {
+    const char* display = std::getenv("DISPLAY");
+    SingleCopy::Kind holder = SingleCopy::Kind::Window;
+    std::string problem;
+    auto copy = SingleCopy::Take(display ? display : "", SingleCopy::Kind::Play, holder, problem);
+    if (!copy && problem.empty())
+        throw RunError(holder == SingleCopy::Kind::Window
+                           ? "the Twinfold Aide window runs on this display; two copies would fight over "
+                             "the mouse: close it first, or use its Start button"
+                           : "another twinfold-aide play runs on this display; two copies would fight over "
+                             "the mouse");
+    return copy; // a lock that cannot be made at all does not keep the program from playing
+}
+
+} // namespace
+
 int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     const Arguments a(args, 1, {"--hint"}, {"--games", "--speed", "--trace", "--brain"});
     a.ExpectWords(0);
@@ -201,6 +222,10 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     if (!connection.desktop)
         throw RunError(connection.problem);
     ScopedDesktop scope(*connection.desktop);
+    // Only the copy that clicks needs to be the only one; hints alone disturb nobody.
+    std::unique_ptr<SingleCopy> onlyCopy;
+    if (!options.hintOnly)
+        onlyCopy = TakeOnlyCopy();
     const InterruptWatch interrupt;
 
     CTwinfoldBoard board;

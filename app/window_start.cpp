@@ -2,14 +2,18 @@
 
 #include "app/arguments.h"
 #include "app/command_line.h"
+#include "app/single_copy.h"
 #include "platform/open_desktop.h"
 #include "ui/toolkit_scaling.h"
 #include "ui/twinfold_dlg.h"
 
 #include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <unistd.h>
@@ -20,6 +24,23 @@ namespace {
 int s_signalPipe[2] = {-1, -1};
 
 constexpr int kRecogniseTimeoutMs = 20000;
+constexpr int kRaiseTimeoutMs = 2000;
+
+// The window's local server, by which a second start asks it to come to the front.
+QString RaiseServerName(const std::string& display) {
+    return QString::fromStdString("twinfold-aide-" + std::to_string(::getuid()) + "-" +
+                                  SingleCopy::DisplayKey(display));
+}
+
+// A second start: the first copy's window comes to the front. False when no window answered.
+bool AskFirstCopyToRaise(const QString& serverName) {
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(kRaiseTimeoutMs))
+        return false;
+    socket.write("raise\n");
+    return socket.waitForBytesWritten(kRaiseTimeoutMs);
+}
 
 // What `recognise` prints for a saved picture, from a run of this program of its own: the command
 // installs a desktop of its own for the whole process and resets the game locator, both of which the
@@ -79,9 +100,35 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
             throw RunError(connection.problem);
         ScopedDesktop scope(*connection.desktop);
 
+        // One copy per user and display: a second one would click the same moves in lockstep.
+        const char* displayVariable = std::getenv("DISPLAY");
+        const std::string display = displayVariable ? displayVariable : "";
+        SingleCopy::Kind holder = SingleCopy::Kind::Window;
+        std::string lockProblem;
+        const auto onlyCopy = SingleCopy::Take(display, SingleCopy::Kind::Window, holder, lockProblem);
+        if (!onlyCopy && lockProblem.empty() && holder == SingleCopy::Kind::Play)
+            throw RunError("twinfold-aide play runs on this display; two copies would fight over the mouse: "
+                           "stop it first");
+
         DisableToolkitScaling();
         QApplication application(argc, argv);
+        if (!onlyCopy && lockProblem.empty()) {
+            if (AskFirstCopyToRaise(RaiseServerName(display)))
+                err << "twinfold-aide: already running on this display; its window is brought to the front\n";
+            else
+                err << "twinfold-aide: already running on this display\n";
+            return 0;
+        }
         CTwinfoldDlg window(MainController::Options{.autoStart = a.Flag("--start")});
+        QLocalServer raiseServer;
+        QLocalServer::removeServer(RaiseServerName(display)); // left behind by a copy that crashed
+        QObject::connect(&raiseServer, &QLocalServer::newConnection, [&] {
+            while (QLocalSocket* caller = raiseServer.nextPendingConnection()) {
+                QObject::connect(caller, &QLocalSocket::disconnected, caller, &QObject::deleteLater);
+                window.OnRestore();
+            }
+        });
+        raiseServer.listen(RaiseServerName(display));
         if (const auto trace = a.Value("--trace"); trace && !window.Session().Trace().OpenFile(*trace))
             throw UsageError("cannot write the trace file \"" + *trace + "\"");
         BugReportOptions report;

@@ -25,6 +25,8 @@ const char* StopReasonText(StopReason reason) {
         return "the game window is gone or minimised";
     case StopReason::HeldButton:
         return "the mouse button was held down";
+    case StopReason::UserPressed:
+        return "the mouse button was pressed";
     case StopReason::TimeLimit:
         return "the play time is over";
     case StopReason::WorkerFailed:
@@ -40,13 +42,15 @@ void AutoplayRules::ResetHoldState() {
 }
 
 StopReason AutoplayRules::ProgressTick(Board& board, int cycles) {
-    if (cycles <= 0)
-        return StopReason::None;
-    if (board.m_gameFinished && !board.m_playAgain && board.m_gameOverHandled == 0) {
+    if (board.m_userPressed) {
+        board.m_gameFinished = false;
+        return StopReason::UserPressed;
+    }
+    if (cycles > 0 && board.m_gameFinished && !board.m_playAgain && board.m_gameOverHandled == 0) {
         board.m_gameFinished = false;
         return StopReason::GameEnded;
     }
-    if (!IsWindowShown(board.m_lastGameWnd)) {
+    if (cycles > 0 && !IsWindowShown(board.m_lastGameWnd)) {
         board.m_gameFinished = false;
         return StopReason::WindowLost;
     }

@@ -10,6 +10,7 @@ enum class StopReason {
     GameEnded,    // a game ended and no new one is started by itself
     WindowLost,   // the game window is gone, hidden or minimised
     HeldButton,   // the user held the primary button still for three seconds
+    UserPressed,  // the user pressed a button while one of our clicks was on its way or down
     TimeLimit,    // the chosen play time is over
     WorkerFailed, // the worker ended on an error
 };
@@ -20,9 +21,10 @@ const char* StopReasonText(StopReason reason);
 // runs. The hold-to-stop state is process-wide: it survives stopping and starting autoplay.
 class AutoplayRules {
 public:
-    // One progress tick. `cycles` is what the board's cycle counter held (the caller swaps it with 0);
-    // the rules apply only after a tick that followed at least one worker cycle. Clears the board's
-    // game-finished flag when it asks to stop.
+    // One progress tick. `cycles` is what the board's cycle counter held (the caller swaps it with 0).
+    // The game-end and window rules apply only after a tick that followed at least one worker cycle;
+    // the button is sampled on every tick, so that a hold is timed from when it began even while the
+    // worker waits out a long step. Clears the board's game-finished flag when it asks to stop.
     static StopReason ProgressTick(Board& board, int cycles);
 
     // The play-time limit: `playTime` indexes none, 1, 2, 4, 8, 16 or 24 hours (anything else is none).

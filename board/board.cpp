@@ -23,6 +23,27 @@ constexpr int kStopGuardMs = 3000;
 constexpr int kAfterGuardMs = 300;
 constexpr int kLongPeriodMs = 15000;
 constexpr int kOverrunWaitBaseMs = 200;
+constexpr int kScreenClickSettleMs = 4;
+constexpr int kScreenClickHoldMs = 0;
+constexpr int kReleaseLooks = 4;
+constexpr int kReleaseLookMs = 5;
+
+// Keeps a pressed button from outliving the click that pressed it.
+class PressedButton {
+public:
+    PressedButton() { MouseDown(); }
+    ~PressedButton() { Release(); }
+    PressedButton(const PressedButton&) = delete;
+    PressedButton& operator=(const PressedButton&) = delete;
+    void Release() {
+        if (m_down)
+            MouseUp();
+        m_down = false;
+    }
+
+private:
+    bool m_down = true;
+};
 
 } // namespace
 
@@ -102,6 +123,7 @@ void Board::StartWorker() {
         return;
     Stop().Reset();
     m_gameFinished = false;
+    m_userPressed = false;
     {
         std::lock_guard error(m_workerErrorLock);
         m_workerError.clear();
@@ -249,6 +271,41 @@ bool Board::BoardToScreen(Point& point) {
     return true;
 }
 
+Board::PressOutcome Board::PressAt(Point screen, int holdMs, bool& stopRequested) {
+    if (m_userPressed)
+        return PressOutcome::UserPressed;
+    switch (CheckPress(m_gameWnd, screen)) {
+    case PressHazard::UserButton:
+        m_userPressed = true;
+        return PressOutcome::UserPressed;
+    case PressHazard::Covered:
+        SetStatus(StatusText::Waiting);
+        return PressOutcome::Covered;
+    case PressHazard::None:
+        break;
+    }
+    bool userBefore = false;
+    {
+        PressedButton press;
+        stopRequested = Pause(holdMs) || stopRequested;
+        userBefore = UserButtonDown(MouseButton::Primary);
+        press.Release();
+    }
+    // A press of the user's on the same button during ours shows only once ours is released. The
+    // server may report our own release a moment late, so a button counts as the user's only while it
+    // stays down a little longer than that; a hand's press lasts far longer.
+    bool userAfter = UserButtonDown();
+    for (int look = 0; userAfter && look < kReleaseLooks; ++look) {
+        Pause(kReleaseLookMs);
+        userAfter = UserButtonDown();
+    }
+    if (userBefore || userAfter) {
+        m_userPressed = true;
+        return PressOutcome::UserPressed;
+    }
+    return PressOutcome::Done;
+}
+
 void Board::ClickAt(Point point) {
     if (!m_playHint)
         return;
@@ -256,8 +313,9 @@ void Board::ClickAt(Point point) {
     if (!BoardToScreen(point))
         return;
     MoveMouse(point.x, point.y);
-    Pause(4);
-    MouseClick();
-    Pause(4);
+    bool stopped = Pause(kScreenClickSettleMs);
+    if (PressAt(point, kScreenClickHoldMs, stopped) == PressOutcome::UserPressed)
+        return;
+    Pause(kScreenClickSettleMs);
     MoveMouse(saved.x, saved.y);
 }

@@ -69,6 +69,17 @@ public:
     bool BoardToScreen(Point& point);
     // One primary click at a board point, pointer put back; only while `m_playHint` is set.
     void ClickAt(Point point);
+    // What became of a press of ours.
+    enum class PressOutcome {
+        Done,
+        Covered,     // the point is not the game window's: no press, the status says " Waiting"
+        UserPressed, // the user holds a button, or pressed one during ours: see m_userPressed
+    };
+    // Presses and releases the primary button where the pointer is, `screen`, holding it `holdMs`,
+    // unless CheckPress finds the point covered or a button of the user's down; then no press. The
+    // buttons are read again just before and after the release. On UserPressed the caller leaves the
+    // pointer where it is: moving it with the user's button down would drag.
+    PressOutcome PressAt(Point screen, int holdMs, bool& stopRequested);
 
     // Waits `ms` unless a stop of the worker is requested; true when one is. Every pause of a step goes
     // through here, so a stop ends the worker within one click's length.
@@ -105,6 +116,9 @@ public:
     std::atomic<int> m_waitCount{0};
     // Games seen ending (an end-of-game screen appearing); for the command line's game count.
     std::atomic<int> m_gamesEnded{0};
+    // A button of the user's came down around a press of ours: no more presses until autoplay starts
+    // again, and the stop rules end autoplay.
+    std::atomic<bool> m_userPressed{false};
 
 protected:
     // Brings the last game window to the front, if it still exists.

@@ -57,23 +57,6 @@ Point HintToPoint(const Move& m) {
     return m.toSide == 1 ? kCellHint1 : kCellHint0;
 }
 
-// Keeps a pressed button from outliving the click that pressed it.
-class PressedButton {
-public:
-    PressedButton() { MouseDown(); }
-    ~PressedButton() { Release(); }
-    PressedButton(const PressedButton&) = delete;
-    PressedButton& operator=(const PressedButton&) = delete;
-    void Release() {
-        if (m_down)
-            MouseUp();
-        m_down = false;
-    }
-
-private:
-    bool m_down = true;
-};
-
 } // namespace
 
 Point CTwinfoldBoard::GetClickPoint(int side, int row) {
@@ -156,18 +139,18 @@ bool CTwinfoldBoard::ClickGamePoint(Point point, Point home, const int settleMs,
                                     const int afterMs) {
     if (!BoardToScreen(point))
         return false;
+    if (m_userPressed)
+        return false;
     MoveMouse(point.x, point.y);
     bool stopped = Pause(settleMs);
-    if (!IsMouseFree()) {
-        // The user pressed while the pointer settled: a press of ours now would land on theirs, and
-        // our release would end their hold for the desktop (XTest shares one device with them).
+    switch (PressAt(point, holdMs, stopped)) {
+    case PressOutcome::UserPressed:
+        return false;
+    case PressOutcome::Covered:
         MoveMouse(home.x, home.y);
         return false;
-    }
-    {
-        PressedButton press;
-        stopped = Pause(holdMs) || stopped;
-        press.Release();
+    case PressOutcome::Done:
+        break;
     }
     stopped = Pause(afterMs) || stopped;
     MoveMouse(home.x, home.y);

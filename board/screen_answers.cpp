@@ -11,6 +11,7 @@ constexpr double kScreenDistance = 28.0;
 constexpr int kCloseBoxPicture = picture::kCloseBoxButton;
 constexpr int kNewGamePicture = picture::kNewGameButton;
 constexpr int kPlayAgainPicture = picture::kPlayAgainButton;
+constexpr int kPlayPicture = picture::kPlayButton;
 constexpr int kOkPicture = picture::kOkButton;
 
 // Prompts and pop-ups that are answered with one click and a pause.
@@ -52,8 +53,9 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
     auto shows = [&](int resourceId, Point at, double distance = kScreenDistance) {
         return Misc(resourceId).MatchesAt(picture, at.x, at.y, kTemplateKey, distance);
     };
-    auto playAgainEnding = [&] {
-        ShowScreenPicture(kPlayAgainPicture);
+    // The view shows the button that started the next game: PLAY AGAIN, or PLAY on the start screen.
+    auto nextGameStarted = [&](int buttonPicture) {
+        ShowScreenPicture(buttonPicture);
         m_gameFinished = false;
         m_actionDelay = 1000;
     };
@@ -156,7 +158,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
         if (m_playAgain) {
             ResetSession();
             ClickAt({250, 280});
-            playAgainEnding();
+            nextGameStarted(kPlayAgainPicture);
         } else {
             SetStatus(StatusText::Monitoring);
         }
@@ -173,7 +175,7 @@ bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
             ResetSession();
             if (m_autoPlay)
                 m_screen.FindPlayButton(true);
-            playAgainEnding();
+            nextGameStarted(kPlayPicture);
         } else {
             SetStatus(StatusText::Monitoring);
         }

@@ -9,6 +9,10 @@ bool SessionTrace::OpenFile(const std::string& path) {
     if (!*file)
         return false;
     std::lock_guard lock(m_mutex);
+    // What was said before the file opened (the window's start-up: the stop key it got) goes first.
+    for (const std::string& line : m_lines)
+        *file << line << '\n';
+    file->flush();
     m_file = std::move(file);
     return true;
 }

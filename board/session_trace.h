@@ -18,7 +18,8 @@ class SessionTrace {
 public:
     static constexpr std::size_t kKeptLines = 200;
 
-    // Writes every later line to `path` too. False when the file cannot be created.
+    // Writes the lines kept so far, then every later line, to `path` too. False when the file cannot be
+    // created.
     bool OpenFile(const std::string& path);
     // The state of the board now, as one line.
     void Cycle(CTwinfoldBoard& board, std::uint64_t elapsedMs);

@@ -312,8 +312,31 @@ bool GameScreen::Locate() {
         return fail();
     if (!ExtendWindowCapture(PlayButtonReach(m_origin)))
         return fail();
+    const Rect window = s_lastWindowRect; // the probe of lower candidates may have chosen another
+    if (!IsUncovered(m_window, {window.left + m_origin.x + kGameAreaAroundOrigin.left,
+                                window.top + m_origin.y + kGameAreaAroundOrigin.top,
+                                window.left + m_origin.x + kGameAreaAroundOrigin.right,
+                                window.top + m_origin.y + kGameAreaAroundOrigin.bottom})) {
+        // The match is kept, so that the game is found again at once when the cover goes.
+        s_found = true;
+        m_origin = {};
+        MatchTolerance = 0;
+        return false;
+    }
     s_found = true;
     MatchTolerance = 0;
+    return true;
+}
+
+bool GameScreen::IsUncovered(WindowId window, const Rect& area) {
+    Desktop& desktop = CurrentDesktop();
+    for (const WindowInfo& w : desktop.TopLevelWindows()) {
+        if (w.id == window)
+            return true;
+        if (w.visible && !w.minimised && w.id != desktop.RootWindow() && Intersect(w.rect, area))
+            return false;
+    }
+    // Not in the stacking order at all: nothing to say; the check before every press still guards.
     return true;
 }
 

@@ -16,7 +16,8 @@
 // and the first that shows the game's anchor with the game area uncovered is taken instead; a candidate
 // that did not show it is searched again only when it or a window above it changes, or after a while.
 // Once the game is located and its origin point on the screen is not covered, the window is confirmed
-// and kept while it exists, is visible and is not minimised.
+// and kept while it exists, is visible and is not minimised. A cycle in which another window lies over
+// any part of the game area fails, and the next one looks around the same place again.
 //
 // The discovery's state is process-wide, like the window capture and MatchTolerance it uses, and takes
 // no lock: FindGameWindow, Locate and FindPlayButton must never run on two threads at once. The board
@@ -39,7 +40,8 @@ public:
     // when there is none, or when the game was located and its window is now covered or lost.
     bool FindGameWindow();
     // One locating cycle: finds the window, takes its capture, searches one region of it for the anchor
-    // and sets the origin. False (origin (0, 0)) when the game is not there or the user holds the button.
+    // and sets the origin. False (origin (0, 0)) when the game is not there, is partly covered, or the
+    // user holds the button.
     bool Locate();
     // Takes `origin` (window coordinates) as the game's place in the game window instead of searching
     // for the anchor, for a caller that is told where the game is; refreshes the window capture as a
@@ -53,6 +55,9 @@ public:
     Point GetOrigin() const { return m_origin; }
     WindowId GetWindow() const { return m_window; }
 
+    // No other window lies above `window` over the screen rectangle `area`, as the stacking order says:
+    // what is covered cannot be read, and a click there would land in the window on top.
+    static bool IsUncovered(WindowId window, const Rect& area);
     // A Ctrl+0 chord is due for the current window.
     static bool ZoomResetPending();
     // The windows that could show the game, top first.

@@ -1,5 +1,6 @@
 #include "screen/input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <random>
@@ -28,10 +29,22 @@ MouseButton ButtonOf(int code) {
     }
 }
 
-void Click(Desktop& desktop, MouseButton button) {
+constexpr int kReleaseLooks = 4;
+constexpr int kReleaseLookMs = 5;
+
+// One press and release; false when a button of the user's was down around it. The server may report
+// the release a moment late, so a button down after it counts only while it stays down a little.
+bool Click(Desktop& desktop, MouseButton button) {
     desktop.PressButton(button);
     desktop.SleepMs(8 + RandomBelow(8));
+    const bool userBefore = UserButtonDown(button);
     desktop.ReleaseButton(button);
+    bool userAfter = UserButtonDown();
+    for (int look = 0; userAfter && look < kReleaseLooks; ++look) {
+        desktop.SleepMs(kReleaseLookMs);
+        userAfter = UserButtonDown();
+    }
+    return !userBefore && !userAfter;
 }
 
 } // namespace
@@ -73,6 +86,29 @@ Point GetCursorPos() {
     return CurrentDesktop().PointerPosition();
 }
 
+PressHazard CheckPress(WindowId window, Point screen) {
+    if (UserButtonDown())
+        return PressHazard::UserButton;
+    Desktop& desktop = CurrentDesktop();
+    const WindowHit hit = desktop.WindowFromPoint(screen);
+    if (window == kNoWindow || hit.topLevel != window)
+        return PressHazard::Covered;
+    if (hit.window == window)
+        return PressHazard::None;
+    const auto children = desktop.Descendants(window);
+    const bool inside = std::any_of(children.begin(), children.end(),
+                                    [&](const ChildWindow& c) { return c.id == hit.window; });
+    return inside ? PressHazard::None : PressHazard::Covered;
+}
+
+bool UserButtonDown(std::optional<MouseButton> own) {
+    Desktop& desktop = CurrentDesktop();
+    for (const MouseButton b : {MouseButton::Primary, MouseButton::Secondary, MouseButton::Middle})
+        if (b != own && desktop.IsButtonDown(b))
+            return true;
+    return false;
+}
+
 bool WindowToScreen(WindowId window, Point& point) {
     Rect r;
     if (!GetWindowRect(window, r))
@@ -92,11 +128,19 @@ bool ClickInRect(WindowId window, const Rect& r, int button, bool restorePointer
         return false;
     desktop.MovePointer(target);
     desktop.SleepMs(settleDelayMs);
+    const PressHazard hazard = CheckPress(window, target);
+    if (hazard != PressHazard::None) {
+        if (restorePointer && hazard == PressHazard::Covered)
+            desktop.MovePointer(saved);
+        return false;
+    }
     const MouseButton logical = ButtonOf(button);
-    Click(desktop, logical);
+    if (!Click(desktop, logical))
+        return false;
     if (doubleClick) {
         desktop.SleepMs(10);
-        Click(desktop, logical);
+        if (!Click(desktop, logical))
+            return false;
     }
     if (restorePointer) {
         desktop.SleepMs(restoreDelayMs);

@@ -2,6 +2,8 @@
 
 #include "platform/desktop.h"
 
+#include <optional>
+
 // Synthetic input through the current desktop: the pointer jumps to screen pixels, buttons are the
 // logical ones (the primary is the desktop's main button), keys go to the focused window.
 
@@ -20,6 +22,19 @@ bool IsMouseButtonDown(bool secondary);
 // The pointer's position on the screen.
 Point GetCursorPos();
 
+// What stands in the way of a press meant for a window, read just before it is made.
+enum class PressHazard {
+    None,
+    Covered,    // the point is not the window's (nor a child's) as the server sees it
+    UserButton, // the user holds a mouse button
+};
+// Just before a press at `screen` for `window`: a press goes wherever the server routes it, so the
+// window under the point must be `window` or one of its children, and no button may be down: a press
+// of ours would land on the user's, and our release would end it.
+PressHazard CheckPress(WindowId window, Point screen);
+// A button down that our own press of `own` (while it is down) does not explain is the user's.
+bool UserButtonDown(std::optional<MouseButton> own = std::nullopt);
+
 // Adds the top-left corner of the window's outer rectangle; false (point unchanged) when it is gone.
 bool WindowToScreen(WindowId window, Point& point);
 
@@ -31,7 +46,9 @@ constexpr int kMiddleButton = 2;
 // Clicks at a random point of [left, right) x [top, bottom) of `r`, in window coordinates: moves there,
 // waits `settleDelayMs`, holds the button 8 to 15 ms (twice, 10 ms apart, for a double click), then,
 // when asked, waits `restoreDelayMs` and puts the pointer back. False, and nothing is sent, when the
-// window no longer exists.
+// window no longer exists. False, and no press, when CheckPress finds a hazard at the point; the
+// pointer then goes back only when the user is not holding a button (moving it would drag). False,
+// and the pointer left where it is, when a button of the user's went down during the click.
 bool ClickInRect(WindowId window, const Rect& r, int button, bool restorePointer, bool doubleClick,
                  int restoreDelayMs, int settleDelayMs);
 bool ClickRect(WindowId window, const Rect& r, int button, bool restorePointer, int restoreDelayMs,

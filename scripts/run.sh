@@ -9,7 +9,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$root/build-release" -j 2 --target twinfold-aide >/dev/null
+# The first build takes a minute or more: its progress shows on stderr, out of the way of a command's
+# own output.
+echo "run.sh: building twinfold-aide in $root/build-release" >&2
+cmake --build "$root/build-release" -j 2 --target twinfold-aide >&2
 program="$root/build-release/app/twinfold-aide"
 
 if [ $# -eq 0 ]; then
@@ -31,6 +34,14 @@ chromium "${sandbox[@]}" --test-type --no-first-run --no-default-browser-check -
     --force-device-scale-factor=1 --window-position=40,30 --window-size=1000,900 \
     --app="file://$root/practice/index.html?seed=$((RANDOM + 1))&time=180" >/dev/null 2>&1 &
 browser=$!
-trap 'kill "$browser" 2>/dev/null; rm -rf "$profile"' EXIT
+end_demo() {
+    kill "$browser" 2>/dev/null || true
+    # Chromium writes to its profile while it shuts down: the folder goes once it has ended.
+    wait "$browser" 2>/dev/null || true
+    rm -rf "$profile"
+}
+trap end_demo EXIT
+# Ctrl+C is how the demo ends: the window closes in good order, and so does the script.
+trap 'exit 0' INT TERM
 sleep 3
 "$program" --start "$@"

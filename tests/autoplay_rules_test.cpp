@@ -71,6 +71,29 @@ TEST_F(AutoplayRulesTest, HoldingTheButtonStillForThreeSeconds) {
     EXPECT_EQ(Tick(), StopReason::HeldButton);
 }
 
+// The button is sampled on every tick: a hold that begins while the worker is busy with a long step
+// is timed from its first tick, not from the next worker cycle.
+TEST_F(AutoplayRulesTest, AHoldIsTimedBetweenWorkerCycles) {
+    EXPECT_EQ(Tick(), StopReason::None);
+    desktop.MovePointer({500, 500});
+    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    EXPECT_EQ(Tick(0), StopReason::None);
+    for (int t = 0; t < 14; ++t) {
+        desktop.Advance(200);
+        EXPECT_EQ(Tick(0), StopReason::None) << t;
+    }
+    desktop.Advance(200);
+    EXPECT_EQ(Tick(0), StopReason::HeldButton) << "3 s after the first tick that saw it";
+}
+
+TEST_F(AutoplayRulesTest, AUserPressDuringOurClickStopsAtTheNextTick) {
+    board.m_gameFinished = true;
+    board.m_userPressed = true;
+    EXPECT_EQ(Tick(0), StopReason::UserPressed);
+    EXPECT_FALSE(board.m_gameFinished);
+    EXPECT_STREQ(StopReasonText(StopReason::UserPressed), "the mouse button was pressed");
+}
+
 TEST_F(AutoplayRulesTest, MovingWhileHoldingOrLettingGoRestartsTheClock) {
     desktop.HoldButton(CFakeDesktop::Button::Left, true);
     EXPECT_EQ(Tick(), StopReason::None);

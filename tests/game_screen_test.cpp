@@ -222,9 +222,42 @@ TEST_F(GameScreenTest, ConfirmedWindowIsKeptWhenOthersComeOnTop) {
     DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
     ASSERT_TRUE(screen.Locate());
     ASSERT_TRUE(screen.Locate()); // confirms: the origin point on the screen shows the game
-    AddBrowser({600, 0, 1600, 800}, "Another page");
+    AddBrowser({720, 0, 1720, 800}, "Another page"); // beside the game area, which ends at x = 711
     ASSERT_TRUE(screen.Locate());
     EXPECT_EQ(screen.GetWindow(), game);
+}
+
+// A window above any part of the game area, with the anchor itself in plain view, stops the cycle: the
+// covered cards cannot be read and a click there would land in that window. The game is found again
+// in the first cycle after the window goes.
+TEST_F(GameScreenTest, AWindowOverPartOfTheGameAreaStopsEveryCycle) {
+    const WindowId game = AddBrowser({0, 0, 1000, 800});
+    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
+    ASSERT_TRUE(screen.Locate());
+    ASSERT_TRUE(screen.Locate()); // confirmed
+    const struct {
+        const char* name;
+        Rect rect;
+        bool covers;
+    } cases[] = {
+        {"over the free cells", {330, 282, 530, 340}, true},
+        {"over the bottom right corner", {700, 760, 900, 900}, true},
+        {"just beside the area", {711, 281, 900, 771}, false},
+        {"just below the area", {211, 771, 711, 900}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowId cover =
+            desktop.AddWindow(CFakeDesktop::WindowSetup{.title = "note", .rect = c.rect, .keepAbove = true});
+        for (int cycle = 0; cycle < 3; ++cycle)
+            EXPECT_EQ(screen.Locate(), !c.covers) << cycle;
+        desktop.SetMinimised(cover, true);
+        EXPECT_TRUE(screen.Locate()) << "a minimised window covers nothing";
+        desktop.CloseWindow(cover);
+        EXPECT_TRUE(screen.Locate());
+        EXPECT_EQ(screen.GetWindow(), game);
+        EXPECT_EQ(screen.GetOrigin(), (Point{300, 300}));
+    }
 }
 
 TEST_F(GameScreenTest, CoveredOriginBeforeConfirmationLosesTheGame) {

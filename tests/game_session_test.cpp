@@ -7,10 +7,13 @@
 #include "support/fixtures.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -237,6 +240,28 @@ TEST(IdleLook, WithoutAGameWindowReportsNoGame) {
     EXPECT_EQ(session.IdleTick(), IdleResult::NoGame);
     EXPECT_EQ(session.Snapshot().statusText, "Game Not Found");
     EXPECT_FALSE(session.Snapshot().located);
+}
+
+} // namespace
+
+namespace {
+
+// The window opens its trace file after its start-up has spoken (the stop key it got): those lines
+// come first in the file.
+TEST(SessionTraceFile, LinesFromBeforeTheFileOpenedGoFirst) {
+    SessionTrace trace;
+    trace.Note(5, "Game Not Found", "Ctrl+Alt+S is taken by another program: the stop key is Pause");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("trace-test-" + std::to_string(::getpid()) + ".txt");
+    ASSERT_TRUE(trace.OpenFile(path.string()));
+    trace.Note(9, "Playing", "autoplay started");
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(),
+              "5 | Game Not Found | - | Ctrl+Alt+S is taken by another program: the stop key is Pause\n"
+              "9 | Playing | - | autoplay started\n");
+    std::filesystem::remove(path);
 }
 
 } // namespace

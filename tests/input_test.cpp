@@ -51,6 +51,46 @@ TEST_F(InputTest, ClickInRectTimingAndPointerRestore) {
     EXPECT_EQ(e[5].timeMs - e[4].timeMs, 40u) << "restore delay";
 }
 
+// Just before a press the point must be the window's, and no button of the user's down: otherwise no
+// press at all. The pointer goes back from a covered point, but stays under a button the user holds
+// (moving it would drag); a press of theirs during ours makes the click fail with the pointer left.
+TEST_F(InputTest, ClickInRectPressesOnlyIntoItsWindowWithTheUsersButtonsUp) {
+    const struct {
+        const char* name;
+        bool cover;           // a window kept above the click point
+        Button userButton;    // the button the user presses
+        int userPressAfterMs; // when, after the pointer's move; -1 for never
+        const char* buttons;  // presses and releases sent, as ButtonLog writes them
+        bool pointerBack;
+        bool clicked;
+    } cases[] = {
+        {"clear", false, Button::Left, -1, "L+ L-", true, true},
+        {"covered", true, Button::Left, -1, "", true, false},
+        {"user's primary while settling", false, Button::Left, 10, "", false, false},
+        {"user's middle while settling", false, Button::Middle, 10, "", false, false},
+        {"user's secondary during our press", false, Button::Right, 26, "L+ L-", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFakeDesktop own;
+        ScopedDesktop ownScope(own);
+        const WindowId target = own.AddWindow(CFakeDesktop::WindowSetup{.rect = {300, 200, 1100, 900}});
+        if (c.cover)
+            own.AddWindow({.title = "note", .rect = {300, 200, 400, 300}, .keepAbove = true});
+        own.MovePointer({5, 6});
+        own.ClearEvents();
+        if (c.userPressAfterMs >= 0)
+            own.HoldButtonAt(c.userButton, true,
+                             own.NowMs() + static_cast<std::uint64_t>(c.userPressAfterMs));
+        EXPECT_EQ(ClickInRect(target, {0, 0, 100, 100}, kPrimaryButton, true, false, 0, 25), c.clicked);
+        std::string log;
+        for (const std::string& b : own.ButtonLog())
+            log += (log.empty() ? "" : " ") + b;
+        EXPECT_EQ(log, c.buttons);
+        EXPECT_EQ(own.PointerPosition() == (Point{5, 6}), c.pointerBack);
+    }
+}
+
 TEST_F(InputTest, ClickOnAVanishedWindowSendsNothing) {
     desktop.MovePointer({5, 6});
     desktop.ClearEvents();

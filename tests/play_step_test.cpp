@@ -85,18 +85,80 @@ TEST_F(EngineTest, ExecuteMoveStopsWhenTheUserTakesTheMouse) {
     desktop.ClearEvents();
     EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
     EXPECT_EQ(Trace(), "") << "nothing at all while the button is held";
+}
 
-    // Pressed while the pointer settles over the first card: the pointer goes back, nothing is pressed.
-    desktop.HoldButton(CFakeDesktop::Button::Left, false);
-    desktop.ClearEvents();
-    board.pauses.clear();
-    const Point home = desktop.PointerPosition();
-    board.onPause = [&](int n) {
-        if (n == 1)
-            desktop.HoldButton(CFakeDesktop::Button::Left, true);
+// A press of the user's that comes while our click is on its way or down: ours is never pressed onto
+// theirs, their hold is never ended by us, the pointer is not moved under their button (that would be
+// a drag), and the board asks for autoplay to stop.
+TEST_F(EngineTest, AUserPressDuringOurClickIsLeftAlone) {
+    const struct {
+        const char* name;
+        CFakeDesktop::Button button;
+        int afterPause; // the user presses after this pause of the first click: 1 settle, 2 hold
+        const char* trace;
+    } cases[] = {
+        {"primary, while the pointer settles", CFakeDesktop::Button::Left, 1, "M496,331"},
+        {"secondary, while the pointer settles", CFakeDesktop::Button::Right, 1, "M496,331"},
+        {"primary, while our button is down", CFakeDesktop::Button::Left, 2, "M496,331 P R"},
+        {"middle, while our button is down", CFakeDesktop::Button::Middle, 2, "M496,331 P R"},
     };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto b :
+             {CFakeDesktop::Button::Left, CFakeDesktop::Button::Right, CFakeDesktop::Button::Middle})
+            desktop.HoldButton(b, false);
+        board.m_userPressed = false;
+        board.m_playHint = true;
+        board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+        desktop.ClearEvents();
+        board.pauses.clear();
+        board.onPause = [&](int n) {
+            if (n == c.afterPause)
+                desktop.HoldButton(c.button, true);
+        };
+        EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+        EXPECT_EQ(Trace(), c.trace);
+        EXPECT_TRUE(board.m_userPressed);
+        desktop.HoldButton(c.button, false);
+        board.onPause = nullptr;
+        desktop.ClearEvents();
+        EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+        EXPECT_EQ(Trace(), "") << "no press at all until autoplay starts again";
+    }
+}
+
+// The server may report our own release a few milliseconds late: a button that reads down only that
+// long after our release is ours, not the user's.
+TEST_F(EngineTest, OurReleaseReportedLateIsNotAPressOfTheUsers) {
+    board.m_playHint = true;
+    board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+    board.onPause = [&](int n) {
+        if (n == 2) { // after our hold, just before our release
+            desktop.HoldButton(CFakeDesktop::Button::Left, true);
+            desktop.HoldButtonAt(CFakeDesktop::Button::Left, false, desktop.NowMs() + 8);
+        }
+    };
+    EXPECT_TRUE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+    EXPECT_FALSE(board.m_userPressed);
+    EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369));
+}
+
+// A press goes wherever the server routes it: a window over the click point takes no press of ours.
+TEST_F(EngineTest, NoPressIntoAWindowOverTheClickPoint) {
+    board.m_playHint = true;
+    board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+    const Point home = desktop.PointerPosition();
+    const WindowId note =
+        desktop.AddWindow({.title = "note", .rect = {480, 320, 520, 340}, .keepAbove = true});
     EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
     EXPECT_EQ(Trace(), "M496,331 M" + std::to_string(home.x) + "," + std::to_string(home.y));
+    EXPECT_EQ(board.GetStatus(), StatusText::Waiting);
+    EXPECT_FALSE(board.m_userPressed);
+
+    desktop.CloseWindow(note);
+    desktop.ClearEvents();
+    EXPECT_TRUE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+    EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369));
 }
 
 TEST_F(EngineTest, HintMarkersInsteadOfClicks) {

@@ -130,7 +130,7 @@ TEST(GameScreens, EachRowOnItsScreen) {
         {"12 play-again off", 12, off, {12, true, monitoring, 500, 0, {}, false, false, true}},
         {"12 without the mouse", 12, noMouse, {12, true, monitoring, 1000, 5093, {}, false, true, false}},
         {"13 play-again off", 13, off, {13, true, monitoring, 500, 0, {}, false, false, true}},
-        {"13 not in autoplay", 13, {}, {13, true, monitoring, 1000, 5093, {}, false, true, false}},
+        {"13 not in autoplay", 13, {}, {13, true, monitoring, 1000, 5097, {}, false, true, false}},
     };
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +155,7 @@ TEST(GameScreens, Row13ClicksThePlayButtonTheLocatorFinds) {
         Prepare(game.board, {true, true, true});
         game.desktop.ClearEvents();
         EXPECT_TRUE(game.Scan());
-        Check(game, {13, true, "Monitoring game...", 1000, 5093, {}, false, true, false, 0, false});
+        Check(game, {13, true, "Monitoring game...", 1000, 5097, {}, false, true, false, 0, false});
         ASSERT_EQ(game.desktop.Events().size(), 4u) << "move, press, release, pointer back";
         const Point press = game.desktop.Events()[1].point;
         const Point topLeft{GameOnDesktop::kWindowTopLeft.x + edge.x,

@@ -281,6 +281,7 @@ function pictureNames() {
     [5092, ['NewGameButton', 'board view picture: a new game started']],
     [5093, ['PlayAgainButton', 'board view picture: the next game started']],
     [5094, ['OkButton', 'board view picture: a prompt answered']],
+    [5097, ['PlayButton', 'board view picture: a game started from the start screen']],
     [165, ['GameAnchor', 'the game emblem, whose centre is the game origin']],
     [188, ['GameAnchorSecond', 'the game emblem on the dealing screen']],
     [187, ['GameAnchorThird', 'a corner of the left free-cell tray; origin = centre - (61, 6)']],
@@ -516,6 +517,7 @@ async function main() {
       [5092, buttonPicture(screenArea(8), buttons(8, 0), 1)],
       [5093, buttonPicture(screenArea(12), buttons(12, 0), 0.5)],
       [5094, buttonPicture(screenArea(1), buttons(1, 0), 1)],
+      [5097, buttonPicture(screenArea(13), buttons(13, 0), 0.5)],
     ]);
     for (let rank = 1; rank <= 13; rank++) {
       resources.set(2000 + rank, ranks.left[rank]);

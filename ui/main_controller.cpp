@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,8 @@ constexpr ButtonFaces kExpandFaces{picture::kExpandFace, picture::kExpandFace, p
                                    picture::kExpandFaceDisabled};
 
 constexpr int kHintShownMs = 2000;
+// Stop keys that common desktops leave free, tried in this order when the chosen one is taken.
+const char* const kStopKeyFallbacks[] = {"Ctrl+Alt+Shift+S", "Super+Escape", "Pause"};
 constexpr int kRescanAfterMoveMs = 100;
 constexpr std::uint64_t kDayMs = 24ull * 3600 * 1000;
 
@@ -108,29 +112,49 @@ void MainController::GrabStopKey() {
         return;
     }
     const auto chord = ParseKeyChord(text);
-    std::string problem;
     if (!chord) {
-        problem = "StopKey=" + text + " is not a key chord such as Ctrl+Alt+S: no stop key";
-    } else {
-        switch (desktop.GrabStopKey(*chord)) {
-        case KeyGrab::Grabbed:
-            m_stopKey = chord;
-            break;
-        case KeyGrab::Taken:
-            problem = chord->Text() + " is taken by another program: no stop key";
-            break;
-        case KeyGrab::NoSuchKey:
-            problem = "The keyboard has no key for " + chord->Text() + ": no stop key";
-            break;
-        case KeyGrab::Unsupported:
-            break; // a desktop without key grabs has nothing to report
-        }
+        ReportStopKey("StopKey=" + text + " is not a key chord such as Ctrl+Alt+S: no stop key", false);
+        SetStartLook(m_running);
+        return;
     }
-    if (!problem.empty() && !m_stopKeyReported) {
-        m_stopKeyReported = true;
-        ShowNotice(problem);
+    // Desktops bind some chords for themselves (icewm opens a web page on Ctrl+Alt+S): the first of
+    // these that common desktops leave free stands in for a chosen chord that is taken.
+    std::vector<KeyChord> tries{*chord};
+    for (const char* fallback : kStopKeyFallbacks)
+        if (const auto f = ParseKeyChord(fallback); f && !(*f == *chord))
+            tries.push_back(*f);
+    std::vector<std::string> refused;
+    for (const KeyChord& c : tries) {
+        const KeyGrab grab = desktop.GrabStopKey(c);
+        if (grab == KeyGrab::Unsupported)
+            break; // a desktop without key grabs has nothing to report
+        if (grab == KeyGrab::Grabbed) {
+            m_stopKey = c;
+            break;
+        }
+        refused.push_back(c.Text() + (grab == KeyGrab::Taken ? " is taken by another program"
+                                                             : " has no key on this keyboard"));
+    }
+    if (m_stopKey && !refused.empty())
+        ReportStopKey(refused.front() + ": the stop key is " + m_stopKey->Text(), false);
+    else if (!m_stopKey && !refused.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < refused.size(); ++i)
+            list += (i == 0 ? "" : "; ") + refused[i];
+        ReportStopKey("No stop key: " + list, true);
     }
     SetStartLook(m_running);
+}
+
+void MainController::ReportStopKey(const std::string& text, bool lasting) {
+    m_session.Trace().Note(m_session.ElapsedMs(), m_board.GetStatusText(), text);
+    if (m_stopKeyReported)
+        return;
+    m_stopKeyReported = true;
+    if (lasting)
+        ShowLastingNotice(text);
+    else
+        ShowNotice(text);
 }
 
 // --- commands ---
@@ -250,8 +274,11 @@ void MainController::OnProgress() {
         RefreshView();
     if (result.stop == StopReason::WorkerFailed)
         ShowNotice(m_session.Problem());
+    if (result.stop == StopReason::UserPressed)
+        ShowNotice("Autoplay stopped: the mouse button was pressed while it clicked");
     if (result.stop != StopReason::None)
         Stop(StopReasonText(result.stop)); // the session has stopped the worker already
+    m_gameWindowAway = result.stop == StopReason::WindowLost || (m_gameWindowAway && !m_running);
     ShowBoardStatus();
 }
 
@@ -272,7 +299,9 @@ void MainController::OnRescan() {
             m_host.SetTimer(TimerId::Rescan, kRescanRetryMs);
         return;
     }
-    if (m_settings.AlwaysHint && !(m_board.m_gameFinished && m_board.m_autoPlay))
+    // The next move is marked whether or not hints are always shown: Play Hint is one step of a game
+    // the user plays along with. Without AlwaysHint the marks go again after a while.
+    if (!(m_board.m_gameFinished && m_board.m_autoPlay))
         OnShowHint();
 }
 
@@ -340,17 +369,55 @@ void MainController::RefreshView() {
 }
 
 void MainController::ShowStatus(const std::string& text) {
-    m_state.panes[0] = !m_notice.empty() && Now() < m_noticeUntil ? m_notice : text;
+    ShowInStatusLine(!m_notice.empty() && (m_noticeLasts || Now() < m_noticeUntil) ? m_notice : text);
 }
 
 void MainController::ShowBoardStatus() {
+    // Autoplay ended because the user minimised or hid the game: until the window is back the line says
+    // so, not " Waiting" (a closed window still reads "Game Not Found").
+    if (m_gameWindowAway && IsWindowShown(m_board.m_lastGameWnd))
+        m_gameWindowAway = false;
+    if (m_gameWindowAway && m_board.GetStatus() != StatusText::GameNotFound) {
+        ShowStatus(StatusString(StatusText::Monitoring));
+        return;
+    }
     ShowStatus(m_board.GetStatusText());
 }
 
 void MainController::ShowNotice(const std::string& text) {
+    if (m_noticeLasts)
+        return; // an unread lasting notice keeps the line
     m_notice = text;
     m_noticeUntil = Now() + kNoticeMs;
+    ShowInStatusLine(text);
+}
+
+void MainController::ShowLastingNotice(const std::string& text) {
+    m_notice = text;
+    m_noticeLasts = true;
+    ShowInStatusLine(text);
+}
+
+void MainController::ShowInStatusLine(const std::string& text) {
+    if (text != m_state.panes[0] && !text.empty()) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stamp[16];
+        std::strftime(stamp, sizeof stamp, "%H:%M:%S ", &local);
+        m_statusHistory.push_back(stamp + text);
+        if (m_statusHistory.size() > kStatusHistoryLines)
+            m_statusHistory.pop_front();
+    }
     m_state.panes[0] = text;
+}
+
+void MainController::NoticeRead() {
+    if (!m_noticeLasts)
+        return;
+    m_noticeLasts = false;
+    m_notice.clear();
+    ShowBoardStatus();
 }
 
 void MainController::SetStartLook(bool running) {

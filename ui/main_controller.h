@@ -6,7 +6,9 @@
 #include "settings/settings.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -102,6 +104,14 @@ public:
     // A sentence for the status line that holds it for kNoticeMs in place of the board's status, for
     // what the user should be told once (a stop key that cannot be had, an error that ended autoplay).
     void ShowNotice(const std::string& text);
+    // A notice that holds the status line until the user has read it (NoticeRead), for what leaves
+    // the user without a way they count on (no stop key at all).
+    void ShowLastingNotice(const std::string& text);
+    // The user has opened the status line's history: a lasting notice has been read.
+    void NoticeRead();
+    // What the status line said, oldest first, each with its local time ("14:02:07 Playing"), so that
+    // a sentence too long for the line, or shown while nobody looked, can be read whole.
+    const std::deque<std::string>& StatusHistory() const { return m_statusHistory; }
     // The stop key in force, if one is grabbed.
     const std::optional<KeyChord>& StopKey() const { return m_stopKey; }
 
@@ -118,6 +128,7 @@ public:
     // How long a notice (a stop key that cannot be had, an error that ended autoplay) holds the status
     // line before the board's status shows again.
     static constexpr int kNoticeMs = 8000;
+    static constexpr std::size_t kStatusHistoryLines = 50;
 
 private:
     void Start();
@@ -125,11 +136,15 @@ private:
     void Stop(const std::string& why);
     void RefreshView();
     void ShowStatus(const std::string& text);
+    // The one place the status line changes; a new text joins the history.
+    void ShowInStatusLine(const std::string& text);
     void ShowBoardStatus();
     void UpdateButtons();
     void SetStartLook(bool running);
     void SetCollapseLook(bool expanded);
     void GrabStopKey();
+    // Says once, in the status line and the trace, what became of the chosen stop key.
+    void ReportStopKey(const std::string& text, bool lasting);
 
     void OnProgress();
     void OnClock();
@@ -151,6 +166,9 @@ private:
     std::uint64_t m_startMs = 0;
     std::string m_notice;
     std::uint64_t m_noticeUntil = 0;
+    bool m_noticeLasts = false;
+    bool m_gameWindowAway = false; // autoplay stopped because the game window was minimised or hidden
+    std::deque<std::string> m_statusHistory;
     std::optional<KeyChord> m_stopKey;
     std::string m_stopKeyText;      // the StopKey setting last grabbed (or refused)
     bool m_stopKeyReported = false; // a refused stop key is said once

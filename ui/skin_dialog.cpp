@@ -3,8 +3,12 @@
 #include "ui/skin_pictures.h"
 #include "ui/window_layout.h"
 
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -44,6 +48,31 @@ bool CSkinDialog::SetStatusText(int pane, const QString& text, bool redraw) {
 
 QString CSkinDialog::StatusText(int pane) const {
     return pane >= 0 && pane <= 1 ? m_statusText[pane] : QString();
+}
+
+QString CSkinDialog::ShownStatusText(int pane) const {
+    if (pane < 0 || pane > 1)
+        return {};
+    return QFontMetrics(m_statusFont)
+        .elidedText(m_statusText[pane], Qt::ElideRight, m_statusRect[pane].width());
+}
+
+bool CSkinDialog::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (m_statusRect[0].contains(help->pos()) && !m_statusText[0].isEmpty()) {
+            QToolTip::showText(help->globalPos(), m_statusText[0] + "\n" + tr("Click for the last messages"),
+                               this, m_statusRect[0]);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void CSkinDialog::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && m_statusRect[0].contains(event->position().toPoint()))
+        emit statusLineClicked();
+    QWidget::mousePressEvent(event);
 }
 
 QRect CSkinDialog::StatusRect(int pane) const {
@@ -89,5 +118,5 @@ void CSkinDialog::paintEvent(QPaintEvent*) {
     painter.setPen(StatusColor());
     for (int pane = 0; pane < 2; ++pane)
         painter.drawText(m_statusRect[pane], Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         m_statusText[pane]);
+                         ShownStatusText(pane));
 }

@@ -20,6 +20,9 @@ public:
     // Pane 0 is the status line, pane 1 the clock. False, and nothing changed, for any other pane.
     bool SetStatusText(int pane, const QString& text, bool redraw);
     QString StatusText(int pane) const;
+    // What the pane shows of its text: the whole of it, or as much as fits followed by "…". The
+    // status line's tooltip holds the whole sentence, and a click on it asks for the history.
+    QString ShownStatusText(int pane) const;
     QRect StatusRect(int pane) const;
     const QFont& StatusFont() const { return m_statusFont; }
     static QColor StatusColor();
@@ -37,7 +40,13 @@ public:
     CBitmapBtn m_btnShowHint;
     CBitmapBtn m_btnCollapse;
 
+signals:
+    // The user clicked the status line.
+    void statusLineClicked();
+
 protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +67,7 @@ CTwinfoldDlg::CTwinfoldDlg(MainController::Options options, std::unique_ptr<CCon
 
     m_skin = new CSkinDialog(picture::kBackground, this);
     setCentralWidget(m_skin);
+    connect(m_skin, &CSkinDialog::statusLineClicked, this, &CTwinfoldDlg::OnStatusHistory);
     m_boardView = new CBoardView(m_skin);
     m_boardView->setGeometry(ToQRect(window_layout::ControlRect(Control::BoardView)));
     const std::pair<CBitmapBtn*, void (MainController::*)()> commands[] = {
@@ -118,7 +120,9 @@ QSize CTwinfoldDlg::ScaledSize() const {
         static_cast<int>(s->logicalDotsPerInchX()), static_cast<int>(s->logicalDotsPerInchY()),
         {background.width(), background.height()},
         {client.width, client.height + menuBar()->sizeHint().height()});
-    return {size.width, size.height};
+    // At a high resolution the menu titles outgrow the skin's width; the window widens to hold them
+    // rather than fold them behind the menu bar's "»".
+    return {std::max(size.width, menuBar()->sizeHint().width()), size.height};
 }
 
 void CTwinfoldDlg::ApplySettings(bool initial) {
@@ -223,6 +227,18 @@ void CTwinfoldDlg::OnBugReport() {
     box.setDefaultButton(QMessageBox::Open);
     if (box.exec() == QMessageBox::Open)
         m_opener.OpenLocalFolder(report.folder);
+}
+
+void CTwinfoldDlg::OnStatusHistory() {
+    QStringList lines;
+    for (const std::string& line : m_controller->StatusHistory())
+        lines.prepend(QString::fromStdString(line)); // newest first
+    auto* box = new QMessageBox(QMessageBox::NoIcon, tr("Status messages"), lines.join('\n'),
+                                QMessageBox::Close, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName("statusHistory");
+    box->open();
+    Run([&] { m_controller->NoticeRead(); });
 }
 
 void CTwinfoldDlg::OnRestore() {

@@ -55,6 +55,8 @@ public:
     void OnRoom(int id);
     void OnAbout();
     void OnBugReport();
+    // The status line's last messages, newest first; opened by a click on the status line.
+    void OnStatusHistory();
     // The tray icon's Restore and double click: the window back from the tray or the taskbar.
     void OnRestore();
 

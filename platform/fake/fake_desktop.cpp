@@ -25,6 +25,7 @@ WindowId CFakeDesktop::AddWindow(const WindowSetup& setup) {
     w.info.rect = setup.rect;
     w.info.type = setup.type;
     w.fill = setup.fill;
+    w.keepAbove = setup.keepAbove;
     w.pixels = CExtBitmap(setup.rect.Width(), setup.rect.Height(), setup.fill);
     m_windows.insert(m_windows.begin(), std::move(w));
     m_active = m_windows.front().info.id;
@@ -85,8 +86,15 @@ void CFakeDesktop::RaiseWindow(WindowId id) {
     std::lock_guard lock(m_mutex);
     auto it =
         std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& w) { return w.info.id == id; });
-    if (it != m_windows.end())
-        std::rotate(m_windows.begin(), it, it + 1);
+    if (it == m_windows.end())
+        return;
+    // An ordinary window rises only to just below the windows kept above the others.
+    auto top = m_windows.begin();
+    if (!it->keepAbove)
+        while (top != it && top->keepAbove)
+            ++top;
+    if (top <= it)
+        std::rotate(top, it, it + 1);
 }
 
 void CFakeDesktop::SetMinimised(WindowId id, bool minimised) {
@@ -126,6 +134,21 @@ void CFakeDesktop::SetActiveWindow(WindowId id) {
 void CFakeDesktop::HoldButton(Button button, bool down) {
     std::lock_guard lock(m_mutex);
     m_held[button] = down;
+}
+
+void CFakeDesktop::HoldButtonAt(Button button, bool down, std::uint64_t atMs) {
+    std::lock_guard lock(m_mutex);
+    m_scheduledHolds.push_back({button, down, atMs});
+}
+
+void CFakeDesktop::ApplyScheduledHolds() {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_scheduledHolds, [&](const ScheduledHold& h) {
+        if (h.atMs > m_now)
+            return false;
+        m_held[h.button] = h.down;
+        return true;
+    });
 }
 
 std::vector<std::string> CFakeDesktop::ButtonLog() const {
@@ -240,20 +263,23 @@ CFakeDesktop::Button CFakeDesktop::PhysicalOf(MouseButton button) const {
 
 void CFakeDesktop::PressButton(MouseButton button) {
     std::lock_guard lock(m_mutex);
-    m_held[PhysicalOf(button)] = true;
+    ApplyScheduledHolds();
+    m_pressed[PhysicalOf(button)] = true;
     Log(Event::Kind::Press, PhysicalOf(button));
 }
 
 void CFakeDesktop::ReleaseButton(MouseButton button) {
     std::lock_guard lock(m_mutex);
-    m_held[PhysicalOf(button)] = false;
+    ApplyScheduledHolds();
+    m_pressed[PhysicalOf(button)] = false;
     Log(Event::Kind::Release, PhysicalOf(button));
 }
 
 bool CFakeDesktop::IsButtonDown(MouseButton button) {
     std::lock_guard lock(m_mutex);
-    const auto it = m_held.find(PhysicalOf(button));
-    return it != m_held.end() && it->second;
+    ApplyScheduledHolds();
+    const Button physical = PhysicalOf(button);
+    return m_held[physical] || m_pressed[physical];
 }
 
 void CFakeDesktop::PressKey(Key key) {

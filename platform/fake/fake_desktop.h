@@ -34,6 +34,7 @@ public:
         Rect rect{100, 50, 1100, 850};
         WindowType type = WindowType::Normal;
         std::uint32_t fill = 0x00FFFFFF; // 0x00RRGGBB of the window's pixels before anything is drawn
+        bool keepAbove = false;          // stays above ordinary windows that are raised
     };
 
     explicit CFakeDesktop(int width = 1920, int height = 1080, std::uint32_t background = 0x00204060);
@@ -55,8 +56,12 @@ public:
     void CloseWindow(WindowId id);
     void AddDescendant(WindowId parent, const std::string& title);
     void SetActiveWindow(WindowId id);
-    // The user holds (or lets go of) a physical button.
+    // The user holds (or lets go of) a physical button. The user's hold and the program's press are
+    // two devices, as a mouse and the synthetic pointer are: the button reads down while either holds
+    // it, and the program's release does not end the user's hold.
     void HoldButton(Button button, bool down);
+    // The same once the clock reaches `atMs`: a press of the user's in the middle of the program's click.
+    void HoldButtonAt(Button button, bool down, std::uint64_t atMs);
     // Left-handed mapping: the right button is the primary one.
     void SwapButtons(bool swapped);
     void Advance(std::uint64_t ms) { m_now += ms; }
@@ -109,6 +114,7 @@ private:
         std::uint32_t fill = 0;
         CExtBitmap pixels;
         std::vector<ChildWindow> descendants;
+        bool keepAbove = false;
     };
 
     Window* Find(WindowId id);
@@ -123,7 +129,16 @@ private:
     WindowId m_nextId = 0x100;
     WindowId m_active = kNoWindow;
     Point m_pointer;
-    std::map<Button, bool> m_held;
+    void ApplyScheduledHolds();
+
+    std::map<Button, bool> m_held;    // by the user
+    std::map<Button, bool> m_pressed; // by the program
+    struct ScheduledHold {
+        Button button;
+        bool down;
+        std::uint64_t atMs;
+    };
+    std::vector<ScheduledHold> m_scheduledHolds;
     bool m_swapped = false;
     std::atomic<std::uint64_t> m_now{1'000'000}; // the worker reads the clock too
     std::vector<Event> m_events;

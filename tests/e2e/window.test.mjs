@@ -39,13 +39,18 @@ test('the window plays, stops by the rules, and shows hints', { timeout: 6 * 60 
     await waitFor('the next game', async () => (await table()).seed > 31, 60000);
     assert.equal(window.notes('autoplay stopped'), 0, 'still playing after the end of a game');
 
-    // Holding the primary button still, away from both windows, stops it. The test's button and the
-    // program's clicks share the server's one XTest device, so a press that lands inside one of the
-    // program's own clicks is released by it: such a hold is tried again.
+    // Holding the primary button still, away from both windows, stops it. A press that comes while one
+    // of the program's clicks is on its way stops autoplay at once instead, by another rule: then
+    // autoplay is started again and the hold tried once more.
     const historyAtStart = (await table()).history.length;
     await waitFor('a move of the next game', async () => (await table()).history.length > historyAtStart, 30000);
     const held = 'autoplay stopped: the mouse button was held down';
+    const pressed = 'autoplay stopped: the mouse button was pressed';
     for (let attempt = 0; attempt < 3 && window.notes(held) === 0; attempt++) {
+      if (attempt > 0 && window.notes(pressed) === attempt) {
+        window.click('start');
+        await waitFor('autoplay once more', () => window.notes('autoplay started') === attempt + 1, 10000);
+      }
       execFileSync('xdotool', ['mousemove', '1150', '800', 'mousedown', '1', 'sleep', '3.6', 'mouseup', '1'],
         { env: desktop.env });
       await sleep(500);
@@ -56,8 +61,9 @@ test('the window plays, stops by the rules, and shows hints', { timeout: 6 * 60 
     assert.equal(await presses(), afterHold, 'nothing is pressed after the stop');
 
     // Start again; minimising the browser stops it.
+    const starts = window.notes('autoplay started');
     window.click('start');
-    await waitFor('autoplay again', () => window.notes('autoplay started') === 2, 10000);
+    await waitFor('autoplay again', () => window.notes('autoplay started') === starts + 1, 10000);
     await waitFor('a press', async () => (await presses()) > afterHold, 30000);
     execFileSync('xdotool', ['windowminimize', browserId], { env: desktop.env });
     await waitFor('the window rule', () => window.notes('the game window is gone or minimised') === 1, 10000);

@@ -143,6 +143,23 @@ TEST_F(AutoplayControllerTest, NoRuleWithoutAWorkerCycleButTheStatusFollows) {
     EXPECT_EQ(NotesWith(session, "the game window is gone or minimised"), 1);
 }
 
+// A game window the user minimised ended autoplay: the status says that, not that it waits for the
+// game, until the window is back.
+TEST_F(AutoplayControllerTest, AMinimisedGameReadsAsAStopNotAWait) {
+    Open();
+    Start();
+    desktop.SetMinimised(window, true);
+    Tick();
+    ASSERT_FALSE(State().running);
+    for (int tick = 0; tick < 3; ++tick) {
+        host.Advance(*controller, MainController::kIdleHintMs);
+        EXPECT_EQ(State().panes[0], "Monitoring game...") << tick;
+    }
+    desktop.SetMinimised(window, false);
+    host.Advance(*controller, 2 * MainController::kIdleHintMs);
+    EXPECT_NE(State().panes[0], "Monitoring game...") << "back in view, the board's own status";
+}
+
 TEST_F(AutoplayControllerTest, StopKeepsNoMovesLeftAndShowsMonitoringOtherwise) {
     const std::pair<StatusText, const char*> cases[] = {
         {StatusText::NoMovesLeft, "No moves left"},
@@ -192,7 +209,7 @@ TEST_F(AutoplayControllerTest, PlayTimeStopsOnTheFirstClockTickPastItsSpan) {
     }
 }
 
-TEST_F(AutoplayControllerTest, HoldingTheButtonStillStopsAndItsClockOutlivesStopAndStart) {
+TEST_F(AutoplayControllerTest, HoldingTheButtonStillForThreeSecondsStops) {
     Open();
     Start();
     desktop.MovePointer({500, 500});
@@ -203,14 +220,22 @@ TEST_F(AutoplayControllerTest, HoldingTheButtonStillStopsAndItsClockOutlivesStop
         Tick();
     EXPECT_TRUE(State().running);
 
-    controller->OnStartStop();
+    Tick();
+    EXPECT_FALSE(State().running) << "three seconds still";
+    EXPECT_EQ(NotesWith(session, "the mouse button was held down"), 1);
+
+    // The button is sampled on every tick, with or without a worker cycle: a hold that begins after
+    // the button was seen up is timed from then, even where the last hold ended.
     desktop.HoldButton(CFakeDesktop::Button::Left, false);
     Start();
     desktop.HoldButton(CFakeDesktop::Button::Left, true);
-    desktop.MovePointer({590, 505}); // within 15 pixels of where the hold began
-    Tick();
-    EXPECT_FALSE(State().running) << "Start kept the hold's anchor and clock: three seconds are up";
-    EXPECT_EQ(NotesWith(session, "the mouse button was held down"), 1);
+    desktop.MovePointer({590, 505}); // within 15 pixels of where the last hold was
+    for (int t = 0; t < 14; ++t)
+        Tick(0);
+    EXPECT_TRUE(State().running) << "2.8 seconds";
+    Tick(0);
+    EXPECT_FALSE(State().running) << "three seconds, and no worker cycle needed";
+    EXPECT_EQ(NotesWith(session, "the mouse button was held down"), 2);
 }
 
 TEST_F(AutoplayControllerTest, AWorkerThatFailsStopsAutoplayAndSaysWhy) {
@@ -264,36 +289,62 @@ TEST_F(AutoplayControllerTest, TheStopKeyStopsAutoplayFromAnywhere) {
 }
 
 struct StopKeyCase {
-    const char* setting; // the StopKey line, or nullptr for none
-    bool takenElsewhere;
-    const char* grabbed; // the chord in force, or nullptr
-    const char* notice;  // what the status line says once, or nullptr
+    const char* setting;                     // the StopKey line, or nullptr for none
+    std::vector<const char*> takenElsewhere; // chords another program holds
+    const char* grabbed;                     // the chord in force, or nullptr
+    const char* notice;                      // what the status line says, or nullptr
+    bool lasting;                            // the notice stays until read
 };
 
-TEST_F(AutoplayControllerTest, AStopKeyThatCannotBeHadIsSaidOnce) {
+TEST_F(AutoplayControllerTest, ATakenStopKeyFallsBackAndWhatHappenedIsSaid) {
     const StopKeyCase cases[] = {
-        {nullptr, false, "Ctrl+Alt+S", nullptr},
-        {"StopKey=Super+F9", false, "Super+F9", nullptr},
-        {"StopKey=", false, nullptr, nullptr},
-        {nullptr, true, nullptr, "Ctrl+Alt+S is taken by another program: no stop key"},
-        {"StopKey=S", false, nullptr, "StopKey=S is not a key chord such as Ctrl+Alt+S: no stop key"},
+        {nullptr, {}, "Ctrl+Alt+S", nullptr, false},
+        {"StopKey=Super+F9", {}, "Super+F9", nullptr, false},
+        {"StopKey=", {}, nullptr, nullptr, false},
+        {nullptr,
+         {"Ctrl+Alt+S"},
+         "Ctrl+Alt+Shift+S",
+         "Ctrl+Alt+S is taken by another program: the stop key is Ctrl+Alt+Shift+S",
+         false},
+        {nullptr,
+         {"Ctrl+Alt+S", "Ctrl+Alt+Shift+S"},
+         "Super+Escape",
+         "Ctrl+Alt+S is taken by another program: the stop key is Super+Escape",
+         false},
+        {"StopKey=Super+F9",
+         {"Super+F9", "Ctrl+Alt+Shift+S", "Super+Escape"},
+         "Pause",
+         "Super+F9 is taken by another program: the stop key is Pause",
+         false},
+        {nullptr,
+         {"Ctrl+Alt+S", "Ctrl+Alt+Shift+S", "Super+Escape", "Pause"},
+         nullptr,
+         "No stop key: Ctrl+Alt+S is taken by another program; Ctrl+Alt+Shift+S is taken by another "
+         "program; Super+Escape is taken by another program; Pause is taken by another program",
+         true},
+        {"StopKey=S", {}, nullptr, "StopKey=S is not a key chord such as Ctrl+Alt+S: no stop key", false},
     };
     for (const StopKeyCase& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "(default)");
         CFakeDesktop other;
         ScopedDesktop otherScope(other);
-        if (c.takenElsewhere)
-            other.TakeChordElsewhere(*ParseKeyChord("Ctrl+Alt+S"));
+        for (const char* taken : c.takenElsewhere)
+            other.TakeChordElsewhere(*ParseKeyChord(taken));
         settings.Write(std::string("[OPTIONS]\n") + (c.setting ? c.setting : "") + "\n");
         FakeHost otherHost(other);
         MainController mc(session, settings.config, otherHost, {});
         mc.Open();
         EXPECT_EQ(mc.StopKey() ? mc.StopKey()->Text() : "", c.grabbed ? c.grabbed : "");
-        EXPECT_EQ(other.GrabbedStopKey().has_value(), c.grabbed != nullptr);
+        EXPECT_EQ(other.GrabbedStopKey(), c.grabbed ? ParseKeyChord(c.grabbed) : std::nullopt);
         if (c.notice) {
             EXPECT_EQ(mc.State().panes[0], c.notice);
+            EXPECT_EQ(NotesWith(session, c.notice), 1) << "in the trace too";
             mc.ApplySettings(false);
             otherHost.Advance(mc, MainController::kNoticeMs + MainController::kIdleHintMs);
+            if (c.lasting) {
+                EXPECT_EQ(mc.State().panes[0], c.notice) << "stays until read";
+                mc.NoticeRead();
+            }
             EXPECT_EQ(mc.State().panes[0], "Game Not Found") << "said once, then the status again";
         } else {
             EXPECT_EQ(mc.State().panes[0], "Game Not Found");
@@ -301,6 +352,19 @@ TEST_F(AutoplayControllerTest, AStopKeyThatCannotBeHadIsSaidOnce) {
         const bool named = mc.State().start.toolTip.find(c.grabbed ? c.grabbed : "Ctrl") != std::string::npos;
         EXPECT_EQ(named, c.grabbed != nullptr) << mc.State().start.toolTip;
     }
+}
+
+// A fallback stop key stops autoplay as the chosen one would.
+TEST_F(AutoplayControllerTest, TheFallbackStopKeyStopsAutoplay) {
+    desktop.TakeChordElsewhere(*ParseKeyChord("Ctrl+Alt+S"));
+    Open();
+    const KeyChord fallback = *ParseKeyChord("Ctrl+Alt+Shift+S");
+    ASSERT_EQ(desktop.GrabbedStopKey(), fallback);
+    Start();
+    desktop.PressChord(fallback);
+    Tick(0);
+    EXPECT_FALSE(State().running);
+    EXPECT_EQ(NotesWith(session, "the stop key Ctrl+Alt+Shift+S was pressed"), 1);
 }
 
 TEST_F(AutoplayControllerTest, AutoStartPressesStartOnceTheGameIsLocated) {
@@ -442,9 +506,11 @@ TEST_F(HintControllerTest, WithoutAlwaysHintAShownHintExpires) {
     EXPECT_FALSE(Marked(View())) << "gone 2 s later";
 }
 
-TEST_F(HintControllerTest, PlayHintClicksAndShowsTheNextHintOnlyWithAlwaysHint) {
+// Play Hint plays one move, then looks again and marks the next, with AlwaysHint on or off; without it
+// that hint goes after a while, as one from Show Hint does.
+TEST_F(HintControllerTest, PlayHintClicksThenMarksTheNextMove) {
     const std::pair<const char*, bool> cases[] = {{"AlwaysHint=1\n", true}, {"AlwaysHint=0\n", false}};
-    for (const auto& [setting, marked] : cases) {
+    for (const auto& [setting, stays] : cases) {
         SCOPED_TRACE(setting);
         GameScreen::ResetDiscovery();
         Open(setting);
@@ -458,7 +524,9 @@ TEST_F(HintControllerTest, PlayHintClicksAndShowsTheNextHintOnlyWithAlwaysHint) 
         EXPECT_TRUE(host.Runs(TimerId::Rescan));
         host.Advance(*controller, game.board.m_actionDelay + 100);
         EXPECT_FALSE(host.Runs(TimerId::Rescan)) << "one look once the move has settled";
-        EXPECT_EQ(Marked(View()), marked);
+        EXPECT_TRUE(Marked(View())) << "the next move is marked";
+        host.Advance(*controller, 2100);
+        EXPECT_EQ(Marked(View()), stays);
         controller.reset();
     }
 }

@@ -10,10 +10,12 @@
 #include "ui/window_layout.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QEnterEvent>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -375,12 +377,70 @@ TEST(ToolkitScaling, TheWindowFollowsOnlyItsOwnRule) {
     TempSettings settings;
     CTwinfoldDlg window(MainController::Options{}, std::make_unique<CConfig>(settings.config.GetFilePath()));
     const int menu = window.menuBar()->sizeHint().height();
-    const std::map<int, QSize> expected{
-        {96, QSize(225, 214 + menu)}, {120, QSize(233, 253)}, {144, QSize(233, 260)}, {145, QSize(233, 298)}};
+    const std::map<int, QSize> expected{{96, QSize(225, 214 + menu)},
+                                        {120, QSize(233, 253)},
+                                        {144, QSize(233, 260)},
+                                        {145, QSize(233, 298)},
+                                        {192, QSize(289, 298)}}; // at 192 dpi as wide as the menu bar needs
     ASSERT_TRUE(expected.contains(dpi)) << dpi;
     EXPECT_EQ(window.size(), expected.at(dpi));
     EXPECT_EQ(window.devicePixelRatio(), 1.0);
     EXPECT_EQ(window.Skin().StatusFont().pixelSize(), 11);
+}
+
+// At every supported resolution the menu bar holds its three menus (none folded behind "»"), and no
+// status sentence is lost: the line shows it whole, or as much as fits and "…", and the status history
+// that a click on the line opens holds it whole.
+TEST(ToolkitScaling, EveryMenuTitleAndEveryStatusSentenceShows) {
+    CFakeDesktop desktop;
+    ScopedDesktop scope(desktop);
+    TempSettings settings;
+    CTwinfoldDlg window(MainController::Options{}, std::make_unique<CConfig>(settings.config.GetFilePath()));
+    window.show();
+    QApplication::processEvents();
+
+    QMenuBar* bar = window.menuBar();
+    ASSERT_EQ(bar->actions().size(), 3);
+    for (QAction* menu : bar->actions()) {
+        SCOPED_TRACE(menu->text().toStdString());
+        const QRect title = bar->actionGeometry(menu);
+        EXPECT_FALSE(title.isEmpty());
+        EXPECT_TRUE(bar->rect().contains(title)) << "cut off by the window's edge";
+    }
+    for (const QWidget* extension : bar->findChildren<QWidget*>())
+        EXPECT_FALSE(extension->isVisible() && extension->objectName() == "qt_menubar_ext_button")
+            << "menus folded behind the menu bar's extension";
+
+    const std::string sentences[] = {
+        "Playing",
+        "Ctrl+Alt+S is taken by another program: the stop key is Ctrl+Alt+Shift+S",
+        "No system tray runs on this desktop: minimising to the tray is off, the window minimises as usual",
+    };
+    for (const std::string& sentence : sentences) {
+        SCOPED_TRACE(sentence);
+        window.ShowNotice(sentence);
+        const QString full = QString::fromStdString(sentence);
+        ASSERT_EQ(window.Skin().StatusText(0), full);
+        const QString shown = window.Skin().ShownStatusText(0);
+        if (shown != full) {
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(full.startsWith(shown.chopped(1))) << shown.toStdString();
+        }
+        EXPECT_LE(QFontMetrics(window.Skin().StatusFont()).horizontalAdvance(shown),
+                  window.Skin().StatusRect(0).width());
+        const auto& history = window.Controller().StatusHistory();
+        ASSERT_FALSE(history.empty());
+        EXPECT_TRUE(history.back().ends_with(" " + sentence)) << history.back();
+    }
+    EXPECT_NE(window.Skin().ShownStatusText(0), window.Skin().StatusText(0)) << "the longest is cut";
+
+    const QPoint onStatus = window.Skin().StatusRect(0).center();
+    QMouseEvent click(QEvent::MouseButtonPress, onStatus, window.Skin().mapToGlobal(onStatus), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window.Skin(), &click);
+    const auto* history = window.findChild<QMessageBox*>("statusHistory");
+    ASSERT_NE(history, nullptr) << "a click on the status line opens its history";
+    EXPECT_TRUE(history->text().contains(QString::fromStdString(sentences[2])));
 }
 
 } // namespace
