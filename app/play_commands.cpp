@@ -187,8 +187,9 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     options.games = static_cast<int>(ParseInteger(a.Value("--games").value_or("0"), "--games", 0, 1000000));
     options.hintOnly = a.Flag("--hint");
 
+    const CConfig config;
     Settings settings;
-    settings.Load();
+    settings.Load(config);
     int period = settings.PlaySpeed;
     if (const auto speed = a.Value("--speed"))
         period = static_cast<int>(ParseInteger(*speed, "--speed", 0, 3600000));
@@ -207,6 +208,7 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     board.m_useFreeCell = settings.UseFreeCell != 0 ? 1 : 0;
     board.m_playAgain = settings.AlwaysPlayAgain != 0 ? 1 : 0;
     board.m_brainLevel = brainLevel;
+    board.m_stallRescue = ReadStallRescue(config);
     GameSession session(board);
     if (const auto trace = a.Value("--trace"); trace && !session.Trace().OpenFile(*trace))
         throw UsageError("cannot write the trace file \"" + *trace + "\"");

@@ -88,6 +88,7 @@ void MainController::ApplySettings(bool initial) {
     m_board.m_useFreeCell = m_settings.UseFreeCell != 0 ? 1 : 0;
     // The worker reads it at its next step; any value but the strong player's is the first level.
     m_board.m_brainLevel = m_settings.nBrainLevel == 2 ? 2 : 1;
+    m_board.m_stallRescue = ReadStallRescue(m_config);
     RefreshView();
     m_board.m_showHint = m_settings.AlwaysHint != 0;
     GrabStopKey();
