@@ -345,7 +345,7 @@ void MainController::ShowStatus(const std::string& text) {
 }
 
 void MainController::ShowBoardStatus() {
-    ShowStatus(m_board.GetStatusText());
+    ShowStatus(m_session.StatusLine());
 }
 
 void MainController::ShowNotice(const std::string& text) {
