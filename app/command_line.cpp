@@ -3,6 +3,7 @@
 #include "app/arguments.h"
 #include "app/play_commands.h"
 #include "app/screenshot_game.h"
+#include "app/stats_command.h"
 #include "app/winrate_command.h"
 #include "board/twinfold_board.h"
 #include "model/deal.h"
@@ -57,6 +58,10 @@ Commands:
         --trace writes one line per cycle: time, status, recognised position, moves clicked;
         --brain sets the brain level for this run (default: nBrainLevel of Twinfold.ini).
         Each game is recorded in the history, as by the window.
+  stats [--since DATE] [--csv]
+        Print the recorded games: games, wins, win rate and time played today, this week and in
+        all, then one line per game since DATE (YYYY-MM-DD; default: every game). --csv prints
+        only the games, as comma-separated values with a header line, for scripts.
   winrate --seeds A-B [--cells N] [--brain 1|2] [--limit MS]
         Play the games dealt for seeds A to B with N (0..2, default 2) free cells without a screen,
         deciding as the play step does at brain level 1 (default) or 2; print one line per deal
@@ -223,7 +228,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     const std::map<std::string, Command> commands{
         {"moves", CommandMoves},     {"search", CommandSearch}, {"deal", CommandDeal},
         {"hint", CommandHint},       {"play", CommandPlay},     {"recognise", CommandRecognise},
-        {"winrate", CommandWinrate},
+        {"winrate", CommandWinrate}, {"stats", CommandStats},
     };
     try {
         if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
