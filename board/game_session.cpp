@@ -76,6 +76,11 @@ void GameSession::WatchProgress() {
                  m_stall + " in " + FormatPosition(position, {cells[0] != 0, cells[1] != 0}));
 }
 
+std::string GameSession::HistoryProblem() const {
+    std::lock_guard lock(m_historyLock);
+    return m_historyProblem;
+}
+
 std::string GameSession::StatusLine() const {
     return m_stall.empty() ? m_board.GetStatusText() : m_stall;
 }

@@ -107,6 +107,8 @@ public:
     SessionSnapshot Snapshot() const;
     // The status line: the board's status, or the stall in words while one lasts.
     std::string StatusLine() const;
+    // What went wrong with the history last, or empty.
+    std::string HistoryProblem() const;
     // Why autoplay ended on an error, or empty.
     const std::string& Problem() const { return m_problem; }
     // Milliseconds since the session began, on the desktop's clock.

@@ -259,8 +259,10 @@ void MainController::OnProgress() {
 void MainController::OnClock() {
     const std::uint64_t now = Now();
     m_state.panes[1] = ClockText(now - m_startMs);
-    if (AutoplayRules::TimeIsUp(m_settings.PlayTime, m_startMs, now))
+    if (AutoplayRules::TimeIsUp(m_settings.PlayTime, m_startMs, now)) {
+        m_session.Stop(StopReason::TimeLimit); // the history says why
         Stop(StopReasonText(StopReason::TimeLimit));
+    }
 }
 
 void MainController::OnRescan() {
@@ -345,6 +347,12 @@ void MainController::ShowStatus(const std::string& text) {
 }
 
 void MainController::ShowBoardStatus() {
+    // A history that cannot be written is said once; play goes on without it.
+    if (std::string history = m_session.HistoryProblem(); !history.empty() && history != m_historyShown) {
+        m_historyShown = std::move(history);
+        ShowNotice(m_historyShown);
+        return;
+    }
     ShowStatus(m_session.StatusLine());
 }
 
