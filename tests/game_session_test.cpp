@@ -3,6 +3,7 @@
 // ends on an error, and the command line's play loop on the in-memory desktop.
 #include "app/arguments.h"
 #include "app/play_commands.h"
+#include "board/bug_report.h"
 #include "board/game_session.h"
 #include "support/fixtures.h"
 #include "ui/temp_folder.h"
@@ -183,6 +184,16 @@ TEST_F(ScriptedSessionTest, ATableThatDoesNotChangeForTwoMinutesIsAStall) {
         said += line.find("Stalled: no card removed for 2 minutes in 88/4/-/-/-/-/-/- .. 6 0") !=
                 std::string::npos;
     EXPECT_EQ(said, 1);
+    TempFolder state;
+    BugReportOptions options;
+    options.stateFolder = state.Path().string();
+    const BugReportResult report = WriteBugReport(session, desktop, options);
+    ASSERT_TRUE(report.ok) << report.problem;
+    EXPECT_NE(
+        ReadFile(report.folder + "/session.txt").find("stall: Stalled: no card removed for 2 minutes\n"),
+        std::string::npos);
+    EXPECT_NE(ReadFile(report.folder + "/trace.txt").find("Stalled: no card removed for 2 minutes in 88/4/"),
+              std::string::npos);
 
     board.SetScript({{0, "8/-/-/-/-/-/-/- .. 6 0"}});
     TickUntil(session, [&](const ProgressResult&) { return session.Snapshot().stall.empty(); });
