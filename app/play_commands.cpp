@@ -172,7 +172,7 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
                 break;
             }
         }
-        session.Stop();
+        session.Stop(reason, !ending.empty() ? ending : interrupted ? "interrupted" : std::string());
     }
     if (reason == StopReason::WorkerFailed)
         throw RunError(session.Problem());

@@ -30,6 +30,8 @@ void GameRecorder::SessionStopped(std::int64_t nowMs, const std::string& why, Ga
 }
 
 void GameRecorder::Observe(const GameObservation& seen, std::int64_t nowMs) {
+    if (m_game) // the move that ended the game counts, though no table is read after it
+        m_game->moves = seen.movesPlayed - m_movesAtStart;
     switch (seen.screenRow) {
     case kClearedRow:
         return End(GameResult::Cleared, nowMs);
@@ -78,6 +80,8 @@ void GameRecorder::End(GameResult result, std::int64_t nowMs) {
         return;
     m_game->endMs = nowMs;
     m_game->result = result;
+    if (result == GameResult::Cleared)
+        m_game->cardsLeft = 0; // the cleared screen can come before a read of the empty table
     m_store.AddGame(*m_game);
     m_endedTable = m_lastTable;
     m_game.reset();

@@ -118,7 +118,7 @@ bool GameSession::Start(int periodMs) {
     return true;
 }
 
-void GameSession::Stop(StopReason reason) {
+void GameSession::Stop(StopReason reason, const std::string& why) {
     if (!m_running)
         return;
     m_board.m_autoPlay = 0;
@@ -127,9 +127,10 @@ void GameSession::Stop(StopReason reason) {
     m_stall.clear();
     if (m_recorder) {
         const bool gone = reason == StopReason::WindowLost || reason == StopReason::WorkerFailed;
-        m_recorder->SessionStopped(
-            WallMs(), reason == StopReason::None ? "stopped by the user" : StopReasonText(reason),
-            gone ? GameResult::Abandoned : GameResult::StoppedByUser);
+        const std::string words = !why.empty()                 ? why
+                                  : reason == StopReason::None ? "stopped by the user"
+                                                               : StopReasonText(reason);
+        m_recorder->SessionStopped(WallMs(), words, gone ? GameResult::Abandoned : GameResult::StoppedByUser);
         NoteHistoryProblem();
     }
 }

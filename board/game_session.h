@@ -76,8 +76,9 @@ public:
     bool Start(int periodMs);
     // Ends autoplay: the worker stops and the board's counters are reset. Nothing happens when it is off.
     // `reason` is why, for the history: a game in progress is recorded as stopped by the user, or as
-    // abandoned when the window went away or the worker failed.
-    void Stop(StopReason reason = StopReason::None);
+    // abandoned when the window went away or the worker failed. `why`, when given, is the history's
+    // words for it instead of the reason's.
+    void Stop(StopReason reason = StopReason::None, const std::string& why = {});
     bool IsRunning() const { return m_running; }
 
     // One progress tick of autoplay (every 200 ms): takes the worker's cycles and applies the stop rules
