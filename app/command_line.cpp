@@ -3,6 +3,7 @@
 #include "app/arguments.h"
 #include "app/play_commands.h"
 #include "app/screenshot_game.h"
+#include "app/stats_command.h"
 #include "app/winrate_command.h"
 #include "board/twinfold_board.h"
 #include "model/deal.h"
@@ -28,12 +29,14 @@ constexpr const char* kProgram = "twinfold-aide";
 // accepted depth.
 constexpr long kSearchNodeBudget = 1'000'000;
 
-constexpr const char* kUsage = R"(Usage: twinfold-aide [--start] [--trace FILE]
+constexpr const char* kUsage = R"(Usage: twinfold-aide [--start] [--trace FILE] [--no-history]
   or:  twinfold-aide COMMAND [ARGUMENTS]
 
 Without a command, opens the main window beside the game: Start/Stop, Show Hint, Play Hint and the
 board the program reads. --start presses Start once the game is located; --trace writes one line
-per look at the game and per worker cycle, and a line when autoplay starts or stops.
+per look at the game and per worker cycle, and a line when autoplay starts or stops. Every game of
+autoplay is recorded in $XDG_DATA_HOME/twinfold-aide/history.sqlite unless --no-history is given
+or the settings say History=0.
 
 Commands:
   moves POSITION [--parking] [--any-king] [--no-guard]
@@ -47,13 +50,18 @@ Commands:
   hint POSITION [--no-free-cell] [--brain 1|2]
         Print the move the program would play next in a position, as five integers and in words,
         at brain level 1 (default: plan a few moves ahead) or 2 (the strong solver's line).
-  play [--games N] [--speed MS] [--hint] [--trace FILE] [--brain 1|2]
+  play [--games N] [--speed MS] [--hint] [--trace FILE] [--brain 1|2] [--no-history]
         Find the game in a browser window on the X display and play it with the mouse (or, with
         --hint, print each hint) until N games have ended (0: no limit), the game window is gone
         or minimised, the primary mouse button is held still for three seconds, or Ctrl+C.
         --speed sets the cycle period (default: PlaySpeed of Twinfold.ini, at least 200 ms);
         --trace writes one line per cycle: time, status, recognised position, moves clicked;
         --brain sets the brain level for this run (default: nBrainLevel of Twinfold.ini).
+        Each game is recorded in the history, as by the window.
+  stats [--since DATE] [--csv]
+        Print the recorded games: games, wins, win rate and time played today, this week and in
+        all, then one line per game since DATE (YYYY-MM-DD; default: every game). --csv prints
+        only the games, as comma-separated values with a header line, for scripts.
   winrate --seeds A-B [--cells N] [--brain 1|2] [--limit MS]
         Play the games dealt for seeds A to B with N (0..2, default 2) free cells without a screen,
         deciding as the play step does at brain level 1 (default) or 2; print one line per deal
@@ -212,7 +220,7 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
 } // namespace
 
 bool OpensWindow(const std::vector<std::string>& args) {
-    return args.empty() || args[0] == "--start" || args[0] == "--trace";
+    return args.empty() || args[0] == "--start" || args[0] == "--trace" || args[0] == "--no-history";
 }
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -220,7 +228,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     const std::map<std::string, Command> commands{
         {"moves", CommandMoves},     {"search", CommandSearch}, {"deal", CommandDeal},
         {"hint", CommandHint},       {"play", CommandPlay},     {"recognise", CommandRecognise},
-        {"winrate", CommandWinrate},
+        {"winrate", CommandWinrate}, {"stats", CommandStats},
     };
     try {
         if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {

@@ -1,8 +1,10 @@
 #include "app/play_commands.h"
 
 #include "app/arguments.h"
+#include "app/command_line.h"
 #include "app/single_copy.h"
 #include "board/game_session.h"
+#include "history/history_store.h"
 #include "model/move_text.h"
 #include "platform/open_desktop.h"
 #include "settings/settings.h"
@@ -173,7 +175,7 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
                 break;
             }
         }
-        session.Stop();
+        session.Stop(reason, !ending.empty() ? ending : interrupted ? "interrupted" : std::string());
     }
     if (reason == StopReason::WorkerFailed)
         throw RunError(session.Problem());
@@ -202,14 +204,15 @@ std::unique_ptr<SingleCopy> TakeOnlyCopy() {
 } // namespace
 
 int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
-    const Arguments a(args, 1, {"--hint"}, {"--games", "--speed", "--trace", "--brain"});
+    const Arguments a(args, 1, {"--hint", "--no-history"}, {"--games", "--speed", "--trace", "--brain"});
     a.ExpectWords(0);
     PlayOptions options;
     options.games = static_cast<int>(ParseInteger(a.Value("--games").value_or("0"), "--games", 0, 1000000));
     options.hintOnly = a.Flag("--hint");
 
+    const CConfig config;
     Settings settings;
-    settings.Load();
+    settings.Load(config);
     int period = settings.PlaySpeed;
     if (const auto speed = a.Value("--speed"))
         period = static_cast<int>(ParseInteger(*speed, "--speed", 0, 3600000));
@@ -228,12 +231,21 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
         onlyCopy = TakeOnlyCopy();
     const InterruptWatch interrupt;
 
+    HistoryStore history; // outlives the session, which records into it
     CTwinfoldBoard board;
     board.m_useFreeCell = settings.UseFreeCell != 0 ? 1 : 0;
     board.m_playAgain = settings.AlwaysPlayAgain != 0 ? 1 : 0;
     board.m_brainLevel = brainLevel;
+    board.m_stallRescue = ReadStallRescue(config);
     GameSession session(board);
     if (const auto trace = a.Value("--trace"); trace && !session.Trace().OpenFile(*trace))
         throw UsageError("cannot write the trace file \"" + *trace + "\"");
+    if (!a.Flag("--no-history") && ReadHistory(config)) {
+        // A history that cannot be written is said and play goes on without it.
+        history.Open(HistoryStore::PathIn(HistoryStore::DataFolderFromEnvironment()));
+        if (!history.Problem().empty())
+            out << "history: " << history.Problem() << std::endl;
+        session.RecordTo(history, ProgramVersion());
+    }
     return PlayGames(session, options, out, s_interrupted);
 }

@@ -3,7 +3,9 @@
 #include "app/arguments.h"
 #include "app/command_line.h"
 #include "app/single_copy.h"
+#include "history/history_store.h"
 #include "platform/open_desktop.h"
+#include "settings/settings.h"
 #include "ui/toolkit_scaling.h"
 #include "ui/twinfold_dlg.h"
 
@@ -92,7 +94,7 @@ private:
 
 int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, std::ostream& err) {
     try {
-        const Arguments a(args, 0, {"--start"}, {"--trace"});
+        const Arguments a(args, 0, {"--start", "--no-history"}, {"--trace"});
         a.ExpectWords(0);
         // The desktop first: without a display Qt would end the process with a message of its own.
         DesktopConnection connection = OpenDesktop();
@@ -110,6 +112,8 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
             throw RunError("twinfold-aide play runs on this display; two copies would fight over the mouse: "
                            "stop it first");
 
+        // Outlives the window, whose session records into it until it closes.
+        HistoryStore history;
         DisableToolkitScaling();
         QApplication application(argc, argv);
         if (!onlyCopy && lockProblem.empty()) {
@@ -131,6 +135,10 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         raiseServer.listen(RaiseServerName(display));
         if (const auto trace = a.Value("--trace"); trace && !window.Session().Trace().OpenFile(*trace))
             throw UsageError("cannot write the trace file \"" + *trace + "\"");
+        if (!a.Flag("--no-history") && ReadHistory(CConfig())) {
+            history.Open(HistoryStore::PathIn(HistoryStore::DataFolderFromEnvironment()));
+            window.Session().RecordTo(history, ProgramVersion());
+        }
         BugReportOptions report;
         report.version = ProgramVersion();
         report.recognise = RecogniseInOwnProcess;

@@ -82,6 +82,40 @@ NextAction Decision::Action() const {
 
 Brain::Brain() : m_strong(kPlayTableBits) {}
 
+bool Brain::AnyMove(const BoardState& position, const std::array<bool, 2>& cellAvailable) {
+    std::vector<int> exposed;
+    bool emptyPile = false, emptyCell = false, pileOfTwo = false;
+    for (const CardSet& pile : position.piles) {
+        emptyPile = emptyPile || pile.IsEmpty();
+        pileOfTwo = pileOfTwo || pile.GetSize() >= 2;
+        if (!pile.IsEmpty())
+            exposed.push_back(pile.Top().rank);
+    }
+    if (!position.stock.IsEmpty())
+        exposed.push_back(position.stock.Top().rank);
+    const std::size_t tops = exposed.size(); // pile tops and the stock top
+    for (int rank : exposed)
+        if (rank == 13)
+            return true; // a King on a pile or the stock goes with one click
+    bool cellCard = false;
+    for (int k = 0; k < 2; ++k) {
+        if (!cellAvailable[k])
+            continue;
+        emptyCell = emptyCell || position.cells[k].rank == 0;
+        if (position.cells[k].rank != 0) {
+            exposed.push_back(position.cells[k].rank);
+            cellCard = true;
+        }
+    }
+    for (std::size_t i = 0; i < exposed.size(); ++i)
+        for (std::size_t j = i + 1; j < exposed.size(); ++j)
+            if (exposed[i] + exposed[j] == 13)
+                return true;
+    if (emptyCell && tops > 0)
+        return true;
+    return emptyPile && (cellCard || pileOfTwo);
+}
+
 void Brain::SetLimits(const SolveLimits& limits) {
     std::lock_guard lock(m_mutex);
     m_limits = limits;
@@ -177,12 +211,19 @@ bool Brain::FollowLine(const BoardState& current, const Setup& setup, Decision& 
     if (!fits) {
         m_line.clear();
         SolveResult result = m_strong.Solve(current, setup.cellAvailable, setup.useFreeCell, m_limits);
-        if (result.verdict != Verdict::Won || result.line.empty())
+        // A table proved lost is played to its own end: the line that removes the most cards, so that
+        // the table's rule ends the game instead of a position where nothing is found.
+        if (result.verdict == Verdict::Lost)
+            result = m_strong.RemoveMost(current, setup.cellAvailable, setup.useFreeCell, m_limits);
+        else if (result.verdict != Verdict::Won)
+            return false;
+        if (result.line.empty())
             return false;
         BoardState end = current;
         for (const Move& move : result.line)
             end.ApplyMove(move);
-        if (!end.IsCleared()) // never expected: a line the rules do not play out is not followed
+        // Never expected: a line the rules do not play out as the solver said is not followed.
+        if (end.CountCards() != (result.verdict == Verdict::Won ? 0 : result.cardsLeft))
             return false;
         m_line = std::move(result.line);
         m_lineAt = current;

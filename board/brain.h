@@ -23,7 +23,7 @@ struct Decision {
         King,           // level 1: a King, when no plan was found without one
         CellPair,       // level 1: the two free-cell cards, when nothing else moves
         NoMoves,        // nothing can be played
-        StrongLine,     // level 2: the next move of the strong solver's winning line
+        StrongLine,     // level 2: the next move of the strong solver's line (winning, or removing the most)
     };
     Source source = Source::Nothing;
     MoveData move; // the move with the positions before and after it; Move{0, 1, -1, 0, -1} for the cell pair
@@ -35,8 +35,10 @@ struct Decision {
 //
 // Level 1 plans up to four moves ahead with the depth-limited search and follows that plan while each
 // next move fits the position. Level 2 solves the position with the strong solver, follows the winning
-// line while the positions read are the ones the line expects, and solves again when one is not; when
-// the solver finds no win (the position is lost, or the budget ran out) it takes level 1's choice.
+// line while the positions read are the ones the line expects, and solves again when one is not. On a
+// position it proves lost it follows the line that removes the most cards instead (ties: the shortest),
+// so that the game reaches its own end; when the budget runs out before a verdict, or no card can be
+// removed, it takes level 1's choice.
 class Brain {
 public:
     // What a decision depends on besides the position.
@@ -67,6 +69,11 @@ public:
 
     // Level 2's budget per solve (kPlayLimits unless changed).
     void SetLimits(const SolveLimits& limits);
+
+    // The table takes some move in `position`: a King, a pair, a card parked in an empty free cell, or a
+    // card moved onto an empty pile (a pile's only card moved to another empty pile changes nothing and
+    // does not count).
+    static bool AnyMove(const BoardState& position, const std::array<bool, 2>& cellAvailable);
 
 private:
     Decision DecideNormal(const BoardState& current, const Setup& setup, const TwinfoldSolver& solver,

@@ -128,6 +128,8 @@ BugReportResult WriteBugReport(GameSession& session, Desktop& desktop, const Bug
           << "autoplay: " << (snapshot.autoplay ? "on" : "off") << "\n"
           << "worker: " << (snapshot.workerAlive ? "running" : "not running") << "\n"
           << "worker error: " << (snapshot.problem.empty() ? "none" : snapshot.problem) << "\n"
+          << "stall: " << (snapshot.stall.empty() ? "none" : snapshot.stall) << "\n"
+          << "history: " << (snapshot.history.empty() ? "fine" : snapshot.history) << "\n"
           << notes.str();
     WriteText(folder / "session.txt", state.str());
 

@@ -1,12 +1,88 @@
 #include "board/game_session.h"
 
+#include "model/position_text.h"
 #include "screen/input.h"
 
 #include <algorithm>
+#include <chrono>
 
-GameSession::GameSession(CTwinfoldBoard& board) : m_board(board), m_begin(CurrentDesktop().NowMs()) {
+GameSession::GameSession(CTwinfoldBoard& board)
+    : m_board(board), m_begin(CurrentDesktop().NowMs()),
+      m_wallBegin(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count()) {
     // Set before any worker exists: the worker reads it without a lock.
-    m_board.SetCycleObserver([this] { m_trace.Cycle(m_board, ElapsedMs()); });
+    m_board.SetCycleObserver([this] {
+        m_trace.Cycle(m_board, ElapsedMs());
+        Record();
+    });
+}
+
+std::int64_t GameSession::WallMs() const {
+    return m_wallBegin + static_cast<std::int64_t>(ElapsedMs());
+}
+
+void GameSession::RecordTo(HistoryStore& store, const std::string& version) {
+    if (m_running)
+        return;
+    m_history = &store;
+    m_recorder = std::make_unique<GameRecorder>(store, version);
+    NoteHistoryProblem();
+}
+
+void GameSession::NoteHistoryProblem() {
+    if (!m_history)
+        return;
+    std::lock_guard lock(m_historyLock);
+    if (m_history->Problem().empty() || m_history->Problem() == m_historyProblem)
+        return;
+    m_historyProblem = m_history->Problem();
+    m_trace.Note(ElapsedMs(), m_board.GetStatusText(), m_historyProblem);
+}
+
+void GameSession::Record() {
+    if (!m_recorder || !m_running)
+        return;
+    std::array<int, 2> cells{};
+    const BoardState position = m_board.GetCurrent(&cells);
+    GameObservation seen;
+    seen.boardFound = m_board.m_boardFound;
+    seen.cards = position.CountCards();
+    if (seen.boardFound)
+        seen.position = FormatPosition(position, {cells[0] != 0, cells[1] != 0});
+    seen.screenRow = m_board.m_screenRow;
+    seen.movesPlayed = m_board.m_movesPlayed;
+    seen.hintsShown = m_board.m_hintsShown;
+    seen.level = m_board.Rescued() ? 2 : m_board.m_brainLevel.load();
+    m_recorder->Observe(seen, WallMs());
+    NoteHistoryProblem();
+}
+
+void GameSession::WatchProgress() {
+    const std::uint64_t now = CurrentDesktop().NowMs();
+    std::array<int, 2> cells{};
+    const BoardState position = m_board.GetCurrent(&cells);
+    const int cards = m_board.m_boardFound ? position.CountCards() : -1;
+    if (cards != m_progressCards || cards <= 0) {
+        m_progressCards = cards;
+        m_progressAt = now;
+        m_stall.clear();
+        return;
+    }
+    if (!m_stall.empty() || now - m_progressAt < kStallMs)
+        return;
+    m_stall = "Stalled: no card removed for " + std::to_string((now - m_progressAt) / 60000) + " minutes";
+    m_trace.Note(ElapsedMs(), m_board.GetStatusText(),
+                 m_stall + " in " + FormatPosition(position, {cells[0] != 0, cells[1] != 0}));
+}
+
+std::string GameSession::HistoryProblem() const {
+    std::lock_guard lock(m_historyLock);
+    return m_historyProblem;
+}
+
+std::string GameSession::StatusLine() const {
+    return m_stall.empty() ? m_board.GetStatusText() : m_stall;
 }
 
 GameSession::~GameSession() {
@@ -31,17 +107,32 @@ bool GameSession::Start(int periodMs) {
     m_board.m_period = periodMs;
     m_board.m_gameOverHandled = 0;
     m_board.m_autoPlay = 1;
+    m_progressCards = -1;
+    m_stall.clear();
+    if (m_recorder) {
+        m_recorder->SessionStarted(WallMs());
+        NoteHistoryProblem();
+    }
+    m_running = true; // before the worker: its first cycle is recorded
     m_board.StartWorker();
-    m_running = true;
     return true;
 }
 
-void GameSession::Stop() {
+void GameSession::Stop(StopReason reason, const std::string& why) {
     if (!m_running)
         return;
     m_board.m_autoPlay = 0;
     m_board.StopWorker(true);
     m_running = false;
+    m_stall.clear();
+    if (m_recorder) {
+        const bool gone = reason == StopReason::WindowLost || reason == StopReason::WorkerFailed;
+        const std::string words = !why.empty()                 ? why
+                                  : reason == StopReason::None ? "stopped by the user"
+                                                               : StopReasonText(reason);
+        m_recorder->SessionStopped(WallMs(), words, gone ? GameResult::Abandoned : GameResult::StoppedByUser);
+        NoteHistoryProblem();
+    }
 }
 
 ProgressResult GameSession::ProgressTick() {
@@ -56,13 +147,14 @@ ProgressResult GameSession::ProgressTick() {
         m_problem =
             "autoplay stopped after an error: " + (error.empty() ? std::string("the worker ended") : error);
         m_trace.Note(ElapsedMs(), m_board.GetStatusText(), m_problem);
-        Stop();
+        Stop(StopReason::WorkerFailed);
         result.stop = StopReason::WorkerFailed;
         return result;
     }
+    WatchProgress();
     result.stop = AutoplayRules::ProgressTick(m_board, result.cycles);
     if (result.stop != StopReason::None)
-        Stop();
+        Stop(result.stop);
     return result;
 }
 
@@ -138,5 +230,10 @@ SessionSnapshot GameSession::Snapshot() const {
     s.autoplay = m_board.m_autoPlay != 0;
     s.workerAlive = m_board.IsWorkerAlive();
     s.problem = m_problem;
+    s.stall = m_stall;
+    if (!m_stall.empty())
+        s.statusText = m_stall;
+    std::lock_guard historyLock(m_historyLock);
+    s.history = m_historyProblem;
     return s;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "board/autoplay_rules.h"
+#include "board/game_recorder.h"
 #include "board/session_trace.h"
 #include "board/twinfold_board.h"
 #include "model/position_text.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -27,6 +30,8 @@ struct SessionSnapshot {
     bool autoplay = false;
     bool workerAlive = false;
     std::string problem; // why autoplay ended on an error; empty otherwise
+    std::string stall;   // what the stall watch saw, while no card has been removed for too long
+    std::string history; // what went wrong with the history, or empty
 };
 
 // What one progress tick of autoplay saw.
@@ -62,11 +67,18 @@ public:
     // Makes sure a game window is known, searching the desktop when none is; the status says why not.
     bool FindGame();
 
+    // Records every game of autoplay from now on in `store` (which outlives the session), with the
+    // program's `version`. A problem of the store is said once in the trace and in the snapshot.
+    void RecordTo(HistoryStore& store, const std::string& version);
+
     // Starts autoplay with a worker cycle of `periodMs`. Refused (false, nothing changed) while no game
     // window is known or while the user holds the primary button.
     bool Start(int periodMs);
     // Ends autoplay: the worker stops and the board's counters are reset. Nothing happens when it is off.
-    void Stop();
+    // `reason` is why, for the history: a game in progress is recorded as stopped by the user, or as
+    // abandoned when the window went away or the worker failed. `why`, when given, is the history's
+    // words for it instead of the reason's.
+    void Stop(StopReason reason = StopReason::None, const std::string& why = {});
     bool IsRunning() const { return m_running; }
 
     // One progress tick of autoplay (every 200 ms): takes the worker's cycles and applies the stop rules
@@ -94,17 +106,42 @@ public:
     bool GameLocated() const;
 
     SessionSnapshot Snapshot() const;
+    // The status line: the board's status, or the stall in words while one lasts.
+    std::string StatusLine() const;
+    // What went wrong with the history last, or empty.
+    std::string HistoryProblem() const;
     // Why autoplay ended on an error, or empty.
     const std::string& Problem() const { return m_problem; }
     // Milliseconds since the session began, on the desktop's clock.
     std::uint64_t ElapsedMs() const;
 
+    // No card removed for this long while a table is read in autoplay is a stall.
+    static constexpr std::uint64_t kStallMs = 120000;
+
 private:
     static constexpr int kSettleFloorMs = 900;
+
+    // After each cycle of autoplay: the game's record. On the worker's thread.
+    void Record();
+    // Every progress tick: a table read whose card count has not changed for kStallMs is a stall.
+    void WatchProgress();
+    void NoteHistoryProblem();
+    // Milliseconds since the Unix epoch, moving with the desktop's clock.
+    std::int64_t WallMs() const;
 
     CTwinfoldBoard& m_board;
     SessionTrace m_trace;
     std::uint64_t m_begin = 0;
     bool m_running = false;
     std::string m_problem;
+    std::int64_t m_wallBegin = 0;
+
+    HistoryStore* m_history = nullptr;
+    std::unique_ptr<GameRecorder> m_recorder; // used by the worker while autoplay runs
+    mutable std::mutex m_historyLock;
+    std::string m_historyProblem; // guarded by m_historyLock: the store's problem last said
+
+    int m_progressCards = -1;
+    std::uint64_t m_progressAt = 0;
+    std::string m_stall; // guarded by nothing: the front end's thread only
 };

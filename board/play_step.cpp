@@ -197,6 +197,7 @@ bool CTwinfoldBoard::PlayClicks(const MoveClicks& clicks) {
 
 void CTwinfoldBoard::Played(const Move& move) {
     m_lastActionTick = CurrentDesktop().NowMs();
+    ++m_movesPlayed;
     std::lock_guard lock(m_lock);
     m_executed.push_back(move);
 }
@@ -208,6 +209,8 @@ bool CTwinfoldBoard::ExecuteMove(const MoveData& planned) {
         if (move.fromStock || move.fromRow >= 0)
             m_hintFrom = HintFromPoint(move);
         m_hintTo = HintToPoint(move);
+        if (!(m_hintMove && static_cast<const Move&>(*m_hintMove) == static_cast<const Move&>(move)))
+            ++m_hintsShown;
         m_hintMove = move;
         return true;
     }
@@ -267,7 +270,17 @@ CTwinfoldBoard::NextAction CTwinfoldBoard::PlanNextMove(MoveData& move) {
 }
 
 Brain::Setup CTwinfoldBoard::SetupFor(const std::array<int, 2>& available) const {
-    return {{available[0] != 0, available[1] != 0}, m_useFreeCell != 0, m_brainLevel};
+    return {{available[0] != 0, available[1] != 0}, m_useFreeCell != 0, m_rescued ? 2 : m_brainLevel.load()};
+}
+
+bool CTwinfoldBoard::RescueStall(const BoardState& current, const Brain::Setup& setup) {
+    if (!m_stallRescue || setup.level != 1 || !Brain::AnyMove(current, setup.cellAvailable))
+        return false;
+    m_rescued = true;
+    std::lock_guard lock(m_lock);
+    m_notes.push_back("level 1 finds no move where the table takes one: the strong solver plays the rest "
+                      "of this game");
+    return true;
 }
 
 bool CTwinfoldBoard::PlayStep(bool refresh) {
@@ -288,6 +301,9 @@ bool CTwinfoldBoard::PlayStep(bool refresh) {
         m_missCount = 0;
         decision = m_brain.Decide(current, setup, m_solver, m_plannedMoves, Brain::OnMiss::Report);
     }
+    if (decision.source == Decision::Source::NoMoves && setup.level == 1 && RescueStall(current, setup))
+        decision =
+            m_brain.Decide(current, SetupFor(available), m_solver, m_plannedMoves, Brain::OnMiss::Report);
 
     switch (decision.source) {
     case Decision::Source::Nothing:

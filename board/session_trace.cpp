@@ -26,6 +26,8 @@ void SessionTrace::Cycle(CTwinfoldBoard& board, std::uint64_t elapsedMs) {
     Add(std::to_string(elapsedMs) + " | " + board.GetStatusText() + " | " +
         (board.m_boardFound ? FormatPosition(position, {cells[0] != 0, cells[1] != 0}) : "-") + " | " +
         (moves.empty() ? "-" : moves));
+    for (const std::string& note : board.TakeNotes())
+        Note(elapsedMs, board.GetStatusText(), note);
 }
 
 void SessionTrace::Note(std::uint64_t elapsedMs, const std::string& status, const std::string& note) {

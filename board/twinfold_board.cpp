@@ -50,6 +50,7 @@ void CTwinfoldBoard::ResetSession() {
     m_solver.m_nRetryMoves = -1;
     m_current.meter = 0;
     m_brain.Forget();
+    m_rescued = false;
 }
 
 void CTwinfoldBoard::SetCellsAvailable(const std::array<bool, 2>& available) {
@@ -76,6 +77,11 @@ CTwinfoldBoard::HintPoints CTwinfoldBoard::GetHint() const {
 std::vector<Move> CTwinfoldBoard::TakeExecutedMoves() {
     std::lock_guard lock(m_lock);
     return std::exchange(m_executed, {});
+}
+
+std::vector<std::string> CTwinfoldBoard::TakeNotes() {
+    std::lock_guard lock(m_lock);
+    return std::exchange(m_notes, {});
 }
 
 BoardState CTwinfoldBoard::GetCurrent(std::array<int, 2>* cellAvailable) const {

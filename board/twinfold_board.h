@@ -79,9 +79,20 @@ public:
     // Which free cells exist in the current game (set by recognition); guarded by m_lock.
     void SetCellsAvailable(const std::array<bool, 2>& available);
 
+    // What happened in the game that the trace should say once, since the last call.
+    std::vector<std::string> TakeNotes();
+    // The strong solver plays the rest of this game: level 1 found no move where the table had one.
+    bool Rescued() const { return m_rescued; }
+
     std::atomic<int> m_useFreeCell{1};
-    // 1: plan a few moves ahead (the default); 2: follow the strong solver's winning line.
+    // 1: plan a few moves ahead; 2: follow the strong solver's line.
     std::atomic<int> m_brainLevel{1};
+    // When level 1 finds nothing where the table still takes a move, the strong solver plays the rest
+    // of the game (off: level 1's own "No moves left" stands).
+    std::atomic<bool> m_stallRescue{true};
+    // Running counts for the history: moves clicked, and hints shown (each new hint once).
+    std::atomic<int> m_movesPlayed{0};
+    std::atomic<int> m_hintsShown{0};
     TwinfoldSolver m_solver;
     Brain m_brain;
     std::array<int, 2> m_cellAvailable{0, 0}; // guarded by m_lock
@@ -147,7 +158,13 @@ private:
     // What the brain decides with, for the game's free cells.
     Brain::Setup SetupFor(const std::array<int, 2>& available) const;
 
+    // Hands a position in which level 1 found nothing to the strong solver, when the table still takes
+    // a move there and the rescue is on. True when it did (now or earlier in this game).
+    bool RescueStall(const BoardState& current, const Brain::Setup& setup);
+
     bool m_templatesLoaded = true;
-    std::vector<Move> m_executed; // guarded by m_lock
+    std::vector<Move> m_executed;     // guarded by m_lock
+    std::vector<std::string> m_notes; // guarded by m_lock
+    std::atomic<bool> m_rescued{false};
     bool m_onEndScreen = false;
 };

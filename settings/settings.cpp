@@ -83,6 +83,14 @@ std::string ReadStopKey(const CConfig& config) {
     return config.GetString(kOptions, "StopKey", "Ctrl+Alt+S");
 }
 
+bool ReadStallRescue(const CConfig& config) {
+    return config.GetInt(kOptions, "StallRescue", 1) != 0;
+}
+
+bool ReadHistory(const CConfig& config) {
+    return config.GetInt(kOptions, "History", 1) != 0;
+}
+
 bool ReadExpanded(const CConfig& config) {
     return config.GetInt(kWindow, "EXPANDED", 1) != 0;
 }

@@ -8,7 +8,7 @@
 // also what a missing key reads as. Values are not checked here: a PlayTime outside 0..6 means never
 // stop, a PlaySpeed below 200 is raised when it is applied, and flags count as set when non-zero.
 struct Settings {
-    int nBrainLevel = 1;     // the play step's brain: 2 strong, anything else normal
+    int nBrainLevel = 2;     // the play step's brain: 2 strong (new installs), anything else normal
     int bUsePowerups = 1;    // kept and written back only
     int UseFreeCell = 1;     // the search may park cards in the free cells
     int bTreasureChests = 0; // kept, carried through the options dialog
@@ -44,6 +44,14 @@ int ReadPlaySpeedMin(const CConfig& config);
 // The key chord that stops autoplay from anywhere on the desktop, as the user writes it (key StopKey
 // of section OPTIONS, default "Ctrl+Alt+S"); an empty value turns it off. Never written by the program.
 std::string ReadStopKey(const CConfig& config);
+
+// Whether level 1's "No moves left" on a table that still takes a move hands the rest of the game to
+// the strong solver (key StallRescue of section OPTIONS, default on). Never written by the program.
+bool ReadStallRescue(const CConfig& config);
+
+// Whether every game is recorded in the history database (key History of section OPTIONS, default on).
+// Never written by the program.
+bool ReadHistory(const CConfig& config);
 
 // Whether the main window is expanded (shows the board) rather than collapsed.
 bool ReadExpanded(const CConfig& config);

@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <new>
+#include <unordered_map>
 
 namespace {
 
@@ -154,6 +155,10 @@ std::uint64_t Mix(std::uint64_t x) {
 std::uint64_t HashOf(const Key& k) {
     return Mix(k.lo ^ Mix(k.hi));
 }
+
+struct KeyHash {
+    std::size_t operator()(const Key& k) const { return static_cast<std::size_t>(HashOf(k)); }
+};
 
 } // namespace
 
@@ -307,6 +312,40 @@ public:
             m_table.Add(key, hash, m_nodes - nodesBefore);
         return outcome;
     }
+
+    // The search for the most cards removed: every reachable position, each searched again only when
+    // reached in fewer moves than before, so that the best end is also found by its shortest line. No
+    // position is given up as lost here: a table that cannot be cleared still has cards to remove.
+    // False when the budget ran out.
+    bool VisitMost(const Node& n) {
+        const int depth = static_cast<int>(m_steps.size());
+        if (n.cards < m_bestCards || (n.cards == m_bestCards && depth < static_cast<int>(m_best.size()))) {
+            m_bestCards = n.cards;
+            m_best = m_steps;
+        }
+        if (n.cards == 0)
+            return true;
+        if (OverBudget() || depth >= kMaxDepth)
+            return false;
+        const auto [at, fresh] = m_reached.try_emplace(KeyOf(n), depth);
+        if (!fresh) {
+            if (at->second <= depth)
+                return true;
+            at->second = depth;
+        }
+        std::array<Step, kMaxSteps> steps;
+        const int count = Generate(n, steps.data());
+        for (int i = 0; i < count; ++i) {
+            m_steps.push_back(ToMove(steps[i]));
+            const bool complete = VisitMost(Apply(n, steps[i]));
+            m_steps.pop_back();
+            if (!complete)
+                return false;
+        }
+        return true;
+    }
+    std::vector<Move> TakeMost() { return std::move(m_best); }
+    int BestCards() const { return m_bestCards; }
 
     std::vector<Move> TakeLine() {
         std::reverse(m_line.begin(), m_line.end());
@@ -584,6 +623,13 @@ private:
     std::vector<Key> m_path;
     std::array<std::uint16_t, 4096> m_pathCount{}; // positions on the line by hash, to skip most scans
     std::vector<Move> m_line;                      // the winning line, last move first
+
+    // RemoveMost: the line to the position in hand, the fewest moves that reached each position, and
+    // the best end found so far.
+    std::vector<Move> m_steps;
+    std::unordered_map<Key, int, KeyHash> m_reached;
+    std::vector<Move> m_best;
+    int m_bestCards = 1 << 16;
 };
 
 StrongSolver::StrongSolver(int tableBits) : m_tableBits(std::clamp(tableBits, 4, 30)) {}
@@ -615,6 +661,26 @@ SolveResult StrongSolver::Solve(const BoardState& position, const std::array<boo
     case Search::Outcome::Aborted:
         break;
     }
+    result.nodes = search->Nodes();
+    return result;
+}
+
+SolveResult StrongSolver::RemoveMost(const BoardState& position, const std::array<bool, 2>& cellAvailable,
+                                     bool allowParking, const SolveLimits& limits) {
+    SolveLimits bounded = limits;
+    if (bounded.nodes == 0)
+        bounded.nodes = kRemoveMostNodes;
+    if (!m_table)
+        m_table = std::make_unique<Table>(m_tableBits);
+    auto search = std::make_unique<Search>(*m_table, cellAvailable, allowParking, bounded);
+    SolveResult result;
+    Node start;
+    if (!search->Load(position, start))
+        return result;
+    const bool complete = search->VisitMost(start);
+    result.verdict = search->BestCards() == 0 ? Verdict::Won : complete ? Verdict::Lost : Verdict::Unknown;
+    result.cardsLeft = search->BestCards();
+    result.line = search->TakeMost();
     result.nodes = search->Nodes();
     return result;
 }

@@ -27,6 +27,7 @@ struct SolveResult {
     // pile or stock top, never parked).
     std::vector<Move> line;
     std::uint64_t nodes = 0; // positions searched
+    int cardsLeft = -1;      // RemoveMost: the cards its line leaves on the table
 };
 
 // An exhaustive search over every move the game allows: pairs among the pile tops, the stock top and
@@ -49,6 +50,14 @@ public:
     // is parked in a free cell (cards already there still pair and go onto empty piles).
     SolveResult Solve(const BoardState& position, const std::array<bool, 2>& cellAvailable, bool allowParking,
                       const SolveLimits& limits);
+
+    // The line that removes the most cards from `position`, and of those the shortest: what to play on
+    // a table that cannot be cleared, so that the game reaches its own end. The verdict is Lost when
+    // every reachable position was looked at, Unknown when the budget ran out first (the line is then
+    // the best one found). Without a node limit, kRemoveMostNodes bounds the search.
+    SolveResult RemoveMost(const BoardState& position, const std::array<bool, 2>& cellAvailable,
+                           bool allowParking, const SolveLimits& limits);
+    static constexpr std::uint64_t kRemoveMostNodes = 2000000;
 
 private:
     class Table;

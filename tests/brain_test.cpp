@@ -43,6 +43,8 @@ TEST_F(EngineTest, TheStepPlaysDealtGamesAsThePlayOutDoes) {
                              ", cells " + std::to_string(cells));
                 const Position start = Deal(seed, cells);
                 board.m_brainLevel = level;
+                // The play out is level 1's own play, without the strong solver's rescue.
+                board.m_stallRescue = false;
                 const PlayOutResult expected = PlayOut(brain, start, level, true);
                 EXPECT_EQ(FormatMoves(PlayThroughTheStep(board, start)), FormatMoves(expected.moves));
             }
@@ -63,7 +65,7 @@ const char* SourceName(Decision::Source source) {
     }
 }
 
-TEST(Brain, LevelTwoTakesLevelOnesChoiceWhenItFindsNoWin) {
+TEST(Brain, LevelTwoOnALostTableRemovesTheMostElseTakesLevelOnesChoice) {
     const struct {
         const char* name;
         const char* position;
@@ -72,7 +74,10 @@ TEST(Brain, LevelTwoTakesLevelOnesChoiceWhenItFindsNoWin) {
     } cases[] = {
         {"won", "-/-/-/-/-/-/-/- Jx 825 0", Brain::kPlayLimits, "line"},
         {"the budget runs out: level 1 finds nothing", "-/-/-/-/-/-/-/- Jx 825 0", {1, 0}, "no moves"},
-        {"lost: level 1 pairs the cells", "3/-/-/-/-/-/-/3 94 - 1", Brain::kPlayLimits, "cell pair"},
+        {"lost: the line that removes the most pairs the cells", "3/-/-/-/-/-/-/3 94 - 1", Brain::kPlayLimits,
+         "line"},
+        {"lost with nothing to remove: level 1 finds nothing either", "58/58/3T/3T/67/67/2J/2J xx - 0",
+         Brain::kPlayLimits, "no moves"},
     };
     const TwinfoldSolver solver;
     for (const auto& c : cases) {
@@ -111,6 +116,75 @@ TEST(Brain, LevelTwoSolvesOnceAndFollows) {
               Decision::Source::StrongLine);
 }
 
+TEST(Brain, AnyMoveIsAMoveTheTableTakes) {
+    const struct {
+        const char* position;
+        bool any;
+    } cases[] = {
+        {"3K/-/-/-/-/-/-/- xx - 0", true},         // a King on a pile
+        {"8/8/8/8/8/8/8/8 xx 2K 0", true},         // a King on the stock
+        {"8/8/8/8/8/8/8/8 xx 5 0", true},          // the stock top pairs with a pile top
+        {"8/8/8/8/8/8/8/8 xx 8 0", false},         // nothing pairs, no room anywhere
+        {"58/58/3T/3T/67/67/2J/2J xx - 0", false}, // every partner buried
+        {"58/58/3T/3T/67/67/2J/2J .x - 0", true},  // a top parked in the empty cell
+        {"8/8/8/8/8/8/8/8 x. 6 0", true},          // the stock top parked
+        {"58/-/-/-/-/-/-/- xx - 0", true},         // a top onto an empty pile
+        {"5/-/-/-/-/-/-/- xx - 0", false},         // a pile's only card onto another: no change
+        {"5/-/-/-/-/-/-/- 8x - 0", true},          // a cell card onto an empty pile
+        {"-/-/-/-/-/-/-/- 49 - 0", true},          // the two cells pair
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        const Position p = ParseOrFail(c.position);
+        EXPECT_EQ(Brain::AnyMove(p.state, p.cellAvailable), c.any);
+    }
+}
+
+// Level 1 finds nothing where the table still takes a move (a cell's 8 onto an empty pile frees a cell
+// for the stock's 6, whose 5 pairs with the other 8): the strong solver plays the rest of the game,
+// said once; with the rescue off, or where the table takes no move, "No moves left" stands.
+TEST_F(EngineTest, LevelOnesDeadEndIsHandedToTheStrongSolver) {
+    constexpr const char* kDeadEnd = "T4/-/-/-/-/-/-/- 88 56 0";
+    const struct {
+        const char* position;
+        bool rescueOn;
+        bool rescued;
+    } cases[] = {
+        {kDeadEnd, true, true},
+        {kDeadEnd, false, false},
+        {"58/58/3T/3T/67/67/2J/2J xx - 0", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.position) + (c.rescueOn ? ", rescue on" : ", rescue off"));
+        board.ResetSession();
+        board.m_brainLevel = 1;
+        board.m_stallRescue = c.rescueOn;
+        board.m_playHint = true;
+        board.m_autoPlay = 1;
+        board.m_plannedMoves.clear();
+        board.SetStatus(StatusText::Playing);
+        Position p = ParseOrFail(c.position);
+        board.SetPosition(c.position);
+        board.PlayStep(false);
+        const std::vector<Move> moves = board.TakeExecutedMoves();
+        EXPECT_EQ(!moves.empty(), c.rescued);
+        EXPECT_EQ(board.GetStatus() == StatusText::NoMovesLeft, !c.rescued);
+        EXPECT_EQ(board.Rescued(), c.rescued);
+        EXPECT_EQ(board.TakeNotes().size(), c.rescued ? 1u : 0u);
+        if (!c.rescued)
+            continue;
+        // The next position is the solver's too, and nothing more is said.
+        for (const Move& m : moves)
+            p.state.ApplyMove(m);
+        board.SetPosition(FormatPosition(AsRecognised(p.state), p.cellAvailable));
+        board.PlayStep(false);
+        EXPECT_FALSE(board.TakeExecutedMoves().empty());
+        EXPECT_TRUE(board.TakeNotes().empty());
+        board.ResetSession();
+        EXPECT_FALSE(board.Rescued()) << "a new game starts at the chosen level";
+    }
+}
+
 // Board point -> screen point in the fixture, and one click there (the pointer goes back to 0,0).
 std::string Click(int x, int y) {
     return "M" + std::to_string(x + 291) + "," + std::to_string(y + 181) + " P R M0,0";
@@ -134,9 +208,9 @@ TEST_F(EngineTest, LevelTwoClicksTheMovesLevelOneNeverMakes) {
         {"the two cell cards, one raised", "-/-/-/-/-/-/-/- 4*9 - 0", Click(198, 60), 0},
         {"a pile top onto an empty pile", "825/-/-/-/-/-/-/- xx J 0", Click(205, 150) + " " + Click(310, 150),
          0},
-        // Lost: level 1's choice, here its pair of the free cells at their own points.
-        {"a lost position falls back to level 1", "3/-/-/-/-/-/-/3 94 - 1",
-         Click(197, 62) + " " + Click(264, 62), 0},
+        // Lost: the line that removes the most cards, here the two cell cards, clicked as any move.
+        {"a lost position plays the line that removes the most", "3/-/-/-/-/-/-/3 94 - 1",
+         Click(198, 60) + " " + Click(255, 60), 0},
     };
     board.m_brainLevel = 2;
     board.m_playHint = true;

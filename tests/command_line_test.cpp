@@ -213,9 +213,17 @@ TEST(CommandLine, WinrateLinesAndSummary) {
 
 TEST(CommandLine, NoCommandOrAWindowOptionOpensTheWindow) {
     const std::pair<std::vector<std::string>, bool> cases[] = {
-        {{}, true},         {{"--start"}, true},          {{"--trace", "t.txt", "--start"}, true},
-        {{"play"}, false},  {{"--help"}, false},          {{"--version"}, false},
-        {{"start"}, false}, {{"hint", "--start"}, false},
+        {{}, true},
+        {{"--start"}, true},
+        {{"--trace", "t.txt", "--start"}, true},
+        {{"play"}, false},
+        {{"--help"}, false},
+        {{"--version"}, false},
+        {{"start"}, false},
+        {{"hint", "--start"}, false},
+        {{"--no-history"}, true},
+        {{"--no-history", "--start"}, true},
+        {{"stats", "--no-history"}, false},
     };
     for (const auto& [args, window] : cases)
         EXPECT_EQ(OpensWindow(args), window) << (args.empty() ? "(none)" : args[0]);

@@ -3,13 +3,16 @@
 // ends on an error, and the command line's play loop on the in-memory desktop.
 #include "app/arguments.h"
 #include "app/play_commands.h"
+#include "board/bug_report.h"
 #include "board/game_session.h"
 #include "support/fixtures.h"
+#include "ui/temp_folder.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -36,6 +39,45 @@ class FailingBoard : public TestBoard {
 public:
     using TestBoard::TestBoard;
     bool PlayStep(bool) override { throw std::runtime_error("the capture broke"); }
+};
+
+// A board that reads the tables of a script instead of the screen, one entry per step; the last entry
+// stays. An entry is a game screen's row with no table, or a table (row 0) on which one move is counted.
+class ScriptedBoard : public TestBoard {
+public:
+    using TestBoard::TestBoard;
+    struct Entry {
+        int row;
+        const char* table;
+    };
+    std::atomic<std::size_t> steps{0};
+
+    void SetScript(std::vector<Entry> script) {
+        std::lock_guard lock(m_scriptLock);
+        m_script = std::move(script);
+        steps = 0;
+    }
+    std::size_t ScriptLength() {
+        std::lock_guard lock(m_scriptLock);
+        return m_script.size();
+    }
+
+    bool PlayStep(bool) override {
+        std::lock_guard lock(m_scriptLock);
+        const Entry e = m_script[std::min(steps.load(), m_script.size() - 1)];
+        m_screenRow = e.row;
+        m_boardFound = e.table != nullptr;
+        if (e.table) {
+            SetPosition(e.table);
+            ++m_movesPlayed;
+        }
+        ++steps;
+        return true;
+    }
+
+private:
+    std::mutex m_scriptLock;
+    std::vector<Entry> m_script;
 };
 
 // A browser window with the game's anchor on the in-memory desktop, located by the board.
@@ -66,6 +108,101 @@ protected:
 
 using SessionTest = SessionOnDesktop<TestBoard>;
 using FailingSessionTest = SessionOnDesktop<FailingBoard>;
+using ScriptedSessionTest = SessionOnDesktop<ScriptedBoard>;
+
+// A game cleared, a game lost by the table's rule, and one still in play when the user stops: one row
+// each, in one session row that says why it ended.
+TEST_F(ScriptedSessionTest, EveryGameOfAutoplayIsRecorded) {
+    TempFolder folder;
+    HistoryStore store;
+    ASSERT_TRUE(store.Open(HistoryStore::PathIn(folder.Path().string())));
+    board.SetScript({
+        {0, "A23456789/-/-/-/-/-/-/- .. - 0"},
+        {0, "A2/-/-/-/-/-/-/- .. - 0"},
+        {0, "-/-/-/-/-/-/-/- .. - 0"},
+        {1, nullptr},
+        {0, "A23456789/-/-/-/-/-/-/- .x - 0"},
+        {0, "A23/-/-/-/-/-/-/- .x - 0"},
+        {8, nullptr},
+        {0, "A23456789T/-/-/-/-/-/-/- .. - 0"},
+    });
+    session.RecordTo(store, "1.2.3");
+    ASSERT_TRUE(session.FindGame());
+    ASSERT_TRUE(session.Start(10));
+    TickUntil(session, [&](const ProgressResult&) { return board.steps > board.ScriptLength() + 1; });
+    session.Stop();
+    ASSERT_GT(board.steps, board.ScriptLength() + 1) << "the worker did not get through the script";
+
+    std::string rows;
+    for (const GameRecord& g : store.Games())
+        rows += std::string(rows.empty() ? "" : "; ") + ResultName(g.result) + " " +
+                std::to_string(g.cardsLeft) + " left, " + g.deal + ", " + g.version;
+    EXPECT_EQ(rows, "cleared 0 left, A23456789/-/-/-/-/-/-/- .. - 0, 1.2.3; "
+                    "lost 3 left, A23456789/-/-/-/-/-/-/- .x - 0, 1.2.3; "
+                    "stopped 10 left, A23456789T/-/-/-/-/-/-/- .. - 0, 1.2.3");
+    const auto sessions = store.Sessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].why, "stopped by the user");
+    EXPECT_EQ(session.Snapshot().history, "");
+}
+
+// A history that cannot be written is said in the trace and the snapshot; autoplay goes on.
+TEST_F(ScriptedSessionTest, AHistoryThatCannotBeWrittenIsSaidNotFatal) {
+    HistoryStore store; // never opened: as a locked file leaves it
+    store.Open("");
+    board.SetScript({{0, "A2/-/-/-/-/-/-/- .. - 0"}});
+    session.RecordTo(store, "1.2.3");
+    ASSERT_TRUE(session.FindGame());
+    ASSERT_TRUE(session.Start(10));
+    TickUntil(session, [&](const ProgressResult&) { return board.steps > 2; });
+    EXPECT_TRUE(session.IsRunning());
+    session.Stop();
+    EXPECT_NE(session.Snapshot().history.find("XDG_DATA_HOME"), std::string::npos)
+        << session.Snapshot().history;
+    int said = 0;
+    for (const std::string& line : session.Trace().LastLines())
+        said += line.find("XDG_DATA_HOME") != std::string::npos;
+    EXPECT_EQ(said, 1) << "said once";
+}
+
+// No card removed for two minutes on the desktop's clock is a stall: said on the status line, with
+// the position in the trace and in the snapshot the bug report writes; a card removed ends it.
+TEST_F(ScriptedSessionTest, ATableThatDoesNotChangeForTwoMinutesIsAStall) {
+    board.SetScript({{0, "88/4/-/-/-/-/-/- .. 6 0"}});
+    ASSERT_TRUE(session.FindGame());
+    ASSERT_TRUE(session.Start(10));
+    TickUntil(session, [&](const ProgressResult&) { return board.steps > 1; });
+    desktop.Advance(GameSession::kStallMs - 1000);
+    session.ProgressTick();
+    EXPECT_EQ(session.Snapshot().stall, "") << "not yet two minutes";
+    desktop.Advance(1000);
+    session.ProgressTick();
+    const SessionSnapshot s = session.Snapshot();
+    EXPECT_EQ(s.stall, "Stalled: no card removed for 2 minutes");
+    EXPECT_EQ(s.statusText, s.stall);
+    EXPECT_EQ(session.StatusLine(), s.stall);
+    const auto lines = session.Trace().LastLines();
+    int said = 0;
+    for (const std::string& line : lines)
+        said += line.find("Stalled: no card removed for 2 minutes in 88/4/-/-/-/-/-/- .. 6 0") !=
+                std::string::npos;
+    EXPECT_EQ(said, 1);
+    TempFolder state;
+    BugReportOptions options;
+    options.stateFolder = state.Path().string();
+    const BugReportResult report = WriteBugReport(session, desktop, options);
+    ASSERT_TRUE(report.ok) << report.problem;
+    EXPECT_NE(
+        ReadFile(report.folder + "/session.txt").find("stall: Stalled: no card removed for 2 minutes\n"),
+        std::string::npos);
+    EXPECT_NE(ReadFile(report.folder + "/trace.txt").find("Stalled: no card removed for 2 minutes in 88/4/"),
+              std::string::npos);
+
+    board.SetScript({{0, "8/-/-/-/-/-/-/- .. 6 0"}});
+    TickUntil(session, [&](const ProgressResult&) { return session.Snapshot().stall.empty(); });
+    EXPECT_EQ(session.Snapshot().stall, "") << "a card removed ends the stall";
+    session.Stop();
+}
 
 TEST_F(SessionTest, StartNeedsAGameWindowAndAFreeMouse) {
     EXPECT_FALSE(session.Start(200)) << "no game window is known yet";

@@ -79,7 +79,7 @@ Settings DistinctSettings() {
 }
 
 void ExpectDefaults(const Settings& s) {
-    EXPECT_EQ(s.nBrainLevel, 1);
+    EXPECT_EQ(s.nBrainLevel, 2);
     EXPECT_EQ(s.bUsePowerups, 1);
     EXPECT_EQ(s.UseFreeCell, 1);
     EXPECT_EQ(s.bTreasureChests, 0);
@@ -386,7 +386,7 @@ TEST(Config, GarbledFileReadsWhatItCan) {
     EXPECT_EQ(s.PlaySpeed, 2000) << "the key under the broken header is not in OPTIONS";
     EXPECT_EQ(s.nBrainLevel, 0);
     s.PlaySpeed = 3000;
-    s.nBrainLevel = 1;
+    s.nBrainLevel = 2;
     ExpectDefaults(s);
 
     config.WriteInt("OPTIONS", "PlaySpeed", 2100);
@@ -679,7 +679,7 @@ TEST(Config, HugeFileIsUsedUpToItsCapAndNeverRewritten) {
     s.Load(config);
     EXPECT_EQ(s.PlaySpeed, 1234);
     EXPECT_EQ(s.SoundFile, "a.wav");
-    EXPECT_EQ(s.nBrainLevel, 1) << "a key beyond the cap is not read";
+    EXPECT_EQ(s.nBrainLevel, 2) << "a key beyond the cap is not read";
     std::vector<std::string> names, values;
     EXPECT_EQ(config.GetSection("ZorvikRooms", names, values), 0);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -186,6 +187,37 @@ public:
         return false;
     }
 
+    // The fewest cards any line leaves, and the fewest moves that leave that many: a walk by depth.
+    // Nothing when more than `limit` positions can be reached.
+    static std::optional<std::pair<int, int>> Fewest(const Position& start, std::size_t limit) {
+        std::set<std::string> seen;
+        std::vector<std::string> level{FormatPosition(start)};
+        auto withoutMeter = [](std::string text) { return text.substr(0, text.rfind(' ')); };
+        seen.insert(withoutMeter(level.front()));
+        std::pair<int, int> best{start.state.CountCards(), 0};
+        for (int depth = 0; !level.empty(); ++depth) {
+            std::vector<std::string> next;
+            for (const std::string& text : level) {
+                const Position p = *ParsePosition(text);
+                if (p.state.CountCards() < best.first)
+                    best = {p.state.CountCards(), depth};
+                for (const Move& m : Candidates()) {
+                    if (!TableAccepts(p.state, p.cellAvailable, m))
+                        continue;
+                    Position after = p;
+                    after.state.ApplyMove(m);
+                    std::string afterText = FormatPosition(after);
+                    if (seen.insert(withoutMeter(afterText)).second)
+                        next.push_back(std::move(afterText));
+                }
+                if (seen.size() > limit)
+                    return std::nullopt;
+            }
+            level = std::move(next);
+        }
+        return best;
+    }
+
 private:
     // Every five-integer move between two places of the table, plus the cell pair.
     static const std::vector<Move>& Candidates() {
@@ -208,11 +240,13 @@ private:
     }
 };
 
-// Random small positions: a few pairs and Kings spread over piles, stock and cells.
-Position RandomPosition(std::mt19937& random) {
+// Random small positions: a few pairs and Kings spread over piles, stock and cells; with `strays`,
+// up to that many cards without a partner (and fewer pairs, so that a walk through every reachable
+// position stays short), so that most cannot be cleared.
+Position RandomPosition(std::mt19937& random, int strays = 0) {
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     std::vector<int> ranks;
-    const int pairs = 3 + pick(4);
+    const int pairs = strays > 0 ? 2 + pick(3) : 3 + pick(4);
     for (int i = 0; i < pairs; ++i) {
         const int r = 1 + pick(12);
         ranks.push_back(r);
@@ -220,6 +254,8 @@ Position RandomPosition(std::mt19937& random) {
     }
     for (int k = pick(3); k > 0; --k)
         ranks.push_back(13);
+    for (int k = strays > 0 ? pick(strays + 1) : 0; k > 0; --k)
+        ranks.push_back(1 + pick(12));
     std::shuffle(ranks.begin(), ranks.end(), random);
     Position p;
     const int cells = std::max(0, pick(4) - 1); // none half the time
@@ -258,6 +294,83 @@ TEST(StrongSolver, AgreesWithAPlainSearchOnRandomPositions) {
     // Both answers must be well represented for the comparison to mean something.
     EXPECT_GT(won, 60);
     EXPECT_LT(won, 140);
+}
+
+// Replays a line on the position, checking each move against the table's rules; true when every move
+// is accepted and the table ends with `cardsLeft` cards.
+::testing::AssertionResult Leaves(Position p, const std::vector<Move>& line, int cardsLeft) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (!TableAccepts(p.state, p.cellAvailable, line[i]))
+            return ::testing::AssertionFailure() << "move " << i + 1 << " (" << FormatMove(line[i])
+                                                 << ") is refused in " << FormatPosition(p);
+        p.state.ApplyMove(line[i]);
+    }
+    if (p.state.CountCards() != cardsLeft)
+        return ::testing::AssertionFailure() << "the line ends in " << FormatPosition(p);
+    return ::testing::AssertionSuccess();
+}
+
+struct MostCase {
+    const char* name;
+    const char* position;
+    int cardsLeft;
+    const char* line;
+};
+
+const MostCase kMostCases[] = {
+    {"the two cell cards pair; the 3s stay", "3/-/-/-/-/-/-/3 94 - 1", 2, "0 1 -1 0 -1"},
+    {"every partner buried and no room: nothing goes", "58/58/3T/3T/67/67/2J/2J xx - 0", 16, ""},
+    {"a stray 5 stays; the pair goes in one move, not by way of a cell", "5/5/8/-/-/-/-/- .. - 0", 1,
+     "0 0 0 0 1"},
+    // The King first (it is removed whatever else happens), then the 8 dug out of the stock by the cell.
+    {"a King and a pair out of the stock", "5K/-/-/-/-/-/-/- .x 87 0", 1,
+     "0 0 0 0 0;1 -1 -1 0 -1;1 -1 -1 0 0"},
+};
+
+TEST(StrongSolver, RemoveMostOnTablesThatCannotBeCleared) {
+    StrongSolver solver(12);
+    for (const auto& c : kMostCases) {
+        SCOPED_TRACE(c.name);
+        const Position p = ParseOrFail(c.position);
+        const SolveResult r = solver.RemoveMost(p.state, p.cellAvailable, true, {});
+        EXPECT_STREQ(VerdictName(r.verdict), "lost");
+        EXPECT_EQ(r.cardsLeft, c.cardsLeft);
+        EXPECT_TRUE(Leaves(p, r.line, c.cardsLeft));
+        EXPECT_EQ(FormatMoves(r.line), c.line);
+    }
+}
+
+TEST(StrongSolver, RemoveMostAgreesWithAPlainSearchOnRandomPositions) {
+    std::mt19937 random(13122026);
+    StrongSolver solver(14);
+    int lost = 0, compared = 0;
+    for (int i = 0; i < 200; ++i) {
+        const Position p = RandomPosition(random, 3);
+        SCOPED_TRACE(FormatPosition(p));
+        const auto fewest = Reference::Fewest(p, 5000);
+        if (!fewest)
+            continue; // too many positions for the plain walk
+        ++compared;
+        const auto [cards, moves] = *fewest;
+        const SolveResult r = solver.RemoveMost(p.state, p.cellAvailable, true, {});
+        ASSERT_EQ(r.cardsLeft, cards);
+        ASSERT_EQ(static_cast<int>(r.line.size()), moves);
+        ASSERT_TRUE(Leaves(p, r.line, cards));
+        lost += cards > 0;
+    }
+    // Enough positions, and enough of them lost, for the comparison to mean something.
+    EXPECT_GT(compared, 60);
+    EXPECT_GT(lost, compared / 3);
+}
+
+TEST(StrongSolver, RemoveMostWithASpentBudgetKeepsTheBestLineFound) {
+    StrongSolver solver;
+    const Position p = Deal(957, 0); // lost, after a long search
+    const SolveResult r = solver.RemoveMost(p.state, p.cellAvailable, true, {200, 0});
+    EXPECT_EQ(r.verdict, Verdict::Unknown);
+    EXPECT_LE(r.nodes, 201u);
+    EXPECT_LT(r.cardsLeft, p.state.CountCards());
+    EXPECT_TRUE(Leaves(p, r.line, r.cardsLeft));
 }
 
 } // namespace

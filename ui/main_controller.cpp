@@ -92,6 +92,7 @@ void MainController::ApplySettings(bool initial) {
     m_board.m_useFreeCell = m_settings.UseFreeCell != 0 ? 1 : 0;
     // The worker reads it at its next step; any value but the strong player's is the first level.
     m_board.m_brainLevel = m_settings.nBrainLevel == 2 ? 2 : 1;
+    m_board.m_stallRescue = ReadStallRescue(m_config);
     RefreshView();
     m_board.m_showHint = m_settings.AlwaysHint != 0;
     GrabStopKey();
@@ -285,8 +286,10 @@ void MainController::OnProgress() {
 void MainController::OnClock() {
     const std::uint64_t now = Now();
     m_state.panes[1] = ClockText(now - m_startMs);
-    if (AutoplayRules::TimeIsUp(m_settings.PlayTime, m_startMs, now))
+    if (AutoplayRules::TimeIsUp(m_settings.PlayTime, m_startMs, now)) {
+        m_session.Stop(StopReason::TimeLimit); // the history says why
         Stop(StopReasonText(StopReason::TimeLimit));
+    }
 }
 
 void MainController::OnRescan() {
@@ -381,7 +384,13 @@ void MainController::ShowBoardStatus() {
         ShowStatus(StatusString(StatusText::Monitoring));
         return;
     }
-    ShowStatus(m_board.GetStatusText());
+    // A history that cannot be written is said once; play goes on without it.
+    if (std::string history = m_session.HistoryProblem(); !history.empty() && history != m_historyShown) {
+        m_historyShown = std::move(history);
+        ShowNotice(m_historyShown);
+        return;
+    }
+    ShowStatus(m_session.StatusLine());
 }
 
 void MainController::ShowNotice(const std::string& text) {

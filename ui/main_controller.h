@@ -172,4 +172,5 @@ private:
     std::optional<KeyChord> m_stopKey;
     std::string m_stopKeyText;      // the StopKey setting last grabbed (or refused)
     bool m_stopKeyReported = false; // a refused stop key is said once
+    std::string m_historyShown;     // the history's problem said last
 };

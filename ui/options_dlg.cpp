@@ -105,7 +105,8 @@ COptionsDlg::COptionsDlg(const Settings& settings, int playSpeedMin, QWidget* pa
     m_brainLevel->addItem("Normal", kNormalLevel);
     m_brainLevel->addItem("Strong", kStrongLevel);
     m_brainLevel->setToolTip(
-        "Normal plans a few moves ahead; Strong looks for a line that clears the table.");
+        "Normal plans a few moves ahead; Strong (the default for new installs) looks for a line that clears\n"
+        "the table, and on a table that cannot be cleared removes as many cards as it can.");
     auto* bonusLayout = new QHBoxLayout(bonus);
     bonusLayout->addWidget(m_useFreeCell);
     bonusLayout->addStretch(1);

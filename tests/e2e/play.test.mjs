@@ -23,8 +23,9 @@ test(`plays ${GAMES} games of the practice table to their end`, { timeout: 20 * 
     await desktop.openPlainWindow({ x: 1060, y: 60, width: 800, height: 700 });
 
     const tracePath = join(work, 'trace.txt');
+    const env = { ...desktop.env, HOME: work, XDG_DATA_HOME: join(work, 'data') };
     const result = await run(program, ['play', '--games', String(GAMES), '--speed', '200', '--trace', tracePath],
-      { ...desktop.env, HOME: work }, 15 * 60 * 1000);
+      env, 15 * 60 * 1000);
     const state = await page.evaluate(() => window.twinfold.state());
     writeFileSync(join(work, 'table-state.json'), JSON.stringify(state, null, 1));
     const diagnostics = `program output:\n${result.stdout}\n${result.stderr}\ntable: ${state.title}`;
@@ -46,6 +47,14 @@ test(`plays ${GAMES} games of the practice table to their end`, { timeout: 20 * 
     assert.ok(recognised.length > 20, `the trace holds ${recognised.length} recognised positions`);
     const misread = recognised.filter((p) => !shown.has(p));
     assert.deepEqual(misread, [], 'every recognised position is one the table showed');
+
+    // Every game ended by itself, none stalled, and the history holds each of them.
+    assert.doesNotMatch(readFileSync(tracePath, 'utf8'), /Stalled/, 'no game stalled');
+    const stats = await run(program, ['stats', '--csv'], env, 60 * 1000);
+    assert.equal(stats.code, 0, stats.stderr);
+    const rows = stats.stdout.trim().split('\n').slice(1).map((line) => line.split(','));
+    const ended = rows.filter((r) => r[2] === 'cleared' || r[2] === 'lost');
+    assert.equal(ended.length, GAMES, `the history lists every game that ended:\n${stats.stdout}`);
   } finally {
     await desktop.stop();
     // TWINFOLD_E2E_KEEP=1 keeps the trace and the table's state for a look after a failure.

@@ -3,6 +3,7 @@
 // loop, Show Hint and Play Hint, collapse, the settings, the stop key, and never the game's window.
 #include "board/autoplay_rules.h"
 #include "board/status_text.h"
+#include "history/history_store.h"
 #include "tests/ui/controller_fixture.h"
 #include "ui/window_layout.h"
 
@@ -248,6 +249,23 @@ TEST_F(AutoplayControllerTest, AWorkerThatFailsStopsAutoplayAndSaysWhy) {
         << State().panes[0];
     host.Advance(*controller, MainController::kNoticeMs + MainController::kIdleHintMs);
     EXPECT_EQ(State().panes[0].find("error"), std::string::npos) << "the board's status comes back";
+}
+
+TEST_F(AutoplayControllerTest, AHistoryThatCannotBeWrittenIsSaidOnceAndPlayGoesOn) {
+    HistoryStore store;
+    store.Open(""); // no data folder: nothing can be recorded
+    session.RecordTo(store, "test");
+    Open();
+    EXPECT_NE(State().panes[0].find("no folder for the history"), std::string::npos) << State().panes[0];
+    host.Advance(*controller, MainController::kNoticeMs + MainController::kIdleHintMs);
+    EXPECT_EQ(State().panes[0].find("history"), std::string::npos)
+        << "said once; the board's status comes back";
+    Start();
+    Tick();
+    EXPECT_TRUE(State().running);
+    EXPECT_EQ(State().panes[0].find("history"), std::string::npos);
+    controller->OnStartStop(); // stopped while the store is still there
+    EXPECT_FALSE(State().running);
 }
 
 TEST_F(AutoplayControllerTest, KeepsTheGameInFrontOnlyDuringAutoplayWithTheMouseFree) {

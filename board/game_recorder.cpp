@@ -1,0 +1,88 @@
+#include "board/game_recorder.h"
+
+#include <utility>
+
+namespace {
+
+// The game screens that end a game, by their row, and how.
+constexpr int kClearedRow = 1;
+constexpr int kTimeUpRow = 2;
+constexpr int kOutOfMovesRow = 8;
+constexpr int kGameOverRow = 12;
+constexpr int kStartRow = 13;
+// A table read with a few more cards than before is a misread of the same game, not a new deal.
+constexpr int kMisreadCards = 4;
+
+} // namespace
+
+GameRecorder::GameRecorder(HistoryStore& store, std::string version)
+    : m_store(store), m_version(std::move(version)) {}
+
+void GameRecorder::SessionStarted(std::int64_t nowMs) {
+    m_session = m_store.BeginSession(nowMs);
+    m_endedTable.clear();
+}
+
+void GameRecorder::SessionStopped(std::int64_t nowMs, const std::string& why, GameResult open) {
+    End(open, nowMs);
+    m_store.EndSession(m_session, nowMs, why);
+    m_session = 0;
+}
+
+void GameRecorder::Observe(const GameObservation& seen, std::int64_t nowMs) {
+    if (m_game) // the move that ended the game counts, though no table is read after it
+        m_game->moves = seen.movesPlayed - m_movesAtStart;
+    switch (seen.screenRow) {
+    case kClearedRow:
+        return End(GameResult::Cleared, nowMs);
+    case kTimeUpRow:
+        return End(GameResult::EndedByTime, nowMs);
+    case kOutOfMovesRow:
+        return End(GameResult::Lost, nowMs);
+    case kGameOverRow:
+        return End(m_game && m_game->cardsLeft == 0 ? GameResult::Cleared : GameResult::Lost, nowMs);
+    case kStartRow:
+        return End(GameResult::Abandoned, nowMs);
+    default:
+        break;
+    }
+    if (!seen.boardFound)
+        return;
+    if (m_game && seen.cards > m_game->cardsLeft + kMisreadCards)
+        End(GameResult::Abandoned, nowMs); // a new deal came without an ending in view
+    if (!m_game) {
+        if (seen.cards == 0 || seen.position == m_endedTable)
+            return;
+        Begin(seen, nowMs);
+    }
+    m_game->cardsLeft = seen.cards;
+    m_game->moves = seen.movesPlayed - m_movesAtStart;
+    m_game->hints = seen.hintsShown - m_hintsAtStart;
+    m_game->level = seen.level;
+    m_lastTable = seen.position;
+    if (seen.cards == 0)
+        End(GameResult::Cleared, nowMs);
+}
+
+void GameRecorder::Begin(const GameObservation& seen, std::int64_t nowMs) {
+    GameRecord game;
+    game.startMs = nowMs;
+    game.deal = seen.position;
+    game.version = m_version;
+    game.sessionId = m_session;
+    m_game = game;
+    m_movesAtStart = seen.movesPlayed;
+    m_hintsAtStart = seen.hintsShown;
+}
+
+void GameRecorder::End(GameResult result, std::int64_t nowMs) {
+    if (!m_game)
+        return;
+    m_game->endMs = nowMs;
+    m_game->result = result;
+    if (result == GameResult::Cleared)
+        m_game->cardsLeft = 0; // the cleared screen can come before a read of the empty table
+    m_store.AddGame(*m_game);
+    m_endedTable = m_lastTable;
+    m_game.reset();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "history/history_store.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the recorder sees of the game after one cycle of autoplay.
+struct GameObservation {
+    bool boardFound = false; // a card table was read
+    int cards = 0;           // cards on the table read
+    std::string position;    // the table read, in the position notation
+    int screenRow = 0;       // the game screen in view (1..13), 0 for none
+    int movesPlayed = 0;     // the board's running count of moves clicked
+    int hintsShown = 0;      // the board's running count of hints shown
+    int level = 1;           // the player that decides now
+};
+
+// Turns what autoplay sees, cycle by cycle, into one history row per game and one per session.
+//
+// A game begins when a table with cards is read and no game is open (and the table is not the one a
+// game just ended on). It ends with the first ending seen: the table read empty or the cleared screen
+// (cleared), the out-of-moves screen (lost), the time-up prompt (ended by time), the game-over screen
+// (lost or cleared, by the cards last read), the start screen or a new deal with more cards
+// (abandoned), or the end of the session.
+class GameRecorder {
+public:
+    GameRecorder(HistoryStore& store, std::string version);
+
+    void SessionStarted(std::int64_t nowMs);
+    void Observe(const GameObservation& seen, std::int64_t nowMs);
+    // The session ends; a game still open ends with `open`.
+    void SessionStopped(std::int64_t nowMs, const std::string& why, GameResult open);
+
+    bool GameOpen() const { return m_game.has_value(); }
+
+private:
+    void Begin(const GameObservation& seen, std::int64_t nowMs);
+    void End(GameResult result, std::int64_t nowMs);
+
+    HistoryStore& m_store;
+    std::string m_version;
+    std::int64_t m_session = 0;
+    std::optional<GameRecord> m_game;
+    std::string m_lastTable;  // the table last read in the open game
+    std::string m_endedTable; // the table a game last ended on: not a new deal
+    int m_movesAtStart = 0;
+    int m_hintsAtStart = 0;
+};

@@ -1,0 +1,350 @@
+#include "history/history_store.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <sqlite3.h>
+#include <system_error>
+
+namespace {
+
+// The schema, one step per version: a file at version n runs the steps after n, each in the
+// transaction that also sets the new version, so that a file is always at one version or the next.
+constexpr const char* kMigrations[] = {
+    // 1: the games.
+    "CREATE TABLE games(id INTEGER PRIMARY KEY, start_ms INTEGER NOT NULL, end_ms INTEGER NOT NULL,"
+    " deal TEXT NOT NULL, result TEXT NOT NULL, moves INTEGER NOT NULL, cards_left INTEGER NOT NULL);",
+    // 2: the sessions of autoplay, and per game the hints shown, the player, the program's version and
+    // its session.
+    "CREATE TABLE sessions(id INTEGER PRIMARY KEY, start_ms INTEGER NOT NULL, stop_ms INTEGER, why TEXT);"
+    "ALTER TABLE games ADD COLUMN hints INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE games ADD COLUMN level INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE games ADD COLUMN version TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE games ADD COLUMN session_id INTEGER REFERENCES sessions(id);"
+    "CREATE INDEX games_by_start ON games(start_ms);",
+};
+static_assert(std::size(kMigrations) == HistoryStore::kSchemaVersion);
+
+// A waiting writer gives up after this long and the game is reported unwritten.
+constexpr int kBusyTimeoutMs = 500;
+
+constexpr struct {
+    GameResult result;
+    const char* name;
+} kResultNames[] = {
+    {GameResult::Cleared, "cleared"},     {GameResult::Lost, "lost"},
+    {GameResult::Abandoned, "abandoned"}, {GameResult::StoppedByUser, "stopped"},
+    {GameResult::EndedByTime, "time"},
+};
+
+// One prepared statement, finalised on every path.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        m_prepared = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK;
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Ok() const { return m_prepared; }
+    void Bind(int at, std::int64_t value) { sqlite3_bind_int64(m_stmt, at, value); }
+    void Bind(int at, const std::string& text) {
+        sqlite3_bind_text(m_stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step() { return m_rc = sqlite3_step(m_stmt); }
+    int Code() const { return m_rc; }
+    std::int64_t Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    std::string Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return text ? text : "";
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    bool m_prepared = false;
+    int m_rc = SQLITE_OK; // of the last step
+};
+
+bool IsDamage(int code) {
+    const int primary = code & 0xFF;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool IsLock(int code) {
+    const int primary = code & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+} // namespace
+
+const char* ResultName(GameResult result) {
+    for (const auto& r : kResultNames)
+        if (r.result == result)
+            return r.name;
+    return "";
+}
+
+std::optional<GameResult> ResultFromName(const std::string& name) {
+    for (const auto& r : kResultNames)
+        if (name == r.name)
+            return r.result;
+    return std::nullopt;
+}
+
+HistoryStore::HistoryStore() = default;
+
+HistoryStore::~HistoryStore() {
+    Close();
+}
+
+std::string HistoryStore::PathIn(const std::string& dataFolder) {
+    if (dataFolder.empty())
+        return {};
+    return (std::filesystem::path(dataFolder) / "twinfold-aide" / "history.sqlite").string();
+}
+
+std::string HistoryStore::DataFolderFromEnvironment() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/')
+        return data;
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return (std::filesystem::path(home) / ".local" / "share").string();
+    return {};
+}
+
+void HistoryStore::SetProblem(const std::string& what) {
+    m_problem = what;
+}
+
+void HistoryStore::Close() {
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+bool HistoryStore::Exec(const char* sql) {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK)
+        SetProblem("the history " + m_path + " cannot be written: " + (error ? error : sqlite3_errstr(rc)));
+    sqlite3_free(error);
+    return rc == SQLITE_OK;
+}
+
+bool HistoryStore::Open(const std::string& path) {
+    Close();
+    m_path = path;
+    m_problem.clear();
+    m_setAside.clear();
+    if (path.empty()) {
+        SetProblem("no folder for the history: neither XDG_DATA_HOME nor HOME is set");
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    m_damaged = false;
+    if (OpenAndSetup())
+        return true;
+    if (!m_damaged)
+        return false;
+    // Damaged: keep the file for whoever wants to look at it, and begin a new one.
+    const std::string aside = path + ".damaged-" + std::to_string(std::time(nullptr));
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        SetProblem("the history " + path + " is damaged and cannot be moved aside: " + ec.message());
+        return false;
+    }
+    m_setAside = aside;
+    for (const char* suffix : {"-wal", "-shm"})
+        std::filesystem::remove(path + suffix, ec);
+    if (!OpenAndSetup())
+        return false;
+    SetProblem("the history " + path + " was damaged; it is kept as " + aside + " and a new one is begun");
+    return true;
+}
+
+bool HistoryStore::OpenAndSetup() {
+    if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        SetProblem("the history " + m_path + " cannot be opened: " + sqlite3_errmsg(m_db));
+        Close();
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    if (Setup())
+        return true;
+    Close();
+    return false;
+}
+
+// The value of a one-row PRAGMA, or nothing when it cannot be read. The statement is finished before
+// it returns: one left running would keep later transactions from committing.
+std::optional<std::string> HistoryStore::Pragma(const char* sql) {
+    Statement pragma(m_db, sql);
+    if (!pragma.Ok() || pragma.Step() != SQLITE_ROW)
+        return std::nullopt;
+    return pragma.Text(0);
+}
+
+bool HistoryStore::Setup() {
+    // The first statement is the first to read the file: a file that is no database fails here.
+    if (!Pragma("PRAGMA journal_mode=WAL")) {
+        const int code = sqlite3_extended_errcode(m_db);
+        m_damaged = IsDamage(code);
+        SetProblem(IsLock(code) ? "the history " + m_path +
+                                      " is locked by another program: games are not "
+                                      "recorded this time"
+                                : "the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
+        return false;
+    }
+    if (!Exec("PRAGMA synchronous=NORMAL"))
+        return false;
+    if (Pragma("PRAGMA quick_check") != "ok") {
+        m_damaged = true;
+        SetProblem("the history " + m_path + " is damaged");
+        return false;
+    }
+    return Migrate();
+}
+
+bool HistoryStore::Migrate() {
+    const auto version = Pragma("PRAGMA user_version");
+    if (!version) {
+        SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
+        return false;
+    }
+    const int at = std::atoi(version->c_str());
+    if (at > kSchemaVersion) {
+        SetProblem("the history " + m_path +
+                   " was written by a newer version of the program: games are not "
+                   "recorded this time");
+        return false;
+    }
+    for (int v = at; v < kSchemaVersion; ++v) {
+        const std::string step = std::string("BEGIN IMMEDIATE;") + kMigrations[v] +
+                                 "PRAGMA user_version=" + std::to_string(v + 1) + ";COMMIT;";
+        if (!Exec(step.c_str())) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HistoryStore::OpenForReading(const std::string& path) {
+    Close();
+    m_path = path;
+    m_problem.clear();
+    if (path.empty() || !std::filesystem::exists(path)) {
+        SetProblem("no history at " + (path.empty() ? std::string("(no data folder)") : path));
+        return false;
+    }
+    // Read-write without creating: a reader of a WAL file needs its shared memory, and a left-over log
+    // is folded in. Nothing is migrated, so a file of another version is read as it is.
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        SetProblem("the history " + path + " cannot be opened: " + sqlite3_errmsg(m_db));
+        Close();
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    const auto version = Pragma("PRAGMA user_version");
+    if (!version || std::atoi(version->c_str()) != kSchemaVersion) {
+        SetProblem(version ? "the history " + path +
+                                 " is of another version; the program brings it up to date "
+                                 "when it next plays"
+                           : "the history " + path + " cannot be read: " + sqlite3_errmsg(m_db));
+        Close();
+        return false;
+    }
+    return true;
+}
+
+std::int64_t HistoryStore::BeginSession(std::int64_t startMs) {
+    if (!m_db)
+        return 0;
+    Statement insert(m_db, "INSERT INTO sessions(start_ms) VALUES(?)");
+    insert.Bind(1, startMs);
+    if (!insert.Ok() || insert.Step() != SQLITE_DONE) {
+        SetProblem("the history " + m_path + " cannot be written: " + sqlite3_errmsg(m_db));
+        return 0;
+    }
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool HistoryStore::EndSession(std::int64_t id, std::int64_t stopMs, const std::string& why) {
+    if (!m_db || id == 0)
+        return false;
+    Statement update(m_db, "UPDATE sessions SET stop_ms=?, why=? WHERE id=?");
+    update.Bind(1, stopMs);
+    update.Bind(2, why);
+    update.Bind(3, id);
+    if (!update.Ok() || update.Step() != SQLITE_DONE) {
+        SetProblem("the history " + m_path + " cannot be written: " + sqlite3_errmsg(m_db));
+        return false;
+    }
+    return true;
+}
+
+bool HistoryStore::AddGame(const GameRecord& game) {
+    if (!m_db)
+        return false;
+    // One statement is one transaction: the game is in the file whole or not at all.
+    Statement insert(m_db,
+                     "INSERT INTO games(start_ms, end_ms, deal, result, moves, cards_left, hints, level,"
+                     " version, session_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, NULLIF(?, 0))");
+    insert.Bind(1, game.startMs);
+    insert.Bind(2, game.endMs);
+    insert.Bind(3, game.deal);
+    insert.Bind(4, std::string(ResultName(game.result)));
+    insert.Bind(5, game.moves);
+    insert.Bind(6, game.cardsLeft);
+    insert.Bind(7, game.hints);
+    insert.Bind(8, game.level);
+    insert.Bind(9, game.version);
+    insert.Bind(10, game.sessionId);
+    if (!insert.Ok() || insert.Step() != SQLITE_DONE) {
+        SetProblem("a game could not be recorded in " + m_path + ": " + sqlite3_errmsg(m_db));
+        return false;
+    }
+    return true;
+}
+
+std::vector<GameRecord> HistoryStore::Games(std::int64_t sinceMs) {
+    std::vector<GameRecord> games;
+    if (!m_db)
+        return games;
+    Statement select(m_db, "SELECT start_ms, end_ms, deal, result, moves, cards_left, hints, level, version,"
+                           " IFNULL(session_id, 0) FROM games WHERE start_ms >= ? ORDER BY start_ms, id");
+    select.Bind(1, sinceMs);
+    while (select.Ok() && select.Step() == SQLITE_ROW) {
+        GameRecord g;
+        g.startMs = select.Int(0);
+        g.endMs = select.Int(1);
+        g.deal = select.Text(2);
+        g.result = ResultFromName(select.Text(3)).value_or(GameResult::Abandoned);
+        g.moves = static_cast<int>(select.Int(4));
+        g.cardsLeft = static_cast<int>(select.Int(5));
+        g.hints = static_cast<int>(select.Int(6));
+        g.level = static_cast<int>(select.Int(7));
+        g.version = select.Text(8);
+        g.sessionId = select.Int(9);
+        games.push_back(std::move(g));
+    }
+    if (select.Code() != SQLITE_DONE)
+        SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
+    return games;
+}
+
+std::vector<SessionRecord> HistoryStore::Sessions() {
+    std::vector<SessionRecord> sessions;
+    if (!m_db)
+        return sessions;
+    Statement select(m_db,
+                     "SELECT id, start_ms, IFNULL(stop_ms, 0), IFNULL(why, '') FROM sessions ORDER BY id");
+    while (select.Ok() && select.Step() == SQLITE_ROW)
+        sessions.push_back({select.Int(0), select.Int(1), select.Int(2), select.Text(3)});
+    return sessions;
+}

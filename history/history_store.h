@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+// How a recorded game ended.
+enum class GameResult {
+    Cleared,       // the table was cleared
+    Lost,          // the table's own rule ended it: nothing left to remove
+    Abandoned,     // the game window went away, or a new deal came without an ending seen
+    StoppedByUser, // autoplay was stopped during the game
+    EndedByTime,   // the game's round time ran out
+};
+
+// The word stored for a result, and back; nothing for an unknown word.
+const char* ResultName(GameResult result);
+std::optional<GameResult> ResultFromName(const std::string& name);
+
+// One game, as written and read back. Times are milliseconds since the Unix epoch.
+struct GameRecord {
+    std::int64_t startMs = 0;
+    std::int64_t endMs = 0;
+    std::string deal; // the position as first read, in the position notation
+    GameResult result = GameResult::Abandoned;
+    int moves = 0;
+    int cardsLeft = 0;
+    int hints = 0;
+    int level = 0; // the player: 1 normal, 2 strong
+    std::string version;
+    std::int64_t sessionId = 0; // 0: none
+};
+
+// One run of autoplay: when it began and ended, and why it ended (empty while it runs).
+struct SessionRecord {
+    std::int64_t id = 0;
+    std::int64_t startMs = 0;
+    std::int64_t stopMs = 0;
+    std::string why;
+};
+
+// The record of every game played, in an SQLite database.
+//
+// The schema carries its version (PRAGMA user_version) and is brought up to date by the migrations in
+// order when the file is opened. The journal is a write-ahead log and each game or session change is
+// one transaction, so a crash or a full disk loses at most what was being written, never the file.
+// A file that is not a database, or is damaged, is renamed aside and a new one begun; a file another
+// program holds locked is left alone and nothing is recorded. Either way Problem() says what happened
+// and the program goes on: recording is never a reason to fail.
+class HistoryStore {
+public:
+    static constexpr int kSchemaVersion = 2;
+
+    HistoryStore();
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    // The database's place in a data folder ($XDG_DATA_HOME, or ~/.local/share): <folder>/twinfold-aide/
+    // history.sqlite. Empty when `dataFolder` is empty.
+    static std::string PathIn(const std::string& dataFolder);
+    // The user's data folder from the environment: $XDG_DATA_HOME, else $HOME/.local/share, else empty.
+    static std::string DataFolderFromEnvironment();
+
+    // Opens (creating the folder and the file when needed) and migrates. False when nothing can be
+    // recorded; Problem() says why. A damaged file set aside still gives true, with Problem() set.
+    bool Open(const std::string& path);
+    // Opens an existing file for reading only: no folder or file is created and nothing is migrated
+    // or set aside. False when there is no readable history there.
+    bool OpenForReading(const std::string& path);
+    bool IsOpen() const { return m_db != nullptr; }
+    // The last thing that went wrong, in one sentence; empty when nothing did.
+    const std::string& Problem() const { return m_problem; }
+    // Where a damaged file was put aside, when it was.
+    const std::string& SetAside() const { return m_setAside; }
+
+    // A new session row; 0 when it could not be written.
+    std::int64_t BeginSession(std::int64_t startMs);
+    bool EndSession(std::int64_t id, std::int64_t stopMs, const std::string& why);
+    // One game, in one transaction. False when it could not be written (Problem() says why).
+    bool AddGame(const GameRecord& game);
+
+    // The games that started at or after `sinceMs`, oldest first.
+    std::vector<GameRecord> Games(std::int64_t sinceMs = 0);
+    std::vector<SessionRecord> Sessions();
+
+private:
+    bool OpenAndSetup();
+    std::optional<std::string> Pragma(const char* sql);
+    bool Setup();
+    bool Migrate();
+    bool Exec(const char* sql);
+    void SetProblem(const std::string& what);
+    void Close();
+
+    sqlite3* m_db = nullptr;
+    std::string m_path;
+    std::string m_problem;
+    std::string m_setAside;
+    bool m_damaged = false; // the last Setup found the file damaged
+};

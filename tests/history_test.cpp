@@ -1,0 +1,353 @@
+// The history store (schema, migration from an older version, one transaction per game, a damaged,
+// locked or newer file, a kill in the middle of writing) and the recorder that turns what autoplay sees
+// into its rows.
+#include "board/game_recorder.h"
+#include "history/history_store.h"
+#include "ui/temp_folder.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A second connection to the file, as another program would hold it.
+class OtherConnection {
+public:
+    explicit OtherConnection(const std::string& path) { sqlite3_open(path.c_str(), &m_db); }
+    ~OtherConnection() { sqlite3_close(m_db); }
+    OtherConnection(const OtherConnection&) = delete;
+    OtherConnection& operator=(const OtherConnection&) = delete;
+    int Exec(const std::string& sql) { return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr); }
+    std::string One(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+            out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+        return out;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+GameRecord SomeGame(int n) {
+    GameRecord g;
+    g.startMs = 1765600000000 + n * 60000;
+    g.endMs = g.startMs + 45000;
+    g.deal = "A2/3Q/-/-/-/-/-/K .. 58 0";
+    g.result = n % 2 ? GameResult::Lost : GameResult::Cleared;
+    g.moves = 20 + n;
+    g.cardsLeft = n % 2 ? 6 : 0;
+    g.hints = n % 3;
+    g.level = 2;
+    g.version = "0.1.0";
+    return g;
+}
+
+class HistoryTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::string path = HistoryStore::PathIn(folder.Path().string());
+};
+
+TEST_F(HistoryTest, ANewFileHasTheSchemaAndKeepsEveryField) {
+    HistoryStore store;
+    ASSERT_TRUE(store.Open(path)) << store.Problem();
+    EXPECT_EQ(store.Problem(), "");
+    EXPECT_EQ(path, folder.Path().string() + "/twinfold-aide/history.sqlite");
+    const std::int64_t session = store.BeginSession(1765600000000);
+    ASSERT_NE(session, 0);
+    const GameResult results[] = {GameResult::Cleared, GameResult::Lost, GameResult::Abandoned,
+                                  GameResult::StoppedByUser, GameResult::EndedByTime};
+    std::vector<GameRecord> written;
+    for (int i = 0; i < 5; ++i) {
+        GameRecord g = SomeGame(i);
+        g.result = results[i];
+        g.sessionId = session;
+        written.push_back(g);
+        ASSERT_TRUE(store.AddGame(g)) << store.Problem();
+    }
+    ASSERT_TRUE(store.EndSession(session, 1765600900000, "the play time is over"));
+
+    HistoryStore reread;
+    ASSERT_TRUE(reread.OpenForReading(path)) << reread.Problem();
+    const auto games = reread.Games();
+    ASSERT_EQ(games.size(), written.size());
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(games[i].startMs, written[i].startMs);
+        EXPECT_EQ(games[i].endMs, written[i].endMs);
+        EXPECT_EQ(games[i].deal, written[i].deal);
+        EXPECT_EQ(games[i].result, written[i].result);
+        EXPECT_EQ(games[i].moves, written[i].moves);
+        EXPECT_EQ(games[i].cardsLeft, written[i].cardsLeft);
+        EXPECT_EQ(games[i].hints, written[i].hints);
+        EXPECT_EQ(games[i].level, written[i].level);
+        EXPECT_EQ(games[i].version, written[i].version);
+        EXPECT_EQ(games[i].sessionId, session);
+    }
+    EXPECT_EQ(reread.Games(written[3].startMs).size(), 2u)
+        << "since a time: the games that began then or later";
+    const auto sessions = reread.Sessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].stopMs, 1765600900000);
+    EXPECT_EQ(sessions[0].why, "the play time is over");
+
+    OtherConnection other(path);
+    EXPECT_EQ(other.One("PRAGMA user_version"), std::to_string(HistoryStore::kSchemaVersion));
+    EXPECT_EQ(other.One("PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(HistoryTest, AFileOfTheFirstVersionIsBroughtUpToDateWithItsGames) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    {
+        OtherConnection old(path);
+        ASSERT_EQ(old.Exec("CREATE TABLE games(id INTEGER PRIMARY KEY, start_ms INTEGER NOT NULL,"
+                           " end_ms INTEGER NOT NULL, deal TEXT NOT NULL, result TEXT NOT NULL,"
+                           " moves INTEGER NOT NULL, cards_left INTEGER NOT NULL);"
+                           "INSERT INTO games(start_ms, end_ms, deal, result, moves, cards_left)"
+                           " VALUES(1000, 2000, 'K/-/-/-/-/-/-/- .. - 0', 'cleared', 1, 0);"
+                           "PRAGMA user_version=1;"),
+                  SQLITE_OK);
+    }
+    HistoryStore reader;
+    EXPECT_FALSE(reader.OpenForReading(path)) << "the reader never migrates";
+    EXPECT_NE(reader.Problem().find("another version"), std::string::npos) << reader.Problem();
+
+    HistoryStore store;
+    ASSERT_TRUE(store.Open(path)) << store.Problem();
+    ASSERT_TRUE(store.AddGame(SomeGame(1)));
+    const auto games = store.Games();
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].deal, "K/-/-/-/-/-/-/- .. - 0");
+    EXPECT_EQ(games[0].result, GameResult::Cleared);
+    EXPECT_EQ(games[0].level, 0) << "what the old file never said reads as unknown";
+    EXPECT_EQ(games[0].version, "");
+    EXPECT_EQ(games[1].moves, SomeGame(1).moves);
+    EXPECT_TRUE(store.BeginSession(3000) != 0);
+}
+
+TEST_F(HistoryTest, AFileOfANewerVersionIsLeftAlone) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    {
+        OtherConnection newer(path);
+        ASSERT_EQ(newer.Exec("CREATE TABLE games(x);PRAGMA user_version=99;"), SQLITE_OK);
+    }
+    HistoryStore store;
+    EXPECT_FALSE(store.Open(path));
+    EXPECT_NE(store.Problem().find("newer version"), std::string::npos) << store.Problem();
+    EXPECT_FALSE(store.AddGame(SomeGame(0))) << "nothing is written into it";
+    OtherConnection check(path);
+    EXPECT_EQ(check.One("PRAGMA user_version"), "99");
+}
+
+TEST_F(HistoryTest, ADamagedFileIsSetAsideAndANewOneBegun) {
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"not a database", "these are notes, not a database\n"},
+        {"a database header over garbage", std::string("SQLite format 3\0", 16) + std::string(8192, '\x5a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << c.content;
+        HistoryStore store;
+        ASSERT_TRUE(store.Open(path)) << store.Problem();
+        EXPECT_NE(store.Problem().find("damaged"), std::string::npos) << store.Problem();
+        ASSERT_FALSE(store.SetAside().empty());
+        EXPECT_EQ(ReadAll(store.SetAside()), c.content) << "the damaged file is kept as it was";
+        EXPECT_TRUE(store.AddGame(SomeGame(0))) << store.Problem();
+        EXPECT_EQ(store.Games().size(), 1u);
+    }
+}
+
+TEST_F(HistoryTest, ALockedFileIsReportedAndNothingIsLost) {
+    HistoryStore store;
+    ASSERT_TRUE(store.Open(path)) << store.Problem();
+    ASSERT_TRUE(store.AddGame(SomeGame(0)));
+    {
+        OtherConnection other(path);
+        ASSERT_EQ(other.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+        EXPECT_FALSE(store.AddGame(SomeGame(1))) << "another writer holds the file";
+        EXPECT_NE(store.Problem().find("could not be recorded"), std::string::npos) << store.Problem();
+
+        HistoryStore second;
+        EXPECT_TRUE(second.Open(path) || second.Problem().find("locked") != std::string::npos)
+            << second.Problem();
+        ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK);
+    }
+    EXPECT_TRUE(store.AddGame(SomeGame(2))) << "writing goes on once the file is free";
+    const auto games = store.Games();
+    ASSERT_EQ(games.size(), 2u) << "the game refused is not there in part";
+    EXPECT_EQ(games[1].moves, SomeGame(2).moves);
+}
+
+TEST_F(HistoryTest, AFileLockedWhileOpeningIsReportedNotFatal) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    OtherConnection other(path);
+    ASSERT_EQ(other.Exec("CREATE TABLE held(x);BEGIN EXCLUSIVE;INSERT INTO held VALUES(1);"), SQLITE_OK);
+    HistoryStore store;
+    EXPECT_FALSE(store.Open(path));
+    EXPECT_NE(store.Problem().find("locked by another program"), std::string::npos) << store.Problem();
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_EQ(store.BeginSession(1), 0);
+    EXPECT_FALSE(store.AddGame(SomeGame(0)));
+    other.Exec("COMMIT");
+}
+
+TEST_F(HistoryTest, NoDataFolderIsSaid) {
+    HistoryStore store;
+    EXPECT_FALSE(store.Open(HistoryStore::PathIn("")));
+    EXPECT_NE(store.Problem().find("XDG_DATA_HOME"), std::string::npos) << store.Problem();
+    EXPECT_FALSE(store.OpenForReading(folder.File("none.sqlite")));
+}
+
+// A writer killed with SIGKILL between and during its transactions leaves a file that opens, passes
+// its check, and holds every game the writer saw committed, each whole.
+TEST_F(HistoryTest, AKillInTheMiddleOfWritingLeavesEveryFinishedGame) {
+    {
+        HistoryStore create;
+        ASSERT_TRUE(create.Open(path));
+    }
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        HistoryStore store;
+        if (!store.Open(path))
+            _exit(3);
+        for (int i = 0;; ++i)
+            if (store.AddGame(SomeGame(i)) && write(pipeEnds[1], "g", 1) != 1)
+                _exit(4);
+    }
+    close(pipeEnds[1]);
+    constexpr int kCommitted = 200;
+    char byte = 0;
+    int seen = 0;
+    while (seen < kCommitted && read(pipeEnds[0], &byte, 1) == 1)
+        ++seen;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeEnds[0]);
+    ASSERT_EQ(seen, kCommitted) << "the writer stopped early";
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    HistoryStore store;
+    ASSERT_TRUE(store.Open(path)) << store.Problem();
+    EXPECT_EQ(store.Problem(), "") << "the file is not damaged";
+    const auto games = store.Games();
+    ASSERT_GE(games.size(), static_cast<std::size_t>(kCommitted));
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        EXPECT_EQ(games[i].moves, SomeGame(static_cast<int>(i)).moves);
+        EXPECT_EQ(games[i].deal, SomeGame(0).deal);
+    }
+}
+
+// --- the recorder ---
+
+struct Seen {
+    int row;           // game screen in view, 0 for the table
+    const char* table; // the table read (nullptr: none read)
+    int cards;
+    int moves;
+};
+
+struct RecorderCase {
+    const char* name;
+    std::vector<Seen> cycles;
+    GameResult atStop;    // what a game still open at the end becomes
+    const char* expected; // per game: "result cards-left moves deal", ';'-separated
+};
+
+const RecorderCase kRecorderCases[] = {
+    {"cleared: the table read empty",
+     {{0, "A", 30, 0}, {0, "B", 20, 5}, {0, "C", 0, 16}, {1, nullptr, 0, 16}},
+     GameResult::StoppedByUser,
+     "cleared 0 16 A"},
+    {"cleared: the cleared screen before an empty table was read",
+     {{0, "A", 30, 0}, {0, "B", 2, 15}, {1, nullptr, 0, 16}},
+     GameResult::StoppedByUser,
+     "cleared 0 16 A"},
+    {"lost by the table's rule",
+     {{0, "A", 30, 2}, {0, "B", 8, 12}, {8, nullptr, 0, 12}},
+     GameResult::StoppedByUser,
+     "lost 8 10 A"},
+    {"the round time ran out; the old table read again is no new game",
+     {{0, "A", 30, 0}, {0, "B", 12, 9}, {2, nullptr, 0, 9}, {0, "B", 12, 9}, {0, "N", 40, 9}},
+     GameResult::StoppedByUser,
+     "time 12 9 A;stopped 40 0 N"},
+    {"game over: lost or cleared by the cards read last",
+     {{0, "A", 30, 0}, {0, "B", 4, 7}, {12, nullptr, 0, 7}, {12, nullptr, 0, 7}},
+     GameResult::StoppedByUser,
+     "lost 4 7 A"},
+    {"a new deal without an ending seen; a misread card or two is the same game",
+     {{0, "A", 30, 0}, {0, "B", 10, 8}, {0, "B'", 12, 8}, {0, "N", 52, 8}, {0, "M", 50, 9}},
+     GameResult::Abandoned,
+     "abandoned 12 8 A;abandoned 50 1 N"},
+    {"the start screen abandons the game",
+     {{0, "A", 30, 0}, {13, nullptr, 0, 0}},
+     GameResult::StoppedByUser,
+     "abandoned 30 0 A"},
+    {"nothing read, nothing recorded",
+     {{8, nullptr, 0, 0}, {1, nullptr, 0, 0}},
+     GameResult::StoppedByUser,
+     ""},
+};
+
+TEST_F(HistoryTest, TheRecorderWritesOneRowPerGame) {
+    for (const auto& c : kRecorderCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+        HistoryStore store;
+        ASSERT_TRUE(store.Open(path));
+        GameRecorder recorder(store, "9.9.9");
+        std::int64_t now = 1000;
+        recorder.SessionStarted(now);
+        for (const Seen& s : c.cycles) {
+            GameObservation o;
+            o.screenRow = s.row;
+            o.boardFound = s.table != nullptr;
+            o.position = s.table ? s.table : "";
+            o.cards = s.cards;
+            o.movesPlayed = s.moves;
+            o.hintsShown = 0;
+            o.level = 2;
+            recorder.Observe(o, now += 1000);
+        }
+        recorder.SessionStopped(now += 1000, "stopped by the user", c.atStop);
+        std::string rows;
+        for (const GameRecord& g : store.Games()) {
+            rows += (rows.empty() ? "" : ";") + std::string(ResultName(g.result)) + " " +
+                    std::to_string(g.cardsLeft) + " " + std::to_string(g.moves) + " " + g.deal;
+            EXPECT_EQ(g.version, "9.9.9");
+            EXPECT_EQ(g.level, 2);
+            EXPECT_LT(g.startMs, g.endMs);
+            EXPECT_NE(g.sessionId, 0);
+        }
+        EXPECT_EQ(rows, c.expected);
+        const auto sessions = store.Sessions();
+        ASSERT_EQ(sessions.size(), 1u);
+        EXPECT_EQ(sessions[0].why, "stopped by the user");
+        EXPECT_EQ(sessions[0].stopMs, now);
+    }
+}
+
+} // namespace

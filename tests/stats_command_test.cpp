@@ -1,0 +1,143 @@
+// `stats`: the summary by period and the lines of the recorded games, as text and as CSV, read from a
+// fixture history in a data folder of the test's own.
+#include "app/command_line.h"
+#include "app/stats_command.h"
+#include "history/history_store.h"
+#include "ui/temp_folder.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+// Local time is UTC here, so that days and weeks fall where the fixture says.
+class StatsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* tz = std::getenv("TZ"))
+            m_oldTz = tz;
+        setenv("TZ", "UTC", 1);
+        tzset();
+        if (const char* data = std::getenv("XDG_DATA_HOME"))
+            m_oldData = data;
+        setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        m_oldTz ? setenv("TZ", m_oldTz->c_str(), 1) : unsetenv("TZ");
+        tzset();
+        m_oldData ? setenv("XDG_DATA_HOME", m_oldData->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+    }
+
+    TempFolder folder;
+
+private:
+    std::optional<std::string> m_oldTz, m_oldData;
+};
+
+// 2026-12-13 is a Sunday; its week began on Monday 2026-12-07.
+constexpr std::int64_t kDec13 = 1797120000000; // 2026-12-13 00:00 UTC
+constexpr std::int64_t kHour = 3600000;
+constexpr std::int64_t kMinute = 60000;
+constexpr std::int64_t kNow = kDec13 + 12 * kHour;
+
+GameRecord Game(std::int64_t start, std::int64_t minutes, GameResult result, int moves, int left) {
+    GameRecord g;
+    g.startMs = start;
+    g.endMs = start + minutes * kMinute;
+    g.result = result;
+    g.moves = moves;
+    g.cardsLeft = left;
+    g.level = 2;
+    g.hints = 1;
+    g.version = "0.1.0";
+    g.deal = "A/-/-/-/-/-/-/- .. - 0";
+    return g;
+}
+
+const std::vector<GameRecord> kGames = {
+    Game(kDec13 - 13 * 24 * kHour, 1, GameResult::Lost, 9, 12),                // 2026-11-30, an earlier week
+    Game(kDec13 - 5 * 24 * kHour + 9 * kHour, 10, GameResult::Cleared, 40, 0), // Tuesday of this week
+    Game(kDec13 + 10 * kHour, 5, GameResult::Cleared, 38, 0),
+    Game(kDec13 + 11 * kHour, 3, GameResult::StoppedByUser, 7, 30),
+};
+
+TEST_F(StatsTest, SummaryByPeriodThenTheGames) {
+    std::ostringstream out;
+    PrintStats(kGames, kNow, INT64_MIN, false, out);
+    EXPECT_EQ(
+        out.str(),
+        "            games   wins  win rate     time played\n"
+        "today           2      1    50.0 %      8 min 00 s\n"
+        "this week       3      2    66.7 %     18 min 00 s\n"
+        "all time        4      2    50.0 %     19 min 00 s\n"
+        "\n"
+        "2026-11-30 00:00:00  lost        9 moves  12 left  level 2  1 min 00 s  A/-/-/-/-/-/-/- .. - 0\n"
+        "2026-12-08 09:00:00  cleared    40 moves   0 left  level 2  10 min 00 s  A/-/-/-/-/-/-/- .. - 0\n"
+        "2026-12-13 10:00:00  cleared    38 moves   0 left  level 2  5 min 00 s  A/-/-/-/-/-/-/- .. - 0\n"
+        "2026-12-13 11:00:00  stopped     7 moves  30 left  level 2  3 min 00 s  A/-/-/-/-/-/-/- .. - 0\n");
+}
+
+TEST_F(StatsTest, FromTheCommandLine) {
+    {
+        HistoryStore store;
+        ASSERT_TRUE(store.Open(HistoryStore::PathIn(folder.Path().string())));
+        for (const GameRecord& g : kGames)
+            ASSERT_TRUE(store.AddGame(g));
+    }
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out; // the start of standard output
+        std::string err;
+    } cases[] = {
+        {{"stats", "--since", "2026-12-13", "--csv"},
+         0,
+         "start,end,result,moves,cards_left,hints,level,version,deal\n"
+         "2026-12-13 10:00:00,2026-12-13 10:05:00,cleared,38,0,1,2,0.1.0,A/-/-/-/-/-/-/- .. - 0\n"
+         "2026-12-13 11:00:00,2026-12-13 11:03:00,stopped,7,30,1,2,0.1.0,A/-/-/-/-/-/-/- .. - 0\n",
+         ""},
+        {{"stats", "--since", "2030-01-01"}, 0, "            games", ""},
+        {{"stats", "--since", "2026-02-31"},
+         2,
+         "",
+         "twinfold-aide: --since must be a date as YYYY-MM-DD, not \"2026-02-31\"\n"},
+        {{"stats", "--since", "yesterday"},
+         2,
+         "",
+         "twinfold-aide: --since must be a date as YYYY-MM-DD, not \"yesterday\"\n"},
+        {{"stats", "extra"}, 2, "", "twinfold-aide: unexpected argument \"extra\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::ostringstream out, err;
+        EXPECT_EQ(RunCommandLine(c.args, out, err), c.status);
+        EXPECT_EQ(out.str().substr(0, c.out.size()), c.out);
+        if (c.args.back() == "--csv") {
+            EXPECT_EQ(out.str(), c.out);
+        }
+        EXPECT_EQ(err.str(), c.err);
+    }
+    std::ostringstream out, err;
+    RunCommandLine({"stats", "--since", "2030-01-01"}, out, err);
+    EXPECT_NE(out.str().find("no games recorded since then"), std::string::npos) << out.str();
+}
+
+TEST_F(StatsTest, NoHistoryOrADamagedOne) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine({"stats"}, out, err), 0);
+    EXPECT_NE(out.str().find("no games recorded\n"), std::string::npos) << out.str();
+    EXPECT_EQ(err.str(), "");
+
+    const std::string path = HistoryStore::PathIn(folder.Path().string());
+    WriteFile(path, "not a database at all, but long enough to look like one's header....\n");
+    std::ostringstream out2, err2;
+    EXPECT_EQ(RunCommandLine({"stats"}, out2, err2), 1);
+    EXPECT_EQ(out2.str(), "");
+    EXPECT_NE(err2.str().find("cannot be read"), std::string::npos) << err2.str();
+    EXPECT_EQ(ReadFile(path).substr(0, 10), "not a data") << "the reader leaves the file as it is";
+}
+
+} // namespace
