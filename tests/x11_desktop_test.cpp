@@ -190,6 +190,32 @@ TEST_P(X11Test, CoveredAndUncovered) {
     EXPECT_FALSE(info->visible);
 }
 
+// Only windows a user can see as windows are listed: never an override-redirect one (a menu, or
+// mutter's guard window), and under a manager whose client list is empty, nothing else.
+TEST_P(X11Test, ListsOnlyRealWindows) {
+    // Clear of the other windows, whose mapping waits until they are shown.
+    CTestWindow guard(server.Display(), {.title = "mutter guard window",
+                                         .x = 660,
+                                         .y = 500,
+                                         .width = 600,
+                                         .height = 500,
+                                         .overrideRedirect = true});
+    ASSERT_TRUE(guard.Ok());
+    ASSERT_TRUE(guard.Map());
+    // Not handed to the stand-in manager, which then keeps its client list empty.
+    CTestWindow stray(server.Display(), {.title = "Stray", .x = 300, .y = 50});
+    ASSERT_TRUE(stray.Ok());
+    ASSERT_TRUE(stray.Map());
+    const bool strayListed = GetParam() != Manager::ClientListOnly;
+    EXPECT_TRUE(Eventually([&] { return Ours(*desktop, {stray.Id()}).size() == (strayListed ? 1u : 0u); }));
+    EXPECT_TRUE(Ours(*desktop, {guard.Id()}).empty());
+
+    auto real = Show({.title = "Real", .x = 20, .y = 300});
+    ASSERT_TRUE(Stacked(strayListed ? std::vector<xcb_window_t>{real->Id(), stray.Id()}
+                                    : std::vector<xcb_window_t>{real->Id()}));
+    EXPECT_TRUE(Ours(*desktop, {guard.Id()}).empty());
+}
+
 // XWayland's way: each capture is read from the picture of the window that shows the rectangle, the
 // topmost that holds it all. Xvfb's root can be read, so the test switches the desktop over.
 TEST_P(X11Test, WindowCopiesShowWhatTheScreenShows) {

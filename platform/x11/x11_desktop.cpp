@@ -331,10 +331,12 @@ struct CX11Desktop::Impl {
 
     // A list of windows kept on the root; empty when the property is not there (a manager may announce
     // a list in _NET_SUPPORTED long before it sets it, or never set it).
-    std::vector<xcb_window_t> RootList(xcb_atom_t property) {
+    std::vector<xcb_window_t> RootList(xcb_atom_t property, bool* present = nullptr) {
         auto r = Wait(conn, xcb_get_property_reply, Ask(root, property, XCB_ATOM_WINDOW, 65536));
-        return r && r->type == XCB_ATOM_WINDOW ? PropertyValues<xcb_window_t>(r.get())
-                                               : std::vector<xcb_window_t>{};
+        const bool there = r && r->type == XCB_ATOM_WINDOW;
+        if (present)
+            *present = there;
+        return there ? PropertyValues<xcb_window_t>(r.get()) : std::vector<xcb_window_t>{};
     }
 
     // The root's child (a manager's frame, or the window itself) that holds each window, asked level
@@ -382,7 +384,12 @@ struct CX11Desktop::Impl {
         }
         const auto children = Children(root); // bottom first, as the server stacks them
         if (managed) {
-            const auto clients = RootList(ewmh._NET_CLIENT_LIST);
+            bool listed = false;
+            const auto clients = RootList(ewmh._NET_CLIENT_LIST, &listed);
+            // A manager's list that is there but empty means no windows: the root's children are then
+            // its own helpers (mutter's full-screen guard window, for one), never a browser.
+            if (listed && clients.empty())
+                return {};
             if (!clients.empty()) {
                 const auto frames = RootChildren(clients);
                 std::vector<std::pair<std::size_t, xcb_window_t>> ranked; // (height in the stack, client)
@@ -400,9 +407,32 @@ struct CX11Desktop::Impl {
                 return list;
             }
         }
+        return RealWindows(children, managed);
+    }
+
+    // The windows a user can see among the root's children (bottom first), top first: never an
+    // override-redirect one (menus, tooltips, a manager's helpers), and only those a window manager
+    // manages (their client carries WM_STATE) when there is one. With no manager at all nothing carries
+    // WM_STATE, and every mapped child counts.
+    std::vector<xcb_window_t> RealWindows(const std::vector<xcb_window_t>& children, bool managed) {
+        std::vector<xcb_get_window_attributes_cookie_t> asked;
+        for (const xcb_window_t c : children)
+            asked.push_back(xcb_get_window_attributes(conn, c));
+        std::vector<std::pair<xcb_window_t, bool>> clients; // (client, carries WM_STATE), top first
+        bool anyManaged = managed;
+        for (std::size_t i = children.size(); i-- > 0;) {
+            auto attributes = Wait(conn, xcb_get_window_attributes_reply, asked[i]);
+            if (!attributes || attributes->override_redirect)
+                continue;
+            const xcb_window_t client = ClientOf(children[i]);
+            const bool hasState = HasWmState(client);
+            anyManaged = anyManaged || hasState;
+            clients.emplace_back(client, hasState);
+        }
         std::vector<xcb_window_t> list;
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            list.push_back(ClientOf(*it));
+        for (const auto& [client, hasState] : clients)
+            if (hasState || !anyManaged)
+                list.push_back(client);
         return list;
     }
 
