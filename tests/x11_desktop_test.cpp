@@ -519,9 +519,23 @@ TEST(OpenDesktop, ConnectsToTheDisplay) {
     CXvfbServer server({.windowManager = false});
     ASSERT_TRUE(server.Ok()) << server.Error();
     ScopedEnv display("DISPLAY", server.Display().c_str());
-    const DesktopConnection opened = OpenDesktop();
-    ASSERT_TRUE(opened.desktop) << opened.problem;
-    EXPECT_EQ(opened.desktop->ScreenSize(), (Point{1280, 1024}));
+    {
+        ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+        ScopedEnv session("XDG_SESSION_TYPE", "x11");
+        const DesktopConnection opened = OpenDesktop();
+        ASSERT_TRUE(opened.desktop) << opened.problem;
+        EXPECT_EQ(opened.desktop->ScreenSize(), (Point{1280, 1024}));
+        EXPECT_FALSE(opened.desktop->WaylandSession());
+    }
+    // An X server inside a Wayland session (the nested kind, or XWayland) says so.
+    for (const auto& [wayland, session] : {std::pair<const char*, const char*>{"wayland-1", nullptr},
+                                           std::pair<const char*, const char*>{nullptr, "wayland"}}) {
+        ScopedEnv waylandDisplay("WAYLAND_DISPLAY", wayland);
+        ScopedEnv sessionType("XDG_SESSION_TYPE", session);
+        const DesktopConnection opened = OpenDesktop();
+        ASSERT_TRUE(opened.desktop) << opened.problem;
+        EXPECT_TRUE(opened.desktop->WaylandSession());
+    }
 }
 
 } // namespace

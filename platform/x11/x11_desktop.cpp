@@ -106,6 +106,7 @@ struct CX11Desktop::Impl {
     std::size_t shmSize = 0;
     // False on XWayland: captures are then read from the windows' own pictures.
     bool rootReadable = true;
+    bool wayland = false;                      // the server is XWayland, or the session says it is Wayland's
     xcb_window_t lastSource = XCB_WINDOW_NONE; // the window the last of those came from
 
     ~Impl() {
@@ -707,6 +708,10 @@ std::unique_ptr<CX11Desktop> CX11Desktop::Connect(const char* displayName, std::
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(impl->conn, &xcb_shm_id);
     impl->shmAvailable = shm && shm->present;
     impl->rootReadable = impl->RootReadable();
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    impl->wayland = !impl->rootReadable || (waylandDisplay && *waylandDisplay) ||
+                    (session && std::string(session) == "wayland");
     auto desktop = std::unique_ptr<CX11Desktop>(new CX11Desktop(std::move(impl)));
     desktop->m_displayName = displayName ? displayName : "";
     return desktop;
@@ -915,6 +920,10 @@ void CX11Desktop::SleepMs(int ms) {
 
 bool CX11Desktop::UsesSharedMemory() const {
     return m_impl->shmAvailable && m_impl->shmAddr;
+}
+
+bool CX11Desktop::WaylandSession() {
+    return m_impl->wayland;
 }
 
 bool CX11Desktop::CopiesWindows() const {
