@@ -14,6 +14,9 @@ packages=(
     libxcb1-dev libxcb-ewmh-dev libxcb-xtest0-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-keysyms1-dev
     xvfb openbox trayer chromium x11-utils xauth xdotool fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
     nodejs
+    # Wayland desktops for the end-to-end test on XWayland: each compositor, XWayland, a session bus
+    # for mutter and kwin, and xhost, with which sway (run as a plain user) lets root's clients in.
+    sway weston mutter kwin-wayland xwayland dbus-daemon x11-xserver-utils
 )
 case "${1:-}" in
 --fuzz) packages+=(clang libclang-rt-14-dev) ;;
