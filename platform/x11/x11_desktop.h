@@ -6,8 +6,8 @@
 #include <string>
 
 // The desktop of an X11 display, through xcb with the EWMH conventions, XTest for input and MIT-SHM
-// for captures (of the root, or on XWayland of the windows themselves). A window that vanishes between two
-// requests is reported as gone, never as an error.
+// for captures (of the root, or on XWayland of the windows themselves). A window that vanishes between
+// two requests is reported as gone, never as an error.
 class CX11Desktop final : public Desktop {
 public:
     // Connects to `displayName` (nullptr: $DISPLAY). On failure returns nullptr and puts one sentence
