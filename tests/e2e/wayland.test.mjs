@@ -4,7 +4,7 @@
 // that is not installed, or cannot start on this machine, is skipped with its reason.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -44,6 +44,7 @@ for (const name of chosen) {
       assert.deepEqual(state.log.filter((e) => e.did === 'ignored'), [], 'the table ignored no press');
       assert.ok(state.seed > SEED, `the game ended and the next began\n${diagnostics}`);
 
+      assert.ok(existsSync(tracePath), `the trace ${tracePath} is there\n${diagnostics}`);
       const shown = new Set(state.history);
       const recognised = readFileSync(tracePath, 'utf8').split('\n').filter(Boolean)
         .map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
