@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/single_copy.h"
 #include "board/game_session.h"
+#include "board/status_text.h"
 #include "history/history_store.h"
 #include "model/move_text.h"
 #include "platform/open_desktop.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -137,7 +139,12 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
     if (board.m_gameWnd == kNoWindow) {
         if (interrupted)
             return 0;
-        throw RunError("no game window found: open Twinfold Solitaire in a browser window on this display");
+        std::string why = "open Twinfold Solitaire in a browser window on this display";
+        if (desktop.WaylandSession()) {
+            why = StatusString(StatusText::BrowserOnWayland);
+            why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+        }
+        throw RunError("no game window found: " + why);
     }
 
     StopReason reason = StopReason::None;

@@ -54,6 +54,14 @@ XvfbDisplay& Display() {
     return display;
 }
 
+// A second Xvfb whose captures are read from the windows' own pictures, as on XWayland.
+XvfbDisplay& WindowCopyDisplay() {
+    static XvfbDisplay display;
+    if (display.desktop)
+        display.desktop->CopyWindows();
+    return display;
+}
+
 void BM_CaptureXvfb(benchmark::State& state) {
     XvfbDisplay& d = Display();
     if (!d.desktop) {
@@ -163,9 +171,10 @@ BENCHMARK(BM_LocateStepXvfb)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
 // What a worker cycle costs the screen once the game is found, on the real X server: a locating cycle
 // around the last match, the play-button search that answers game screens, and the capture of the
-// 500 x 490 game area that recognition reads.
+// 500 x 490 game area that recognition reads. Argument 1: every copy is read from the window's own
+// picture, as on XWayland.
 void BM_SteadyCycleXvfb(benchmark::State& state) {
-    XvfbDisplay& d = Display();
+    XvfbDisplay& d = state.range(0) ? WindowCopyDisplay() : Display();
     if (!d.desktop) {
         state.SkipWithError("no Xvfb");
         return;
@@ -198,7 +207,7 @@ void BM_SteadyCycleXvfb(benchmark::State& state) {
     }
     d.window->SetPicture(PhotoLike(1920, 1080));
 }
-BENCHMARK(BM_SteadyCycleXvfb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyCycleXvfb)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_MatchTemplatePhoto(benchmark::State& state) {
     const CExtBitmap region = PhotoLike(960, 540);

@@ -87,6 +87,10 @@ bool Board::PlayStep(bool) {
 void Board::ClearHint() {}
 
 void Board::SetStatus(StatusText text, bool lowerCase) {
+    // In a Wayland session a game window that is nowhere is most likely in a browser running natively
+    // there; saying so helps more than "Game Not Found".
+    if (text == StatusText::GameNotFound && CurrentDesktop().WaylandSession())
+        text = StatusText::BrowserOnWayland;
     m_status = static_cast<std::uint32_t>(text) | (lowerCase ? 0x10000u : 0u);
 }
 

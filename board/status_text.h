@@ -11,6 +11,8 @@ enum class StatusText {
     Monitoring = 508,     // "Monitoring game...": watching without autoplay, or after a game
     MonitoringGame = 513, // "Monitoring game...": a game screen or an empty table in view
     NoColourMode = 517,   // "256 color mode is not supported"
+    // No game window in a Wayland session: the browser runs natively there, out of sight.
+    BrowserOnWayland = 520,
 };
 
 const char* StatusString(StatusText id);

@@ -91,6 +91,9 @@ public:
     // The name the window manager gives itself, for a bug report; empty when there is none or it is
     // not known.
     virtual std::string WindowManagerName() { return {}; }
+    // True when the display is XWayland inside a Wayland session, where a browser that runs natively on
+    // Wayland has no window this program can see.
+    virtual bool WaylandSession() { return false; }
     // Copies the screen rectangle `r` (right/bottom exclusive) into `out`, sized exactly as `r`;
     // pixels outside the screen are black. `bitsPerPixel` receives the display's depth.
     virtual bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) = 0;

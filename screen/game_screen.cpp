@@ -15,6 +15,8 @@ bool GameScreen::s_started = false;
 std::uint64_t GameScreen::s_windowSeenTime = 0;
 Rect GameScreen::s_lastWindowRect;
 bool GameScreen::s_zoomResetPending = false;
+std::uint64_t GameScreen::s_lastFoundTime = 0;
+std::uint64_t GameScreen::s_lastZoomTime = 0;
 std::map<WindowId, GameScreen::ProbedCandidate> GameScreen::s_probed;
 
 namespace {
@@ -85,6 +87,10 @@ constexpr int kThirdAnchorTolerance = 25;
 constexpr int kPlayButtonTolerance = 35;
 constexpr Point kThirdAnchorOffset{61, 6};
 constexpr std::uint64_t kZoomResetDelayMs = 3000;
+// A browser window whose game has not been located for this long gets the zoom chord again (its page
+// may have been zoomed during play), but not more often than every kZoomAgainMs.
+constexpr std::uint64_t kZoomAgainAfterWaitingMs = 5000;
+constexpr std::uint64_t kZoomAgainMs = 60000;
 // A lower candidate that did not show the game is searched again after this long even when nothing
 // around it changed: its page may have turned to the game meanwhile.
 constexpr std::uint64_t kProbeAgainMs = 5000;
@@ -177,6 +183,8 @@ void GameScreen::ResetDiscovery() {
     s_windowSeenTime = 0;
     s_lastWindowRect = {};
     s_zoomResetPending = false;
+    s_lastFoundTime = 0;
+    s_lastZoomTime = 0;
     s_probed.clear();
     MatchTolerance = 0;
     ReleaseWindowCapture();
@@ -287,13 +295,20 @@ bool GameScreen::Locate() {
         s_found = false;
         s_zoomResetPending = true;
         s_windowSeenTime = now;
+        s_lastFoundTime = 0;
     }
-    if (s_zoomResetPending && desktop.ActiveWindow() == m_window &&
-        now - s_windowSeenTime >= kZoomResetDelayMs) {
+    const bool firstChordDue = s_zoomResetPending && now - s_windowSeenTime >= kZoomResetDelayMs;
+    // Only in the game's own window, once it is lost there: never in a browser the user works in.
+    const bool againDue = !s_zoomResetPending && !s_found && s_lastFoundTime != 0 &&
+                          now - s_lastFoundTime >= kZoomAgainAfterWaitingMs &&
+                          (s_lastZoomTime == 0 || now - s_lastZoomTime >= kZoomAgainMs);
+    if ((firstChordDue || againDue) && desktop.ActiveWindow() == m_window) {
         s_zoomResetPending = false;
         const auto info = desktop.GetWindow(m_window);
-        if (info && IsZoomBrowser(*info))
+        if (info && IsZoomBrowser(*info)) {
             SendZoomReset();
+            s_lastZoomTime = now;
+        }
     }
     s_lastWindow = m_window;
 
@@ -324,6 +339,7 @@ bool GameScreen::Locate() {
         return false;
     }
     s_found = true;
+    s_lastFoundTime = now;
     MatchTolerance = 0;
     return true;
 }

@@ -92,6 +92,8 @@ private:
     static std::uint64_t s_windowSeenTime;
     static Rect s_lastWindowRect;
     static bool s_zoomResetPending;
+    static std::uint64_t s_lastFoundTime; // the game was last located in this window then; 0 for never
+    static std::uint64_t s_lastZoomTime;  // the zoom chord was last sent then; 0 for never
     // The lower candidates searched in vain: what the desktop looked like around each then, and when.
     struct ProbedCandidate {
         std::vector<std::pair<WindowId, Rect>> scene; // the candidate and every window above it

@@ -15,6 +15,9 @@ packages=(
     xvfb openbox trayer chromium x11-utils xauth xdotool fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
     nodejs
     help2man dpkg-dev file lintian appstream desktop-file-utils
+    # Wayland desktops for the end-to-end test on XWayland: each compositor, XWayland, a session bus
+    # for mutter and kwin, and xhost, with which sway (run as a plain user) lets root's clients in.
+    sway weston mutter kwin-wayland xwayland dbus-daemon x11-xserver-utils
 )
 case "${1:-}" in
 --fuzz) packages+=(clang libclang-rt-14-dev) ;;

@@ -411,6 +411,55 @@ TEST_F(GameScreenTest, ZoomChordOncePerNewBrowserInTheForegroundAfterThreeSecond
     EXPECT_EQ(Keys().size(), 4u) << "in the first cycle in the foreground";
 }
 
+// A zoom changed during play hides the game: once the game has not been located in its browser window
+// for a few seconds, the chord goes again, at most once a minute, and only while that window is in
+// the foreground.
+TEST_F(GameScreenTest, ZoomChordAgainWhenTheGameIsLostInItsWindow) {
+    const WindowId w = AddBrowser({0, 0, 1000, 800});
+    DrawTemplate(w, GameScreen::kAnchorFirst, {300, 300});
+    ASSERT_TRUE(LocateUntilFound());
+    desktop.Advance(3000);
+    ASSERT_TRUE(screen.Locate());
+    ASSERT_EQ(Keys().size(), 4u) << "the first chord, for the new window";
+    desktop.ClearEvents();
+
+    struct Step {
+        const char* what;
+        std::uint64_t advanceMs; // before the cycle
+        bool gameShown;          // during the cycle
+        bool active;             // the browser is in the foreground
+        bool chord;              // the cycle sends the chord
+    };
+    const Step steps[] = {
+        {"found a minute later", 60000, true, true, false},
+        {"lost just now", 1000, false, true, false},
+        {"lost for 4 s", 3000, false, true, false},
+        {"lost for 5 s", 1000, false, true, true},
+        {"half a minute later", 30000, false, true, false},
+        {"a minute after the last chord, in the background", 30000, false, false, false},
+        {"back in the foreground", 1000, false, true, true},
+        {"found again", 1000, true, true, false},
+        {"lost again, but within the minute", 10000, false, true, false},
+        {"a minute after the last chord", 50000, false, true, true},
+    };
+    const CExtBitmap blank(20, 20, 0x00FFFFFF);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        desktop.Advance(step.advanceMs);
+        if (step.gameShown)
+            DrawTemplate(w, GameScreen::kAnchorFirst, {300, 300});
+        else
+            desktop.Draw(w, blank, {290, 290});
+        desktop.SetActiveWindow(step.active ? w : kNoWindow);
+        desktop.ClearEvents();
+        if (step.gameShown)
+            EXPECT_TRUE(LocateUntilFound()) << "cycles of one moment, walking the regions";
+        else
+            EXPECT_FALSE(screen.Locate());
+        EXPECT_EQ(Keys().size(), step.chord ? 4u : 0u);
+    }
+}
+
 TEST_F(GameScreenTest, ZoomChordOnlyForKnownBrowsers) {
     struct Case {
         const char* instance;

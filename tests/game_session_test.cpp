@@ -272,6 +272,45 @@ TEST_F(FailingSessionTest, PlayEndsWithAnErrorWhenTheWorkerFails) {
     EXPECT_FALSE(session.IsRunning());
 }
 
+// With no game window anywhere, `play` and the status line say why; in a Wayland session the browser
+// most likely runs natively there, where no window of it can be seen.
+TEST(PlayGames, SaysWhyNoGameWindowIsFound) {
+    struct Case {
+        bool wayland;
+        const char* error;
+        const char* status;
+    };
+    const Case cases[] = {
+        {false, "no game window found: open Twinfold Solitaire in a browser window on this display",
+         "status: Game Not Found"},
+        {true,
+         "no game window found: the browser runs natively on Wayland, where no program can see its window: "
+         "start Chromium with --ozone-platform=x11 or Firefox with MOZ_ENABLE_WAYLAND=0",
+         "status: The browser runs natively on Wayland, where no program can see its window: start "
+         "Chromium with --ozone-platform=x11 or Firefox with MOZ_ENABLE_WAYLAND=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wayland ? "Wayland session" : "X11 session");
+        GameScreen::ResetDiscovery();
+        CFakeDesktop desktop;
+        desktop.SetWaylandSession(c.wayland);
+        ScopedDesktop scope(desktop);
+        TestBoard board(desktop);
+        GameSession session(board);
+        std::ostringstream out;
+        const std::atomic<bool> interrupted{false};
+        try {
+            PlayGames(session, PlayOptions{.findGameTimeoutMs = 3000}, out, interrupted);
+            ADD_FAILURE() << "no error";
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.What(), c.error);
+        }
+        const std::string text = out.str();
+        EXPECT_NE(text.find(std::string(c.status) + "\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("status: "), text.rfind("status: ")) << "said once:\n" << text;
+    }
+}
+
 TEST(PlayGames, SaysOnceThatItWaitsForAGameWindow) {
     GameScreen::ResetDiscovery();
     CFakeDesktop desktop;

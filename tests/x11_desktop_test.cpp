@@ -190,6 +190,104 @@ TEST_P(X11Test, CoveredAndUncovered) {
     EXPECT_FALSE(info->visible);
 }
 
+// Only windows a user can see as windows are listed: never an override-redirect one (a menu, or
+// mutter's guard window), and under a manager whose client list is empty, nothing else.
+TEST_P(X11Test, ListsOnlyRealWindows) {
+    // Clear of the other windows, whose mapping waits until they are shown.
+    CTestWindow guard(server.Display(), {.title = "mutter guard window",
+                                         .x = 660,
+                                         .y = 500,
+                                         .width = 600,
+                                         .height = 500,
+                                         .overrideRedirect = true});
+    ASSERT_TRUE(guard.Ok());
+    ASSERT_TRUE(guard.Map());
+    // Not handed to the stand-in manager, which then keeps its client list empty.
+    CTestWindow stray(server.Display(), {.title = "Stray", .x = 300, .y = 50});
+    ASSERT_TRUE(stray.Ok());
+    ASSERT_TRUE(stray.Map());
+    const bool strayListed = GetParam() != Manager::ClientListOnly;
+    EXPECT_TRUE(Eventually([&] { return Ours(*desktop, {stray.Id()}).size() == (strayListed ? 1u : 0u); }));
+    EXPECT_TRUE(Ours(*desktop, {guard.Id()}).empty());
+
+    auto real = Show({.title = "Real", .x = 20, .y = 300});
+    ASSERT_TRUE(Stacked(strayListed ? std::vector<xcb_window_t>{real->Id(), stray.Id()}
+                                    : std::vector<xcb_window_t>{real->Id()}));
+    EXPECT_TRUE(Ours(*desktop, {guard.Id()}).empty());
+}
+
+// XWayland's way: each capture is read from the picture of the window that shows the rectangle, the
+// topmost that holds it all. Xvfb's root can be read, so the test switches the desktop over.
+TEST_P(X11Test, WindowCopiesShowWhatTheScreenShows) {
+    EXPECT_FALSE(desktop->CopiesWindows()) << "Xvfb's root can be read";
+    desktop->CopyWindows();
+    EXPECT_TRUE(desktop->CopiesWindows());
+    const CExtBitmap picture = Pattern(400, 300, 31);
+    auto under = Show({.title = "Under", .x = 100, .y = 100, .width = 400, .height = 300}, &picture);
+    auto over = Show({.title = "Over", .x = 700, .y = 500, .width = 200, .height = 150, .fill = 0x00123456});
+    ASSERT_TRUE(Stacked({over->Id(), under->Id()}));
+    int ux = 0, uy = 0, ox = 0, oy = 0;
+    ASSERT_TRUE(under->ScreenOrigin(ux, uy));
+    ASSERT_TRUE(over->ScreenOrigin(ox, oy));
+    const auto frame = desktop->GetWindow(under->Id());
+    ASSERT_TRUE(frame);
+    const Rect outer = frame->rect;
+
+    constexpr std::uint32_t kFromPicture = 0xFFFFFFFF; // the expected pixel is the picture's own
+    struct Case {
+        const char* what;
+        Rect r;
+        Point probe; // a pixel of the capture
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"inside the lower window", {ux + 10, uy + 20, ux + 110, uy + 90}, {7, 9}, kFromPicture},
+        {"inside the upper window", {ox + 5, oy + 5, ox + 50, oy + 40}, {3, 4}, 0x00123456},
+        {"across the lower window's edge: its part",
+         {ux + 350, uy + 10, outer.right + 40, uy + 60},
+         {5, 5},
+         kFromPicture},
+        {"across the lower window's edge: the desktop beyond",
+         {ux + 350, uy + 10, outer.right + 40, uy + 60},
+         {outer.right + 20 - (ux + 350), 5},
+         0u},
+        {"on the bare desktop", {1000, 20, 1100, 60}, {50, 20}, 0u},
+        {"beyond the screen", {1270, 1014, 1290, 1034}, {15, 15}, 0u},
+    };
+    // Twice round: the second time each capture starts from the window the one before used.
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            CExtBitmap shot;
+            int bpp = 0;
+            ASSERT_TRUE(desktop->CaptureScreen(c.r, shot, bpp));
+            ASSERT_EQ(shot.Width(), c.r.Width());
+            ASSERT_EQ(shot.Height(), c.r.Height());
+            const std::uint32_t expected =
+                c.expected == kFromPicture ? picture.Row(c.r.top + c.probe.y - uy)[c.r.left + c.probe.x - ux]
+                                           : c.expected;
+            EXPECT_EQ(shot.Row(c.probe.y)[c.probe.x], expected);
+        }
+
+    CExtBitmap shot;
+    int bpp = 0;
+    ASSERT_TRUE(desktop->CaptureScreen({ux, uy, ux + 400, uy + 300}, shot, bpp));
+    EXPECT_EQ(shot.Pixels(), picture.Pixels()) << "pixel exact";
+
+    // The window last read from moves on top of the other: the same rectangle now comes from it.
+    const Rect inOver{ox + 20, oy + 20, ox + 60, oy + 50};
+    ASSERT_TRUE(desktop->CaptureScreen(inOver, shot, bpp));
+    EXPECT_EQ(shot.Row(0)[0], 0x00123456u);
+    under->Move(ox - 100, oy - 50);
+    ASSERT_TRUE(desktop->Activate(under->Id()));
+    ASSERT_TRUE(Stacked({under->Id(), over->Id()}));
+    EXPECT_TRUE(Eventually([&] {
+        int x = 0, y = 0;
+        return under->ScreenOrigin(x, y) && desktop->CaptureScreen(inOver, shot, bpp) &&
+               shot.Row(0)[0] == picture.Row(inOver.top - y)[inOver.left - x];
+    }));
+}
+
 TEST_P(X11Test, ActivateRaisesAndFocuses) {
     auto a = Show({.title = "A", .x = 100, .y = 100});
     auto b = Show({.title = "B", .x = 200, .y = 150});
@@ -421,9 +519,23 @@ TEST(OpenDesktop, ConnectsToTheDisplay) {
     CXvfbServer server({.windowManager = false});
     ASSERT_TRUE(server.Ok()) << server.Error();
     ScopedEnv display("DISPLAY", server.Display().c_str());
-    const DesktopConnection opened = OpenDesktop();
-    ASSERT_TRUE(opened.desktop) << opened.problem;
-    EXPECT_EQ(opened.desktop->ScreenSize(), (Point{1280, 1024}));
+    {
+        ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+        ScopedEnv session("XDG_SESSION_TYPE", "x11");
+        const DesktopConnection opened = OpenDesktop();
+        ASSERT_TRUE(opened.desktop) << opened.problem;
+        EXPECT_EQ(opened.desktop->ScreenSize(), (Point{1280, 1024}));
+        EXPECT_FALSE(opened.desktop->WaylandSession());
+    }
+    // An X server inside a Wayland session (the nested kind, or XWayland) says so.
+    for (const auto& [wayland, session] : {std::pair<const char*, const char*>{"wayland-1", nullptr},
+                                           std::pair<const char*, const char*>{nullptr, "wayland"}}) {
+        ScopedEnv waylandDisplay("WAYLAND_DISPLAY", wayland);
+        ScopedEnv sessionType("XDG_SESSION_TYPE", session);
+        const DesktopConnection opened = OpenDesktop();
+        ASSERT_TRUE(opened.desktop) << opened.problem;
+        EXPECT_TRUE(opened.desktop->WaylandSession());
+    }
 }
 
 } // namespace

@@ -65,6 +65,8 @@ public:
     // Left-handed mapping: the right button is the primary one.
     void SwapButtons(bool swapped);
     void Advance(std::uint64_t ms) { m_now += ms; }
+    // The desktop is the XWayland of a Wayland session.
+    void SetWaylandSession(bool wayland) { m_wayland = wayland; }
 
     // A copy: the worker may log more meanwhile.
     std::vector<Event> Events() const;
@@ -82,6 +84,7 @@ public:
     bool Activate(WindowId id) override;
     WindowId RootWindow() override { return kRoot; }
     Point ScreenSize() override { return {m_width, m_height}; } // fixed at construction
+    bool WaylandSession() override { return m_wayland; }
     bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) override;
     Point PointerPosition() override;
     void MovePointer(Point screen) override;
@@ -140,6 +143,7 @@ private:
     };
     std::vector<ScheduledHold> m_scheduledHolds;
     bool m_swapped = false;
+    std::atomic<bool> m_wayland{false};
     std::atomic<std::uint64_t> m_now{1'000'000}; // the worker reads the clock too
     std::vector<Event> m_events;
     std::map<WindowId, int> m_activations;

@@ -104,6 +104,10 @@ struct CX11Desktop::Impl {
     xcb_shm_seg_t shmSeg = 0;
     std::uint8_t* shmAddr = nullptr;
     std::size_t shmSize = 0;
+    // False on XWayland: captures are then read from the windows' own pictures.
+    bool rootReadable = true;
+    bool wayland = false;                      // the server is XWayland, or the session says it is Wayland's
+    xcb_window_t lastSource = XCB_WINDOW_NONE; // the window the last of those came from
 
     ~Impl() {
         DetachShm();
@@ -328,10 +332,12 @@ struct CX11Desktop::Impl {
 
     // A list of windows kept on the root; empty when the property is not there (a manager may announce
     // a list in _NET_SUPPORTED long before it sets it, or never set it).
-    std::vector<xcb_window_t> RootList(xcb_atom_t property) {
+    std::vector<xcb_window_t> RootList(xcb_atom_t property, bool* present = nullptr) {
         auto r = Wait(conn, xcb_get_property_reply, Ask(root, property, XCB_ATOM_WINDOW, 65536));
-        return r && r->type == XCB_ATOM_WINDOW ? PropertyValues<xcb_window_t>(r.get())
-                                               : std::vector<xcb_window_t>{};
+        const bool there = r && r->type == XCB_ATOM_WINDOW;
+        if (present)
+            *present = there;
+        return there ? PropertyValues<xcb_window_t>(r.get()) : std::vector<xcb_window_t>{};
     }
 
     // The root's child (a manager's frame, or the window itself) that holds each window, asked level
@@ -379,7 +385,12 @@ struct CX11Desktop::Impl {
         }
         const auto children = Children(root); // bottom first, as the server stacks them
         if (managed) {
-            const auto clients = RootList(ewmh._NET_CLIENT_LIST);
+            bool listed = false;
+            const auto clients = RootList(ewmh._NET_CLIENT_LIST, &listed);
+            // A manager's list that is there but empty means no windows: the root's children are then
+            // its own helpers (mutter's full-screen guard window, for one), never a browser.
+            if (listed && clients.empty())
+                return {};
             if (!clients.empty()) {
                 const auto frames = RootChildren(clients);
                 std::vector<std::pair<std::size_t, xcb_window_t>> ranked; // (height in the stack, client)
@@ -397,9 +408,32 @@ struct CX11Desktop::Impl {
                 return list;
             }
         }
+        return RealWindows(children, managed);
+    }
+
+    // The windows a user can see among the root's children (bottom first), top first: never an
+    // override-redirect one (menus, tooltips, a manager's helpers), and only those a window manager
+    // manages (their client carries WM_STATE) when there is one. With no manager at all nothing carries
+    // WM_STATE, and every mapped child counts.
+    std::vector<xcb_window_t> RealWindows(const std::vector<xcb_window_t>& children, bool managed) {
+        std::vector<xcb_get_window_attributes_cookie_t> asked;
+        for (const xcb_window_t c : children)
+            asked.push_back(xcb_get_window_attributes(conn, c));
+        std::vector<std::pair<xcb_window_t, bool>> clients; // (client, carries WM_STATE), top first
+        bool anyManaged = managed;
+        for (std::size_t i = children.size(); i-- > 0;) {
+            auto attributes = Wait(conn, xcb_get_window_attributes_reply, asked[i]);
+            if (!attributes || attributes->override_redirect)
+                continue;
+            const xcb_window_t client = ClientOf(children[i]);
+            const bool hasState = HasWmState(client);
+            anyManaged = anyManaged || hasState;
+            clients.emplace_back(client, hasState);
+        }
         std::vector<xcb_window_t> list;
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            list.push_back(ClientOf(*it));
+        for (const auto& [client, hasState] : clients)
+            if (hasState || !anyManaged)
+                list.push_back(client);
         return list;
     }
 
@@ -499,28 +533,122 @@ struct CX11Desktop::Impl {
         }
     }
 
-    bool GrabInto(int x, int y, int w, int h, std::uint32_t* out, int outStride) {
+    // Copies `w` x `h` pixels at (`x`, `y`) of `drawable` (the root, or a window in its own coordinates).
+    bool GrabInto(xcb_drawable_t drawable, int x, int y, int w, int h, std::uint32_t* out, int outStride) {
         const int stride = w * layout.bitsPerPixel / 8;
         const std::size_t bytes = static_cast<std::size_t>(stride) * h;
         if (EnsureShm(bytes)) {
-            auto r =
-                Wait(conn, xcb_shm_get_image_reply,
-                     xcb_shm_get_image(conn, root, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                                       static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), ~0u,
-                                       XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg, 0));
+            auto r = Wait(conn, xcb_shm_get_image_reply,
+                          xcb_shm_get_image(conn, drawable, static_cast<std::int16_t>(x),
+                                            static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w),
+                                            static_cast<std::uint16_t>(h), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                            shmSeg, 0));
             if (r) {
                 Convert(shmAddr, stride, w, h, out, outStride);
                 return true;
             }
         }
         auto r = Wait(conn, xcb_get_image_reply,
-                      xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(x),
+                      xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(x),
                                     static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w),
                                     static_cast<std::uint16_t>(h), ~0u));
         if (!r || xcb_get_image_data_length(r.get()) < static_cast<int>(bytes))
             return false;
         Convert(xcb_get_image_data(r.get()), stride, w, h, out, outStride);
         return true;
+    }
+
+    // Whether a copy of the root shows the screen. XWayland keeps no picture of the whole screen (the
+    // compositor has it): it refuses a plain copy of the root and gives a black shared-memory one, while
+    // each window's own picture can be read.
+    bool RootReadable() {
+        static const char kXWayland[] = "XWAYLAND";
+        auto ext =
+            Wait(conn, xcb_query_extension_reply, xcb_query_extension(conn, sizeof kXWayland - 1, kXWayland));
+        if (ext && ext->present)
+            return false;
+        auto probe = Wait(conn, xcb_get_image_reply,
+                          xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, 1, 1, ~0u));
+        return probe != nullptr;
+    }
+
+    // A top-level window whose own picture a capture is copied from; its inside in screen coordinates.
+    struct Source {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        Rect inside;
+    };
+
+    static Rect InsideOf(const xcb_get_geometry_reply_t& g) {
+        const int left = g.x + g.border_width, top = g.y + g.border_width;
+        return {left, top, left + g.width, top + g.height};
+    }
+
+    static bool Contains(const Rect& outer, const Rect& inner) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    }
+
+    // The window whose picture shows the screen rectangle `r`: the topmost shown window that holds all
+    // of it, else the topmost that holds its centre; what the screen would show there, but for the
+    // parts of smaller windows on top. The last source is checked first with two requests in one round
+    // trip: still the topmost at the centre and still holding `r`, it is still the answer.
+    Source SourceFor(const Rect& r) {
+        const auto cx = static_cast<std::int16_t>((r.left + r.right) / 2);
+        const auto cy = static_cast<std::int16_t>((r.top + r.bottom) / 2);
+        if (lastSource != XCB_WINDOW_NONE) {
+            const auto atCookie = xcb_translate_coordinates(conn, root, root, cx, cy);
+            const auto geoCookie = xcb_get_geometry(conn, lastSource);
+            auto at = Wait(conn, xcb_translate_coordinates_reply, atCookie);
+            auto geo = Wait(conn, xcb_get_geometry_reply, geoCookie);
+            if (at && geo && at->child == lastSource && Contains(InsideOf(*geo), r))
+                return {lastSource, InsideOf(*geo)};
+        }
+        const auto children = Children(root);
+        std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> asked;
+        for (const xcb_window_t c : children)
+            asked.emplace_back(xcb_get_window_attributes(conn, c), xcb_get_geometry(conn, c));
+        std::vector<Source> shown; // top first
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            auto attributes = Wait(conn, xcb_get_window_attributes_reply, asked[i].first);
+            auto geo = Wait(conn, xcb_get_geometry_reply, asked[i].second);
+            if (attributes && geo && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
+                shown.insert(shown.begin(), Source{children[i], InsideOf(*geo)});
+        }
+        Source found;
+        const Rect centre{cx, cy, cx + 1, cy + 1};
+        for (const Source& s : shown)
+            if (Contains(s.inside, r)) {
+                found = s;
+                break;
+            }
+        if (found.window == XCB_WINDOW_NONE)
+            for (const Source& s : shown)
+                if (Contains(s.inside, centre)) {
+                    found = s;
+                    break;
+                }
+        lastSource = found.window;
+        return found;
+    }
+
+    // The screen rectangle `shown` (inside the screen) from the windows' own pictures into `out`, which
+    // holds the rectangle `r` around it; black where the chosen window does not reach.
+    bool GrabFromWindow(const Rect& r, const Rect& shown, CExtBitmap& out) {
+        const Source source = SourceFor(shown);
+        const Rect part{std::max(shown.left, source.inside.left), std::max(shown.top, source.inside.top),
+                        std::min(shown.right, source.inside.right),
+                        std::min(shown.bottom, source.inside.bottom)};
+        if (source.window == XCB_WINDOW_NONE || part.IsEmpty() || !Contains(part, shown))
+            std::fill(out.Pixels().begin(), out.Pixels().end(), 0u);
+        if (source.window == XCB_WINDOW_NONE || part.IsEmpty())
+            return true;
+        if (GrabInto(source.window, part.left - source.inside.left, part.top - source.inside.top,
+                     part.Width(), part.Height(), out.Row(part.top - r.top) + (part.left - r.left),
+                     out.Width()))
+            return true;
+        lastSource = XCB_WINDOW_NONE; // it went between the two requests, or changed its size
+        return false;
     }
 };
 
@@ -579,6 +707,11 @@ std::unique_ptr<CX11Desktop> CX11Desktop::Connect(const char* displayName, std::
 
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(impl->conn, &xcb_shm_id);
     impl->shmAvailable = shm && shm->present;
+    impl->rootReadable = impl->RootReadable();
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    impl->wayland = !impl->rootReadable || (waylandDisplay && *waylandDisplay) ||
+                    (session && std::string(session) == "wayland");
     auto desktop = std::unique_ptr<CX11Desktop>(new CX11Desktop(std::move(impl)));
     desktop->m_displayName = displayName ? displayName : "";
     return desktop;
@@ -729,7 +862,9 @@ bool CX11Desktop::CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixe
     if (right <= left || bottom <= top)
         return true;
     std::lock_guard lock(x.captureLock);
-    return x.GrabInto(left, top, right - left, bottom - top, out.Row(top - r.top) + (left - r.left),
+    if (!x.rootReadable)
+        return x.GrabFromWindow(r, {left, top, right, bottom}, out);
+    return x.GrabInto(x.root, left, top, right - left, bottom - top, out.Row(top - r.top) + (left - r.left),
                       out.Width());
 }
 
@@ -785,4 +920,18 @@ void CX11Desktop::SleepMs(int ms) {
 
 bool CX11Desktop::UsesSharedMemory() const {
     return m_impl->shmAvailable && m_impl->shmAddr;
+}
+
+bool CX11Desktop::WaylandSession() {
+    return m_impl->wayland;
+}
+
+bool CX11Desktop::CopiesWindows() const {
+    return !m_impl->rootReadable;
+}
+
+void CX11Desktop::CopyWindows() {
+    std::lock_guard lock(m_impl->captureLock);
+    m_impl->rootReadable = false;
+    m_impl->lastSource = XCB_WINDOW_NONE;
 }

@@ -6,7 +6,8 @@
 #include <string>
 
 // The desktop of an X11 display, through xcb with the EWMH conventions, XTest for input and MIT-SHM
-// for captures. A window that vanishes between two requests is reported as gone, never as an error.
+// for captures (of the root, or on XWayland of the windows themselves). A window that vanishes between
+// two requests is reported as gone, never as an error.
 class CX11Desktop final : public Desktop {
 public:
     // Connects to `displayName` (nullptr: $DISPLAY). On failure returns nullptr and puts one sentence
@@ -24,6 +25,7 @@ public:
 
     Point ScreenSize() override;
     std::string WindowManagerName() override;
+    bool WaylandSession() override;
     bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) override;
 
     Point PointerPosition() override;
@@ -39,6 +41,12 @@ public:
 
     // True when captures go through a shared memory segment (the server runs on this machine).
     bool UsesSharedMemory() const;
+    // True when captures are read from the windows' own pictures, since a copy of the root shows
+    // nothing (XWayland).
+    bool CopiesWindows() const;
+    // Reads captures from the windows' own pictures from now on, as on XWayland; for tests and
+    // benchmarks on a server whose root can be read.
+    void CopyWindows();
 
     // The stop key is grabbed on a connection of its own: the main connection drops every event.
     KeyGrab GrabStopKey(const KeyChord& chord) override;

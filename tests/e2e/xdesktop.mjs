@@ -52,6 +52,7 @@ export class XDesktop {
     this.children = [];
     this.dirs = [];
     this.helpers = []; // the server and the desktop's own programs, with what each said on stderr
+    this.browserArgs = []; // more of Chromium's switches, for the desktop at hand
   }
 
   // Keeps what `child` writes to stderr, for broken().
@@ -170,7 +171,7 @@ export class XDesktop {
       '--disable-component-update', '--disable-sync', '--disable-features=Translate,MediaRouter',
       '--password-store=basic', `--user-data-dir=${profile}`, '--force-device-scale-factor=1',
       '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0',
-      `--window-position=${x},${y}`, `--window-size=${width},${height}`, `--app=${url}`,
+      `--window-position=${x},${y}`, `--window-size=${width},${height}`, ...this.browserArgs, `--app=${url}`,
     ];
     if (process.getuid?.() === 0) args.unshift('--no-sandbox');
     this.children.push(spawn('/usr/bin/chromium', args, { env: this.env, stdio: 'ignore' }));

@@ -19,15 +19,15 @@ CTestWindow::CTestWindow(const std::string& display, const Setup& setup)
     m_root = screen->root;
     m_depth = screen->root_depth;
     m_window = xcb_generate_id(m_connection);
-    const std::uint32_t values[] = {setup.fill, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                                                    XCB_EVENT_MASK_BUTTON_PRESS |
-                                                    XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_KEY_PRESS |
-                                                    XCB_EVENT_MASK_KEY_RELEASE};
+    const std::uint32_t values[] = {setup.fill, setup.overrideRedirect ? 1u : 0u,
+                                    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                        XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE};
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root,
                       static_cast<std::int16_t>(setup.x), static_cast<std::int16_t>(setup.y),
                       static_cast<std::uint16_t>(setup.width), static_cast<std::uint16_t>(setup.height), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     xcb_icccm_set_wm_name(m_connection, m_window, XCB_ATOM_STRING, 8,
                           static_cast<std::uint32_t>(setup.title.size()), setup.title.c_str());
     if (!setup.utf8Title.empty())

@@ -19,6 +19,7 @@ public:
         int x = 50, y = 50, width = 300, height = 200;
         std::uint32_t fill = 0x00808080; // 0x00RRGGBB when there is no picture
         std::string utf8Title{};         // _NET_WM_NAME when not empty
+        bool overrideRedirect = false;   // kept from the window manager, as menus and tooltips are
     };
     struct InputEvent {
         std::uint8_t type; // XCB_BUTTON_PRESS, XCB_KEY_RELEASE, ...
