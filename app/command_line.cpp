@@ -28,12 +28,14 @@ constexpr const char* kProgram = "twinfold-aide";
 // accepted depth.
 constexpr long kSearchNodeBudget = 1'000'000;
 
-constexpr const char* kUsage = R"(Usage: twinfold-aide [--start] [--trace FILE]
+constexpr const char* kUsage = R"(Usage: twinfold-aide [--start] [--trace FILE] [--desktop x11|wayland]
        twinfold-aide COMMAND [ARGUMENTS]
 
 Without a command, opens the main window beside the game: Start/Stop, Show Hint, Play Hint and the
 board the program reads. --start presses Start once the game is located; --trace writes one line
-per look at the game and per worker cycle, and a line when autoplay starts or stops.
+per look at the game and per worker cycle, and a line when autoplay starts or stops. --desktop
+wayland works on a wlroots Wayland compositor (sway) itself instead of the X display (x11, the
+default); there the user's mouse button cannot be read, so holding it stops nothing.
 
 Commands:
   moves POSITION [--parking] [--any-king] [--no-guard]
@@ -47,13 +49,14 @@ Commands:
   hint POSITION [--no-free-cell] [--brain 1|2]
         Print the move the program would play next in a position, as five integers and in words,
         at brain level 1 (default: plan a few moves ahead) or 2 (the strong solver's line).
-  play [--games N] [--speed MS] [--hint] [--trace FILE] [--brain 1|2]
+  play [--games N] [--speed MS] [--hint] [--trace FILE] [--brain 1|2] [--desktop x11|wayland]
         Find the game in a browser window on the X display and play it with the mouse (or, with
         --hint, print each hint) until N games have ended (0: no limit), the game window is gone
         or minimised, the primary mouse button is held still for three seconds, or Ctrl+C.
         --speed sets the cycle period (default: PlaySpeed of Twinfold.ini, at least 200 ms);
         --trace writes one line per cycle: time, status, recognised position, moves clicked;
-        --brain sets the brain level for this run (default: nBrainLevel of Twinfold.ini).
+        --brain sets the brain level for this run (default: nBrainLevel of Twinfold.ini);
+        --desktop wayland finds the game on a wlroots compositor's screen (see above).
   winrate --seeds A-B [--cells N] [--brain 1|2] [--limit MS]
         Play the games dealt for seeds A to B with N (0..2, default 2) free cells without a screen,
         deciding as the play step does at brain level 1 (default) or 2; print one line per deal
@@ -212,7 +215,7 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
 } // namespace
 
 bool OpensWindow(const std::vector<std::string>& args) {
-    return args.empty() || args[0] == "--start" || args[0] == "--trace";
+    return args.empty() || args[0] == "--start" || args[0] == "--trace" || args[0] == "--desktop";
 }
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

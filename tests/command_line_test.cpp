@@ -106,6 +106,8 @@ const CliCase kCases[] = {
      2,
      "",
      "twinfold-aide: --brain must be a whole number from 1 to 2, not \"0\"\n"},
+    {{"play", "--desktop", "mir"}, 2, "", "twinfold-aide: --desktop must be x11 or wayland, not \"mir\"\n"},
+    {{"play", "--desktop"}, 2, "", "twinfold-aide: option --desktop needs a value\n"},
     {{"winrate"}, 2, "", "twinfold-aide: winrate needs --seeds A-B\n"},
     {{"winrate", "--seeds", "9-3"},
      2,
@@ -213,9 +215,16 @@ TEST(CommandLine, WinrateLinesAndSummary) {
 
 TEST(CommandLine, NoCommandOrAWindowOptionOpensTheWindow) {
     const std::pair<std::vector<std::string>, bool> cases[] = {
-        {{}, true},         {{"--start"}, true},          {{"--trace", "t.txt", "--start"}, true},
-        {{"play"}, false},  {{"--help"}, false},          {{"--version"}, false},
-        {{"start"}, false}, {{"hint", "--start"}, false},
+        {{}, true},
+        {{"--start"}, true},
+        {{"--trace", "t.txt", "--start"}, true},
+        {{"play"}, false},
+        {{"--help"}, false},
+        {{"--version"}, false},
+        {{"start"}, false},
+        {{"hint", "--start"}, false},
+        {{"--desktop", "wayland"}, true},
+        {{"play", "--desktop", "wayland"}, false},
     };
     for (const auto& [args, window] : cases)
         EXPECT_EQ(OpensWindow(args), window) << (args.empty() ? "(none)" : args[0]);
