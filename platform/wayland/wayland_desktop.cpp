@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <linux/input-event-codes.h>
@@ -434,12 +435,18 @@ WaylandDesktop::WaylandDesktop(std::unique_ptr<Impl> impl) : m_impl(std::move(im
 WaylandDesktop::~WaylandDesktop() = default;
 
 std::unique_ptr<WaylandDesktop> WaylandDesktop::Connect(const char* displayName, std::string& problem) {
+    // Without a runtime folder the library would complain on stderr before failing.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) {
+        problem = "XDG_RUNTIME_DIR is not set; there is no Wayland display to connect to.";
+        return nullptr;
+    }
     auto x = std::make_unique<Impl>();
     x->display.reset(wl_display_connect(displayName));
     if (!x->display) {
         const char* name = displayName ? displayName : std::getenv("WAYLAND_DISPLAY");
         problem = name && *name ? "Cannot connect to the Wayland display " + std::string(name) + "."
-                                : "WAYLAND_DISPLAY is not set; there is no Wayland display to connect to.";
+                                : "WAYLAND_DISPLAY is not set, and no Wayland display answers at wayland-0.";
         return nullptr;
     }
     x->registry.reset(wl_display_get_registry(x->display.get()));

@@ -13,7 +13,7 @@ import { chromium } from 'playwright-core';
 const NOBODY = 65534;
 const SOCKET = 'wayland-1';
 
-async function waitFor(what, test, timeoutMs = 20000) {
+export async function waitFor(what, test, timeoutMs = 20000) {
   const until = Date.now() + timeoutMs;
   for (;;) {
     const value = await test();

@@ -2,17 +2,18 @@
 // natively on Wayland: no X display anywhere. The program must find the practice table in the
 // output's picture and start playing it with the virtual pointer, reading every position exactly as
 // the table showed it; its screen copies, whole or of a rectangle, must read as the table stands.
-// Skipped with the reason when sway or Chromium cannot start here.
+// Skipped with the reason when sway or Chromium cannot start here. Where there is no such desktop, the
+// program says so in one line.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { program, root } from './xdesktop.mjs';
-import { SwayDesktop, missing } from './wlroots.mjs';
+import { SwayDesktop, missing, waitFor } from './wlroots.mjs';
 
 const SEED = 101;
 const capture = process.env.TWINFOLD_CAPTURE ?? join(root, 'build', 'tools', 'screen-capture');
@@ -89,5 +90,64 @@ test('plays and reads the table on sway without X', { timeout: 120 * 1000 }, asy
   } finally {
     await desktop.stop();
     rmSync(work, { recursive: true, force: true });
+  }
+});
+
+// Runs `play --desktop wayland` with `env` (and a private home) and returns its exit and its stderr.
+function playOn(env) {
+  const home = mkdtempSync(join(tmpdir(), 'twinfold-e2e-'));
+  try {
+    execFileSync(program, ['play', '--desktop', 'wayland'], { env: { ...env, HOME: home }, encoding: 'utf8',
+      stdio: ['ignore', 'pipe', 'pipe'], timeout: 20000 });
+    return { code: 0, stderr: '' };
+  } catch (error) {
+    return { code: error.status, stderr: error.stderr };
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+test('without a wlroots desktop the program says why in one line', { timeout: 60 * 1000 }, async (t) => {
+  const runtime = mkdtempSync(join(tmpdir(), 'twinfold-e2e-runtime-'));
+  chmodSync(runtime, 0o700);
+  const base = { PATH: process.env.PATH, LANG: 'C.UTF-8' };
+  const cases = [
+    [{ ...base }, 'XDG_RUNTIME_DIR is not set; there is no Wayland display to connect to.'],
+    [{ ...base, XDG_RUNTIME_DIR: runtime }, 'WAYLAND_DISPLAY is not set, and no Wayland display answers at wayland-0.'],
+    [{ ...base, XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: 'wayland-nowhere' },
+      'Cannot connect to the Wayland display wayland-nowhere.'],
+  ];
+  let weston;
+  try {
+    for (const [env, says] of cases) {
+      const { code, stderr } = playOn(env);
+      assert.equal(code, 1, stderr);
+      assert.equal(stderr, `twinfold-aide: ${says}\n`);
+    }
+    // weston is a compositor without the wlroots protocols.
+    try {
+      execFileSync('sh', ['-c', 'command -v weston'], { stdio: 'ignore' });
+    } catch {
+      t.diagnostic('weston is not installed: its case is left out');
+      return;
+    }
+    weston = spawn('weston', ['--backend=headless-backend.so', '--socket=wayland-weston', '--idle-time=0'],
+      { env: { ...base, XDG_RUNTIME_DIR: runtime }, stdio: 'ignore' });
+    try {
+      await waitFor('weston\'s socket', () => existsSync(join(runtime, 'wayland-weston')), 15000);
+    } catch {
+      t.diagnostic('weston cannot start here: its case is left out');
+      return;
+    }
+    const { code, stderr } = playOn({ ...base, XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: 'wayland-weston' });
+    assert.equal(code, 1, stderr);
+    assert.match(stderr, /^twinfold-aide: This Wayland compositor offers no wlroots screen copy and virtual pointer [^\n]*\.\n$/);
+  } finally {
+    if (weston && weston.exitCode === null) {
+      const ended = new Promise((resolve) => weston.once('exit', resolve));
+      weston.kill('SIGTERM');
+      await ended;
+    }
+    rmSync(runtime, { recursive: true, force: true });
   }
 });
