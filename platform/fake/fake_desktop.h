@@ -59,6 +59,9 @@ public:
     void HoldButton(Button button, bool down);
     // Left-handed mapping: the right button is the primary one.
     void SwapButtons(bool swapped);
+    // A desktop that shows no program the user's buttons, as Wayland does.
+    void SetUserButtonsReadable(bool readable) { m_buttonsReadable = readable; }
+    bool CanReadUserButtons() const override { return m_buttonsReadable; }
     void Advance(std::uint64_t ms) { m_now += ms; }
 
     // A copy: the worker may log more meanwhile.
@@ -125,6 +128,7 @@ private:
     Point m_pointer;
     std::map<Button, bool> m_held;
     bool m_swapped = false;
+    bool m_buttonsReadable = true;
     std::atomic<std::uint64_t> m_now{1'000'000}; // the worker reads the clock too
     std::vector<Event> m_events;
     std::map<WindowId, int> m_activations;
