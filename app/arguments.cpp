@@ -52,6 +52,14 @@ long ParseInteger(const std::string& text, const std::string& what, long low, lo
     return value;
 }
 
+DesktopKind ReadDesktopKind(const std::optional<std::string>& word) {
+    if (!word)
+        return DesktopKind::X11;
+    if (const auto kind = ParseDesktopKind(*word))
+        return *kind;
+    throw UsageError("--desktop must be x11 or wayland, not \"" + *word + "\"");
+}
+
 Position ReadPosition(const std::string& text) {
     std::string error;
     auto position = ParsePosition(text, &error);

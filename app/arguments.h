@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/position_text.h"
+#include "platform/open_desktop.h"
 
 #include <map>
 #include <optional>
@@ -56,5 +57,7 @@ private:
 
 // A whole number in [low, high]; throws UsageError naming `what` otherwise.
 long ParseInteger(const std::string& text, const std::string& what, long low, long high);
+// The desktop `--desktop` names (x11 when it is not given); throws UsageError for any other word.
+DesktopKind ReadDesktopKind(const std::optional<std::string>& word);
 // A position in the one-line notation; throws UsageError saying what is wrong and where.
 Position ReadPosition(const std::string& text);

@@ -211,7 +211,8 @@ std::unique_ptr<SingleCopy> TakeOnlyCopy() {
 } // namespace
 
 int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
-    const Arguments a(args, 1, {"--hint", "--no-history"}, {"--games", "--speed", "--trace", "--brain"});
+    const Arguments a(args, 1, {"--hint", "--no-history"},
+                      {"--games", "--speed", "--trace", "--brain", "--desktop"});
     a.ExpectWords(0);
     PlayOptions options;
     options.games = static_cast<int>(ParseInteger(a.Value("--games").value_or("0"), "--games", 0, 1000000));
@@ -228,7 +229,7 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     if (const auto brain = a.Value("--brain"))
         brainLevel = static_cast<int>(ParseInteger(*brain, "--brain", 1, 2));
 
-    DesktopConnection connection = OpenDesktop();
+    DesktopConnection connection = OpenDesktop(ReadDesktopKind(a.Value("--desktop")));
     if (!connection.desktop)
         throw RunError(connection.problem);
     ScopedDesktop scope(*connection.desktop);
@@ -237,6 +238,10 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     if (!options.hintOnly)
         onlyCopy = TakeOnlyCopy();
     const InterruptWatch interrupt;
+    if (!connection.desktop->CanReadUserButtons())
+        out << "note: this desktop does not show the mouse buttons to other programs, so holding the "
+               "button does not stop play; press Ctrl+C to stop"
+            << std::endl;
 
     HistoryStore history; // outlives the session, which records into it
     CTwinfoldBoard board;

@@ -94,10 +94,10 @@ private:
 
 int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, std::ostream& err) {
     try {
-        const Arguments a(args, 0, {"--start", "--no-history"}, {"--trace"});
+        const Arguments a(args, 0, {"--start", "--no-history"}, {"--trace", "--desktop"});
         a.ExpectWords(0);
         // The desktop first: without a display Qt would end the process with a message of its own.
-        DesktopConnection connection = OpenDesktop();
+        DesktopConnection connection = OpenDesktop(ReadDesktopKind(a.Value("--desktop")));
         if (!connection.desktop)
             throw RunError(connection.problem);
         ScopedDesktop scope(*connection.desktop);

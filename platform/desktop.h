@@ -104,6 +104,9 @@ public:
     virtual void ReleaseButton(MouseButton button) = 0;
     // True while the button is held, whether by the user or by this program.
     virtual bool IsButtonDown(MouseButton button) = 0;
+    // False where the desktop shows no program the user's own buttons (Wayland): IsButtonDown then
+    // sees only this program's presses, and holding the button cannot stop anything.
+    virtual bool CanReadUserButtons() const { return true; }
     // Key press and release, delivered to the window with the keyboard focus.
     virtual void PressKey(Key key) = 0;
     virtual void ReleaseKey(Key key) = 0;

@@ -1,5 +1,6 @@
 #include "platform/open_desktop.h"
 
+#include "platform/wayland/wayland_desktop.h"
 #include "platform/x11/x11_desktop.h"
 
 #include <cstdlib>
@@ -35,4 +36,21 @@ DesktopConnection OpenDesktop() {
                                    "; Twinfold Aide needs X11 to see and click the game."
                              : problem;
     return result;
+}
+
+DesktopConnection OpenDesktop(DesktopKind kind) {
+    if (kind == DesktopKind::X11)
+        return OpenDesktop();
+    DesktopConnection result;
+    if (auto wayland = WaylandDesktop::Connect(nullptr, result.problem))
+        result.desktop = std::move(wayland);
+    return result;
+}
+
+std::optional<DesktopKind> ParseDesktopKind(const std::string& word) {
+    if (word == "x11")
+        return DesktopKind::X11;
+    if (word == "wayland")
+        return DesktopKind::Wayland;
+    return std::nullopt;
 }

@@ -12,6 +12,7 @@ packages=(
     libpng-dev libsimpleini-dev libsqlite3-dev
     qt6-base-dev qt6-multimedia-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-xtest0-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-keysyms1-dev
+    libwayland-dev libxkbcommon-dev sway
     xvfb openbox trayer chromium x11-utils xauth xdotool fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
     nodejs
     help2man dpkg-dev file lintian appstream desktop-file-utils

@@ -106,6 +106,8 @@ const CliCase kCases[] = {
      2,
      "",
      "twinfold-aide: --brain must be a whole number from 1 to 2, not \"0\"\n"},
+    {{"play", "--desktop", "mir"}, 2, "", "twinfold-aide: --desktop must be x11 or wayland, not \"mir\"\n"},
+    {{"play", "--desktop"}, 2, "", "twinfold-aide: option --desktop needs a value\n"},
     {{"winrate"}, 2, "", "twinfold-aide: winrate needs --seeds A-B\n"},
     {{"winrate", "--seeds", "9-3"},
      2,
@@ -224,6 +226,8 @@ TEST(CommandLine, NoCommandOrAWindowOptionOpensTheWindow) {
         {{"--no-history"}, true},
         {{"--no-history", "--start"}, true},
         {{"stats", "--no-history"}, false},
+        {{"--desktop", "wayland"}, true},
+        {{"play", "--desktop", "wayland"}, false},
     };
     for (const auto& [args, window] : cases)
         EXPECT_EQ(OpensWindow(args), window) << (args.empty() ? "(none)" : args[0]);

@@ -65,6 +65,8 @@ void MainController::Open() {
     if (!ReadExpanded(m_config))
         OnCollapse();
     ApplySettings(true);
+    if (!CurrentDesktop().CanReadUserButtons())
+        ShowNotice("Holding the mouse button cannot stop autoplay on this desktop: use Stop");
     m_session.FindGame();
     ShowBoardStatus();
     m_host.SetTimer(TimerId::IdleHint, kIdleHintMs);
@@ -430,12 +432,21 @@ void MainController::NoticeRead() {
 }
 
 void MainController::SetStartLook(bool running) {
-    const std::string otherWays =
-        (m_stopKey ? m_stopKey->Text() + " from anywhere, or " : std::string("or ")) +
-        "holding the mouse button still for 3 seconds";
+    std::vector<std::string> ways;
+    if (m_stopKey)
+        ways.push_back(m_stopKey->Text() + " from anywhere");
+    if (CurrentDesktop().CanReadUserButtons())
+        ways.emplace_back("holding the mouse button still for 3 seconds");
+    std::string otherWays;
+    for (std::size_t i = 0; i < ways.size(); ++i)
+        otherWays += (i > 0 ? ", " : "") + std::string(i + 1 == ways.size() ? "or " : "") + ways[i];
     m_state.start.caption = running ? "Stop" : "Start";
     m_state.start.faces = running ? kStopFaces : kStartFaces;
-    m_state.start.toolTip = running ? "Stop autoplay (also " + otherWays + ")"
+    if (otherWays.empty())
+        m_state.start.toolTip = running ? "Stop autoplay" : "Play the game by itself until stopped with Stop";
+    else
+        m_state.start.toolTip = running
+                                    ? "Stop autoplay (also " + otherWays + ")"
                                     : "Play the game by itself until stopped (with Stop, " + otherWays + ")";
 }
 

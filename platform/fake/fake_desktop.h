@@ -64,6 +64,9 @@ public:
     void HoldButtonAt(Button button, bool down, std::uint64_t atMs);
     // Left-handed mapping: the right button is the primary one.
     void SwapButtons(bool swapped);
+    // A desktop that shows no program the user's buttons, as Wayland does.
+    void SetUserButtonsReadable(bool readable) { m_buttonsReadable = readable; }
+    bool CanReadUserButtons() const override { return m_buttonsReadable; }
     void Advance(std::uint64_t ms) { m_now += ms; }
     // The desktop is the XWayland of a Wayland session.
     void SetWaylandSession(bool wayland) { m_wayland = wayland; }
@@ -144,6 +147,7 @@ private:
     std::vector<ScheduledHold> m_scheduledHolds;
     bool m_swapped = false;
     std::atomic<bool> m_wayland{false};
+    bool m_buttonsReadable = true;
     std::atomic<std::uint64_t> m_now{1'000'000}; // the worker reads the clock too
     std::vector<Event> m_events;
     std::map<WindowId, int> m_activations;

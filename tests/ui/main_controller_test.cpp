@@ -385,6 +385,39 @@ TEST_F(AutoplayControllerTest, TheFallbackStopKeyStopsAutoplay) {
     EXPECT_EQ(NotesWith(session, "the stop key Ctrl+Alt+Shift+S was pressed"), 1);
 }
 
+// Where the user's button cannot be read, the window neither offers holding it as a way to stop nor
+// leaves the user to find that out.
+TEST_F(AutoplayControllerTest, WithoutTheUsersButtonHoldingIsNotOffered) {
+    struct Case {
+        bool readable;
+        const char* setting;
+        const char* toolTip;
+    };
+    const Case cases[] = {
+        {true, "StopKey=",
+         "Play the game by itself until stopped (with Stop, or holding the mouse button still for 3 "
+         "seconds)"},
+        {false, "StopKey=", "Play the game by itself until stopped with Stop"},
+        {false, "StopKey=Super+F9",
+         "Play the game by itself until stopped (with Stop, or Super+F9 from anywhere)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.readable ? "readable, " : "unreadable, ") + c.setting);
+        CFakeDesktop other;
+        other.SetUserButtonsReadable(c.readable);
+        ScopedDesktop otherScope(other);
+        settings.Write(std::string("[OPTIONS]\n") + c.setting + "\n");
+        FakeHost otherHost(other);
+        MainController mc(session, settings.config, otherHost, {});
+        mc.Open();
+        EXPECT_EQ(mc.State().start.toolTip, c.toolTip);
+        EXPECT_EQ(mc.State().panes[0], c.readable
+                                           ? "Game Not Found"
+                                           : "Holding the mouse button cannot stop autoplay on this desktop: "
+                                             "use Stop");
+    }
+}
+
 TEST_F(AutoplayControllerTest, AutoStartPressesStartOnceTheGameIsLocated) {
     controller = std::make_unique<MainController>(session, settings.config, host,
                                                   MainController::Options{.autoStart = true});

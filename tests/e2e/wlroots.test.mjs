@@ -1,0 +1,153 @@
+// The real program on a wlroots Wayland desktop itself (sway, headless), with Chromium running
+// natively on Wayland: no X display anywhere. The program must find the practice table in the
+// output's picture and start playing it with the virtual pointer, reading every position exactly as
+// the table showed it; its screen copies, whole or of a rectangle, must read as the table stands.
+// Skipped with the reason when sway or Chromium cannot start here. Where there is no such desktop, the
+// program says so in one line.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { program, root } from './xdesktop.mjs';
+import { SwayDesktop, missing, waitFor } from './wlroots.mjs';
+
+const SEED = 101;
+const capture = process.env.TWINFOLD_CAPTURE ?? join(root, 'build', 'tools', 'screen-capture');
+// Enough moves to show that clicks land where the program means them, few enough to stay quick.
+const MOVES = 6;
+
+function recognise(picture, env) {
+  return execFileSync(program, ['recognise', picture], { env, encoding: 'utf8' });
+}
+
+test('plays and reads the table on sway without X', { timeout: 120 * 1000 }, async (t) => {
+  const absent = missing();
+  if (absent) {
+    t.skip(absent);
+    return;
+  }
+  let desktop;
+  try {
+    desktop = await new SwayDesktop().start();
+  } catch (error) {
+    t.skip(`sway cannot start here: ${error.message}`);
+    return;
+  }
+  const work = mkdtempSync(join(tmpdir(), 'twinfold-e2e-'));
+  try {
+    const url = pathToFileURL(join(root, 'practice', 'index.html')).href + `?seed=${SEED}`;
+    const page = await desktop.openBrowser(url);
+    const env = { ...desktop.env, HOME: work };
+
+    await t.test('the virtual pointer starts the game and plays it', async () => {
+      const tracePath = join(work, 'trace.txt');
+      const child = spawn(program, ['play', '--desktop', 'wayland', '--speed', '200', '--trace', tracePath], { env });
+      let stdout = '';
+      let stderr = '';
+      child.stdout.on('data', (d) => (stdout += d));
+      child.stderr.on('data', (d) => (stderr += d));
+      const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+      const until = Date.now() + 60 * 1000;
+      let state = await page.evaluate(() => window.twinfold.state());
+      while (state.moves < MOVES && child.exitCode === null && Date.now() < until) {
+        await sleep(200);
+        state = await page.evaluate(() => window.twinfold.state());
+      }
+      child.kill('SIGINT');
+      const code = await exited;
+      const diagnostics = `program output:\n${stdout}\n${stderr}\ntable: ${state.title}`;
+
+      assert.equal(code, 0, diagnostics);
+      assert.match(stdout, /holding the button does not stop play/, 'the user is told how to stop');
+      assert.match(stdout, /stopped: interrupted/, diagnostics);
+      assert.ok(state.moves >= MOVES, `the table took ${state.moves} moves\n${diagnostics}`);
+      assert.deepEqual(state.log.filter((e) => e.did === 'ignored'), [], 'the table ignored no press');
+
+      const shown = new Set(state.history);
+      const recognised = readFileSync(tracePath, 'utf8').split('\n').filter(Boolean)
+        .map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
+      assert.ok(recognised.length > 2, `the trace holds ${recognised.length} recognised positions`);
+      assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
+    });
+
+    await t.test('screen copies, whole and of a rectangle, read as the table stands', async () => {
+      const { position } = await page.evaluate(() => window.twinfold.state());
+      const whole = join(work, 'whole.png');
+      execFileSync(capture, ['--wayland', whole], { env });
+      const read = recognise(whole, env);
+      assert.match(read, new RegExp(`position: ${position.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}\\n`), read);
+
+      // The bare game area, cut by the compositor at the place the whole picture showed it.
+      const [, x, y] = read.match(/game area from \((\d+), (\d+)\)/);
+      const area = join(work, 'area.png');
+      execFileSync(capture, ['--wayland', area, x, y, '500', '490'], { env });
+      assert.equal(recognise(area, env).match(/position: .*/)[0], `position: ${position}`);
+    });
+  } finally {
+    await desktop.stop();
+    rmSync(work, { recursive: true, force: true });
+  }
+});
+
+// Runs `play --desktop wayland` with `env` (and a private home) and returns its exit and its stderr.
+function playOn(env) {
+  const home = mkdtempSync(join(tmpdir(), 'twinfold-e2e-'));
+  try {
+    execFileSync(program, ['play', '--desktop', 'wayland'], { env: { ...env, HOME: home }, encoding: 'utf8',
+      stdio: ['ignore', 'pipe', 'pipe'], timeout: 20000 });
+    return { code: 0, stderr: '' };
+  } catch (error) {
+    return { code: error.status, stderr: error.stderr };
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+test('without a wlroots desktop the program says why in one line', { timeout: 60 * 1000 }, async (t) => {
+  const runtime = mkdtempSync(join(tmpdir(), 'twinfold-e2e-runtime-'));
+  chmodSync(runtime, 0o700);
+  const base = { PATH: process.env.PATH, LANG: 'C.UTF-8' };
+  const cases = [
+    [{ ...base }, 'XDG_RUNTIME_DIR is not set; there is no Wayland display to connect to.'],
+    [{ ...base, XDG_RUNTIME_DIR: runtime }, 'WAYLAND_DISPLAY is not set, and no Wayland display answers at wayland-0.'],
+    [{ ...base, XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: 'wayland-nowhere' },
+      'Cannot connect to the Wayland display wayland-nowhere.'],
+  ];
+  let weston;
+  try {
+    for (const [env, says] of cases) {
+      const { code, stderr } = playOn(env);
+      assert.equal(code, 1, stderr);
+      assert.equal(stderr, `twinfold-aide: ${says}\n`);
+    }
+    // weston is a compositor without the wlroots protocols.
+    try {
+      execFileSync('sh', ['-c', 'command -v weston'], { stdio: 'ignore' });
+    } catch {
+      t.diagnostic('weston is not installed: its case is left out');
+      return;
+    }
+    weston = spawn('weston', ['--backend=headless-backend.so', '--socket=wayland-weston', '--idle-time=0'],
+      { env: { ...base, XDG_RUNTIME_DIR: runtime }, stdio: 'ignore' });
+    try {
+      await waitFor('weston\'s socket', () => existsSync(join(runtime, 'wayland-weston')), 15000);
+    } catch {
+      t.diagnostic('weston cannot start here: its case is left out');
+      return;
+    }
+    const { code, stderr } = playOn({ ...base, XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: 'wayland-weston' });
+    assert.equal(code, 1, stderr);
+    assert.match(stderr, /^twinfold-aide: This Wayland compositor offers no wlroots screen copy and virtual pointer [^\n]*\.\n$/);
+  } finally {
+    if (weston && weston.exitCode === null) {
+      const ended = new Promise((resolve) => weston.once('exit', resolve));
+      weston.kill('SIGTERM');
+      await ended;
+    }
+    rmSync(runtime, { recursive: true, force: true });
+  }
+});
