@@ -32,11 +32,26 @@ StatusBarTicker::StatusBarTicker(QWidget* parent)
     m_selectTimer.setInterval(kSelectMs);
     connect(&m_scrollTimer, &QTimer::timeout, this, &StatusBarTicker::OnScrollTick);
     connect(&m_selectTimer, &QTimer::timeout, this, &StatusBarTicker::OnSelectTick);
+    m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setInterval(kDownloadDeadlineMs);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &StatusBarTicker::OnDeadline);
 }
 
 StatusBarTicker::~StatusBarTicker() {
-    if (m_reply)
-        m_reply->abort();
+    // Quietly: an abort finishes the reply at once, and its handler would end the ticker and tell the
+    // window, which is being destroyed around it.
+    DropReply();
+}
+
+void StatusBarTicker::DropReply() {
+    m_deadlineTimer.stop();
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    if (!reply)
+        return;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
 }
 
 QRect StatusBarTicker::BarRect(const QSize& client) {
@@ -68,7 +83,17 @@ bool StatusBarTicker::Start() {
     m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &StatusBarTicker::OnReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &StatusBarTicker::OnFinished);
+    m_deadlineTimer.start();
     return true;
+}
+
+void StatusBarTicker::OnDeadline() {
+    if (!m_reply)
+        return;
+    DropReply();
+    const int ms = m_deadlineTimer.interval();
+    Stop("the announcement file did not arrive within " +
+         (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"));
 }
 
 void StatusBarTicker::OnReadyRead() {
@@ -86,6 +111,7 @@ void StatusBarTicker::OnFinished() {
         return;
     reply->deleteLater();
     m_reply = nullptr;
+    m_deadlineTimer.stop();
     if (m_received.size() > kMaxFileBytes)
         return Stop("the announcement file is larger than 64 KiB");
     if (reply->error() != QNetworkReply::NoError)

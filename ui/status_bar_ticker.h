@@ -31,6 +31,8 @@ public:
     static constexpr int kScrollMs = 150;
     static constexpr int kSelectMs = 1000;
     static constexpr qint64 kMaxFileBytes = 64 * 1024;
+    // The whole download, however steadily the server trickles, ends after this long.
+    static constexpr int kDownloadDeadlineMs = 15000;
 
     enum class Phase { Idle, Downloading, Running, Ended };
 
@@ -48,6 +50,8 @@ public:
     void Run(std::string_view fileText);
     // The wall clock the announcements' times are compared with; tests set their own.
     void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
+    // A shorter deadline for the whole download than kDownloadDeadlineMs, for tests; before Start.
+    void SetDownloadDeadline(int ms) { m_deadlineTimer.setInterval(ms); }
 
     Phase GetPhase() const { return m_phase; }
     // The text chosen last; empty when nothing is current.
@@ -67,6 +71,9 @@ protected:
 private:
     void OnReadyRead();
     void OnFinished();
+    void OnDeadline();
+    // Lets go of the reply without hearing from it again.
+    void DropReply();
     void OnScrollTick();
     void OnSelectTick();
     void Stop(std::string problem);
@@ -93,6 +100,7 @@ private:
     TickerScroller m_scroller;
     QTimer m_scrollTimer;
     QTimer m_selectTimer;
+    QTimer m_deadlineTimer;
 };
 
 // Our announcement file; key Address of section TICKER in the settings file replaces it.

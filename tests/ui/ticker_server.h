@@ -8,9 +8,11 @@
 #include <QObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,47 @@ private:
     QByteArray m_body;
     std::vector<QByteArray> m_requests;
     std::map<QTcpSocket*, QByteArray> m_pending;
+};
+
+// A web server on 127.0.0.1 that takes every request and then answers slowly: the headers and one
+// byte of the body every `byteEveryMs` (never, for 0), the way a stalled or hostile server does.
+class TricklingServer {
+public:
+    explicit TricklingServer(int byteEveryMs) {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    ++m_requests;
+                });
+                m_sockets.emplace_back(socket);
+            }
+        });
+        if (byteEveryMs > 0) {
+            QObject::connect(&m_trickle, &QTimer::timeout, [this] {
+                for (QTcpSocket* socket : m_sockets) {
+                    if (!m_started.contains(socket))
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                                      "Content-Length: 60000\r\n\r\n");
+                    m_started.insert(socket);
+                    socket->write("\n");
+                }
+            });
+            m_trickle.start(byteEveryMs);
+        }
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    std::string Address() const {
+        return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/tickertext/ticker.txt";
+    }
+    int Requests() const { return m_requests; }
+
+private:
+    QTcpServer m_server;
+    QTimer m_trickle;
+    std::vector<QTcpSocket*> m_sockets; // children of the server
+    std::set<QTcpSocket*> m_started;
+    int m_requests = 0;
 };
 
 // The announcement file's date line for the moment `at`, in the local time the file is read in.

@@ -129,6 +129,39 @@ TEST(StatusBarTicker, NoServerLeavesItOffQuietly) {
     EXPECT_FALSE(w.ticker->isVisible());
 }
 
+TEST(StatusBarTicker, GoingAwayWhileTheDownloadWaitsEndsItQuietly) {
+    for (const int byteEveryMs : {0, 50}) { // a server that never answers, and one that trickles
+        SCOPED_TRACE(byteEveryMs);
+        TricklingServer server(byteEveryMs);
+        QObject listener;
+        int ended = 0;
+        {
+            Window w;
+            w.ticker->Init(server.Address(), TickerKeywords(), Qt::white, Qt::red);
+            QObject::connect(w.ticker, &StatusBarTicker::ended, &listener, [&] { ++ended; });
+            ASSERT_TRUE(w.ticker->Start());
+            ASSERT_TRUE(WaitFor([&] { return server.Requests() > 0; }));
+            QTest::qWait(200);
+            EXPECT_EQ(w.ticker->GetPhase(), StatusBarTicker::Phase::Downloading);
+        }
+        // The window around the ticker is half destroyed by then: it must not hear of the ticker.
+        EXPECT_EQ(ended, 0);
+    }
+}
+
+TEST(StatusBarTicker, ATricklingServerIsCutOffAtTheDeadline) {
+    TricklingServer server(50); // never a gap long enough for a time-out between two bytes
+    Window w;
+    w.ticker->SetDownloadDeadline(400);
+    w.ticker->Init(server.Address(), TickerKeywords(), Qt::white, Qt::red);
+    QSignalSpy ended(w.ticker, &StatusBarTicker::ended);
+    ASSERT_TRUE(w.ticker->Start());
+    ASSERT_TRUE(WaitFor([&] { return !ended.isEmpty(); }, 5000));
+    EXPECT_EQ(w.ticker->Problem(), "the announcement file did not arrive within 400 ms");
+    EXPECT_EQ(w.ticker->GetPhase(), StatusBarTicker::Phase::Ended);
+    EXPECT_FALSE(w.ticker->isVisible());
+}
+
 TEST(StatusBarTicker, StartUpTakesTheAddressFromTheSettingsAndStaysOffWhileCtrlIsHeld) {
     TickerClock clock;
     TickerServer server(clock.Record("ALL", "Hi", 60));

@@ -321,6 +321,17 @@ TEST_F(WindowMenusTest, TheTickersFailuresStayOffTheStatusLineButGoIntoTheTrace)
     }
 }
 
+TEST_F(WindowMenusTest, ClosingTheWindowWhileTheTickerWaitsForItsServerEndsCleanly) {
+    TricklingServer server(0); // takes the request and never answers
+    auto window = OpenWindow("[TICKER]\nAddress=" + server.Address() + "\n");
+    window->show();
+    ASSERT_TRUE(window->StartNewsTicker());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests() > 0; }, 5000));
+    window->close();
+    window.reset(); // the sanitizer pass sees a late call into the window here
+    QTest::qWait(50);
+}
+
 TEST_F(WindowMenusTest, SettingsThatCannotBeSavedAreSaidOnceAtStartUp) {
     TempFolder gone;
     const std::string file = gone.File("missing/Twinfold.ini");
