@@ -124,21 +124,45 @@ std::time_t TickerTimeToEpoch(std::tm calendar) {
 std::string SelectTickerText(const std::vector<TickerRecord>& records,
                              const std::vector<std::string>& keywords, std::time_t now,
                              long long elapsedSeconds) {
+    return TickerSchedule(records, keywords).TextAt(now, elapsedSeconds);
+}
+
+TickerSchedule::TickerSchedule(const std::vector<TickerRecord>& records,
+                               const std::vector<std::string>& keywords) {
+    for (const TickerRecord& r : records)
+        if (r.durationSeconds > 0 &&
+            std::find(keywords.begin(), keywords.end(), r.category) != keywords.end())
+            m_entries.push_back(
+                {TickerTimeToEpoch(r.start), TickerTimeToEpoch(r.end), r.durationSeconds, r.text});
+}
+
+std::string TickerSchedule::TextAt(std::time_t now, long long elapsedSeconds) const {
     std::string shown;
     bool first = true;
-    for (const TickerRecord& r : records) {
-        if (std::find(keywords.begin(), keywords.end(), r.category) == keywords.end())
-            continue;
-        if (now < TickerTimeToEpoch(r.start) || now > TickerTimeToEpoch(r.end))
-            continue;
-        if (elapsedSeconds >= r.durationSeconds)
+    for (const Entry& e : m_entries) {
+        if (now < e.start || now > e.end || elapsedSeconds >= e.durationSeconds)
             continue;
         if (!first)
             shown += kSeparator;
-        shown += r.text;
+        shown += e.text;
         first = false;
     }
     return shown;
+}
+
+std::size_t CharactersThatFit(const std::u32string& text, int width,
+                              const std::function<int(const std::u32string&)>& measure) {
+    // The largest prefix no wider than the bar; a longer prefix is taken as never narrower.
+    std::size_t fits = 0;
+    std::size_t tooMany = std::min(text.size(), kMaxMeasuredCharacters) + 1;
+    while (tooMany - fits > 1) {
+        const std::size_t middle = fits + (tooMany - fits) / 2;
+        if (measure(text.substr(0, middle)) <= width)
+            fits = middle;
+        else
+            tooMany = middle;
+    }
+    return fits;
 }
 
 std::u32string TickerScroller::Frame(const std::u32string& text, std::size_t fits) {

@@ -162,6 +162,38 @@ TEST(TickerSelection, AParsedFileAtItsOwnTimes) {
     EXPECT_EQ(SelectTickerText(records, TickerKeywords(), start + 3601, 0), "");
 }
 
+struct FitCase {
+    const char* name;
+    std::u32string text;
+    int pixelsPerCharacter;
+    std::size_t fits;
+};
+
+const FitCase kFitCases[] = {
+    {"a short text fits whole", U"Hello", 6, 5},
+    {"a longer one as far as the bar reaches", std::u32string(100, U'x'), 6, 13},
+    {"one wider than the bar fits nothing", U"W", 90, 0},
+    {"the empty text", U"", 6, 0},
+    {"zero-width spaces: no more than the cap", std::u32string(21000, U'\u200b'), 0, kMaxMeasuredCharacters},
+};
+
+TEST(TickerFit, FewMeasurementsOfBoundedLengthWhateverTheText) {
+    for (const auto& c : kFitCases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        std::size_t measured = 0;
+        const auto measure = [&](const std::u32string& prefix) {
+            ++calls;
+            measured += prefix.size();
+            return static_cast<int>(prefix.size()) * c.pixelsPerCharacter;
+        };
+        EXPECT_EQ(CharactersThatFit(c.text, 83, measure), c.fits);
+        // The window's thread measures this per text: bounded, however long or narrow the text.
+        EXPECT_LE(calls, 10);
+        EXPECT_LE(measured, 10 * kMaxMeasuredCharacters);
+    }
+}
+
 TEST(TickerScroll, AFittingTextStandsStill) {
     TickerScroller s;
     for (int frame = 0; frame < 3; ++frame)

@@ -127,10 +127,11 @@ void StatusBarTicker::OnFinished() {
 void StatusBarTicker::Run(std::string_view fileText) {
     if (m_phase == Phase::Running || m_phase == Phase::Ended)
         return;
-    m_records = ParseTickerText(fileText);
-    if (m_records.empty())
+    const std::vector<TickerRecord> records = ParseTickerText(fileText);
+    if (records.empty())
         return Stop("the announcement file holds no announcement");
 
+    m_schedule = TickerSchedule(records, m_keywords);
     m_phase = Phase::Running;
     m_elapsed = 0;
     Select();
@@ -143,10 +144,18 @@ void StatusBarTicker::Run(std::string_view fileText) {
 }
 
 void StatusBarTicker::Select() {
-    m_text = SelectTickerText(m_records, m_keywords, m_clock(), m_elapsed);
+    std::string text = m_schedule.TextAt(m_clock(), m_elapsed);
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
     const QList<uint> points =
         QString::fromUtf8(m_text.data(), static_cast<qsizetype>(m_text.size())).toUcs4();
     m_wideText.assign(points.begin(), points.end());
+    const QFontMetrics metrics(font());
+    m_fits = CharactersThatFit(m_wideText, width(), [&](const std::u32string& prefix) {
+        return metrics.horizontalAdvance(
+            QString::fromUcs4(prefix.data(), static_cast<qsizetype>(prefix.size())));
+    });
 }
 
 void StatusBarTicker::OnSelectTick() {
@@ -157,21 +166,10 @@ void StatusBarTicker::OnSelectTick() {
 }
 
 void StatusBarTicker::OnScrollTick() {
-    m_frame = m_scroller.Frame(m_wideText, CharactersThatFit(m_wideText));
+    m_frame = m_scroller.Frame(m_wideText, m_fits);
+    // Only what the bar can hold is drawn: one character more for the one cut at the right edge.
+    m_frame.resize(std::min(m_frame.size(), m_fits + 1));
     update();
-}
-
-std::size_t StatusBarTicker::CharactersThatFit(const std::u32string& text) const {
-    const QFontMetrics metrics(font());
-    QString prefix;
-    std::size_t count = 0;
-    for (char32_t c : text) {
-        prefix += QString::fromUcs4(&c, 1);
-        if (metrics.horizontalAdvance(prefix) > width())
-            break;
-        ++count;
-    }
-    return count;
 }
 
 QString StatusBarTicker::ShownFrame() const {
@@ -190,9 +188,10 @@ void StatusBarTicker::Stop(std::string problem) {
     m_phase = Phase::Ended;
     m_scrollTimer.stop();
     m_selectTimer.stop();
-    m_records.clear();
+    m_schedule = {};
     m_text.clear();
     m_wideText.clear();
+    m_fits = 0;
     m_frame.clear();
     hide();
     emit ended();

@@ -78,7 +78,6 @@ private:
     void OnSelectTick();
     void Stop(std::string problem);
     void Select();
-    std::size_t CharactersThatFit(const std::u32string& text) const;
 
     std::string m_address;
     std::vector<std::string> m_keywords;
@@ -92,10 +91,11 @@ private:
 
     Phase m_phase = Phase::Idle;
     std::string m_problem;
-    std::vector<TickerRecord> m_records;
+    TickerSchedule m_schedule;
     long long m_elapsed = 0;
     std::string m_text;
     std::u32string m_wideText;
+    std::size_t m_fits = 0; // characters of m_wideText the bar holds, measured once per text
     std::u32string m_frame;
     TickerScroller m_scroller;
     QTimer m_scrollTimer;

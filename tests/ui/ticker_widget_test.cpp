@@ -78,6 +78,22 @@ TEST(StatusBarTicker, ATextThatFitsStandsStillALongerOneScrolls) {
         << first.toStdString() << " then " << later.toStdString();
 }
 
+TEST(StatusBarTicker, ATextWithoutWidthIsMeasuredAndDrawnOnlyAsFarAsTheBarCouldHold) {
+    TickerClock clock;
+    QByteArray zeroWidth;
+    for (int i = 0; i < 21000; ++i)
+        zeroWidth += "\u200b"; // 63 KB of zero-width spaces
+    Window w;
+    w.ticker->SetClock([&] { return clock.now; });
+    w.ticker->Init({}, TickerKeywords(), Qt::white, Qt::red);
+    w.ticker->Run((clock.Record("ALL", "", 60) + zeroWidth + "x\r\n").toStdString());
+    ASSERT_EQ(w.ticker->GetPhase(), StatusBarTicker::Phase::Running);
+    for (int tick = 0; tick < 3; ++tick) {
+        QTest::qWait(StatusBarTicker::kScrollMs);
+        EXPECT_LE(w.ticker->ShownFrame().size(), static_cast<qsizetype>(kMaxMeasuredCharacters + 1));
+    }
+}
+
 TEST(StatusBarTicker, NothingCurrentNeverShowsTheBar) {
     TickerClock clock;
     TickerServer server(clock.Record("solitaire", "wrong case", 60) + clock.Record("ALL", "no time", 0));
