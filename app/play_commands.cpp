@@ -17,6 +17,7 @@ constexpr int kMinimumPeriodMs = 200;
 constexpr int kProgressTickMs = 200;
 constexpr int kHintTickMs = 1500;
 constexpr int kFindGamePollMs = 500;
+constexpr const char* kDisplayClosed = "the X display closed";
 
 std::atomic<bool> s_interrupted{false};
 
@@ -117,7 +118,7 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
 
     // Wait for the game window to show up.
     bool saidWaiting = false;
-    while (!session.FindGame() && !interrupted &&
+    while (!session.FindGame() && !interrupted && !desktop.DisplayClosed() &&
            session.ElapsedMs() < static_cast<std::uint64_t>(options.findGameTimeoutMs)) {
         session.Trace().Cycle(board, session.ElapsedMs());
         status.Update(board);
@@ -129,6 +130,8 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
         SleepUnlessInterrupted(desktop, kFindGamePollMs, interrupted);
     }
     status.Update(board);
+    if (desktop.DisplayClosed())
+        throw RunError(kDisplayClosed);
     if (board.m_gameWnd == kNoWindow) {
         if (interrupted)
             return 0;
@@ -172,6 +175,9 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
         }
         session.Stop();
     }
+    // Every window seems gone when the display itself went away: that is no end of the game.
+    if (desktop.DisplayClosed())
+        throw RunError(kDisplayClosed);
     if (reason == StopReason::WorkerFailed)
         throw RunError(session.Problem());
     if (ending.empty())

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <unistd.h>
@@ -67,6 +69,13 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
+// The toolkit ends the process with exit(1) when the X server goes away, past this program's own
+// words: they are said here, once the board has stopped its worker.
+void SayWhetherTheDisplayClosed() {
+    if (CurrentDesktop().DisplayClosed())
+        std::cerr << "twinfold-aide: the X display closed" << std::endl;
+}
+
 } // namespace
 
 int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, std::ostream& err) {
@@ -78,6 +87,7 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         if (!connection.desktop)
             throw RunError(connection.problem);
         ScopedDesktop scope(*connection.desktop);
+        std::atexit(SayWhetherTheDisplayClosed);
 
         DisableToolkitScaling();
         QApplication application(argc, argv);

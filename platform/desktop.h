@@ -91,6 +91,9 @@ public:
     // The name the window manager gives itself, for a bug report; empty when there is none or it is
     // not known.
     virtual std::string WindowManagerName() { return {}; }
+    // True once the connection to the display has broken (the X server ended): from then on every
+    // query finds nothing, which must not be taken for a game window that went away.
+    virtual bool DisplayClosed() { return false; }
     // Copies the screen rectangle `r` (right/bottom exclusive) into `out`, sized exactly as `r`;
     // pixels outside the screen are black. `bitsPerPixel` receives the display's depth.
     virtual bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) = 0;

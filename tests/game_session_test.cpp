@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
@@ -130,6 +131,48 @@ TEST_F(FailingSessionTest, PlayEndsWithAnErrorWhenTheWorkerFails) {
         EXPECT_NE(e.What().find("the capture broke"), std::string::npos) << e.What();
     }
     EXPECT_FALSE(session.IsRunning());
+}
+
+TEST_F(SessionTest, AProcessThatExitsDuringAutoplayStopsTheWorkerFirst) {
+    ASSERT_TRUE(session.FindGame());
+    // As the toolkit does when the X server dies: exit() from the window's thread, the worker running.
+    EXPECT_EXIT(
+        {
+            session.Start(200);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+TEST_F(SessionTest, PlaySaysTheDisplayClosedAndFails) {
+    for (const bool whilePlaying : {false, true}) {
+        SCOPED_TRACE(whilePlaying ? "while playing" : "while waiting for the game");
+        GameScreen::ResetDiscovery();
+        CFakeDesktop gone;
+        ScopedDesktop goneScope(gone);
+        const WindowId game = gone.AddWindow(CFakeDesktop::WindowSetup{
+            .title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
+        gone.Draw(game, m_anchor, {293, 143});
+        TestBoard goneBoard(gone);
+        GameSession goneSession(goneBoard);
+        if (!whilePlaying)
+            gone.CloseDisplay();
+        std::thread closer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            gone.CloseDisplay();
+        });
+        std::ostringstream out;
+        const std::atomic<bool> interrupted{false};
+        try {
+            PlayGames(goneSession, PlayOptions{.periodMs = 200}, out, interrupted);
+            ADD_FAILURE() << "play ended as if the game had:\n" << out.str();
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.What(), "the X display closed");
+            EXPECT_EQ(e.ExitStatus(), 1);
+        }
+        closer.join();
+        EXPECT_FALSE(goneSession.IsRunning());
+    }
 }
 
 TEST(PlayGames, SaysOnceThatItWaitsForAGameWindow) {

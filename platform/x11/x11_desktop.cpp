@@ -696,6 +696,10 @@ Point CX11Desktop::ScreenSize() {
     return {m_impl->screen->width_in_pixels, m_impl->screen->height_in_pixels};
 }
 
+bool CX11Desktop::DisplayClosed() {
+    return xcb_connection_has_error(m_impl->conn) != 0;
+}
+
 std::string CX11Desktop::WindowManagerName() {
     Impl& x = *m_impl;
     // An EWMH window manager names a window of its own on the root, and that window carries its name.

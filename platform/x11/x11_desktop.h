@@ -24,6 +24,7 @@ public:
 
     Point ScreenSize() override;
     std::string WindowManagerName() override;
+    bool DisplayClosed() override;
     bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) override;
 
     Point PointerPosition() override;
