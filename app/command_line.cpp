@@ -50,7 +50,8 @@ Commands:
   play [--games N] [--speed MS] [--hint] [--trace FILE] [--brain 1|2]
         Find the game in a browser window on the X display and play it with the mouse (or, with
         --hint, print each hint) until N games have ended (0: no limit), the game window is gone
-        or minimised, the primary mouse button is held still for three seconds, or Ctrl+C.
+        or minimised, the primary mouse button is held still for three seconds, or Ctrl+C
+        (or SIGTERM, SIGHUP), each of which lets go of what it pressed.
         --speed sets the cycle period (default: PlaySpeed of Twinfold.ini, at least 200 ms);
         --trace writes one line per cycle: time, status, recognised position, moves clicked;
         --brain sets the brain level for this run (default: nBrainLevel of Twinfold.ini).

@@ -21,20 +21,8 @@ constexpr const char* kDisplayClosed = "the X display closed";
 
 std::atomic<bool> s_interrupted{false};
 
-// Ctrl+C ends the play loop in good order instead of the process, for as long as the object lives.
-class InterruptWatch {
-public:
-    InterruptWatch() {
-        s_interrupted = false;
-        m_previous = std::signal(SIGINT, [](int) { s_interrupted = true; });
-    }
-    ~InterruptWatch() { std::signal(SIGINT, m_previous); }
-    InterruptWatch(const InterruptWatch&) = delete;
-    InterruptWatch& operator=(const InterruptWatch&) = delete;
-
-private:
-    void (*m_previous)(int) = SIG_DFL;
-};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+static_assert(std::size(kEndingSignals) == 3);
 
 std::string DescribeAction(CTwinfoldBoard::NextAction action, const MoveData& move,
                            const BoardState& position) {
@@ -91,6 +79,21 @@ void SleepUnlessInterrupted(Desktop& desktop, int ms, const std::atomic<bool>& i
 }
 
 } // namespace
+
+InterruptWatch::InterruptWatch() {
+    s_interrupted = false;
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        m_previous[i] = std::signal(kEndingSignals[i], [](int) { s_interrupted = true; });
+}
+
+InterruptWatch::~InterruptWatch() {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        std::signal(kEndingSignals[i], m_previous[i]);
+}
+
+const std::atomic<bool>& InterruptWatch::Interrupted() const {
+    return s_interrupted;
+}
 
 int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
     const Arguments a(args, 1, {"--no-free-cell"}, {"--brain"});
@@ -216,5 +219,5 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     GameSession session(board);
     if (const auto trace = a.Value("--trace"); trace && !session.Trace().OpenFile(*trace))
         throw UsageError("cannot write the trace file \"" + *trace + "\"");
-    return PlayGames(session, options, out, s_interrupted);
+    return PlayGames(session, options, out, interrupt.Interrupted());
 }

@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -172,6 +173,16 @@ TEST_F(SessionTest, PlaySaysTheDisplayClosedAndFails) {
         }
         closer.join();
         EXPECT_FALSE(goneSession.IsRunning());
+    }
+}
+
+TEST(PlayGames, EverySignalThatEndsAProgramEndsPlayInsteadOfTheProcess) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const InterruptWatch watch;
+        EXPECT_FALSE(watch.Interrupted());
+        std::raise(signal); // without the watch, this would end the test program
+        EXPECT_TRUE(watch.Interrupted());
     }
 }
 
