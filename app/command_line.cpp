@@ -170,11 +170,13 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
     if (type != std::filesystem::file_type::regular)
         throw RunError("cannot read " + file + ": not a regular file");
     CExtBitmap image;
-    switch (image.ReadPng(file)) {
+    std::string problem;
+    switch (image.ReadPng(file, &problem)) {
     case CExtBitmap::PngRead::Read:
         break;
     case CExtBitmap::PngRead::NotPng:
-        throw RunError("cannot read " + file + ": not a PNG picture");
+    case CExtBitmap::PngRead::Damaged:
+        throw RunError("cannot read " + file + ": " + problem);
     case CExtBitmap::PngRead::TooLarge:
         throw RunError("cannot read " + file + ": the picture is too large (at most " +
                        std::to_string(CExtBitmap::kMaxPngSide) + " pixels a side and " +
