@@ -77,12 +77,15 @@ bool StatusBarTicker::Start() {
     m_network = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(QUrl(QString::fromStdString(m_address), QUrl::StrictMode));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Every redirect is checked as the first address was: Qt's own policies let http go to http anywhere.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(kTransferTimeoutMs);
     m_phase = Phase::Downloading;
     m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &StatusBarTicker::OnReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &StatusBarTicker::OnFinished);
+    connect(m_reply, &QNetworkReply::redirected, this, &StatusBarTicker::OnRedirected);
     m_deadlineTimer.start();
     return true;
 }
@@ -94,6 +97,18 @@ void StatusBarTicker::OnDeadline() {
     const int ms = m_deadlineTimer.interval();
     Stop("the announcement file did not arrive within " +
          (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"));
+}
+
+void StatusBarTicker::OnRedirected(const QUrl& target) {
+    if (!m_reply)
+        return;
+    const AddressCheck check = CheckTickerAddress(target.toString(QUrl::FullyEncoded).toStdString());
+    if (check.allowed) {
+        emit m_reply->redirectAllowed();
+        return;
+    }
+    DropReply();
+    Stop("redirect refused: " + check.refusal);
 }
 
 void StatusBarTicker::OnReadyRead() {

@@ -17,6 +17,7 @@
 class CConfig;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QUrl;
 
 // The news ticker: a small bar at the window's bottom right that shows the current announcements of a
 // file fetched once at start-up, white on red. A text that fits stands still; a longer one moves one
@@ -72,6 +73,7 @@ private:
     void OnReadyRead();
     void OnFinished();
     void OnDeadline();
+    void OnRedirected(const QUrl& target);
     // Lets go of the reply without hearing from it again.
     void DropReply();
     void OnScrollTick();

@@ -51,6 +51,33 @@ private:
     std::map<QTcpSocket*, QByteArray> m_pending;
 };
 
+// A web server on 127.0.0.1 that sends every request on to `target` (302 Found).
+class RedirectServer {
+public:
+    explicit RedirectServer(std::string target) : m_target(std::move(target)) {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    socket->write("HTTP/1.1 302 Found\r\nLocation: " + QByteArray::fromStdString(m_target) +
+                                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    std::string Address() const {
+        return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/tickertext/ticker.txt";
+    }
+
+private:
+    QTcpServer m_server;
+    std::string m_target;
+};
+
 // A web server on 127.0.0.1 that takes every request and then answers slowly: the headers and one
 // byte of the body every `byteEveryMs` (never, for 0), the way a stalled or hostile server does.
 class TricklingServer {

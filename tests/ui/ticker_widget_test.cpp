@@ -132,6 +132,37 @@ TEST(StatusBarTicker, AddressesOtherThanHttpsOrLoopbackHttpAreNotFetched) {
     }
 }
 
+TEST(StatusBarTicker, EveryRedirectMustPassTheCheckTheFirstAddressPassed) {
+    TickerClock clock;
+    TickerServer file(clock.Record("ALL", "Hi", 60));
+    const std::string port = std::to_string(QUrl(QString::fromStdString(file.Address())).port());
+    struct Case {
+        std::string target;
+        const char* problem; // empty: followed, and the file shown
+    };
+    const Case cases[] = {
+        {"http://localhost:" + port + "/tickertext/ticker.txt", ""},
+        {"http://192.0.2.1/ticker.txt",
+         "redirect refused: Ticker off: \"http://192.0.2.1/ticker.txt\" is plain http"},
+        {"http://127.0.0.09:" + port + "/tickertext/ticker.txt", "redirect refused: Ticker off:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        RedirectServer server(c.target);
+        Window w;
+        w.ticker->SetClock([&] { return clock.now; });
+        w.ticker->Init(server.Address(), TickerKeywords(), Qt::white, Qt::red);
+        ASSERT_TRUE(w.ticker->Start());
+        ASSERT_TRUE(WaitFor([&] { return w.ticker->GetPhase() != StatusBarTicker::Phase::Downloading; }));
+        if (*c.problem == '\0') {
+            EXPECT_EQ(w.ticker->CurrentText(), "Hi") << w.ticker->Problem();
+        } else {
+            EXPECT_EQ(w.ticker->Problem().rfind(c.problem, 0), 0u) << w.ticker->Problem();
+            EXPECT_FALSE(w.ticker->isVisible());
+        }
+    }
+}
+
 TEST(StatusBarTicker, NoServerLeavesItOffQuietly) {
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost);

@@ -24,6 +24,12 @@ const AddressCase kAddressCases[] = {
     {"http://localhost/t", true, true},
     {"http://[::1]:99/t", true, true},
     {"http://128.0.0.1/t", true, false},
+    {"http://127.0.0.09/t", true, false}, // no address in Qt's reading: a host name for the resolver
+    {"http://0x7f.0.0.1/t", true, true},  // Qt reads hexadecimal parts too: 127.0.0.1
+    {"http://127.1/t", true, true},       // Qt reads it as 127.0.0.1, and connects there
+    {"http://[::ffff:127.0.0.1]/t", true, true},
+    {"http://[::2]/t", true, false},
+    {"http://LOCALHOST:80/t", true, true},
     {"http://127.0.0.1.example.com/t", true, false},
     {"http://localhost@evil.example/t", false, false}, // a user name that hides the host
     {"", false, false},
