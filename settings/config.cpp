@@ -151,6 +151,19 @@ void ReplaceFile(const std::string& path, std::string_view contents) {
         ::unlink(temporary.c_str());
 }
 
+// The value as the file must hold it to read back unchanged: the reader drops blanks around a value
+// and one pair of double quotes around it, so a value that has either is written inside quotes. Only
+// its first line is kept, as a line break would end it.
+std::string ValueAsWritten(std::string_view value) {
+    using namespace std::string_view_literals;
+    value = value.substr(0, value.find_first_of("\r\n\0"sv));
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    if (!value.empty() && (blank(value.front()) || blank(value.back()) || quoted))
+        return "\"" + std::string(value) + "\"";
+    return std::string(value);
+}
+
 int ParseProfileInt(std::string_view text, int defaultValue) {
     // Windows takes a key with an empty value for an absent one.
     if (text.empty())
@@ -252,7 +265,7 @@ void CConfig::WriteStrings(const std::string& section,
     IniText ini(text);
     bool changed = false;
     for (const auto& [key, value] : values)
-        changed = ini.SetValue(section, key, value) || changed;
+        changed = ini.SetValue(section, key, ValueAsWritten(value)) || changed;
     if (!changed)
         return;
     const std::string updated = ini.ToString();

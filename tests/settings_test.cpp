@@ -415,6 +415,42 @@ TEST(Config, RandomTextWritesWhatItReads) {
     }
 }
 
+TEST(Config, EveryValueReadsBackAsWritten) {
+    // The reader drops blanks around a value and a pair of quotes around it: the writer quotes such a
+    // value, and only such a value.
+    struct Case {
+        const char* value;
+        const char* line; // as written to the file
+    };
+    const Case cases[] = {
+        {"x.wav", "SoundFile=x.wav"},
+        {" x.wav", "SoundFile=\" x.wav\""},
+        {"x.wav\t", "SoundFile=\"x.wav\t\""},
+        {"\"x.wav\"", "SoundFile=\"\"x.wav\"\""},
+        {"\"", "SoundFile=\""},
+        {"a \"b\" c", "SoundFile=a \"b\" c"},
+        {"  ", "SoundFile=\"  \""},
+        {"", "SoundFile="},
+    };
+    TempFolder folder;
+    CConfig config(folder.File());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Visible(c.value));
+        WriteFile(folder.File(), "[OPTIONS]\nSoundFile=old.wav\n");
+        config.WriteString("OPTIONS", "SoundFile", c.value);
+        EXPECT_EQ(config.GetString("OPTIONS", "SoundFile", "none"), c.value);
+        EXPECT_EQ(ReadFile(folder.File()), std::string("[OPTIONS]\n") + c.line + "\n");
+
+        Settings s;
+        s.Load(config);
+        s.SoundFile = c.value;
+        s.Save(config);
+        Settings again;
+        again.Load(config);
+        EXPECT_EQ(again.SoundFile, c.value);
+    }
+}
+
 TEST(Config, UnreadableFileReadsDefaultsAndIsNotReplaced) {
     TempFolder folder;
     fs::create_directory(folder.File()); // a folder where the file should be
