@@ -74,7 +74,7 @@ Settings DistinctSettings() {
     s.PlayTime = -20;
     s.PlaySoundStartup2 = 21;
     s.SoundFile = "/home/player/My Sounds/Soft Chime.wav";
-    s.PlaySpeed = 22;
+    s.PlaySpeed = 2200;
     return s;
 }
 
@@ -180,7 +180,7 @@ TEST(Settings, SaveCreatesTheFileInSaveOrderAndLoadsBack) {
                                        "PlayTime=-20\n"
                                        "PlaySoundStartup2=21\n"
                                        "SoundFile=/home/player/My Sounds/Soft Chime.wav\n"
-                                       "PlaySpeed=22\n");
+                                       "PlaySpeed=2200\n");
     Settings loaded;
     loaded.Load(config);
     EXPECT_EQ(loaded, saved);
@@ -258,6 +258,34 @@ TEST(Settings, SaveChangedRewritesOnlyTheChangedLines) {
     Settings back;
     back.Load(config);
     EXPECT_EQ(back, s);
+}
+
+TEST(Settings, PlaySpeedAndItsStepAreHeldToASaneRange) {
+    struct Case {
+        const char* value;
+        int playSpeed;
+        int playSpeedMin;
+    };
+    const Case cases[] = {
+        {"3000", 3000, 3000},
+        {"2147483647", 600000, 600000}, // one move, then days per cycle
+        {"99999999999", 600000, 600000},
+        {"-5", 200, 1500},
+        {"0", 200, 1500},
+        {"150", 200, 200},
+        {"x", 200, 1500},
+    };
+    TempFolder folder;
+    CConfig config(folder.File());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteFile(folder.File(),
+                  std::string("[OPTIONS]\nPlaySpeed=") + c.value + "\nPlaySpeedMin=" + c.value + "\n");
+        Settings s;
+        s.Load(config);
+        EXPECT_EQ(s.PlaySpeed, c.playSpeed);
+        EXPECT_EQ(ReadPlaySpeedMin(config), c.playSpeedMin);
+    }
 }
 
 TEST(Settings, WindowAndSliderKeys) {
