@@ -163,7 +163,7 @@ TEST(RoomsMenu, CommandsPastTheLastIdAreNotAnswered) {
     WriteFile(folder.File("Twinfold.ini"), file);
     const auto items = BuildRoomItems(CConfig(folder.File("Twinfold.ini")));
     ASSERT_EQ(items.size(), 2003u);
-    EXPECT_EQ(items.back().id, 52002);
+    EXPECT_EQ(items.back().id, kInertRoomId); // listed, and no command has its id
     EXPECT_EQ(RoomAddress(items, 50000), "https://rooms.example/0");
     EXPECT_EQ(RoomAddress(items, 52000), "https://rooms.example/2000");
     EXPECT_EQ(RoomAddress(items, 52001), std::nullopt);

@@ -147,6 +147,20 @@ TEST(MenuCommands, WhatEachCommandDoes) {
     }
 }
 
+TEST_F(WindowMenusTest, RoomsPastTheLastAnsweredOneDoNothingHoweverMany) {
+    std::string text = "[ZorvikRooms]\n";
+    for (int i = 1; i <= 8000; ++i)
+        text += "R" + std::to_string(i) + "=https://r/" + std::to_string(i) + "\n";
+    settings.Write(text);
+    const std::vector<RoomItem> rooms = BuildRoomItems(settings.config);
+    ASSERT_EQ(rooms.size(), 8000u);
+    EXPECT_EQ(DecideCommand(rooms[2000].id, rooms).address, "https://r/2001");
+    for (std::size_t i = 2001; i < rooms.size(); ++i) {
+        SCOPED_TRACE(rooms[i].caption);
+        ASSERT_EQ(DecideCommand(rooms[i].id, rooms).kind, MenuCommand::Kind::None); // room 7665 was About
+    }
+}
+
 TEST_F(WindowMenusTest, ARoomOpensThroughTheUrlHandlerAndABadOneIsSaidOnTheStatusLine) {
     const auto window = OpenWindow("[ZorvikRooms]\nLobby=https://rooms.example/lobby\nNo address\n"
                                    "Local=file:///etc/passwd\n");
