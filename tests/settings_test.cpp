@@ -50,6 +50,14 @@ private:
     fs::path m_path;
 };
 
+std::vector<std::string> TempFolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -561,6 +569,46 @@ TEST(Config, WriteThroughALinkChangesTheTarget) {
     config.WriteInt("OPTIONS", "PlaySpeed", 2000);
     EXPECT_TRUE(fs::is_symlink(folder.File()));
     EXPECT_EQ(ReadFile(folder.File("real/Twinfold.ini")), "[OPTIONS]\nPlaySpeed=2000\n");
+}
+
+TEST(Config, AFileThatIsALinkIsWrittenInPlaceKeepingItsModeOwnerAndFolder) {
+    TempFolder folder;
+    fs::create_directory(folder.Path() / "real");
+    const std::string target = folder.File("real/Twinfold.ini");
+    WriteFile(target, "[OPTIONS]\nPlaySpeed=1000\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    if (::geteuid() == 0) { // a file of another user's, as root sees it
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    fs::create_symlink("real/Twinfold.ini", folder.File());
+
+    CConfig config(folder.File());
+    EXPECT_EQ(SettingsSaveProblem(config), "");
+    DistinctSettings().Save(config);
+    config.WriteInt("WINDOW", "EXPANDED", 0);
+
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the target was replaced by another file";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_TRUE(fs::is_symlink(folder.File()));
+    Settings loaded;
+    loaded.Load(config);
+    EXPECT_EQ(loaded, DistinctSettings());
+    EXPECT_EQ(TempFolderNames(folder.Path() / "real"), std::vector<std::string>{"Twinfold.ini"});
+}
+
+TEST(Config, TheSaveProblemNamesTheFileWhenOnlyTheFileIsReadOnly) {
+    TempFolder folder;
+    WriteFile(folder.File(), "[OPTIONS]\n");
+    fs::permissions(folder.File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Whoever runs it, root included: a read-only file is never written.
+    EXPECT_EQ(SettingsSaveProblem(CConfig(folder.File())),
+              "Settings cannot be saved: " + folder.File() +
+                  " is read-only, so changes last until the program ends.");
 }
 
 TEST(Paths, ResolvePath) {
