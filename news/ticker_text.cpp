@@ -58,6 +58,18 @@ std::vector<std::string_view> NonEmptyLines(std::string_view text) {
     return lines;
 }
 
+// A date and time that names a moment as written: the calendar arithmetic would carry month 13 or
+// 25:61 into the next year or day, and show a record at a time its writer never meant.
+bool IsCalendarTime(const std::tm& t) {
+    if (t.tm_mon < 0 || t.tm_mon > 11 || t.tm_hour < 0 || t.tm_hour > 23 || t.tm_min < 0 || t.tm_min > 59)
+        return false;
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const long long year = t.tm_year + 1900LL;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int days = t.tm_mon == 1 && !leap ? 28 : kDays[t.tm_mon];
+    return t.tm_mday >= 1 && t.tm_mday <= days;
+}
+
 } // namespace
 
 bool ParseTickerDate(std::string_view line, std::tm& out) {
@@ -108,6 +120,8 @@ std::vector<TickerRecord> ParseTickerText(std::string_view text) {
         TickerRecord r;
         if (!ParseTickerDate(lines[first], r.start) || !ParseTickerDate(lines[first + 1], r.end))
             break;
+        if (!IsCalendarTime(r.start) || !IsCalendarTime(r.end))
+            continue;
         r.durationSeconds = ReadIntOrZero(lines[first + 2]);
         r.category = std::string(lines[first + 3]);
         r.text = std::string(lines[first + 4]);

@@ -19,7 +19,8 @@ struct TickerRecord {
 
 // The records of an announcement file in file order. Lines end at LF or CR; empty lines do not count;
 // the text is taken up to its first NUL. Lines after the last complete record are ignored, and a date
-// line with neither a space nor a '-' between date and time ends the file there.
+// line with neither a space nor a '-' between date and time ends the file there. A record whose start
+// or end is no calendar time (month 13, February 30, 25:61) is left out.
 std::vector<TickerRecord> ParseTickerText(std::string_view text);
 
 // A date line "M/D/Y h:mm", "M/D/Y h:mm PM" or "M/D/Y-h:mm". False for a line without a space or '-',

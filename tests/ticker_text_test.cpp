@@ -76,6 +76,13 @@ const ParseCase kParseCases[] = {
      kOne + "3/15/2019 1:00\n3/16/2019\n1\nALL\nX\n",
      {"First"}},
     {"text after a NUL byte is not read", kOne + std::string("\0", 1) + kOne, {"First"}},
+    {"dates out of range leave their record out",
+     "13/15/2019 5:30 PM\n3/16/2019 5:30 PM\n60\nALL\nMonth 13\n"
+     "3/15/2019 25:61\n3/16/2019 5:30 PM\n60\nALL\n25:61\n"
+     "2/29/2019 5:30 PM\n3/16/2019 5:30 PM\n60\nALL\nNo leap day\n"
+     "3/15/2019 5:30 PM\n3/0/2020 5:30 PM\n60\nALL\nDay 0\n"
+     "2/29/2020 11:59 PM\n12/31/2020 0:00\n60\nALL\nLeap day\n",
+     {"Leap day"}},
     {"empty file", "", {}},
     {"nothing but line ends", "\r\n\r\n\n\r", {}},
 };
