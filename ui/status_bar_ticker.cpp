@@ -18,6 +18,19 @@ constexpr int kTransferTimeoutMs = 15000;
 // The bar is 14 pixels high; its text is a little smaller than the window's.
 constexpr int kFontPixelSize = 11;
 
+// Qt's words for a failed download, with a reason where Qt gives none: its refusal of compressed data
+// ends in "Decompression failed: " and nothing after it.
+std::string DownloadError(const QNetworkReply& reply) {
+    std::string text = reply.errorString().trimmed().toStdString();
+    if (!text.empty() && text.back() != ':')
+        return text;
+    const QByteArray encoding = reply.rawHeader("Content-Encoding");
+    text += encoding.isEmpty()
+                ? " no reason given (error " + std::to_string(static_cast<int>(reply.error())) + ")"
+                : " the server's " + encoding.toStdString() + " data is damaged or unpacks too large";
+    return text;
+}
+
 } // namespace
 
 StatusBarTicker::StatusBarTicker(QWidget* parent)
@@ -130,7 +143,7 @@ void StatusBarTicker::OnFinished() {
     if (m_received.size() > kMaxFileBytes)
         return Stop("the announcement file is larger than 64 KiB");
     if (reply->error() != QNetworkReply::NoError)
-        return Stop("download failed: " + reply->errorString().toStdString());
+        return Stop("download failed: " + DownloadError(*reply));
     m_received += reply->readAll();
     if (m_received.size() > kMaxFileBytes)
         return Stop("the announcement file is larger than 64 KiB");

@@ -19,7 +19,9 @@
 // A web server on 127.0.0.1 that answers every request with one file, for the ticker's download.
 class TickerServer {
 public:
-    explicit TickerServer(QByteArray body) : m_body(std::move(body)) {
+    // `headers`: more header lines, each ending in CRLF.
+    explicit TickerServer(QByteArray body, QByteArray headers = {})
+        : m_body(std::move(body)), m_headers(std::move(headers)) {
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] { Serve(); });
         m_server.listen(QHostAddress::LocalHost);
     }
@@ -36,9 +38,9 @@ private:
                 if (!m_pending[socket].contains("\r\n\r\n"))
                     return;
                 m_requests.push_back(m_pending[socket].left(m_pending[socket].indexOf("\r\n")));
-                socket->write(
-                    "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                    QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n" +
+                              m_headers + "Content-Length: " + QByteArray::number(m_body.size()) +
+                              "\r\n\r\n" + m_body);
                 socket->disconnectFromHost();
             });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -47,6 +49,7 @@ private:
 
     QTcpServer m_server;
     QByteArray m_body;
+    QByteArray m_headers;
     std::vector<QByteArray> m_requests;
     std::map<QTcpSocket*, QByteArray> m_pending;
 };

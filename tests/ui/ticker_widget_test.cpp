@@ -121,6 +121,18 @@ TEST(StatusBarTicker, AFileOverTheCapIsRefused) {
     EXPECT_EQ(w.ticker->Problem(), "the announcement file is larger than 64 KiB");
 }
 
+TEST(StatusBarTicker, CompressedDataThatCannotBeReadIsRefusedWithAReason) {
+    TickerServer server("this is no gzip stream at all", "Content-Encoding: gzip\r\n");
+    Window w;
+    w.ticker->Init(server.Address(), TickerKeywords(), Qt::white, Qt::red);
+    QSignalSpy ended(w.ticker, &StatusBarTicker::ended);
+    ASSERT_TRUE(w.ticker->Start());
+    ASSERT_TRUE(WaitFor([&] { return !ended.isEmpty(); }));
+    EXPECT_EQ(
+        w.ticker->Problem(),
+        "download failed: Decompression failed: the server's gzip data is damaged or unpacks too large");
+}
+
 TEST(StatusBarTicker, AddressesOtherThanHttpsOrLoopbackHttpAreNotFetched) {
     for (const char* address : {"http://192.0.2.1/ticker.txt", "file:///etc/passwd", ""}) {
         SCOPED_TRACE(address);
