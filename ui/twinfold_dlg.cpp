@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QWindow>
+#include <cctype>
 
 namespace {
 
@@ -56,6 +57,14 @@ CTwinfoldDlg::CTwinfoldDlg(MainController::Options options, std::unique_ptr<CCon
       m_config(config ? std::move(config) : std::make_unique<CConfig>()),
       m_opener([this](const std::string& text) { ShowNotice(text); }) {
     RegisterOwnWindows();
+    // A settings file too large to be used whole is said on the status line, once the window is up and
+    // after its own start-up notices; the reading that notices it may happen on another thread.
+    SetConfigNoticeSink([this](const std::string& text) {
+        std::string sentence = text;
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        QMetaObject::invokeMethod(
+            this, [this, sentence] { ShowNotice(sentence + "."); }, Qt::QueuedConnection);
+    });
     MainWindowHost& host = *this;
     m_controller = std::make_unique<MainController>(m_session, *m_config, host, options);
     setWindowTitle(kCaption);
@@ -105,6 +114,7 @@ CTwinfoldDlg::CTwinfoldDlg(MainController::Options options, std::unique_ptr<CCon
 }
 
 CTwinfoldDlg::~CTwinfoldDlg() {
+    SetConfigNoticeSink(nullptr);
     // The controller's last calls reach the timers, which must still be there.
     m_controller->Close();
     m_controller.reset();

@@ -346,6 +346,18 @@ TEST_F(WindowMenusTest, ClosingTheWindowWhileTheTickerWaitsForItsServerEndsClean
     QTest::qWait(50);
 }
 
+TEST_F(WindowMenusTest, ASettingsFileTooLargeToUseWholeIsSaidOnTheStatusLine) {
+    settings.Write("[OPTIONS]\nPlaySpeed=2500\n" + std::string(CConfig::kMaxFileBytes, '\n'));
+    const auto window = OpenWindow(settings.Read());
+    const auto said = [&] {
+        return window->Skin().StatusText(0).toStdString() ==
+               "Settings file " + settings.config.GetFilePath() +
+                   " is larger than 256 KiB: only its first 256 KiB are read, and it is never rewritten.";
+    };
+    EXPECT_TRUE(QTest::qWaitFor(said, 2000)) << window->Skin().StatusText(0).toStdString();
+    EXPECT_EQ(window->GetSettings().PlaySpeed, 2500);
+}
+
 TEST_F(WindowMenusTest, SettingsThatCannotBeSavedAreSaidOnceAtStartUp) {
     TempFolder gone;
     const std::string file = gone.File("missing/Twinfold.ini");
