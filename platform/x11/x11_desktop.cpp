@@ -697,7 +697,12 @@ Point CX11Desktop::ScreenSize() {
 }
 
 bool CX11Desktop::DisplayClosed() {
-    return xcb_connection_has_error(m_impl->conn) != 0;
+    xcb_connection_t* conn = m_impl->conn;
+    if (xcb_connection_has_error(conn) != 0)
+        return true;
+    // An idle connection learns of a server that went away only from its next request.
+    std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+    return xcb_connection_has_error(conn) != 0;
 }
 
 std::string CX11Desktop::WindowManagerName() {
