@@ -6,6 +6,7 @@
 #include "board/game_session.h"
 #include "support/fixtures.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -183,6 +184,28 @@ TEST(PlayGames, EverySignalThatEndsAProgramEndsPlayInsteadOfTheProcess) {
         EXPECT_FALSE(watch.Interrupted());
         std::raise(signal); // without the watch, this would end the test program
         EXPECT_TRUE(watch.Interrupted());
+    }
+}
+
+TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        GameOnDesktop game(FixtureNamed("window/seed-1.png"));
+        GameSession session(game.board);
+        const InterruptWatch watch;
+        std::thread signaller([signal] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::raise(signal);
+        });
+        std::ostringstream out;
+        const int status = PlayGames(session, PlayOptions{.periodMs = 200}, out, watch.Interrupted());
+        signaller.join();
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(out.str().find("stopped: interrupted"), std::string::npos) << out.str();
+        EXPECT_FALSE(game.board.IsWorkerRunning());
+        EXPECT_FALSE(game.desktop.IsButtonDown(MouseButton::Primary));
+        const std::vector<std::string> log = game.desktop.ButtonLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "L+"), std::count(log.begin(), log.end(), "L-"));
     }
 }
 
