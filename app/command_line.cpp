@@ -56,7 +56,8 @@ Commands:
         [--desktop x11|wayland]
         Find the game in a browser window on the X display and play it with the mouse (or, with
         --hint, print each hint) until N games have ended (0: no limit), the game window is gone
-        or minimised, the primary mouse button is held still for three seconds, or Ctrl+C.
+        or minimised, the primary mouse button is held still for three seconds, or Ctrl+C
+        (or SIGTERM, SIGHUP), each of which lets go of what it pressed.
         --speed sets the cycle period (default: PlaySpeed of Twinfold.ini, at least 200 ms);
         --trace writes one line per cycle: time, status, recognised position, moves clicked;
         --brain sets the brain level for this run (default: nBrainLevel of Twinfold.ini);
@@ -181,11 +182,13 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
     if (type != std::filesystem::file_type::regular)
         throw RunError("cannot read " + file + ": not a regular file");
     CExtBitmap image;
-    switch (image.ReadPng(file)) {
+    std::string problem;
+    switch (image.ReadPng(file, &problem)) {
     case CExtBitmap::PngRead::Read:
         break;
     case CExtBitmap::PngRead::NotPng:
-        throw RunError("cannot read " + file + ": not a PNG picture");
+    case CExtBitmap::PngRead::Damaged:
+        throw RunError("cannot read " + file + ": " + problem);
     case CExtBitmap::PngRead::TooLarge:
         throw RunError("cannot read " + file + ": the picture is too large (at most " +
                        std::to_string(CExtBitmap::kMaxPngSide) + " pixels a side and " +

@@ -24,23 +24,12 @@ constexpr int kMinimumPeriodMs = 200;
 constexpr int kProgressTickMs = 200;
 constexpr int kHintTickMs = 1500;
 constexpr int kFindGamePollMs = 500;
+constexpr const char* kDisplayClosed = "the X display closed";
 
 std::atomic<bool> s_interrupted{false};
 
-// Ctrl+C ends the play loop in good order instead of the process, for as long as the object lives.
-class InterruptWatch {
-public:
-    InterruptWatch() {
-        s_interrupted = false;
-        m_previous = std::signal(SIGINT, [](int) { s_interrupted = true; });
-    }
-    ~InterruptWatch() { std::signal(SIGINT, m_previous); }
-    InterruptWatch(const InterruptWatch&) = delete;
-    InterruptWatch& operator=(const InterruptWatch&) = delete;
-
-private:
-    void (*m_previous)(int) = SIG_DFL;
-};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+static_assert(std::size(kEndingSignals) == 3);
 
 std::string DescribeAction(CTwinfoldBoard::NextAction action, const MoveData& move,
                            const BoardState& position) {
@@ -98,6 +87,21 @@ void SleepUnlessInterrupted(Desktop& desktop, int ms, const std::atomic<bool>& i
 
 } // namespace
 
+InterruptWatch::InterruptWatch() {
+    s_interrupted = false;
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        m_previous[i] = std::signal(kEndingSignals[i], [](int) { s_interrupted = true; });
+}
+
+InterruptWatch::~InterruptWatch() {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        std::signal(kEndingSignals[i], m_previous[i]);
+}
+
+const std::atomic<bool>& InterruptWatch::Interrupted() const {
+    return s_interrupted;
+}
+
 int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
     const Arguments a(args, 1, {"--no-free-cell"}, {"--brain"});
     const Position position = ReadPosition(a.Word(0, "POSITION"));
@@ -124,7 +128,7 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
 
     // Wait for the game window to show up.
     bool saidWaiting = false;
-    while (!session.FindGame() && !interrupted &&
+    while (!session.FindGame() && !interrupted && !desktop.DisplayClosed() &&
            session.ElapsedMs() < static_cast<std::uint64_t>(options.findGameTimeoutMs)) {
         session.Trace().Cycle(board, session.ElapsedMs());
         status.Update(board);
@@ -136,6 +140,8 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
         SleepUnlessInterrupted(desktop, kFindGamePollMs, interrupted);
     }
     status.Update(board);
+    if (desktop.DisplayClosed())
+        throw RunError(kDisplayClosed);
     if (board.m_gameWnd == kNoWindow) {
         if (interrupted)
             return 0;
@@ -184,6 +190,9 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
         }
         session.Stop(reason, !ending.empty() ? ending : interrupted ? "interrupted" : std::string());
     }
+    // Every window seems gone when the display itself went away: that is no end of the game.
+    if (desktop.DisplayClosed())
+        throw RunError(kDisplayClosed);
     if (reason == StopReason::WorkerFailed)
         throw RunError(session.Problem());
     if (ending.empty())
@@ -259,5 +268,5 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
             out << "history: " << history.Problem() << std::endl;
         session.RecordTo(history, ProgramVersion());
     }
-    return PlayGames(session, options, out, s_interrupted);
+    return PlayGames(session, options, out, interrupt.Interrupted());
 }

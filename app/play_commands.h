@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -15,6 +16,23 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out);
 // it (or shows hints) until N games have ended, the game window is gone or minimised, the user holds
 // the primary button for three seconds, or Ctrl+C. `--brain 1|2` sets the brain level for the run.
 int CommandPlay(const std::vector<std::string>& args, std::ostream& out);
+
+// Ctrl+C, a request to terminate (SIGTERM) and the terminal going away (SIGHUP) end the play loop in
+// good order, autoplay stopped and what it pressed released, instead of the process, for as long as
+// the object lives.
+class InterruptWatch {
+public:
+    InterruptWatch();
+    ~InterruptWatch();
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+    // Set once one of the signals came.
+    const std::atomic<bool>& Interrupted() const;
+
+private:
+    static constexpr std::size_t kWatched = 3; // SIGINT, SIGTERM, SIGHUP
+    void (*m_previous[kWatched])(int) = {};
+};
 
 struct PlayOptions {
     int games = 0; // games to play before stopping; 0 for no limit

@@ -16,6 +16,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <unistd.h>
@@ -90,6 +91,13 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
+// The toolkit ends the process with exit(1) when the X server goes away, past this program's own
+// words: they are said here, once the board has stopped its worker.
+void SayWhetherTheDisplayClosed() {
+    if (CurrentDesktop().DisplayClosed())
+        std::cerr << "twinfold-aide: the X display closed" << std::endl;
+}
+
 } // namespace
 
 int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, std::ostream& err) {
@@ -101,6 +109,7 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         if (!connection.desktop)
             throw RunError(connection.problem);
         ScopedDesktop scope(*connection.desktop);
+        std::atexit(SayWhetherTheDisplayClosed);
 
         // One copy per user and display: a second one would click the same moves in lockstep.
         const char* displayVariable = std::getenv("DISPLAY");

@@ -3,33 +3,137 @@
 #include "base/resources.h"
 
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <png.h>
 
 namespace {
 
-// Decodes into 0x00RRGGBB words through libpng's simplified interface (BGRA byte order), once the
-// header has been read into `image`.
-CExtBitmap::PngRead DecodePng(png_image& image, int& width, int& height, std::vector<std::uint32_t>& pixels) {
-    if (image.width == 0 || image.height == 0 || image.width > CExtBitmap::kMaxPngSide ||
-        image.height > CExtBitmap::kMaxPngSide ||
-        static_cast<long long>(image.width) * image.height > CExtBitmap::kMaxPngPixels) {
-        png_image_free(&image);
-        return image.width == 0 || image.height == 0 ? CExtBitmap::PngRead::NotPng
-                                                     : CExtBitmap::PngRead::TooLarge;
+// Where the reader takes its bytes from: a file or a block of memory.
+struct PngSource {
+    std::FILE* file = nullptr;
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    std::size_t at = 0;
+};
+
+// What went wrong inside libpng, kept for the caller.
+struct PngFailure {
+    char message[160] = {};
+};
+
+void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->file) {
+        if (std::fread(out, 1, count, source->file) != count)
+            png_error(png, "the file ends early");
+        return;
     }
-    image.format = PNG_FORMAT_BGRA;
-    std::vector<std::uint32_t> buffer(static_cast<std::size_t>(image.width) * image.height);
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) {
-        png_image_free(&image);
+    if (count > source->size - source->at)
+        png_error(png, "the file ends early");
+    std::memcpy(out, source->data + source->at, count);
+    source->at += count;
+}
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    std::snprintf(failure->message, sizeof failure->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Every ancillary chunk but transparency is skipped unread: text and profiles can be many and
+// compressed (one file could ask for gigabytes), and the colours are taken as sRGB whatever a gamma
+// chunk says, as screenshots are. 16-bit samples are scaled to 8 bits without a gamma curve, so that a
+// 16-bit picture reads as its 8-bit twin.
+constexpr png_byte kSkippedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                      "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+constexpr int kSkippedChunkCount = static_cast<int>(sizeof kSkippedChunks / 5);
+// Room for the few chunks still kept; a file with more is damaged or hostile.
+constexpr png_uint_32 kMaxCachedChunks = 64;
+constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
+
+// Reads the picture into `buffer`, `width` x `height`. An error inside libpng jumps back to the
+// setjmp here, so nothing past it keeps a value that the jump could lose: the results go out through
+// the references.
+CExtBitmap::PngRead ReadWithLibpng(png_structp png, png_infop info, PngSource& source,
+                                   std::vector<std::uint32_t>& buffer, std::vector<png_bytep>& rows,
+                                   png_uint_32& width, png_uint_32& height) {
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return CExtBitmap::PngRead::Damaged;
+    png_set_read_fn(png, &source, ReadBytes);
+    png_set_sig_bytes(png, 8);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    // The sides are checked below, to say "too large" rather than "damaged".
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_read_info(png, info);
+    width = png_get_image_width(png, info);
+    height = png_get_image_height(png, info);
+    if (width > CExtBitmap::kMaxPngSide || height > CExtBitmap::kMaxPngSide ||
+        static_cast<long long>(width) * height > CExtBitmap::kMaxPngPixels)
+        return CExtBitmap::PngRead::TooLarge;
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4)
+        png_error(png, "unexpected pixel format");
+    buffer.resize(static_cast<std::size_t>(width) * height);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = reinterpret_cast<png_bytep>(buffer.data() + static_cast<std::size_t>(y) * width);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    return CExtBitmap::PngRead::Read;
+}
+
+// Decodes into 0x00RRGGBB words.
+CExtBitmap::PngRead DecodePng(PngSource& source, int& width, int& height, std::vector<std::uint32_t>& pixels,
+                              std::string* problem) {
+    png_byte signature[8] = {};
+    const bool hasSignature =
+        source.file ? std::fread(signature, 1, 8, source.file) == 8
+                    : source.size >= 8 && (std::memcpy(signature, source.data, 8), source.at = 8, true);
+    if (!hasSignature || png_sig_cmp(signature, 0, 8) != 0) {
+        if (problem)
+            *problem = "not a PNG picture";
         return CExtBitmap::PngRead::NotPng;
     }
+
+    PngFailure failure;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<std::uint32_t> buffer;
+    std::vector<png_bytep> rows;
+    png_uint_32 w = 0;
+    png_uint_32 h = 0;
+    CExtBitmap::PngRead result = CExtBitmap::PngRead::Damaged;
+    if (png && info)
+        result = ReadWithLibpng(png, info, source, buffer, rows, w, h);
+    else
+        std::snprintf(failure.message, sizeof failure.message, "out of memory");
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (problem)
+        *problem = result == CExtBitmap::PngRead::Damaged
+                       ? std::string("the PNG picture is damaged: ") + failure.message
+                       : std::string();
+    if (result != CExtBitmap::PngRead::Read)
+        return result;
     for (auto& p : buffer)
         p &= 0x00FFFFFFu;
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     pixels = std::move(buffer);
-    return CExtBitmap::PngRead::Read;
+    return result;
 }
 
 } // namespace
@@ -93,22 +197,25 @@ CExtBitmap CExtBitmap::Crop(const Rect& r) const {
     return out;
 }
 
-CExtBitmap::PngRead CExtBitmap::ReadPng(const std::string& path) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+CExtBitmap::PngRead CExtBitmap::ReadPng(const std::string& path, std::string* problem) {
+    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"),
+                                                                  &std::fclose);
+    if (!file) {
+        if (problem)
+            *problem = "not a PNG picture";
         return PngRead::NotPng;
-    return DecodePng(image, m_width, m_height, m_pixels);
+    }
+    PngSource source;
+    source.file = file.get();
+    return DecodePng(source, m_width, m_height, m_pixels, problem);
 }
 
-CExtBitmap::PngRead CExtBitmap::ReadPngFromMemory(const unsigned char* data, std::size_t size) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size))
-        return PngRead::NotPng;
-    return DecodePng(image, m_width, m_height, m_pixels);
+CExtBitmap::PngRead CExtBitmap::ReadPngFromMemory(const unsigned char* data, std::size_t size,
+                                                  std::string* problem) {
+    PngSource source;
+    source.data = data;
+    source.size = size;
+    return DecodePng(source, m_width, m_height, m_pixels, problem);
 }
 
 bool CExtBitmap::SavePng(const std::string& path) const {

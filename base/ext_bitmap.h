@@ -61,7 +61,7 @@ public:
     static constexpr int kMaxPngSide = 16384;
     static constexpr long long kMaxPngPixels = 64LL * 1024 * 1024;
 
-    enum class PngRead { Read, NotPng, TooLarge };
+    enum class PngRead { Read, NotPng, TooLarge, Damaged };
 
     // PNG files, for fixtures, the recognise command and the tools. False on any error; the picture is
     // left as it was then.
@@ -69,9 +69,10 @@ public:
     bool LoadPngFromMemory(const unsigned char* data, std::size_t size) {
         return ReadPngFromMemory(data, size) == PngRead::Read;
     }
-    // The same, saying why a file was not read.
-    PngRead ReadPng(const std::string& path);
-    PngRead ReadPngFromMemory(const unsigned char* data, std::size_t size);
+    // The same, saying why a file was not read; `problem` receives one phrase for a file that is not
+    // a PNG picture or is damaged (a truncated file, a bad checksum, broken compressed data).
+    PngRead ReadPng(const std::string& path, std::string* problem = nullptr);
+    PngRead ReadPngFromMemory(const unsigned char* data, std::size_t size, std::string* problem = nullptr);
     bool SavePng(const std::string& path) const;
 
 private:

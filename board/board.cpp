@@ -2,7 +2,9 @@
 
 #include "screen/input.h"
 
+#include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -13,6 +15,7 @@ struct Worker {
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
+    StopEvent* stop = nullptr; // the process's stop request, which the worker waits on
 };
 
 std::unique_ptr<Worker> s_worker;
@@ -44,6 +47,38 @@ public:
 private:
     bool m_down = true;
 };
+
+// Asks the worker to stop and waits for it; false when it has not ended within the guard time.
+bool EndWorker(Worker& worker) {
+    worker.stop->Set();
+    bool ended;
+    {
+        std::unique_lock lock(worker.mutex);
+        ended =
+            worker.ended.wait_for(lock, std::chrono::milliseconds(kStopGuardMs), [&] { return worker.done; });
+    }
+    if (ended) {
+        worker.thread.join();
+        return true;
+    }
+    // Last guard only: every pause of a step waits on the stop request, so a worker that is still busy
+    // after this long is stuck in the desktop itself. It is left to finish on its own; the caller keeps
+    // its record alive with it.
+    worker.thread.detach();
+    return false;
+}
+
+// The process may end without unwinding the stack, as the toolkit does when the X server goes away:
+// the worker is stopped and joined first, as a running thread must not outlive its record.
+void EndWorkerAtExit() {
+    std::unique_ptr<Worker> worker;
+    {
+        std::lock_guard lock(s_workerLock);
+        worker = std::move(s_worker);
+    }
+    if (worker && !EndWorker(*worker))
+        (void)worker.release();
+}
 
 } // namespace
 
@@ -126,6 +161,9 @@ void Board::StartWorker() {
     if (s_worker)
         return;
     Stop().Reset();
+    // After the stop event exists, so that the handler runs before that is destroyed.
+    static std::once_flag s_exitHandler;
+    std::call_once(s_exitHandler, [] { std::atexit(EndWorkerAtExit); });
     m_gameFinished = false;
     m_userPressed = false;
     {
@@ -133,6 +171,7 @@ void Board::StartWorker() {
         m_workerError.clear();
     }
     s_worker = std::make_unique<Worker>();
+    s_worker->stop = &Stop();
     Worker* worker = s_worker.get();
     worker->thread = std::thread([this, worker] {
         WorkerRoutine();
@@ -166,24 +205,9 @@ void Board::StopWorker(bool resetCounters) {
         std::lock_guard lock(s_workerLock);
         worker = std::move(s_worker);
     }
-    if (worker) {
-        Stop().Set();
-        bool ended;
-        {
-            std::unique_lock lock(worker->mutex);
-            ended = worker->ended.wait_for(lock, std::chrono::milliseconds(kStopGuardMs),
-                                           [&] { return worker->done; });
-        }
-        if (ended) {
-            worker->thread.join();
-        } else {
-            // Last guard only: every pause of a step waits on the stop request, so a worker that is still
-            // busy after this long is stuck in the desktop itself. It is left to finish on its own; its
-            // record is kept alive with it.
-            worker->thread.detach();
-            (void)worker.release();
-            std::this_thread::sleep_for(std::chrono::milliseconds(kAfterGuardMs));
-        }
+    if (worker && !EndWorker(*worker)) {
+        (void)worker.release();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kAfterGuardMs));
     }
     if (resetCounters)
         ResetCounters();

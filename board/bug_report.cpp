@@ -4,7 +4,9 @@
 #include "model/position_text.h"
 #include "platform/desktop.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -15,10 +17,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool WriteText(const fs::path& file, const std::string& text) {
+// The first write that failed, for the one sentence the user reads; later ones add nothing.
+class WriteLog {
+public:
+    void Failed(const fs::path& file) {
+        if (m_failure.empty())
+            m_failure = file.filename().string() + " (" + std::strerror(errno != 0 ? errno : EIO) + ")";
+    }
+    const std::string& Failure() const { return m_failure; }
+
+private:
+    std::string m_failure;
+};
+
+void WriteText(const fs::path& file, const std::string& text, WriteLog& log) {
+    errno = 0;
     std::ofstream out(file, std::ios::binary);
     out << text;
-    return static_cast<bool>(out);
+    // Closing flushes: a full disk shows here, if not before.
+    out.close();
+    if (out.fail())
+        log.Failed(file);
 }
 
 std::string FolderName(std::time_t now) {
@@ -48,11 +67,18 @@ bool MakeReportFolder(const fs::path& parent, std::time_t now, fs::path& folder)
     return false;
 }
 
-bool Capture(Desktop& desktop, const Rect& r, const fs::path& file, int& bitsPerPixel) {
+// False when there was nothing to capture; a capture that could not be saved is the log's.
+bool Capture(Desktop& desktop, const Rect& r, const fs::path& file, int& bitsPerPixel, WriteLog& log) {
     if (r.right <= r.left || r.bottom <= r.top)
         return false;
     CExtBitmap picture;
-    return desktop.CaptureScreen(r, picture, bitsPerPixel) && picture.SavePng(file.string());
+    if (!desktop.CaptureScreen(r, picture, bitsPerPixel))
+        return false;
+    errno = 0;
+    if (picture.SavePng(file.string()))
+        return true;
+    log.Failed(file);
+    return false;
 }
 
 } // namespace
@@ -90,6 +116,7 @@ BugReportResult WriteBugReport(GameSession& session, Desktop& desktop, const Bug
     CTwinfoldBoard& board = session.Board();
     const SessionSnapshot snapshot = session.Snapshot();
     std::ostringstream notes;
+    WriteLog log;
 
     // The game area as the scan takes it, and the window around it, taken together under the board's
     // lock so that both show the same moment.
@@ -103,21 +130,22 @@ BugReportResult WriteBugReport(GameSession& session, Desktop& desktop, const Bug
         if (snapshot.located && window) {
             Rect area;
             board.GetGameRect(area);
-            if (!Capture(desktop, area, folder / "game-area.png", bitsPerPixel))
+            if (!Capture(desktop, area, folder / "game-area.png", bitsPerPixel, log))
                 notes << "game area: not captured\n";
         } else {
             notes << "game area: the game is not located\n";
         }
         if (window)
-            windowSaved = Capture(desktop, window->rect, folder / "game-window.png", bitsPerPixel);
+            windowSaved = Capture(desktop, window->rect, folder / "game-window.png", bitsPerPixel, log);
         if (!windowSaved)
             notes << "game window: " << (window ? "not captured" : "no game window known") << "\n";
     }
 
     WriteText(folder / "position.txt",
-              (snapshot.boardFound ? FormatPosition(snapshot.position) : std::string("not read")) + "\n");
+              (snapshot.boardFound ? FormatPosition(snapshot.position) : std::string("not read")) + "\n",
+              log);
     if (windowSaved && options.recognise)
-        WriteText(folder / "recognise.txt", options.recognise((folder / "game-window.png").string()));
+        WriteText(folder / "recognise.txt", options.recognise((folder / "game-window.png").string()), log);
 
     std::ostringstream state;
     state << "status: " << snapshot.statusText << "\n"
@@ -131,16 +159,22 @@ BugReportResult WriteBugReport(GameSession& session, Desktop& desktop, const Bug
           << "stall: " << (snapshot.stall.empty() ? "none" : snapshot.stall) << "\n"
           << "history: " << (snapshot.history.empty() ? "fine" : snapshot.history) << "\n"
           << notes.str();
-    WriteText(folder / "session.txt", state.str());
+    WriteText(folder / "session.txt", state.str(), log);
 
     std::string trace;
     for (const std::string& line : session.Trace().LastLines())
         trace += line + "\n";
-    WriteText(folder / "trace.txt", trace);
+    WriteText(folder / "trace.txt", trace, log);
 
-    if (!options.settingsFile.empty()) {
-        std::error_code error;
+    // A settings file not made yet has nothing to copy.
+    std::error_code error;
+    if (!options.settingsFile.empty() && fs::exists(options.settingsFile, error)) {
+        errno = 0;
         fs::copy_file(options.settingsFile, folder / "Twinfold.ini", error);
+        if (error) {
+            errno = error.value();
+            log.Failed(folder / "Twinfold.ini");
+        }
     }
 
     const Point screen = desktop.ScreenSize();
@@ -155,8 +189,16 @@ BugReportResult WriteBugReport(GameSession& session, Desktop& desktop, const Bug
                << window->rect.top << ")\n";
     else
         system << "game window: none\n";
-    WriteText(folder / "system.txt", system.str());
+    WriteText(folder / "system.txt", system.str(), log);
 
+    // Half a report would pass for a whole one: nothing stays of it.
+    if (!log.Failure().empty()) {
+        fs::remove_all(folder, error);
+        result.folder.clear();
+        result.problem = "cannot write a bug report: writing " + log.Failure() + " in " + folder.string() +
+                         " failed, and the report was removed";
+        return result;
+    }
     result.ok = true;
     return result;
 }

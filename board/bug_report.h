@@ -32,7 +32,7 @@ struct BugReportOptions {
 struct BugReportResult {
     bool ok = false;
     std::string folder;  // where the report is
-    std::string problem; // one sentence when nothing could be written
+    std::string problem; // one sentence when the report could not be written whole (nothing stays of it)
 };
 
 // The user's state folder for this program's reports: $XDG_STATE_HOME/twinfold-aide/reports, or
@@ -40,6 +40,6 @@ struct BugReportResult {
 std::string BugReportsFolder(const std::string& stateFolder = {});
 
 // Writes one report. The pictures are taken now from `desktop`; a part that cannot be had (no game
-// window, a capture that fails) is left out and said in session.txt, so a report is written whenever
-// the folder can be.
+// window, a capture that fails) is left out and said in session.txt. Every file written is checked: when
+// one cannot be written (a full disk, a path too long), the folder is removed and the problem names it.
 BugReportResult WriteBugReport(GameSession& session, Desktop& desktop, const BugReportOptions& options);

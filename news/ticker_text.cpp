@@ -58,6 +58,18 @@ std::vector<std::string_view> NonEmptyLines(std::string_view text) {
     return lines;
 }
 
+// A date and time that names a moment as written: the calendar arithmetic would carry month 13 or
+// 25:61 into the next year or day, and show a record at a time its writer never meant.
+bool IsCalendarTime(const std::tm& t) {
+    if (t.tm_mon < 0 || t.tm_mon > 11 || t.tm_hour < 0 || t.tm_hour > 23 || t.tm_min < 0 || t.tm_min > 59)
+        return false;
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const long long year = t.tm_year + 1900LL;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int days = t.tm_mon == 1 && !leap ? 28 : kDays[t.tm_mon];
+    return t.tm_mday >= 1 && t.tm_mday <= days;
+}
+
 } // namespace
 
 bool ParseTickerDate(std::string_view line, std::tm& out) {
@@ -108,6 +120,8 @@ std::vector<TickerRecord> ParseTickerText(std::string_view text) {
         TickerRecord r;
         if (!ParseTickerDate(lines[first], r.start) || !ParseTickerDate(lines[first + 1], r.end))
             break;
+        if (!IsCalendarTime(r.start) || !IsCalendarTime(r.end))
+            continue;
         r.durationSeconds = ReadIntOrZero(lines[first + 2]);
         r.category = std::string(lines[first + 3]);
         r.text = std::string(lines[first + 4]);
@@ -124,21 +138,45 @@ std::time_t TickerTimeToEpoch(std::tm calendar) {
 std::string SelectTickerText(const std::vector<TickerRecord>& records,
                              const std::vector<std::string>& keywords, std::time_t now,
                              long long elapsedSeconds) {
+    return TickerSchedule(records, keywords).TextAt(now, elapsedSeconds);
+}
+
+TickerSchedule::TickerSchedule(const std::vector<TickerRecord>& records,
+                               const std::vector<std::string>& keywords) {
+    for (const TickerRecord& r : records)
+        if (r.durationSeconds > 0 &&
+            std::find(keywords.begin(), keywords.end(), r.category) != keywords.end())
+            m_entries.push_back(
+                {TickerTimeToEpoch(r.start), TickerTimeToEpoch(r.end), r.durationSeconds, r.text});
+}
+
+std::string TickerSchedule::TextAt(std::time_t now, long long elapsedSeconds) const {
     std::string shown;
     bool first = true;
-    for (const TickerRecord& r : records) {
-        if (std::find(keywords.begin(), keywords.end(), r.category) == keywords.end())
-            continue;
-        if (now < TickerTimeToEpoch(r.start) || now > TickerTimeToEpoch(r.end))
-            continue;
-        if (elapsedSeconds >= r.durationSeconds)
+    for (const Entry& e : m_entries) {
+        if (now < e.start || now > e.end || elapsedSeconds >= e.durationSeconds)
             continue;
         if (!first)
             shown += kSeparator;
-        shown += r.text;
+        shown += e.text;
         first = false;
     }
     return shown;
+}
+
+std::size_t CharactersThatFit(const std::u32string& text, int width,
+                              const std::function<int(const std::u32string&)>& measure) {
+    // The largest prefix no wider than the bar; a longer prefix is taken as never narrower.
+    std::size_t fits = 0;
+    std::size_t tooMany = std::min(text.size(), kMaxMeasuredCharacters) + 1;
+    while (tooMany - fits > 1) {
+        const std::size_t middle = fits + (tooMany - fits) / 2;
+        if (measure(text.substr(0, middle)) <= width)
+            fits = middle;
+        else
+            tooMany = middle;
+    }
+    return fits;
 }
 
 std::u32string TickerScroller::Frame(const std::u32string& text, std::size_t fits) {

@@ -94,6 +94,9 @@ public:
     // True when the display is XWayland inside a Wayland session, where a browser that runs natively on
     // Wayland has no window this program can see.
     virtual bool WaylandSession() { return false; }
+    // True once the connection to the display has broken (the X server ended): from then on every
+    // query finds nothing, which must not be taken for a game window that went away.
+    virtual bool DisplayClosed() { return false; }
     // Copies the screen rectangle `r` (right/bottom exclusive) into `out`, sized exactly as `r`;
     // pixels outside the screen are black. `bitsPerPixel` receives the display's depth.
     virtual bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) = 0;

@@ -106,29 +106,50 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-// Writes a new file beside the old one and renames it over the old one, so that the file is either
-// replaced whole or not touched at all. A file that may not be written (one the user made read-only, or
-// one of another user's that only the folder's permissions would let us replace) is left alone; a
-// replaced file keeps its mode, and its owner where this process may give it.
-void ReplaceFile(const std::string& path, std::string_view contents) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::path target = path;
-    if (fs::is_symlink(target, error)) {
-        target = fs::weakly_canonical(target, error);
-        if (error)
-            return;
-    }
+// Whether the file may be written: one the user made read-only, or one of another user's that only the
+// folder's permissions would let us replace, is left alone, whoever runs the program.
+bool MayWrite(const std::string& path, const struct stat& status) {
+    return (status.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
 
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
+bool IsLink(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// A settings file that is a link is the user's arrangement: the file it names is written where it is,
+// as the same file with its mode and owner, and nothing is made beside it. Should the write fail part
+// way, the old text goes back.
+void WriteThroughLink(const std::string& path, std::string_view contents, std::string_view old) {
+    FileHandle file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        !MayWrite(path, status))
+        return;
+    const auto put = [&](std::string_view text) {
+        return ::lseek(file.Get(), 0, SEEK_SET) == 0 && WriteAll(file.Get(), text) &&
+               ::ftruncate(file.Get(), static_cast<off_t>(text.size())) == 0 && ::fsync(file.Get()) == 0;
+    };
+    if (!put(contents))
+        put(old);
+}
+
+// Writes a new file beside the old one and renames it over the old one, so that the file is either
+// replaced whole or not touched at all. A replaced file keeps its mode, and its owner where this
+// process may give it.
+void ReplaceFile(const std::string& path, std::string_view contents, std::string_view old) {
+    if (IsLink(path))
+        return WriteThroughLink(path, contents, old);
+    const std::string& target = path;
+    struct stat oldStatus {};
+    const bool exists = ::stat(target.c_str(), &oldStatus) == 0;
+    if (exists && !MayWrite(target, oldStatus))
         return;
 
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = target.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        temporary = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             break;
@@ -138,9 +159,9 @@ void ReplaceFile(const std::string& path, std::string_view contents) {
     FileHandle file(fd);
 
     if (exists) {
-        ::fchmod(file.Get(), old.st_mode & 07777);
+        ::fchmod(file.Get(), oldStatus.st_mode & 07777);
         // Only a privileged process may give the file away; for anyone else it stays theirs anyway.
-        if (::fchown(file.Get(), old.st_uid, old.st_gid) != 0 && errno != EPERM) {
+        if (::fchown(file.Get(), oldStatus.st_uid, oldStatus.st_gid) != 0 && errno != EPERM) {
             ::unlink(temporary.c_str());
             return;
         }
@@ -149,6 +170,19 @@ void ReplaceFile(const std::string& path, std::string_view contents) {
     written = file.Close() && written;
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0)
         ::unlink(temporary.c_str());
+}
+
+// The value as the file must hold it to read back unchanged: the reader drops blanks around a value
+// and one pair of double quotes around it, so a value that has either is written inside quotes. Only
+// its first line is kept, as a line break would end it.
+std::string ValueAsWritten(std::string_view value) {
+    using namespace std::string_view_literals;
+    value = value.substr(0, value.find_first_of("\r\n\0"sv));
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    if (!value.empty() && (blank(value.front()) || blank(value.back()) || quoted))
+        return "\"" + std::string(value) + "\"";
+    return std::string(value);
 }
 
 int ParseProfileInt(std::string_view text, int defaultValue) {
@@ -252,13 +286,13 @@ void CConfig::WriteStrings(const std::string& section,
     IniText ini(text);
     bool changed = false;
     for (const auto& [key, value] : values)
-        changed = ini.SetValue(section, key, value) || changed;
+        changed = ini.SetValue(section, key, ValueAsWritten(value)) || changed;
     if (!changed)
         return;
     const std::string updated = ini.ToString();
     if (read == ReadResult::Read && updated == text)
         return;
-    ReplaceFile(m_filePath, updated);
+    ReplaceFile(m_filePath, updated, text);
 }
 
 void CConfig::WriteString(const std::string& section, const std::string& key, const std::string& value) {
@@ -274,23 +308,42 @@ int CConfig::GetSection(const std::string& section, std::vector<std::string>& na
     return Read().GetSection(section, names, values);
 }
 
-bool CConfig::CanSave() const {
-    FileHandle existing(::open(m_filePath.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
-    if (existing.Get() < 0 && errno != ENOENT)
-        return false;
+CConfig::SaveBlock CConfig::WhatBlocksSaving() const {
+    struct stat status {};
+    const bool exists = ::stat(m_filePath.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT)
+        return SaveBlock::Folder;
+    const auto fileWritable = [&] {
+        FileHandle existing(::open(m_filePath.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+        return existing.Get() >= 0 && MayWrite(m_filePath, status);
+    };
+    // A link's file is written where it is: its folder does not matter.
+    if (exists && IsLink(m_filePath))
+        return fileWritable() ? SaveBlock::None : SaveBlock::File;
     // Saving replaces the file through a new one beside it, so the folder must take a new file too.
     const std::string probe =
         ResolvePath(GetFolderOf(m_filePath), ".Twinfold.ini.probe" + std::to_string(::getpid()));
     FileHandle created(::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (created.Get() < 0)
-        return false;
+        return SaveBlock::Folder;
     ::unlink(probe.c_str());
-    return true;
+    return exists && !fileWritable() ? SaveBlock::File : SaveBlock::None;
+}
+
+bool CConfig::CanSave() const {
+    return WhatBlocksSaving() == SaveBlock::None;
 }
 
 std::string SettingsSaveProblem(const CConfig& config) {
-    if (config.CanSave())
+    switch (config.WhatBlocksSaving()) {
+    case CConfig::SaveBlock::None:
         return {};
+    case CConfig::SaveBlock::File:
+        return "Settings cannot be saved: " + config.GetFilePath() +
+               " is read-only, so changes last until the program ends.";
+    case CConfig::SaveBlock::Folder:
+        break;
+    }
     return "Settings cannot be saved: " + GetFolderOf(config.GetFilePath()) +
            " is not writable, so changes last until the program ends.";
 }

@@ -30,8 +30,9 @@ private:
 // Section and key names compare without regard to case and the first of duplicate keys counts. A
 // missing file, section or key reads as the default, and an unreadable or garbled file reads as
 // defaults wherever no key can be made out. A write changes only the line of its key (or adds one),
-// creates the file if needed, and either replaces the file whole or leaves it as it was; a failed
-// write is not reported.
+// creates the file if needed, and either replaces the file whole or leaves it as it was; a file that is
+// a symbolic link is written in place through it instead, never replaced. A failed write is not
+// reported.
 class CConfig {
 public:
     // The running program's settings file (GetSettingsFilePath: beside the program, or the user's own
@@ -68,9 +69,14 @@ public:
     int GetSection(const std::string& section, std::vector<std::string>& names,
                    std::vector<std::string>& values) const;
 
-    // Whether a change could be saved now: the file can be written, or, while it does not exist, created
-    // in its folder. Tried for real, so it holds for any user.
+    // Whether a change could be saved now: the file can be written, and replaced through a new file in
+    // its folder (or, while it does not exist, created there); a file that is a link is written where it
+    // is. Tried for real, so it holds for any user.
     bool CanSave() const;
+    // What keeps a change from being saved: the file itself (read-only, or not ours to write) or its
+    // folder.
+    enum class SaveBlock { None, File, Folder };
+    SaveBlock WhatBlocksSaving() const;
 
 private:
     std::string m_filePath;

@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include <algorithm>
+
 namespace {
 
 const std::string kOptions = "OPTIONS";
@@ -31,7 +33,8 @@ void Settings::Load(const CConfig& config) {
     PlayTime = file.GetInt(kOptions, "PlayTime", defaults.PlayTime);
     PlaySoundStartup2 = file.GetInt(kOptions, "PlaySoundStartup2", defaults.PlaySoundStartup2);
     SoundFile = file.GetString(kOptions, "SoundFile", defaults.SoundFile);
-    PlaySpeed = file.GetInt(kOptions, "PlaySpeed", defaults.PlaySpeed);
+    PlaySpeed =
+        std::clamp(file.GetInt(kOptions, "PlaySpeed", defaults.PlaySpeed), kMinPlaySpeedMs, kMaxPlaySpeedMs);
 }
 
 void Settings::Save(CConfig& config) const {
@@ -76,7 +79,9 @@ void Settings::SaveChanged(CConfig& config) const {
 }
 
 int ReadPlaySpeedMin(const CConfig& config) {
-    return config.GetInt(kOptions, "PlaySpeedMin", 1500);
+    constexpr int kDefault = 1500;
+    const int step = config.GetInt(kOptions, "PlaySpeedMin", kDefault);
+    return step <= 0 ? kDefault : std::clamp(step, kMinPlaySpeedMs, kMaxPlaySpeedMs);
 }
 
 std::string ReadStopKey(const CConfig& config) {

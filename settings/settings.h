@@ -4,9 +4,15 @@
 
 #include <string>
 
+// The range PlaySpeed and PlaySpeedMin are held to when read: a faster cycle clicks before the game has
+// answered, and a slower one (or a number near the integer limit, whose arithmetic would overflow) is
+// no autoplay at all.
+inline constexpr int kMinPlaySpeedMs = 200;
+inline constexpr int kMaxPlaySpeedMs = 10 * 60 * 1000;
+
 // The options of section OPTIONS of the settings file. Each field starts at its default, which is
-// also what a missing key reads as. Values are not checked here: a PlayTime outside 0..6 means never
-// stop, a PlaySpeed below 200 is raised when it is applied, and flags count as set when non-zero.
+// also what a missing key reads as. Only PlaySpeed is checked here, held to kMinPlaySpeedMs ..
+// kMaxPlaySpeedMs; a PlayTime outside 0..6 means never stop, and flags count as set when non-zero.
 struct Settings {
     int nBrainLevel = 2;     // the play step's brain: 2 strong (new installs), anything else normal
     int bUsePowerups = 1;    // kept and written back only
@@ -38,7 +44,9 @@ struct Settings {
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 
-// Milliseconds per step of the options dialog's speed slider; never written by the program.
+// Milliseconds per step of the options dialog's speed slider, held to kMinPlaySpeedMs ..
+// kMaxPlaySpeedMs; 0 or less (also a text that is no number) reads as the default 1500. Never written
+// by the program.
 int ReadPlaySpeedMin(const CConfig& config);
 
 // The key chord that stops autoplay from anywhere on the desktop, as the user writes it (key StopKey

@@ -4,11 +4,14 @@
 #include "board/game_session.h"
 #include "support/fixtures.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -163,6 +166,62 @@ TEST(BugReport, AFolderThatCannotBeMadeIsOneSentence) {
     const BugReportResult report = WriteBugReport(session, desktop, options);
     EXPECT_FALSE(report.ok);
     EXPECT_EQ(report.problem.find("cannot write a bug report: the folder "), 0u) << report.problem;
+}
+
+// A state folder so deep that the report's folder can be made but no file in it can be named.
+fs::path TooDeepForFiles(const fs::path& base) {
+    constexpr std::size_t kPathMax = 4096;
+    const std::size_t reportFolder = std::string("/twinfold-aide/reports/2026-01-02_03-04-05").size();
+    fs::path deep = base;
+    while (deep.string().size() + reportFolder + 200 < kPathMax)
+        deep /= std::string(150, 'd');
+    // The report's folder ends a few characters short of the limit: "/position.txt" goes past it.
+    deep /= std::string(kPathMax - 6 - deep.string().size() - reportFolder - 1, 'e');
+    std::error_code error;
+    fs::create_directories(deep, error);
+    return deep;
+}
+
+TEST(BugReport, AReportThatCannotBeWrittenWholeIsRemovedAndSaysWhy) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path&)> prepare; // in the child: returns the state folder
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a full disk",
+         [](const fs::path& state) {
+             // Files may grow to 2000 bytes: the pictures fail part way, as on a disk that fills up.
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit limit{};
+             limit.rlim_cur = limit.rlim_max = 2000;
+             setrlimit(RLIMIT_FSIZE, &limit);
+             return state;
+         },
+         "(File too large)"},
+        {"a path too long", [](const fs::path& state) { return TooDeepForFiles(state); },
+         "(File name too long)"},
+    };
+    const Fixture& fixture = FixtureNamed("window/seed-1.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameOnDesktop game(fixture);
+        GameSession session(game.board);
+        ASSERT_TRUE(game.Locate());
+        ScratchFolder state;
+        EXPECT_EXIT(
+            {
+                BugReportOptions options;
+                options.stateFolder = c.prepare(state.Path()).string();
+                options.now = 1767322800;
+                const BugReportResult report = WriteBugReport(session, game.desktop, options);
+                const fs::path reports = BugReportsFolder(options.stateFolder);
+                const bool said = report.problem.starts_with("cannot write a bug report: writing ") &&
+                                  report.problem.find(c.reason) != std::string::npos;
+                std::exit(!report.ok && said && fs::is_empty(reports) ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace

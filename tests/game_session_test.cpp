@@ -8,9 +8,12 @@
 #include "support/fixtures.h"
 #include "ui/temp_folder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sstream>
@@ -308,6 +311,80 @@ TEST(PlayGames, SaysWhyNoGameWindowIsFound) {
         const std::string text = out.str();
         EXPECT_NE(text.find(std::string(c.status) + "\n"), std::string::npos) << text;
         EXPECT_EQ(text.find("status: "), text.rfind("status: ")) << "said once:\n" << text;
+    }
+}
+
+TEST_F(SessionTest, AProcessThatExitsDuringAutoplayStopsTheWorkerFirst) {
+    ASSERT_TRUE(session.FindGame());
+    // As the toolkit does when the X server dies: exit() from the window's thread, the worker running.
+    EXPECT_EXIT(
+        {
+            session.Start(200);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+TEST_F(SessionTest, PlaySaysTheDisplayClosedAndFails) {
+    for (const bool whilePlaying : {false, true}) {
+        SCOPED_TRACE(whilePlaying ? "while playing" : "while waiting for the game");
+        GameScreen::ResetDiscovery();
+        CFakeDesktop gone;
+        ScopedDesktop goneScope(gone);
+        const WindowId game = gone.AddWindow(CFakeDesktop::WindowSetup{
+            .title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
+        gone.Draw(game, m_anchor, {293, 143});
+        TestBoard goneBoard(gone);
+        GameSession goneSession(goneBoard);
+        if (!whilePlaying)
+            gone.CloseDisplay();
+        std::thread closer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            gone.CloseDisplay();
+        });
+        std::ostringstream out;
+        const std::atomic<bool> interrupted{false};
+        try {
+            PlayGames(goneSession, PlayOptions{.periodMs = 200}, out, interrupted);
+            ADD_FAILURE() << "play ended as if the game had:\n" << out.str();
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.What(), "the X display closed");
+            EXPECT_EQ(e.ExitStatus(), 1);
+        }
+        closer.join();
+        EXPECT_FALSE(goneSession.IsRunning());
+    }
+}
+
+TEST(PlayGames, EverySignalThatEndsAProgramEndsPlayInsteadOfTheProcess) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const InterruptWatch watch;
+        EXPECT_FALSE(watch.Interrupted());
+        std::raise(signal); // without the watch, this would end the test program
+        EXPECT_TRUE(watch.Interrupted());
+    }
+}
+
+TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        GameOnDesktop game(FixtureNamed("window/seed-1.png"));
+        GameSession session(game.board);
+        const InterruptWatch watch;
+        std::thread signaller([signal] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::raise(signal);
+        });
+        std::ostringstream out;
+        const int status = PlayGames(session, PlayOptions{.periodMs = 200}, out, watch.Interrupted());
+        signaller.join();
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(out.str().find("stopped: interrupted"), std::string::npos) << out.str();
+        EXPECT_FALSE(game.board.IsWorkerRunning());
+        EXPECT_FALSE(game.desktop.IsButtonDown(MouseButton::Primary));
+        const std::vector<std::string> log = game.desktop.ButtonLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "L+"), std::count(log.begin(), log.end(), "L-"));
     }
 }
 

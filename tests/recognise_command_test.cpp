@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -145,7 +147,7 @@ TEST(RecogniseCommand, RefusesHugeHeadersAndSpecialFiles) {
         {"enormous.png", 1000000, 1000000, "the picture is too large"},
         {"wide.png", 16385, 10, "the picture is too large"},
         {"large.png", 9000, 9000, "the picture is too large"},
-        {"truncated.png", 600, 500, "not a PNG picture"}, // a sane size, but no pixels follow
+        {"truncated.png", 600, 500, "the PNG picture is damaged: the file ends early"}, // no pixels follow
     };
     for (const auto& p : pictures) {
         SCOPED_TRACE(p.name);
@@ -156,11 +158,105 @@ TEST(RecogniseCommand, RefusesHugeHeadersAndSpecialFiles) {
         EXPECT_EQ(r.out, "");
     }
 
+    // A whole picture with one byte of its header's checksum changed.
+    std::ifstream in(FixtureNamed("window/meter-2.png").Path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes[8 + 8 + 13] ^= 0x55; // after the signature, the chunk's length and type, and its 13 bytes
+    std::ofstream(folder.File("bad-checksum.png"), std::ios::binary) << bytes;
+    const CommandRun bad = Recognise({folder.File("bad-checksum.png")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("the PNG picture is damaged: IHDR: CRC error"), std::string::npos) << bad.err;
+
     const std::string fifo = folder.File("pipe.png");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const CommandRun r = Recognise({fifo});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+}
+
+std::string Be32(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+std::string Chunk(const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    return Be32(static_cast<std::uint32_t>(data.size())) + body + Be32(crc);
+}
+
+std::string Deflate(const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
+    out.resize(size);
+    return out;
+}
+
+// `picture` saved with 16 bits a sample and no colour chunks, each 8-bit value v as v * 257.
+void SaveSixteenBit(const CExtBitmap& picture, const std::string& path) {
+    std::string rows;
+    for (int y = 0; y < picture.Height(); ++y) {
+        rows += '\0'; // no filter
+        for (int x = 0; x < picture.Width(); ++x)
+            for (const int shift : {16, 8, 0}) {
+                const auto v = static_cast<char>(picture.Row(y)[x] >> shift);
+                rows += v;
+                rows += v;
+            }
+    }
+    const std::string header = Be32(static_cast<std::uint32_t>(picture.Width())) +
+                               Be32(static_cast<std::uint32_t>(picture.Height())) +
+                               std::string("\x10\x02\x00\x00\x00", 5);
+    std::ofstream(path, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << Chunk("IHDR", header)
+                                          << Chunk("IDAT", Deflate(rows)) << Chunk("IEND", "");
+}
+
+TEST(RecogniseCommand, ASixteenBitScreenshotReadsAsItsEightBitTwin) {
+    const ScratchFolder folder;
+    const Fixture& f = FixtureNamed("window/raised-left.png");
+    CExtBitmap eight;
+    ASSERT_TRUE(eight.LoadPng(f.Path()));
+    SaveSixteenBit(eight, folder.File("sixteen.png"));
+    CExtBitmap sixteen;
+    ASSERT_EQ(sixteen.ReadPng(folder.File("sixteen.png")), CExtBitmap::PngRead::Read);
+    EXPECT_EQ(sixteen.Width(), eight.Width());
+    EXPECT_TRUE(sixteen.Pixels() == eight.Pixels()) << "the 16-bit samples were not read as sRGB";
+
+    const CommandRun r = Recognise({folder.File("sixteen.png")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Recognise({f.Path()}).out);
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A small picture whose compressed text chunks unpack to 700 MB: read in a process of its own, whose
+// peak memory grows by far less than that.
+TEST(RecogniseCommand, TextChunksTakeNoMemory) {
+    const ScratchFolder folder;
+    const std::string text = Deflate(std::string(7'000'000, ' '));
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) +
+                      Chunk("IHDR", Be32(8) + Be32(8) + std::string("\x08\x02\x00\x00\x00", 5));
+    for (int i = 0; i < 100; ++i)
+        png += Chunk("zTXt", std::string("Comment\0\0", 9) + text);
+    png += Chunk("IDAT", Deflate(std::string(8 * (1 + 8 * 3), '\0'))) + Chunk("IEND", "");
+    const std::string path = folder.File("text-bomb.png");
+    std::ofstream(path, std::ios::binary) << png;
+    EXPECT_EXIT(
+        {
+            constexpr long kAllowedGrowthKilobytes = 64 * 1024;
+            const long before = PeakKilobytes();
+            CExtBitmap picture;
+            const bool read = picture.ReadPng(path) == CExtBitmap::PngRead::Read && picture.Width() == 8;
+            std::exit(read && PeakKilobytes() - before < kAllowedGrowthKilobytes ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -50,6 +50,14 @@ private:
     fs::path m_path;
 };
 
+std::vector<std::string> TempFolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -74,7 +82,7 @@ Settings DistinctSettings() {
     s.PlayTime = -20;
     s.PlaySoundStartup2 = 21;
     s.SoundFile = "/home/player/My Sounds/Soft Chime.wav";
-    s.PlaySpeed = 22;
+    s.PlaySpeed = 2200;
     return s;
 }
 
@@ -180,7 +188,7 @@ TEST(Settings, SaveCreatesTheFileInSaveOrderAndLoadsBack) {
                                        "PlayTime=-20\n"
                                        "PlaySoundStartup2=21\n"
                                        "SoundFile=/home/player/My Sounds/Soft Chime.wav\n"
-                                       "PlaySpeed=22\n");
+                                       "PlaySpeed=2200\n");
     Settings loaded;
     loaded.Load(config);
     EXPECT_EQ(loaded, saved);
@@ -258,6 +266,34 @@ TEST(Settings, SaveChangedRewritesOnlyTheChangedLines) {
     Settings back;
     back.Load(config);
     EXPECT_EQ(back, s);
+}
+
+TEST(Settings, PlaySpeedAndItsStepAreHeldToASaneRange) {
+    struct Case {
+        const char* value;
+        int playSpeed;
+        int playSpeedMin;
+    };
+    const Case cases[] = {
+        {"3000", 3000, 3000},
+        {"2147483647", 600000, 600000}, // one move, then days per cycle
+        {"99999999999", 600000, 600000},
+        {"-5", 200, 1500},
+        {"0", 200, 1500},
+        {"150", 200, 200},
+        {"x", 200, 1500},
+    };
+    TempFolder folder;
+    CConfig config(folder.File());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteFile(folder.File(),
+                  std::string("[OPTIONS]\nPlaySpeed=") + c.value + "\nPlaySpeedMin=" + c.value + "\n");
+        Settings s;
+        s.Load(config);
+        EXPECT_EQ(s.PlaySpeed, c.playSpeed);
+        EXPECT_EQ(ReadPlaySpeedMin(config), c.playSpeedMin);
+    }
 }
 
 TEST(Settings, WindowAndSliderKeys) {
@@ -415,6 +451,42 @@ TEST(Config, RandomTextWritesWhatItReads) {
     }
 }
 
+TEST(Config, EveryValueReadsBackAsWritten) {
+    // The reader drops blanks around a value and a pair of quotes around it: the writer quotes such a
+    // value, and only such a value.
+    struct Case {
+        const char* value;
+        const char* line; // as written to the file
+    };
+    const Case cases[] = {
+        {"x.wav", "SoundFile=x.wav"},
+        {" x.wav", "SoundFile=\" x.wav\""},
+        {"x.wav\t", "SoundFile=\"x.wav\t\""},
+        {"\"x.wav\"", "SoundFile=\"\"x.wav\"\""},
+        {"\"", "SoundFile=\""},
+        {"a \"b\" c", "SoundFile=a \"b\" c"},
+        {"  ", "SoundFile=\"  \""},
+        {"", "SoundFile="},
+    };
+    TempFolder folder;
+    CConfig config(folder.File());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Visible(c.value));
+        WriteFile(folder.File(), "[OPTIONS]\nSoundFile=old.wav\n");
+        config.WriteString("OPTIONS", "SoundFile", c.value);
+        EXPECT_EQ(config.GetString("OPTIONS", "SoundFile", "none"), c.value);
+        EXPECT_EQ(ReadFile(folder.File()), std::string("[OPTIONS]\n") + c.line + "\n");
+
+        Settings s;
+        s.Load(config);
+        s.SoundFile = c.value;
+        s.Save(config);
+        Settings again;
+        again.Load(config);
+        EXPECT_EQ(again.SoundFile, c.value);
+    }
+}
+
 TEST(Config, UnreadableFileReadsDefaultsAndIsNotReplaced) {
     TempFolder folder;
     fs::create_directory(folder.File()); // a folder where the file should be
@@ -497,6 +569,46 @@ TEST(Config, WriteThroughALinkChangesTheTarget) {
     config.WriteInt("OPTIONS", "PlaySpeed", 2000);
     EXPECT_TRUE(fs::is_symlink(folder.File()));
     EXPECT_EQ(ReadFile(folder.File("real/Twinfold.ini")), "[OPTIONS]\nPlaySpeed=2000\n");
+}
+
+TEST(Config, AFileThatIsALinkIsWrittenInPlaceKeepingItsModeOwnerAndFolder) {
+    TempFolder folder;
+    fs::create_directory(folder.Path() / "real");
+    const std::string target = folder.File("real/Twinfold.ini");
+    WriteFile(target, "[OPTIONS]\nPlaySpeed=1000\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    if (::geteuid() == 0) { // a file of another user's, as root sees it
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    fs::create_symlink("real/Twinfold.ini", folder.File());
+
+    CConfig config(folder.File());
+    EXPECT_EQ(SettingsSaveProblem(config), "");
+    DistinctSettings().Save(config);
+    config.WriteInt("WINDOW", "EXPANDED", 0);
+
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the target was replaced by another file";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_TRUE(fs::is_symlink(folder.File()));
+    Settings loaded;
+    loaded.Load(config);
+    EXPECT_EQ(loaded, DistinctSettings());
+    EXPECT_EQ(TempFolderNames(folder.Path() / "real"), std::vector<std::string>{"Twinfold.ini"});
+}
+
+TEST(Config, TheSaveProblemNamesTheFileWhenOnlyTheFileIsReadOnly) {
+    TempFolder folder;
+    WriteFile(folder.File(), "[OPTIONS]\n");
+    fs::permissions(folder.File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Whoever runs it, root included: a read-only file is never written.
+    EXPECT_EQ(SettingsSaveProblem(CConfig(folder.File())),
+              "Settings cannot be saved: " + folder.File() +
+                  " is read-only, so changes last until the program ends.");
 }
 
 TEST(Paths, ResolvePath) {

@@ -76,6 +76,13 @@ const ParseCase kParseCases[] = {
      kOne + "3/15/2019 1:00\n3/16/2019\n1\nALL\nX\n",
      {"First"}},
     {"text after a NUL byte is not read", kOne + std::string("\0", 1) + kOne, {"First"}},
+    {"dates out of range leave their record out",
+     "13/15/2019 5:30 PM\n3/16/2019 5:30 PM\n60\nALL\nMonth 13\n"
+     "3/15/2019 25:61\n3/16/2019 5:30 PM\n60\nALL\n25:61\n"
+     "2/29/2019 5:30 PM\n3/16/2019 5:30 PM\n60\nALL\nNo leap day\n"
+     "3/15/2019 5:30 PM\n3/0/2020 5:30 PM\n60\nALL\nDay 0\n"
+     "2/29/2020 11:59 PM\n12/31/2020 0:00\n60\nALL\nLeap day\n",
+     {"Leap day"}},
     {"empty file", "", {}},
     {"nothing but line ends", "\r\n\r\n\n\r", {}},
 };
@@ -160,6 +167,38 @@ TEST(TickerSelection, AParsedFileAtItsOwnTimes) {
     EXPECT_EQ(SelectTickerText(records, TickerKeywords(), start, 0), "Hello");
     EXPECT_EQ(SelectTickerText(records, TickerKeywords(), start + 3600, 4), "Hello");
     EXPECT_EQ(SelectTickerText(records, TickerKeywords(), start + 3601, 0), "");
+}
+
+struct FitCase {
+    const char* name;
+    std::u32string text;
+    int pixelsPerCharacter;
+    std::size_t fits;
+};
+
+const FitCase kFitCases[] = {
+    {"a short text fits whole", U"Hello", 6, 5},
+    {"a longer one as far as the bar reaches", std::u32string(100, U'x'), 6, 13},
+    {"one wider than the bar fits nothing", U"W", 90, 0},
+    {"the empty text", U"", 6, 0},
+    {"zero-width spaces: no more than the cap", std::u32string(21000, U'\u200b'), 0, kMaxMeasuredCharacters},
+};
+
+TEST(TickerFit, FewMeasurementsOfBoundedLengthWhateverTheText) {
+    for (const auto& c : kFitCases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        std::size_t measured = 0;
+        const auto measure = [&](const std::u32string& prefix) {
+            ++calls;
+            measured += prefix.size();
+            return static_cast<int>(prefix.size()) * c.pixelsPerCharacter;
+        };
+        EXPECT_EQ(CharactersThatFit(c.text, 83, measure), c.fits);
+        // The window's thread measures this per text: bounded, however long or narrow the text.
+        EXPECT_LE(calls, 10);
+        EXPECT_LE(measured, 10 * kMaxMeasuredCharacters);
+    }
 }
 
 TEST(TickerScroll, AFittingTextStandsStill) {

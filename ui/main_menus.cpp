@@ -4,6 +4,14 @@
 
 namespace {
 
+constexpr bool OutsideTheRooms(int id) {
+    return id != kInertRoomId && (id < kFirstRoomId || id > kLastRoomId);
+}
+static_assert(OutsideTheRooms(command::kOptions) && OutsideTheRooms(command::kRequestFeature) &&
+                  OutsideTheRooms(command::kAbout) && OutsideTheRooms(command::kWebsite) &&
+                  OutsideTheRooms(command::kInstructions) && OutsideTheRooms(command::kBugReport),
+              "a room would run a menu command");
+
 MenuCommand Command(MenuCommand::Kind kind, std::string page = {}, std::string fragment = {},
                     std::string address = {}) {
     MenuCommand c;

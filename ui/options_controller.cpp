@@ -59,7 +59,9 @@ void OptionsController::OnDefault() {
 }
 
 void OptionsController::OnOk() {
-    m_nPlaySpeed = m_sliderPosition * m_playSpeedMin;
+    // In a wide type: a large step from the settings file must not overflow.
+    const long long speed = static_cast<long long>(m_sliderPosition) * m_playSpeedMin;
+    m_nPlaySpeed = static_cast<int>(std::clamp<long long>(speed, kMinPlaySpeedMs, kMaxPlaySpeedMs));
 }
 
 std::optional<std::string> OptionsController::SoundToTest(const std::string& programFolder) const {

@@ -5,8 +5,10 @@ std::vector<RoomItem> BuildRoomItems(const CConfig& config) {
     config.GetSection("ZorvikRooms", names, values);
     std::vector<RoomItem> items;
     items.reserve(names.size());
+    constexpr auto kAnswered = static_cast<std::size_t>(kLastRoomId - kFirstRoomId + 1);
     for (std::size_t i = 0; i < names.size(); ++i)
-        items.push_back({kFirstRoomId + static_cast<int>(i), names[i], values[i]});
+        items.push_back(
+            {i < kAnswered ? kFirstRoomId + static_cast<int>(i) : kInertRoomId, names[i], values[i]});
     return items;
 }
 

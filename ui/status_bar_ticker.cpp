@@ -18,6 +18,19 @@ constexpr int kTransferTimeoutMs = 15000;
 // The bar is 14 pixels high; its text is a little smaller than the window's.
 constexpr int kFontPixelSize = 11;
 
+// Qt's words for a failed download, with a reason where Qt gives none: its refusal of compressed data
+// ends in "Decompression failed: " and nothing after it.
+std::string DownloadError(const QNetworkReply& reply) {
+    std::string text = reply.errorString().trimmed().toStdString();
+    if (!text.empty() && text.back() != ':')
+        return text;
+    const QByteArray encoding = reply.rawHeader("Content-Encoding");
+    text += encoding.isEmpty()
+                ? " no reason given (error " + std::to_string(static_cast<int>(reply.error())) + ")"
+                : " the server's " + encoding.toStdString() + " data is damaged or unpacks too large";
+    return text;
+}
+
 } // namespace
 
 StatusBarTicker::StatusBarTicker(QWidget* parent)
@@ -32,11 +45,26 @@ StatusBarTicker::StatusBarTicker(QWidget* parent)
     m_selectTimer.setInterval(kSelectMs);
     connect(&m_scrollTimer, &QTimer::timeout, this, &StatusBarTicker::OnScrollTick);
     connect(&m_selectTimer, &QTimer::timeout, this, &StatusBarTicker::OnSelectTick);
+    m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setInterval(kDownloadDeadlineMs);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &StatusBarTicker::OnDeadline);
 }
 
 StatusBarTicker::~StatusBarTicker() {
-    if (m_reply)
-        m_reply->abort();
+    // Quietly: an abort finishes the reply at once, and its handler would end the ticker and tell the
+    // window, which is being destroyed around it.
+    DropReply();
+}
+
+void StatusBarTicker::DropReply() {
+    m_deadlineTimer.stop();
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    if (!reply)
+        return;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
 }
 
 QRect StatusBarTicker::BarRect(const QSize& client) {
@@ -62,13 +90,38 @@ bool StatusBarTicker::Start() {
     m_network = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(QUrl(QString::fromStdString(m_address), QUrl::StrictMode));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Every redirect is checked as the first address was: Qt's own policies let http go to http anywhere.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(kTransferTimeoutMs);
     m_phase = Phase::Downloading;
     m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &StatusBarTicker::OnReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &StatusBarTicker::OnFinished);
+    connect(m_reply, &QNetworkReply::redirected, this, &StatusBarTicker::OnRedirected);
+    m_deadlineTimer.start();
     return true;
+}
+
+void StatusBarTicker::OnDeadline() {
+    if (!m_reply)
+        return;
+    DropReply();
+    const int ms = m_deadlineTimer.interval();
+    Stop("the announcement file did not arrive within " +
+         (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"));
+}
+
+void StatusBarTicker::OnRedirected(const QUrl& target) {
+    if (!m_reply)
+        return;
+    const AddressCheck check = CheckTickerAddress(target.toString(QUrl::FullyEncoded).toStdString());
+    if (check.allowed) {
+        emit m_reply->redirectAllowed();
+        return;
+    }
+    DropReply();
+    Stop("redirect refused: " + check.refusal);
 }
 
 void StatusBarTicker::OnReadyRead() {
@@ -86,10 +139,11 @@ void StatusBarTicker::OnFinished() {
         return;
     reply->deleteLater();
     m_reply = nullptr;
+    m_deadlineTimer.stop();
     if (m_received.size() > kMaxFileBytes)
         return Stop("the announcement file is larger than 64 KiB");
     if (reply->error() != QNetworkReply::NoError)
-        return Stop("download failed: " + reply->errorString().toStdString());
+        return Stop("download failed: " + DownloadError(*reply));
     m_received += reply->readAll();
     if (m_received.size() > kMaxFileBytes)
         return Stop("the announcement file is larger than 64 KiB");
@@ -101,10 +155,11 @@ void StatusBarTicker::OnFinished() {
 void StatusBarTicker::Run(std::string_view fileText) {
     if (m_phase == Phase::Running || m_phase == Phase::Ended)
         return;
-    m_records = ParseTickerText(fileText);
-    if (m_records.empty())
+    const std::vector<TickerRecord> records = ParseTickerText(fileText);
+    if (records.empty())
         return Stop("the announcement file holds no announcement");
 
+    m_schedule = TickerSchedule(records, m_keywords);
     m_phase = Phase::Running;
     m_elapsed = 0;
     Select();
@@ -117,10 +172,18 @@ void StatusBarTicker::Run(std::string_view fileText) {
 }
 
 void StatusBarTicker::Select() {
-    m_text = SelectTickerText(m_records, m_keywords, m_clock(), m_elapsed);
+    std::string text = m_schedule.TextAt(m_clock(), m_elapsed);
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
     const QList<uint> points =
         QString::fromUtf8(m_text.data(), static_cast<qsizetype>(m_text.size())).toUcs4();
     m_wideText.assign(points.begin(), points.end());
+    const QFontMetrics metrics(font());
+    m_fits = CharactersThatFit(m_wideText, width(), [&](const std::u32string& prefix) {
+        return metrics.horizontalAdvance(
+            QString::fromUcs4(prefix.data(), static_cast<qsizetype>(prefix.size())));
+    });
 }
 
 void StatusBarTicker::OnSelectTick() {
@@ -131,21 +194,10 @@ void StatusBarTicker::OnSelectTick() {
 }
 
 void StatusBarTicker::OnScrollTick() {
-    m_frame = m_scroller.Frame(m_wideText, CharactersThatFit(m_wideText));
+    m_frame = m_scroller.Frame(m_wideText, m_fits);
+    // Only what the bar can hold is drawn: one character more for the one cut at the right edge.
+    m_frame.resize(std::min(m_frame.size(), m_fits + 1));
     update();
-}
-
-std::size_t StatusBarTicker::CharactersThatFit(const std::u32string& text) const {
-    const QFontMetrics metrics(font());
-    QString prefix;
-    std::size_t count = 0;
-    for (char32_t c : text) {
-        prefix += QString::fromUcs4(&c, 1);
-        if (metrics.horizontalAdvance(prefix) > width())
-            break;
-        ++count;
-    }
-    return count;
 }
 
 QString StatusBarTicker::ShownFrame() const {
@@ -164,9 +216,10 @@ void StatusBarTicker::Stop(std::string problem) {
     m_phase = Phase::Ended;
     m_scrollTimer.stop();
     m_selectTimer.stop();
-    m_records.clear();
+    m_schedule = {};
     m_text.clear();
     m_wideText.clear();
+    m_fits = 0;
     m_frame.clear();
     hide();
     emit ended();

@@ -17,6 +17,7 @@
 class CConfig;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QUrl;
 
 // The news ticker: a small bar at the window's bottom right that shows the current announcements of a
 // file fetched once at start-up, white on red. A text that fits stands still; a longer one moves one
@@ -31,6 +32,8 @@ public:
     static constexpr int kScrollMs = 150;
     static constexpr int kSelectMs = 1000;
     static constexpr qint64 kMaxFileBytes = 64 * 1024;
+    // The whole download, however steadily the server trickles, ends after this long.
+    static constexpr int kDownloadDeadlineMs = 15000;
 
     enum class Phase { Idle, Downloading, Running, Ended };
 
@@ -48,6 +51,8 @@ public:
     void Run(std::string_view fileText);
     // The wall clock the announcements' times are compared with; tests set their own.
     void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
+    // A shorter deadline for the whole download than kDownloadDeadlineMs, for tests; before Start.
+    void SetDownloadDeadline(int ms) { m_deadlineTimer.setInterval(ms); }
 
     Phase GetPhase() const { return m_phase; }
     // The text chosen last; empty when nothing is current.
@@ -67,11 +72,14 @@ protected:
 private:
     void OnReadyRead();
     void OnFinished();
+    void OnDeadline();
+    void OnRedirected(const QUrl& target);
+    // Lets go of the reply without hearing from it again.
+    void DropReply();
     void OnScrollTick();
     void OnSelectTick();
     void Stop(std::string problem);
     void Select();
-    std::size_t CharactersThatFit(const std::u32string& text) const;
 
     std::string m_address;
     std::vector<std::string> m_keywords;
@@ -85,14 +93,16 @@ private:
 
     Phase m_phase = Phase::Idle;
     std::string m_problem;
-    std::vector<TickerRecord> m_records;
+    TickerSchedule m_schedule;
     long long m_elapsed = 0;
     std::string m_text;
     std::u32string m_wideText;
+    std::size_t m_fits = 0; // characters of m_wideText the bar holds, measured once per text
     std::u32string m_frame;
     TickerScroller m_scroller;
     QTimer m_scrollTimer;
     QTimer m_selectTimer;
+    QTimer m_deadlineTimer;
 };
 
 // Our announcement file; key Address of section TICKER in the settings file replaces it.

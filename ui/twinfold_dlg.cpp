@@ -22,6 +22,7 @@
 #include <QShortcut>
 #include <QWindow>
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -57,6 +58,14 @@ CTwinfoldDlg::CTwinfoldDlg(MainController::Options options, std::unique_ptr<CCon
       m_config(config ? std::move(config) : std::make_unique<CConfig>()),
       m_opener([this](const std::string& text) { ShowNotice(text); }) {
     RegisterOwnWindows();
+    // A settings file too large to be used whole is said on the status line, once the window is up and
+    // after its own start-up notices; the reading that notices it may happen on another thread.
+    SetConfigNoticeSink([this](const std::string& text) {
+        std::string sentence = text;
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        QMetaObject::invokeMethod(
+            this, [this, sentence] { ShowNotice(sentence + "."); }, Qt::QueuedConnection);
+    });
     MainWindowHost& host = *this;
     m_controller = std::make_unique<MainController>(m_session, *m_config, host, options);
     setWindowTitle(kCaption);
@@ -107,6 +116,7 @@ CTwinfoldDlg::CTwinfoldDlg(MainController::Options options, std::unique_ptr<CCon
 }
 
 CTwinfoldDlg::~CTwinfoldDlg() {
+    SetConfigNoticeSink(nullptr);
     // The controller's last calls reach the timers, which must still be there.
     m_controller->Close();
     m_controller.reset();

@@ -1,5 +1,8 @@
 #include "ui/web_address.h"
 
+#include <QHostAddress>
+#include <QString>
+#include <QUrl>
 #include <algorithm>
 #include <cctype>
 
@@ -42,13 +45,6 @@ bool HasUnsafeCharacter(std::string_view address) {
     });
 }
 
-bool IsDecimalByte(std::string_view part) {
-    if (part.empty() || part.size() > 3 ||
-        !std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    return std::stoi(std::string(part)) <= 255;
-}
-
 } // namespace
 
 WebAddressParts SplitWebAddress(std::string_view address) {
@@ -74,24 +70,11 @@ WebAddressParts SplitWebAddress(std::string_view address) {
 }
 
 bool IsLoopbackHost(std::string_view host) {
-    if (host == "localhost" || host == "::1")
+    const QString name = QString::fromUtf8(host.data(), static_cast<qsizetype>(host.size()));
+    if (name.compare("localhost", Qt::CaseInsensitive) == 0)
         return true;
-    // Dotted IPv4 in 127.0.0.0/8, four decimal parts.
-    int parts = 0;
-    std::string_view rest = host;
-    bool first = true;
-    while (true) {
-        const auto dot = rest.find('.');
-        const std::string_view part = rest.substr(0, dot);
-        if (!IsDecimalByte(part) || (first && part != "127"))
-            return false;
-        first = false;
-        ++parts;
-        if (dot == std::string_view::npos)
-            break;
-        rest.remove_prefix(dot + 1);
-    }
-    return parts == 4;
+    QHostAddress address;
+    return address.setAddress(name) && address.isLoopback();
 }
 
 AddressCheck CheckWebAddress(std::string_view address) {
@@ -116,9 +99,15 @@ AddressCheck CheckTickerAddress(std::string_view address) {
     AddressCheck web = CheckWebAddress(address);
     if (!web.allowed)
         return web;
-    const WebAddressParts parts = SplitWebAddress(Trim(address));
-    if (parts.scheme == "http" && !IsLoopbackHost(parts.host))
-        return {false, "Ticker off: " + Quoted(Trim(address)) +
+    address = Trim(address);
+    const QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())),
+                   QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https") ||
+        !url.userInfo().isEmpty())
+        return {false, "Ticker off: " + Quoted(address) + " is not an address the download can use."};
+    if (scheme == "http" && !IsLoopbackHost(url.host().toStdString()))
+        return {false, "Ticker off: " + Quoted(address) +
                            " is plain http; only https is fetched from another machine."};
     return {true, {}};
 }

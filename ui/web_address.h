@@ -5,8 +5,8 @@
 
 // Which addresses the program hands to the desktop's browser. Addresses come from the settings file,
 // which anyone who can write the program's folder can change, so only plain web addresses pass: an
-// empty entry, a local file, another scheme or a text that looks like a command is refused. These
-// checks need no toolkit.
+// empty entry, a local file, another scheme or a text that looks like a command is refused. Where the
+// host decides, it is taken as Qt's network code reads it, which is what it connects to.
 
 struct AddressCheck {
     bool allowed = false;
@@ -17,7 +17,7 @@ struct AddressCheck {
 AddressCheck CheckWebAddress(std::string_view address);
 
 // The ticker's announcement file: https anywhere, plain http only from this machine (127.0.0.0/8,
-// localhost, [::1]), nothing else.
+// localhost, [::1]), nothing else. The same check holds for every address a download is redirected to.
 AddressCheck CheckTickerAddress(std::string_view address);
 
 // The scheme ("http", "https", lower case) and the host (brackets of an IPv6 host removed) of a web
@@ -28,4 +28,7 @@ struct WebAddressParts {
 };
 WebAddressParts SplitWebAddress(std::string_view address);
 
+// Whether a host, as Qt reads it from an address, is this machine: the name "localhost" or an address
+// that QHostAddress reads as loopback. A text that is no address in Qt's reading ("127.0.0.09") is a
+// name for the resolver, and no loopback.
 bool IsLoopbackHost(std::string_view host);

@@ -169,6 +169,13 @@ int CFakeDesktop::ActivateCount(WindowId id) const {
     return it == m_activations.end() ? 0 : it->second;
 }
 
+void CFakeDesktop::CloseDisplay() {
+    std::lock_guard lock(m_mutex);
+    m_windows.clear();
+    m_active = kNoWindow;
+    m_displayClosed = true;
+}
+
 std::vector<WindowInfo> CFakeDesktop::TopLevelWindows() {
     std::lock_guard lock(m_mutex);
     std::vector<WindowInfo> list;

@@ -54,6 +54,8 @@ public:
     void SetMinimised(WindowId id, bool minimised);
     void SetVisible(WindowId id, bool visible);
     void CloseWindow(WindowId id);
+    // The display goes away: every window with it, and DisplayClosed says so from then on.
+    void CloseDisplay();
     void AddDescendant(WindowId parent, const std::string& title);
     void SetActiveWindow(WindowId id);
     // The user holds (or lets go of) a physical button. The user's hold and the program's press are
@@ -88,6 +90,7 @@ public:
     WindowId RootWindow() override { return kRoot; }
     Point ScreenSize() override { return {m_width, m_height}; } // fixed at construction
     bool WaylandSession() override { return m_wayland; }
+    bool DisplayClosed() override { return m_displayClosed; }
     bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) override;
     Point PointerPosition() override;
     void MovePointer(Point screen) override;
@@ -149,6 +152,7 @@ private:
     std::atomic<bool> m_wayland{false};
     bool m_buttonsReadable = true;
     std::atomic<std::uint64_t> m_now{1'000'000}; // the worker reads the clock too
+    std::atomic<bool> m_displayClosed{false};
     std::vector<Event> m_events;
     std::map<WindowId, int> m_activations;
     std::optional<KeyChord> m_stopKey;

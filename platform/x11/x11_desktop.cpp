@@ -829,6 +829,15 @@ Point CX11Desktop::ScreenSize() {
     return {m_impl->screen->width_in_pixels, m_impl->screen->height_in_pixels};
 }
 
+bool CX11Desktop::DisplayClosed() {
+    xcb_connection_t* conn = m_impl->conn;
+    if (xcb_connection_has_error(conn) != 0)
+        return true;
+    // An idle connection learns of a server that went away only from its next request.
+    std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+    return xcb_connection_has_error(conn) != 0;
+}
+
 std::string CX11Desktop::WindowManagerName() {
     Impl& x = *m_impl;
     // An EWMH window manager names a window of its own on the root, and that window carries its name.

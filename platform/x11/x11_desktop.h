@@ -26,6 +26,7 @@ public:
     Point ScreenSize() override;
     std::string WindowManagerName() override;
     bool WaylandSession() override;
+    bool DisplayClosed() override;
     bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) override;
 
     Point PointerPosition() override;

@@ -39,6 +39,8 @@ const SpeedCase kSpeedCases[] = {
     {"an own step", 3000, 500, 6, 0, 3000},
     {"below the first step", 150, 1500, 1, 0, 1500},
     {"beyond the last step", 99000, 1500, 10, 0, 15000},
+    {"a step near the integer limit", 3000, 2147483647, 1, 2, kMaxPlaySpeedMs}, // no overflow
+    {"ten steps past ten minutes", 3000, 100000, 1, 10, kMaxPlaySpeedMs},
 };
 
 TEST(OptionsController, SpeedSliderInStepsOfPlaySpeedMin) {

@@ -78,6 +78,22 @@ TEST(StatusBarTicker, ATextThatFitsStandsStillALongerOneScrolls) {
         << first.toStdString() << " then " << later.toStdString();
 }
 
+TEST(StatusBarTicker, ATextWithoutWidthIsMeasuredAndDrawnOnlyAsFarAsTheBarCouldHold) {
+    TickerClock clock;
+    QByteArray zeroWidth;
+    for (int i = 0; i < 21000; ++i)
+        zeroWidth += "\u200b"; // 63 KB of zero-width spaces
+    Window w;
+    w.ticker->SetClock([&] { return clock.now; });
+    w.ticker->Init({}, TickerKeywords(), Qt::white, Qt::red);
+    w.ticker->Run((clock.Record("ALL", "", 60) + zeroWidth + "x\r\n").toStdString());
+    ASSERT_EQ(w.ticker->GetPhase(), StatusBarTicker::Phase::Running);
+    for (int tick = 0; tick < 3; ++tick) {
+        QTest::qWait(StatusBarTicker::kScrollMs);
+        EXPECT_LE(w.ticker->ShownFrame().size(), static_cast<qsizetype>(kMaxMeasuredCharacters + 1));
+    }
+}
+
 TEST(StatusBarTicker, NothingCurrentNeverShowsTheBar) {
     TickerClock clock;
     TickerServer server(clock.Record("solitaire", "wrong case", 60) + clock.Record("ALL", "no time", 0));
@@ -105,6 +121,18 @@ TEST(StatusBarTicker, AFileOverTheCapIsRefused) {
     EXPECT_EQ(w.ticker->Problem(), "the announcement file is larger than 64 KiB");
 }
 
+TEST(StatusBarTicker, CompressedDataThatCannotBeReadIsRefusedWithAReason) {
+    TickerServer server("this is no gzip stream at all", "Content-Encoding: gzip\r\n");
+    Window w;
+    w.ticker->Init(server.Address(), TickerKeywords(), Qt::white, Qt::red);
+    QSignalSpy ended(w.ticker, &StatusBarTicker::ended);
+    ASSERT_TRUE(w.ticker->Start());
+    ASSERT_TRUE(WaitFor([&] { return !ended.isEmpty(); }));
+    EXPECT_EQ(
+        w.ticker->Problem(),
+        "download failed: Decompression failed: the server's gzip data is damaged or unpacks too large");
+}
+
 TEST(StatusBarTicker, AddressesOtherThanHttpsOrLoopbackHttpAreNotFetched) {
     for (const char* address : {"http://192.0.2.1/ticker.txt", "file:///etc/passwd", ""}) {
         SCOPED_TRACE(address);
@@ -113,6 +141,37 @@ TEST(StatusBarTicker, AddressesOtherThanHttpsOrLoopbackHttpAreNotFetched) {
         EXPECT_FALSE(w.ticker->Start());
         EXPECT_EQ(w.ticker->GetPhase(), StatusBarTicker::Phase::Ended);
         EXPECT_FALSE(w.ticker->Problem().empty());
+    }
+}
+
+TEST(StatusBarTicker, EveryRedirectMustPassTheCheckTheFirstAddressPassed) {
+    TickerClock clock;
+    TickerServer file(clock.Record("ALL", "Hi", 60));
+    const std::string port = std::to_string(QUrl(QString::fromStdString(file.Address())).port());
+    struct Case {
+        std::string target;
+        const char* problem; // empty: followed, and the file shown
+    };
+    const Case cases[] = {
+        {"http://localhost:" + port + "/tickertext/ticker.txt", ""},
+        {"http://192.0.2.1/ticker.txt",
+         "redirect refused: Ticker off: \"http://192.0.2.1/ticker.txt\" is plain http"},
+        {"http://127.0.0.09:" + port + "/tickertext/ticker.txt", "redirect refused: Ticker off:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        RedirectServer server(c.target);
+        Window w;
+        w.ticker->SetClock([&] { return clock.now; });
+        w.ticker->Init(server.Address(), TickerKeywords(), Qt::white, Qt::red);
+        ASSERT_TRUE(w.ticker->Start());
+        ASSERT_TRUE(WaitFor([&] { return w.ticker->GetPhase() != StatusBarTicker::Phase::Downloading; }));
+        if (*c.problem == '\0') {
+            EXPECT_EQ(w.ticker->CurrentText(), "Hi") << w.ticker->Problem();
+        } else {
+            EXPECT_EQ(w.ticker->Problem().rfind(c.problem, 0), 0u) << w.ticker->Problem();
+            EXPECT_FALSE(w.ticker->isVisible());
+        }
     }
 }
 
@@ -126,6 +185,39 @@ TEST(StatusBarTicker, NoServerLeavesItOffQuietly) {
     QSignalSpy ended(w.ticker, &StatusBarTicker::ended);
     ASSERT_TRUE(w.ticker->Start());
     ASSERT_TRUE(WaitFor([&] { return !ended.isEmpty(); }));
+    EXPECT_FALSE(w.ticker->isVisible());
+}
+
+TEST(StatusBarTicker, GoingAwayWhileTheDownloadWaitsEndsItQuietly) {
+    for (const int byteEveryMs : {0, 50}) { // a server that never answers, and one that trickles
+        SCOPED_TRACE(byteEveryMs);
+        TricklingServer server(byteEveryMs);
+        QObject listener;
+        int ended = 0;
+        {
+            Window w;
+            w.ticker->Init(server.Address(), TickerKeywords(), Qt::white, Qt::red);
+            QObject::connect(w.ticker, &StatusBarTicker::ended, &listener, [&] { ++ended; });
+            ASSERT_TRUE(w.ticker->Start());
+            ASSERT_TRUE(WaitFor([&] { return server.Requests() > 0; }));
+            QTest::qWait(200);
+            EXPECT_EQ(w.ticker->GetPhase(), StatusBarTicker::Phase::Downloading);
+        }
+        // The window around the ticker is half destroyed by then: it must not hear of the ticker.
+        EXPECT_EQ(ended, 0);
+    }
+}
+
+TEST(StatusBarTicker, ATricklingServerIsCutOffAtTheDeadline) {
+    TricklingServer server(50); // never a gap long enough for a time-out between two bytes
+    Window w;
+    w.ticker->SetDownloadDeadline(400);
+    w.ticker->Init(server.Address(), TickerKeywords(), Qt::white, Qt::red);
+    QSignalSpy ended(w.ticker, &StatusBarTicker::ended);
+    ASSERT_TRUE(w.ticker->Start());
+    ASSERT_TRUE(WaitFor([&] { return !ended.isEmpty(); }, 5000));
+    EXPECT_EQ(w.ticker->Problem(), "the announcement file did not arrive within 400 ms");
+    EXPECT_EQ(w.ticker->GetPhase(), StatusBarTicker::Phase::Ended);
     EXPECT_FALSE(w.ticker->isVisible());
 }
 

@@ -24,6 +24,12 @@ const AddressCase kAddressCases[] = {
     {"http://localhost/t", true, true},
     {"http://[::1]:99/t", true, true},
     {"http://128.0.0.1/t", true, false},
+    {"http://127.0.0.09/t", true, false}, // no address in Qt's reading: a host name for the resolver
+    {"http://0x7f.0.0.1/t", true, true},  // Qt reads hexadecimal parts too: 127.0.0.1
+    {"http://127.1/t", true, true},       // Qt reads it as 127.0.0.1, and connects there
+    {"http://[::ffff:127.0.0.1]/t", true, true},
+    {"http://[::2]/t", true, false},
+    {"http://LOCALHOST:80/t", true, true},
     {"http://127.0.0.1.example.com/t", true, false},
     {"http://localhost@evil.example/t", false, false}, // a user name that hides the host
     {"", false, false},
@@ -157,7 +163,7 @@ TEST(RoomsMenu, CommandsPastTheLastIdAreNotAnswered) {
     WriteFile(folder.File("Twinfold.ini"), file);
     const auto items = BuildRoomItems(CConfig(folder.File("Twinfold.ini")));
     ASSERT_EQ(items.size(), 2003u);
-    EXPECT_EQ(items.back().id, 52002);
+    EXPECT_EQ(items.back().id, kInertRoomId); // listed, and no command has its id
     EXPECT_EQ(RoomAddress(items, 50000), "https://rooms.example/0");
     EXPECT_EQ(RoomAddress(items, 52000), "https://rooms.example/2000");
     EXPECT_EQ(RoomAddress(items, 52001), std::nullopt);

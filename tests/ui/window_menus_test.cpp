@@ -147,6 +147,20 @@ TEST(MenuCommands, WhatEachCommandDoes) {
     }
 }
 
+TEST_F(WindowMenusTest, RoomsPastTheLastAnsweredOneDoNothingHoweverMany) {
+    std::string text = "[ZorvikRooms]\n";
+    for (int i = 1; i <= 8000; ++i)
+        text += "R" + std::to_string(i) + "=https://r/" + std::to_string(i) + "\n";
+    settings.Write(text);
+    const std::vector<RoomItem> rooms = BuildRoomItems(settings.config);
+    ASSERT_EQ(rooms.size(), 8000u);
+    EXPECT_EQ(DecideCommand(rooms[2000].id, rooms).address, "https://r/2001");
+    for (std::size_t i = 2001; i < rooms.size(); ++i) {
+        SCOPED_TRACE(rooms[i].caption);
+        ASSERT_EQ(DecideCommand(rooms[i].id, rooms).kind, MenuCommand::Kind::None); // room 7665 was About
+    }
+}
+
 TEST_F(WindowMenusTest, ARoomOpensThroughTheUrlHandlerAndABadOneIsSaidOnTheStatusLine) {
     const auto window = OpenWindow("[ZorvikRooms]\nLobby=https://rooms.example/lobby\nNo address\n"
                                    "Local=file:///etc/passwd\n");
@@ -319,6 +333,29 @@ TEST_F(WindowMenusTest, TheTickersFailuresStayOffTheStatusLineButGoIntoTheTrace)
         EXPECT_EQ(window->Skin().StatusText(0), status);
         EXPECT_FALSE(window->Ticker().isVisible());
     }
+}
+
+TEST_F(WindowMenusTest, ClosingTheWindowWhileTheTickerWaitsForItsServerEndsCleanly) {
+    TricklingServer server(0); // takes the request and never answers
+    auto window = OpenWindow("[TICKER]\nAddress=" + server.Address() + "\n");
+    window->show();
+    ASSERT_TRUE(window->StartNewsTicker());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests() > 0; }, 5000));
+    window->close();
+    window.reset(); // the sanitizer pass sees a late call into the window here
+    QTest::qWait(50);
+}
+
+TEST_F(WindowMenusTest, ASettingsFileTooLargeToUseWholeIsSaidOnTheStatusLine) {
+    settings.Write("[OPTIONS]\nPlaySpeed=2500\n" + std::string(CConfig::kMaxFileBytes, '\n'));
+    const auto window = OpenWindow(settings.Read());
+    const auto said = [&] {
+        return window->Skin().StatusText(0).toStdString() ==
+               "Settings file " + settings.config.GetFilePath() +
+                   " is larger than 256 KiB: only its first 256 KiB are read, and it is never rewritten.";
+    };
+    EXPECT_TRUE(QTest::qWaitFor(said, 2000)) << window->Skin().StatusText(0).toStdString();
+    EXPECT_EQ(window->GetSettings().PlaySpeed, 2500);
 }
 
 TEST_F(WindowMenusTest, SettingsThatCannotBeSavedAreSaidOnceAtStartUp) {
