@@ -27,7 +27,8 @@ test('the window plays, stops by the rules, and shows hints', { timeout: 6 * 60 
     const table = () => page.evaluate(() => window.twinfold.state());
     const presses = async () => (await table()).log.length;
 
-    window = new AideWindow(desktop, { settings: '[OPTIONS]\nPlaySpeed=200\n' });
+    // The normal player, whose hint `hint` prints by default: the markers are compared with it below.
+    window = new AideWindow(desktop, { settings: '[OPTIONS]\nPlaySpeed=200\nnBrainLevel=1\n' });
     await waitFor('the game located', () => window.trace().some((l) => l.split(' | ')[2] !== '-'));
     const client = await window.locate();
     assert.ok(client.x >= 1040, `the window opens beside the game, at x ${client.x}`);
