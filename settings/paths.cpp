@@ -22,8 +22,8 @@ bool IsFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
-// Makes `folder` and the folders above it that are missing, each for its owner only, as the base
-// directory specification asks of the configuration folder.
+// Makes `folder` and the folders above it that are missing, each for its owner only, as the XDG base
+// directory rules ask of the configuration folder.
 void MakeFolders(const std::string& folder) {
     std::error_code error;
     if (folder.empty() || std::filesystem::exists(folder, error))
