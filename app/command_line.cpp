@@ -29,7 +29,8 @@ constexpr const char* kProgram = "twinfold-aide";
 // accepted depth.
 constexpr long kSearchNodeBudget = 1'000'000;
 
-constexpr const char* kUsage = R"(Usage: twinfold-aide [--start] [--trace FILE] [--no-history] [--desktop x11|wayland]
+constexpr const char* kUsage =
+    R"(Usage: twinfold-aide [--start] [--trace FILE] [--no-history] [--desktop KIND]
   or:  twinfold-aide COMMAND [ARGUMENTS]
 
 Without a command, opens the main window beside the game: Start/Stop, Show Hint, Play Hint and the
