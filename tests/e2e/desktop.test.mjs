@@ -11,21 +11,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { pathToFileURL } from 'node:url';
-import { XDesktop, program, root, run } from './xdesktop.mjs';
+import { XDesktop, program, root, run, waitFor } from './xdesktop.mjs';
 import { AideWindow } from './aide-window.mjs';
 
 const xUser = process.env.TWINFOLD_X_USER ?? join(root, 'build', 'tests', 'x-user');
 const TABLE = pathToFileURL(join(root, 'practice', 'index.html')).href + '?seed=57&autostart=1';
-
-async function waitFor(what, check, timeoutMs) {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
 
 // The table's top-left corner on the screen. The page's own idea of it is corrected by one press
 // near the table's bottom right corner, which the table logs in its own coordinates.

@@ -6,31 +6,14 @@ import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readFileSync,
   from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { chromium } from 'playwright-core';
+import { terminate, waitFor } from './xdesktop.mjs';
+
+export { waitFor };
 
 // sway refuses to run as root; as root the test runs it as nobody, whose socket root can still open.
 const NOBODY = 65534;
 const SOCKET = 'wayland-1';
-
-export async function waitFor(what, test, timeoutMs = 20000) {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await test();
-    if (value) return value;
-    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
-
-async function terminate(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  child.kill('SIGTERM');
-  const force = setTimeout(() => child.kill('SIGKILL'), 5000);
-  await exited;
-  clearTimeout(force);
-}
 
 // Why sway cannot be tried on this machine at all, or empty when it can.
 export function missing() {

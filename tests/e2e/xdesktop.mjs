@@ -28,7 +28,8 @@ export function run(command, args, env, timeoutMs) {
   });
 }
 
-async function waitFor(what, test, timeoutMs = 20000) {
+// Polls `test` every 100 ms until it gives a true value, which it returns.
+export async function waitFor(what, test, timeoutMs = 20000) {
   const until = Date.now() + timeoutMs;
   for (;;) {
     const value = await test();
@@ -38,7 +39,8 @@ async function waitFor(what, test, timeoutMs = 20000) {
   }
 }
 
-async function terminate(child) {
+// Ends a child process: SIGTERM, then SIGKILL after 5 s.
+export async function terminate(child) {
   if (child.exitCode !== null || child.signalCode !== null) return;
   const exited = new Promise((resolve) => child.once('exit', resolve));
   child.kill('SIGTERM');
