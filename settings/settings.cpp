@@ -1,13 +1,60 @@
 #include "settings/settings.h"
 
+#include "settings/settings_keys.h"
+
 #include <algorithm>
 
 namespace {
 
-const std::string kOptions = "OPTIONS";
-const std::string kWindow = "WINDOW";
+const std::string kOptions(kOptionsSection);
+
+// The readers below take the file as one reading (CConfigFile) or as a fresh one per key (CConfig).
+template <class File>
+int ReadNumberFrom(const File& file, const SettingKey& row) {
+    const int byDefault = SettingNumber(row.defaultValue);
+    const int value = file.GetInt(std::string(row.section), std::string(row.key), byDefault);
+    if (row.range.notPositiveIsDefault && value <= 0)
+        return byDefault;
+    return std::clamp(value, row.range.min, row.range.max);
+}
+
+template <class File>
+std::string ReadTextFrom(const File& file, const SettingKey& row) {
+    return file.GetString(std::string(row.section), std::string(row.key), std::string(row.defaultValue));
+}
 
 } // namespace
+
+int ReadNumber(const CConfig& config, const SettingKey& row) {
+    return ReadNumberFrom(config, row);
+}
+
+std::string ReadText(const CConfig& config, const SettingKey& row) {
+    return ReadTextFrom(config, row);
+}
+
+bool ReadFlag(const CConfig& config, const SettingKey& row) {
+    return ReadNumberFrom(config, row) != 0;
+}
+
+void SetToDefault(Settings& settings, const SettingKey& row) {
+    if (row.field.number != nullptr)
+        settings.*row.field.number = SettingNumber(row.defaultValue);
+    if (row.field.text != nullptr)
+        settings.*row.field.text = std::string(row.defaultValue);
+}
+
+void CopySetting(const Settings& from, Settings& to, const SettingKey& row) {
+    if (row.field.number != nullptr)
+        to.*row.field.number = from.*row.field.number;
+    if (row.field.text != nullptr)
+        to.*row.field.text = from.*row.field.text;
+}
+
+Settings::Settings() {
+    for (const SettingKey& row : kSettingKeys)
+        SetToDefault(*this, row);
+}
 
 void Settings::Load() {
     Load(CConfig());
@@ -19,87 +66,59 @@ void Settings::Save() const {
 }
 
 void Settings::Load(const CConfig& config) {
-    const Settings defaults;
     const CConfigFile file = config.Read();
-    nBrainLevel = file.GetInt(kOptions, "nBrainLevel", defaults.nBrainLevel);
-    bUsePowerups = file.GetInt(kOptions, "bUsePowerups", defaults.bUsePowerups);
-    UseFreeCell = file.GetInt(kOptions, "UseFreeCell", defaults.UseFreeCell);
-    bSaveGoldCards = file.GetInt(kOptions, "bSaveGoldCards", defaults.bSaveGoldCards);
-    bTreasureChests = file.GetInt(kOptions, "bTreasureChests", defaults.bTreasureChests);
-    AlwaysOnTop = file.GetInt(kOptions, "AlwaysOnTop", defaults.AlwaysOnTop);
-    AlwaysHint = file.GetInt(kOptions, "AlwaysHint", defaults.AlwaysHint);
-    MinimizeToTray = file.GetInt(kOptions, "MinimizeToTray", defaults.MinimizeToTray);
-    AlwaysPlayAgain = file.GetInt(kOptions, "AlwaysPlayAgain", defaults.AlwaysPlayAgain);
-    PlayTime = file.GetInt(kOptions, "PlayTime", defaults.PlayTime);
-    PlaySoundStartup2 = file.GetInt(kOptions, "PlaySoundStartup2", defaults.PlaySoundStartup2);
-    SoundFile = file.GetString(kOptions, "SoundFile", defaults.SoundFile);
-    PlaySpeed =
-        std::clamp(file.GetInt(kOptions, "PlaySpeed", defaults.PlaySpeed), kMinPlaySpeedMs, kMaxPlaySpeedMs);
+    for (const SettingKey& row : kSettingKeys) {
+        if (row.field.number != nullptr)
+            this->*row.field.number = ReadNumberFrom(file, row);
+        if (row.field.text != nullptr)
+            this->*row.field.text = ReadTextFrom(file, row);
+    }
 }
 
 void Settings::Save(CConfig& config) const {
-    // In this order, which is also the order of the keys in a newly made file.
-    const auto number = [](int value) { return std::to_string(value); };
-    config.WriteStrings(kOptions, {{"nBrainLevel", number(nBrainLevel)},
-                                   {"bTreasureChests", number(bTreasureChests)},
-                                   {"bUsePowerups", number(bUsePowerups)},
-                                   {"UseFreeCell", number(UseFreeCell)},
-                                   {"bSaveGoldCards", number(bSaveGoldCards)},
-                                   {"AlwaysOnTop", number(AlwaysOnTop)},
-                                   {"AlwaysHint", number(AlwaysHint)},
-                                   {"MinimizeToTray", number(MinimizeToTray)},
-                                   {"AlwaysPlayAgain", number(AlwaysPlayAgain)},
-                                   {"PlayTime", number(PlayTime)},
-                                   {"PlaySoundStartup2", number(PlaySoundStartup2)},
-                                   {"SoundFile", SoundFile},
-                                   {"PlaySpeed", number(PlaySpeed)}});
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const SettingKey& row : kSettingKeys) {
+        if (row.field.number != nullptr)
+            values.emplace_back(row.key, std::to_string(this->*row.field.number));
+        if (row.field.text != nullptr)
+            values.emplace_back(row.key, this->*row.field.text);
+    }
+    config.WriteStrings(kOptions, values);
 }
 
 void Settings::SaveChanged(CConfig& config) const {
     Settings inFile;
     inFile.Load(config);
-    auto write = [&](const char* key, int Settings::*field) {
-        if (this->*field != inFile.*field)
-            config.WriteInt(kOptions, key, this->*field);
-    };
-    write("nBrainLevel", &Settings::nBrainLevel);
-    write("bTreasureChests", &Settings::bTreasureChests);
-    write("bUsePowerups", &Settings::bUsePowerups);
-    write("UseFreeCell", &Settings::UseFreeCell);
-    write("bSaveGoldCards", &Settings::bSaveGoldCards);
-    write("AlwaysOnTop", &Settings::AlwaysOnTop);
-    write("AlwaysHint", &Settings::AlwaysHint);
-    write("MinimizeToTray", &Settings::MinimizeToTray);
-    write("AlwaysPlayAgain", &Settings::AlwaysPlayAgain);
-    write("PlayTime", &Settings::PlayTime);
-    write("PlaySoundStartup2", &Settings::PlaySoundStartup2);
-    if (SoundFile != inFile.SoundFile)
-        config.WriteString(kOptions, "SoundFile", SoundFile);
-    write("PlaySpeed", &Settings::PlaySpeed);
+    // One write per key, as a hand-made change would be, so that each changed line alone is rewritten.
+    for (const SettingKey& row : kSettingKeys) {
+        if (row.field.number != nullptr && this->*row.field.number != inFile.*row.field.number)
+            config.WriteInt(kOptions, std::string(row.key), this->*row.field.number);
+        if (row.field.text != nullptr && this->*row.field.text != inFile.*row.field.text)
+            config.WriteString(kOptions, std::string(row.key), this->*row.field.text);
+    }
 }
 
 int ReadPlaySpeedMin(const CConfig& config) {
-    constexpr int kDefault = 1500;
-    const int step = config.GetInt(kOptions, "PlaySpeedMin", kDefault);
-    return step <= 0 ? kDefault : std::clamp(step, kMinPlaySpeedMs, kMaxPlaySpeedMs);
+    return ReadNumber(config, SettingKeyNamed(kOptionsSection, "PlaySpeedMin"));
 }
 
 std::string ReadStopKey(const CConfig& config) {
-    return config.GetString(kOptions, "StopKey", "Ctrl+Alt+S");
+    return ReadText(config, SettingKeyNamed(kOptionsSection, "StopKey"));
 }
 
 bool ReadStallRescue(const CConfig& config) {
-    return config.GetInt(kOptions, "StallRescue", 1) != 0;
+    return ReadFlag(config, SettingKeyNamed(kOptionsSection, "StallRescue"));
 }
 
 bool ReadHistory(const CConfig& config) {
-    return config.GetInt(kOptions, "History", 1) != 0;
+    return ReadFlag(config, SettingKeyNamed(kOptionsSection, "History"));
 }
 
 bool ReadExpanded(const CConfig& config) {
-    return config.GetInt(kWindow, "EXPANDED", 1) != 0;
+    return ReadFlag(config, SettingKeyNamed(kWindowSection, "EXPANDED"));
 }
 
 void WriteExpanded(CConfig& config, bool expanded) {
-    config.WriteInt(kWindow, "EXPANDED", expanded ? 1 : 0);
+    constexpr const SettingKey& row = SettingKeyNamed(kWindowSection, "EXPANDED");
+    config.WriteInt(std::string(row.section), std::string(row.key), expanded ? 1 : 0);
 }

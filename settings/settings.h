@@ -10,31 +10,35 @@
 inline constexpr int kMinPlaySpeedMs = 200;
 inline constexpr int kMaxPlaySpeedMs = 10 * 60 * 1000;
 
-// The options of section OPTIONS of the settings file. Each field starts at its default, which is
-// also what a missing key reads as. Only PlaySpeed is checked here, held to kMinPlaySpeedMs ..
-// kMaxPlaySpeedMs; a PlayTime outside 0..6 means never stop, and flags count as set when non-zero.
+// The options of section OPTIONS of the settings file that travel as one record. A new record holds
+// the defaults, which are also what a missing key reads as; the keys, defaults, ranges and meanings
+// are the rows of kSettingKeys (settings/settings_keys.h). Only PlaySpeed is checked here, held to
+// kMinPlaySpeedMs .. kMaxPlaySpeedMs; a PlayTime outside 0..6 means never stop, and flags count as set
+// when non-zero.
 struct Settings {
-    int nBrainLevel = 2;     // the play step's brain: 2 strong (new installs), anything else normal
-    int bUsePowerups = 1;    // kept and written back only
-    int UseFreeCell = 1;     // the search may park cards in the free cells
-    int bTreasureChests = 0; // kept, carried through the options dialog
-    int bSaveGoldCards = 0;  // kept, carried through the options dialog
-    int AlwaysOnTop = 1;
-    int AlwaysHint = 1; // show hints in the board view
-    int MinimizeToTray = 0;
-    int AlwaysPlayAgain = 1; // start the next game when one ends
-    int PlayTime = 0;        // 0 never stop, then 1, 2, 4, 8, 16 or 24 hours of autoplay
-    int PlaySoundStartup2 = 0;
-    std::string SoundFile = "Velmora.wav"; // relative to the program's folder unless absolute
-    int PlaySpeed = 3000;                  // autoplay period in milliseconds
+    Settings();
+
+    int nBrainLevel{};
+    int bUsePowerups{};
+    int UseFreeCell{};
+    int bTreasureChests{};
+    int bSaveGoldCards{};
+    int AlwaysOnTop{};
+    int AlwaysHint{};
+    int MinimizeToTray{};
+    int AlwaysPlayAgain{};
+    int PlayTime{};
+    int PlaySoundStartup2{};
+    std::string SoundFile;
+    int PlaySpeed{};
 
     // From and to the settings file beside the program.
     void Load();
     void Save() const;
 
     void Load(const CConfig& config);
-    // Keys missing from the file are added in the order of the fields above, except that
-    // bTreasureChests comes second.
+    // Every key, in the order of kSettingKeys, which is also the order of the keys that a new file
+    // gets.
     void Save(CConfig& config) const;
     // Writes only the keys whose value in the file (or its default there) differs from this record, in
     // the order of Save, so that a file that already says the same is left exactly as it is and a
