@@ -10,12 +10,11 @@
 // decision and shows State() afterwards; tests drive this class alone.
 class OptionsController {
 public:
-    static constexpr int kDefaultPlaySpeedMin = 1500;
     static constexpr int kSliderMin = 1;
     static constexpr int kSliderMax = 10;
 
     // `playSpeedMin`: milliseconds per slider step as the settings file gives it; 0 (also what a text
-    // that is no number reads as) or a negative value is taken as kDefaultPlaySpeedMin.
+    // that is no number reads as) or a negative value is taken as the key's default.
     OptionsController(const Settings& settings, int playSpeedMin);
 
     // What the dialog shows besides the values themselves.
@@ -29,7 +28,7 @@ public:
 
     int PlaySpeedMin() const { return m_playSpeedMin; }
 
-    // Handlers; the dialog has copied its controls into the members before calling them.
+    // Handlers; the dialog has copied its controls into Values() before calling them.
     void OnSlider(int position);
     void OnDefault();
     // Takes the speed from the slider; the dialog then closes with OK.
@@ -39,31 +38,23 @@ public:
     // empty name.
     std::optional<std::string> SoundToTest(const std::string& programFolder) const;
 
-    // `settings` with the dialog's values copied in: everything the dialog edits, and the brain level;
-    // bUsePowerups keeps its value.
+    // `settings` with the dialog's values copied in: every key of the record that the dialog carries
+    // (the brain level too); the others, such as bUsePowerups, keep their values.
     Settings ApplyTo(Settings settings) const;
 
-    // A check box's state into a flag member: a flag that already says the same keeps its value, so a
-    // 5 in the file stays 5 unless the box is changed.
-    static void SetFlag(int& member, bool checked);
+    // A check box's state into a flag: a flag that already says the same keeps its value, so a 5 in
+    // the file stays 5 unless the box is changed.
+    static void SetFlag(int& flag, bool checked);
 
-    // The dialog's members, named after the settings they carry; flags are non-zero when set.
-    int m_nPlayTime = 0;
-    int m_bAlwaysOnTop = 1;
-    int m_bAlwaysHint = 1;
-    int m_bAlwaysPlayAgain = 1;
-    int m_bPlaySound = 0;
-    int m_bMinimizeToTray = 0;
-    std::string m_strSoundFile;
-    int m_nPlaySpeed = 3000;
-    int m_bTreasureChests = 0;
-    int m_bUseFreeCell = 1;
-    int m_bSaveGoldCards = 0;
-    int m_nBrainLevel = 1; // 1 Normal, 2 Strong; another value from the file is kept until changed
+    // The values the dialog edits, a copy of the record it was opened with; flags are non-zero when
+    // set.
+    Settings& Values() { return m_values; }
+    const Settings& Values() const { return m_values; }
 
 private:
     static int ClampSlider(int position);
 
+    Settings m_values;
     int m_playSpeedMin;
     int m_sliderPosition = 1;
 };

@@ -144,34 +144,35 @@ COptionsDlg::COptionsDlg(const Settings& settings, int playSpeedMin, QWidget* pa
 }
 
 void COptionsDlg::ReadControls() {
-    OptionsController& c = m_controller;
-    OptionsController::SetFlag(c.m_bAlwaysOnTop, m_alwaysOnTop->isChecked());
-    OptionsController::SetFlag(c.m_bAlwaysHint, m_alwaysHint->isChecked());
-    OptionsController::SetFlag(c.m_bMinimizeToTray, m_minimizeToTray->isChecked());
-    OptionsController::SetFlag(c.m_bAlwaysPlayAgain, m_alwaysPlayAgain->isChecked());
-    OptionsController::SetFlag(c.m_bPlaySound, m_playSound->isChecked());
-    OptionsController::SetFlag(c.m_bUseFreeCell, m_useFreeCell->isChecked());
+    Settings& values = m_controller.Values();
+    OptionsController::SetFlag(values.AlwaysOnTop, m_alwaysOnTop->isChecked());
+    OptionsController::SetFlag(values.AlwaysHint, m_alwaysHint->isChecked());
+    OptionsController::SetFlag(values.MinimizeToTray, m_minimizeToTray->isChecked());
+    OptionsController::SetFlag(values.AlwaysPlayAgain, m_alwaysPlayAgain->isChecked());
+    OptionsController::SetFlag(values.PlaySoundStartup2, m_playSound->isChecked());
+    OptionsController::SetFlag(values.UseFreeCell, m_useFreeCell->isChecked());
     // A play time outside the list shows as "never stop" and stays as it was unless another is picked.
-    const int shownTime = c.m_nPlayTime >= 0 && c.m_nPlayTime < kPlayTimeCount ? c.m_nPlayTime : 0;
+    const int shownTime = values.PlayTime >= 0 && values.PlayTime < kPlayTimeCount ? values.PlayTime : 0;
     if (m_playTime->currentIndex() != shownTime)
-        c.m_nPlayTime = m_playTime->currentIndex();
-    c.m_strSoundFile = m_soundFile->text().toStdString();
-    const int shownLevel = c.m_nBrainLevel == kStrongLevel ? kStrongLevel : kNormalLevel;
+        values.PlayTime = m_playTime->currentIndex();
+    values.SoundFile = m_soundFile->text().toStdString();
+    const int shownLevel = values.nBrainLevel == kStrongLevel ? kStrongLevel : kNormalLevel;
     if (m_brainLevel->currentData().toInt() != shownLevel)
-        c.m_nBrainLevel = m_brainLevel->currentData().toInt();
+        values.nBrainLevel = m_brainLevel->currentData().toInt();
 }
 
 void COptionsDlg::WriteControls() {
-    const OptionsController& c = m_controller;
-    m_alwaysOnTop->setChecked(c.m_bAlwaysOnTop != 0);
-    m_alwaysHint->setChecked(c.m_bAlwaysHint != 0);
-    m_minimizeToTray->setChecked(c.m_bMinimizeToTray != 0);
-    m_alwaysPlayAgain->setChecked(c.m_bAlwaysPlayAgain != 0);
-    m_playSound->setChecked(c.m_bPlaySound != 0);
-    m_useFreeCell->setChecked(c.m_bUseFreeCell != 0);
-    m_playTime->setCurrentIndex(c.m_nPlayTime >= 0 && c.m_nPlayTime < kPlayTimeCount ? c.m_nPlayTime : 0);
-    m_soundFile->setText(QString::fromStdString(c.m_strSoundFile));
-    m_brainLevel->setCurrentIndex(c.m_nBrainLevel == kStrongLevel ? 1 : 0);
+    const Settings& values = m_controller.Values();
+    m_alwaysOnTop->setChecked(values.AlwaysOnTop != 0);
+    m_alwaysHint->setChecked(values.AlwaysHint != 0);
+    m_minimizeToTray->setChecked(values.MinimizeToTray != 0);
+    m_alwaysPlayAgain->setChecked(values.AlwaysPlayAgain != 0);
+    m_playSound->setChecked(values.PlaySoundStartup2 != 0);
+    m_useFreeCell->setChecked(values.UseFreeCell != 0);
+    m_playTime->setCurrentIndex(values.PlayTime >= 0 && values.PlayTime < kPlayTimeCount ? values.PlayTime
+                                                                                         : 0);
+    m_soundFile->setText(QString::fromStdString(values.SoundFile));
+    m_brainLevel->setCurrentIndex(values.nBrainLevel == kStrongLevel ? 1 : 0);
 }
 
 void COptionsDlg::Refresh() {
@@ -208,11 +209,11 @@ void COptionsDlg::OnBrowse() {
     chooser.setFileMode(QFileDialog::ExistingFile);
     chooser.setNameFilters({"Wave sounds (*.wav)", "All files (*)"});
     const QString current =
-        QString::fromStdString(ResolvePath(GetProgramFolder(), m_controller.m_strSoundFile));
+        QString::fromStdString(ResolvePath(GetProgramFolder(), m_controller.Values().SoundFile));
     chooser.setDirectory(QFileInfo(current).absolutePath());
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return;
-    m_controller.m_strSoundFile = chooser.selectedFiles().front().toStdString();
+    m_controller.Values().SoundFile = chooser.selectedFiles().front().toStdString();
     m_soundFile->setText(chooser.selectedFiles().front());
 }
 

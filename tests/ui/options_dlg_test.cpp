@@ -88,8 +88,8 @@ TEST(OptionsController, EnableRulesFollowTheirCheckBoxes) {
     OptionsController controller(s, 1500);
     EXPECT_FALSE(controller.State().playTimeEnabled);
     EXPECT_FALSE(controller.State().soundControlsEnabled);
-    OptionsController::SetFlag(controller.m_bAlwaysPlayAgain, true);
-    OptionsController::SetFlag(controller.m_bPlaySound, true);
+    OptionsController::SetFlag(controller.Values().AlwaysPlayAgain, true);
+    OptionsController::SetFlag(controller.Values().PlaySoundStartup2, true);
     EXPECT_TRUE(controller.State().playTimeEnabled);
     EXPECT_TRUE(controller.State().soundControlsEnabled);
 }
@@ -98,9 +98,9 @@ TEST(OptionsController, SoundToTestIsTheFileInTheProgramFolder) {
     Settings s;
     OptionsController controller(s, 1500);
     EXPECT_EQ(controller.SoundToTest("/opt/twinfold"), "/opt/twinfold/Velmora.wav");
-    controller.m_strSoundFile = "/usr/share/sounds/x.wav";
+    controller.Values().SoundFile = "/usr/share/sounds/x.wav";
     EXPECT_EQ(controller.SoundToTest("/opt/twinfold"), "/usr/share/sounds/x.wav");
-    controller.m_strSoundFile = "";
+    controller.Values().SoundFile = "";
     EXPECT_EQ(controller.SoundToTest("/opt/twinfold"), std::nullopt);
 }
 
