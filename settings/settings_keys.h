@@ -192,3 +192,5 @@ bool ReadFlag(const CConfig& config, const SettingKey& row);
 void SetToDefault(Settings& settings, const SettingKey& row);
 void CopySetting(const Settings& from, Settings& to, const SettingKey& row);
 
+// The README's table of the keys, in Markdown: one line per row of kSettingKeys under a header.
+std::string SettingKeysMarkdown();
