@@ -151,22 +151,28 @@ constexpr bool IsNumber(std::string_view text) {
     return true;
 }
 
+// Stops the build at the broken rule, which the compiler's message then quotes.
+constexpr void Require(bool holds, const char* rule) {
+    if (!holds)
+        throw rule;
+}
+
 // What the code that reads the table takes for granted.
 constexpr bool TableHolds() {
     for (const SettingKey& row : kSettingKeys) {
-        if (row.field.InRecord() && (row.kind == SettingKind::Text) != (row.field.text != nullptr))
-            return false; // a text key in a number field or the other way round
-        if (row.kind != SettingKind::Text &&
-            (!IsNumber(row.defaultValue) || SettingNumber(row.defaultValue) < row.range.min ||
-             SettingNumber(row.defaultValue) > row.range.max))
-            return false; // a default that reads as another value
-        if (row.field.InRecord() && (row.section != kOptionsSection || row.written != Written::Yes))
-            return false; // Save writes the whole record into section OPTIONS
-        if (!row.field.InRecord() && row.dialog != InDialog::No)
-            return false; // the dialog edits only the record
+        const bool inRecord = row.field.InRecord();
+        Require(!inRecord || (row.kind == SettingKind::Text) == (row.field.text != nullptr),
+                "a text key is held in a text field, a number or flag in a number field");
+        Require(row.kind == SettingKind::Text ||
+                    (IsNumber(row.defaultValue) && SettingNumber(row.defaultValue) >= row.range.min &&
+                     SettingNumber(row.defaultValue) <= row.range.max),
+                "a number's default is a number in its range");
+        Require(!inRecord || (row.section == kOptionsSection && row.written == Written::Yes),
+                "Save writes the whole record into section OPTIONS");
+        Require(inRecord || row.dialog == InDialog::No, "the options dialog edits only the record");
         for (const SettingKey& other : kSettingKeys)
-            if (&other != &row && SameName(other.section, row.section) && SameName(other.key, row.key))
-                return false; // the file would hold one value for both
+            Require(&other == &row || !SameName(other.section, row.section) || !SameName(other.key, row.key),
+                    "no key has two rows (names ignore case)");
     }
     return true;
 }
