@@ -10,6 +10,8 @@ namespace {
 
 // How far a probe's pixels may lie from the picture's and still match.
 constexpr double kProbeDistance = 28.0;
+// The dealing screen's probe is only a few pixels, so it is held closer.
+constexpr double kDealingDistance = 25.0;
 
 // A picture of part of a screen, with its top-left at a point of the game area (capture coordinates).
 struct Probe {
@@ -33,11 +35,11 @@ struct ScreenRule {
     Probe otherDrawing{}; // the same screen drawn a little differently, tried after `probe`
     Probe button{};       // when set, the screen is answered only once this shows as well
     Answer answer = Answer::Click;
-    Point click{}; // the button, a board point
-    int picture = 0;
-    int pause = 0;         // milliseconds before the next cycle
-    int nextGamePause = 0; // instead of `pause`, once a new game has been started
-    bool hidesTable = false;
+    Point click{};                // the button, a board point
+    int picture = 0;              // shown in the view instead of the table while the screen is answered
+    int pause = 0;                // milliseconds before the next cycle
+    int nextGamePause = 0;        // instead of `pause`, once a new game has been started
+    bool hidesTable = false;      // the view draws no table behind it
     bool keepsStatus = false;     // the status text is left as it was
     bool handlesGameOver = false; // the game's own game over: a later end screen does not flag it again
     bool flagsFinished = false;   // with the mouse ours and no game over handled, the game ends
@@ -104,7 +106,7 @@ constexpr ScreenRule kScreens[] = {
      .pause = 200,
      .hidesTable = true},
     {.screen = Screen::Dealing,
-     .probe = {picture::kScreenDealing, {169, 360}, 25.0},
+     .probe = {picture::kScreenDealing, {169, 360}, kDealingDistance},
      .answer = Answer::Wait,
      .pause = 200,
      .hidesTable = true},
