@@ -4,21 +4,60 @@
 #include "screen/input.h"
 #include "screen/screen_capture.h"
 
+#include <iterator>
+
 namespace {
 
-constexpr int kLeftPileX = 47;
-constexpr int kLeftPileY = 117;
-constexpr int kRightPileX = 304;
-constexpr int kRightPileY = 159;
+constexpr int kPileRows = 4;
+constexpr int kCardPlaces = 8; // card places along one pile
 constexpr int kPileStepX = 16;
 constexpr int kRowStepY = 73;
-constexpr int kRaised = 3;
+constexpr int kRaised = 3;     // a selected card is drawn this much up and to the left
+constexpr int kShiftedTry = 2; // a right-pile card not found is looked for this much to the right
 constexpr int kStockY = 412;
 constexpr int kStockSearchTop = 404;
 constexpr int kStockSearchBottom = 416;
+constexpr int kStockFirstX = 11;
+constexpr int kStockStepX = 14;
+constexpr int kStockCardsBelow = 9; // the covered stock cards, each showing its left edge
 constexpr int kStockTopX = 151;
+constexpr Point kEmptyStockAt{60, 435};
+constexpr int kCellLowerTry = 1; // cell 0's card is sometimes drawn one pixel lower
+constexpr Point kMeterMarks[] = {{419, 487}, {456, 487}, {488, 487}};
+
+constexpr int kQueen = 12;
+constexpr int kKing = 13;
+
+// How far a template's pixels may lie from the picture's. The left piles' rank shapes resemble each
+// other more than the others, so they are held closer; the King on the right and the extra common
+// shapes are drawn less evenly and get more room.
+constexpr double kLeftRankDistance = 90;
+constexpr double kRankDistance = 100;
+constexpr double kLooseRankDistance = 130;
+constexpr double kEmptyStockDistance = 70;
+constexpr double kCellProbeDistance = 140;
+constexpr double kMeterDistance = 70;
+
+// A capture at this depth has a palette, whose colours the templates cannot be compared with.
+constexpr int kPaletteBitsPerPixel = 8;
+// Cycles without the anchor before the game window is looked for afresh.
+constexpr int kWaitsBeforeNewSearch = 10;
 
 enum Family { kAnyFamily = 0, kLeftFamily = 1, kRightFamily = 2 };
+
+// The two groups of piles. Cards are read from left to right at each row; on the left the exposed
+// card is the last of them, on the right the first, the one nearest the middle in both.
+struct PileSide {
+    int family;
+    Point firstCard;   // top-left of the leftmost card place of row 0
+    bool exposedFirst; // the leftmost card is the exposed one
+    bool shiftedTry;   // a card not found is looked for again a little to the right
+};
+
+constexpr PileSide kPileSides[] = {
+    {kLeftFamily, {47, 117}, false, false},
+    {kRightFamily, {304, 159}, true, true},
+};
 
 struct CellProbes {
     int slotId;
@@ -26,7 +65,7 @@ struct CellProbes {
     int coverId;
     Point cover;
     Point card;
-    bool thirdTry; // cell 0 also looks one pixel lower
+    bool thirdTry; // cell 0 also looks kCellLowerTry lower
 };
 
 const CellProbes kCellProbes[2] = {
@@ -41,13 +80,13 @@ void CTwinfoldBoard::ReadCardAt(int x, int y, const CExtBitmap& picture, Card& c
         return tpl.MatchesAt(picture, x, y, kTemplateKey, distance);
     };
     if (family == kAnyFamily || family == kLeftFamily) {
-        for (int i = 1; i <= 12; ++i)
-            if (at(m_leftRankTpl[i], 90)) {
+        for (int i = 1; i <= kQueen; ++i)
+            if (at(m_leftRankTpl[i], kLeftRankDistance)) {
                 card.rank = i;
                 return;
             }
-        if (at(m_leftRankTpl[13], 100)) {
-            card.rank = 13;
+        if (at(m_leftRankTpl[kKing], kRankDistance)) {
+            card.rank = kKing;
             return;
         }
     }
@@ -57,22 +96,22 @@ void CTwinfoldBoard::ReadCardAt(int x, int y, const CExtBitmap& picture, Card& c
             int rank;
         } extras[] = {{m_tenTpl, 10}, {m_fiveTpl, 5}, {Misc(picture::kRightRank5Extra2), 5}};
         for (const auto& e : extras)
-            if (at(e.tpl, 100)) {
+            if (at(e.tpl, kRankDistance)) {
                 card.rank = e.rank;
                 return;
             }
-        for (int i = 1; i <= 12; ++i)
-            if (at(m_rightRankTpl[i], 100)) {
+        for (int i = 1; i <= kQueen; ++i)
+            if (at(m_rightRankTpl[i], kRankDistance)) {
                 card.rank = i;
                 return;
             }
-        if (at(m_rightRankTpl[13], 130)) {
-            card.rank = 13;
+        if (at(m_rightRankTpl[kKing], kLooseRankDistance)) {
+            card.rank = kKing;
             return;
         }
     }
-    for (int i = 1; i <= 13; ++i)
-        if (at(m_commonRankTpl[i], 100)) {
+    for (int i = 1; i <= kKing; ++i)
+        if (at(m_commonRankTpl[i], kRankDistance)) {
             card.rank = i;
             return;
         }
@@ -81,7 +120,7 @@ void CTwinfoldBoard::ReadCardAt(int x, int y, const CExtBitmap& picture, Card& c
                                           {picture::kCommonRank4Extra1, 4}, {picture::kCommonRankJExtra1, 11},
                                           {picture::kCommonRankQExtra1, 12}};
     for (const auto& [id, rank] : shapes)
-        if (at(Misc(id), 130)) {
+        if (at(Misc(id), kLooseRankDistance)) {
             card.rank = rank;
             return;
         }
@@ -108,7 +147,7 @@ bool CTwinfoldBoard::ScanBoard(const Rect* gameRect) {
 bool CTwinfoldBoard::ScanPicture(const CExtBitmap& picture, int bitsPerPixel) {
     std::lock_guard lock(m_lock);
     m_captureBitsPerPixel = bitsPerPixel;
-    if (bitsPerPixel == 8) {
+    if (bitsPerPixel == kPaletteBitsPerPixel) {
         m_boardFound = false;
         m_gameWnd = kNoWindow;
         const WindowId last = m_lastGameWnd;
@@ -122,54 +161,46 @@ bool CTwinfoldBoard::ScanPicture(const CExtBitmap& picture, int bitsPerPixel) {
     }
     if (!m_boardFound) {
         // The anchor has been missing for a while: look for the game window afresh.
-        if (m_waitCount > 10)
+        if (m_waitCount > kWaitsBeforeNewSearch)
             m_gameWnd = kNoWindow;
         return true;
     }
 
+    auto shows = [&](const CExtBitmap& tpl, Point at, double distance) {
+        return tpl.MatchesAt(picture, at.x, at.y, kTemplateKey, distance);
+    };
     int count = 0;
     m_current.Clear();
 
-    for (int r = 0; r < 4; ++r) {
-        const int y = kLeftPileY + kRowStepY * r;
-        for (int i = 0; i < 8; ++i) {
-            const int x = kLeftPileX + kPileStepX * i;
-            Card card;
-            ReadCardAt(x, y, picture, card, kLeftFamily);
-            if (card.rank == 0) {
-                ReadCardAt(x - kRaised, y - kRaised, picture, card, kLeftFamily);
-                card.selected = card.rank != 0;
-            }
-            if (card.rank != 0) {
-                m_current.Pile(0, r).Add(card);
+    for (int side = 0; side < static_cast<int>(std::size(kPileSides)); ++side) {
+        const PileSide& pileSide = kPileSides[side];
+        for (int r = 0; r < kPileRows; ++r) {
+            const int y = pileSide.firstCard.y + kRowStepY * r;
+            for (int i = 0; i < kCardPlaces; ++i) {
+                const int x = pileSide.firstCard.x + kPileStepX * i;
+                Card card;
+                ReadCardAt(x, y, picture, card, pileSide.family);
+                if (card.rank == 0) {
+                    ReadCardAt(x - kRaised, y - kRaised, picture, card, pileSide.family);
+                    card.selected = card.rank != 0;
+                }
+                if (card.rank == 0 && pileSide.shiftedTry)
+                    ReadCardAt(x + kShiftedTry, y, picture, card, pileSide.family);
+                if (card.rank == 0)
+                    continue;
+                CardSet& pile = m_current.Pile(side, r);
+                if (pileSide.exposedFirst)
+                    pile.InsertAt(0, card);
+                else
+                    pile.Add(card);
                 ++count;
             }
         }
     }
 
-    for (int r = 0; r < 4; ++r) {
-        const int y = kRightPileY + kRowStepY * r;
-        for (int i = 0; i < 8; ++i) {
-            const int x = kRightPileX + kPileStepX * i;
-            Card card;
-            ReadCardAt(x, y, picture, card, kRightFamily);
-            if (card.rank == 0) {
-                ReadCardAt(x - kRaised, y - kRaised, picture, card, kRightFamily);
-                card.selected = card.rank != 0;
-            }
-            if (card.rank == 0)
-                ReadCardAt(x + 2, y, picture, card, kRightFamily);
-            if (card.rank != 0) {
-                // Read from the middle outwards, so the card nearest the middle ends up on top.
-                m_current.Pile(1, r).InsertAt(0, card);
-                ++count;
-            }
-        }
-    }
-
-    if (!Misc(picture::kEmptyStock).MatchesAt(picture, 60, 435, kTemplateKey, 70)) {
-        for (int k = 0; k <= 9; ++k) {
-            const int x = k < 9 ? 11 + 14 * k : kStockTopX;
+    if (!shows(Misc(picture::kEmptyStock), kEmptyStockAt, kEmptyStockDistance)) {
+        for (int k = 0; k <= kStockCardsBelow; ++k) {
+            const int x = k < kStockCardsBelow ? kStockFirstX + kStockStepX * k : kStockTopX;
             Card card;
             ReadCardAt(x, kStockY, picture, card, kAnyFamily);
             for (int y = kStockSearchTop; card.rank == 0 && y <= kStockSearchBottom; ++y)
@@ -181,11 +212,11 @@ bool CTwinfoldBoard::ScanPicture(const CExtBitmap& picture, int bitsPerPixel) {
         }
     }
 
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < static_cast<int>(std::size(kCellProbes)); ++k) {
         const CellProbes& probe = kCellProbes[k];
         Card& cell = m_current.cells[k];
-        if (Misc(probe.slotId).MatchesAt(picture, probe.slot.x, probe.slot.y, kTemplateKey, 140) &&
-            !Misc(probe.coverId).MatchesAt(picture, probe.cover.x, probe.cover.y, kTemplateKey, 140)) {
+        if (shows(Misc(probe.slotId), probe.slot, kCellProbeDistance) &&
+            !shows(Misc(probe.coverId), probe.cover, kCellProbeDistance)) {
             cell.selected = false;
             m_cellAvailable[k] = 1;
             continue;
@@ -194,9 +225,9 @@ bool CTwinfoldBoard::ScanPicture(const CExtBitmap& picture, int bitsPerPixel) {
         const struct {
             int dy;
             bool selected;
-        } tries[] = {{0, false}, {-kRaised, true}, {1, false}};
+        } tries[] = {{0, false}, {-kRaised, true}, {kCellLowerTry, false}};
         for (const auto& t : tries) {
-            if (t.dy == 1 && !probe.thirdTry)
+            if (t.dy == kCellLowerTry && !probe.thirdTry)
                 break;
             Card card;
             ReadCardAt(probe.card.x, probe.card.y + t.dy, picture, card, kAnyFamily);
@@ -216,9 +247,8 @@ bool CTwinfoldBoard::ScanPicture(const CExtBitmap& picture, int bitsPerPixel) {
         return true;
     }
     m_current.meter = 0;
-    const Point marks[3] = {{419, 487}, {456, 487}, {488, 487}};
-    for (int m = 0; m < 3; ++m)
-        if (m_meterTpl[m].MatchesAt(picture, marks[m].x, marks[m].y, kTemplateKey, 70))
+    for (int m = 0; m < static_cast<int>(std::size(kMeterMarks)); ++m)
+        if (shows(m_meterTpl[m], kMeterMarks[m], kMeterDistance))
             m_current.meter = m + 1;
     return true;
 }

@@ -1,34 +1,134 @@
 // The game's screens other than the card table: prompts, end-of-game screens, pop-ups and the start
-// screen. Each is recognised by one probe at a fixed point of the game area and answered by clicking
+// screen. Each is recognised by a probe at a fixed point of the game area and answered by clicking
 // its button (a board point); the view shows a picture of that button meanwhile.
+#include "board/game_screens.h"
 #include "board/twinfold_board.h"
+
+#include <algorithm>
 
 namespace {
 
-constexpr double kScreenDistance = 28.0;
+// How far a probe's pixels may lie from the picture's and still match.
+constexpr double kProbeDistance = 28.0;
+// The dealing screen's probe is only a few pixels, so it is held closer.
+constexpr double kDealingDistance = 25.0;
 
-// Pictures of the buttons the program answers.
-constexpr int kCloseBoxPicture = picture::kCloseBoxButton;
-constexpr int kNewGamePicture = picture::kNewGameButton;
-constexpr int kPlayAgainPicture = picture::kPlayAgainButton;
-constexpr int kPlayPicture = picture::kPlayButton;
-constexpr int kOkPicture = picture::kOkButton;
-
-// Prompts and pop-ups that are answered with one click and a pause.
-struct SimpleScreen {
-    int row;
-    int probe;
+// A picture of part of a screen, with its top-left at a point of the game area (capture coordinates).
+struct Probe {
+    int picture = 0; // 0: no probe
     Point at;
-    Point click;
-    int picture;
+    double distance = kProbeDistance;
 };
 
-const SimpleScreen kPopups[] = {
-    {3, picture::kScreenCloseBox, {396, 175}, {423, 179}, kCloseBoxPicture},
-    {4, picture::kScreenCloseDisc, {385, 192}, {415, 200}, kCloseBoxPicture},
-    {5, picture::kScreenClosePill, {380, 191}, {415, 197}, kCloseBoxPicture},
-    {6, picture::kScreenCloseButton, {373, 177}, {410, 185}, kCloseBoxPicture},
-    {7, picture::kScreenNewGameOffer, {157, 276}, {205, 278}, kNewGamePicture},
+enum class Answer {
+    Click,   // click its button and show the button's picture
+    Wait,    // nothing to click: the screen passes by itself
+    NewGame, // an end of game: with play-again on, a new game (model reset, button clicked, picture)
+    // The start screen: found by the locator's edge pictures rather than a probe, and answered like an
+    // end of game, its play button clicked by the locator and only in autoplay.
+    PlayButton,
+};
+
+struct ScreenRule {
+    Screen screen;
+    Probe probe{};
+    Probe otherDrawing{}; // the same screen drawn a little differently, tried after `probe`
+    Probe button{};       // when set, the screen is answered only once this shows as well
+    Answer answer = Answer::Click;
+    Point click{};                // the button, a board point
+    int picture = 0;              // shown in the view instead of the table while the screen is answered
+    int pause = 0;                // milliseconds before the next cycle
+    int nextGamePause = 0;        // instead of `pause`, once a new game has been started
+    bool hidesTable = false;      // the view draws no table behind it
+    bool keepsStatus = false;     // the status text is left as it was
+    bool handlesGameOver = false; // the game's own game over: a later end screen does not flag it again
+    bool flagsFinished = false;   // with the mouse ours and no game over handled, the game ends
+};
+
+// Looked for in this order; the first in view is answered.
+constexpr ScreenRule kScreens[] = {
+    {.screen = Screen::TableCleared,
+     .probe = {picture::kScreenTableCleared, {229, 293}},
+     .click = {260, 295},
+     .picture = picture::kOkButton,
+     .pause = 1000},
+    {.screen = Screen::TimeUp,
+     .probe = {picture::kScreenNewGamePrompt, {210, 300}},
+     .answer = Answer::NewGame,
+     .click = {258, 303},
+     .picture = picture::kNewGameButton,
+     .pause = 1500,
+     .nextGamePause = 7000},
+    {.screen = Screen::CloseBoxPopup,
+     .probe = {picture::kScreenCloseBox, {396, 175}},
+     .click = {423, 179},
+     .picture = picture::kCloseBoxButton,
+     .pause = 1000},
+    {.screen = Screen::CloseDiscPopup,
+     .probe = {picture::kScreenCloseDisc, {385, 192}},
+     .click = {415, 200},
+     .picture = picture::kCloseBoxButton,
+     .pause = 1000},
+    {.screen = Screen::ClosePillPopup,
+     .probe = {picture::kScreenClosePill, {380, 191}},
+     .click = {415, 197},
+     .picture = picture::kCloseBoxButton,
+     .pause = 1000},
+    {.screen = Screen::CloseButtonPopup,
+     .probe = {picture::kScreenCloseButton, {373, 177}},
+     .click = {410, 185},
+     .picture = picture::kCloseBoxButton,
+     .pause = 1000},
+    {.screen = Screen::NewGameOffer,
+     .probe = {picture::kScreenNewGameOffer, {157, 276}},
+     .click = {205, 278},
+     .picture = picture::kNewGameButton,
+     .pause = 1000},
+    {.screen = Screen::OutOfMoves,
+     .probe = {picture::kScreenOutOfMoves, {164, 180}},
+     .answer = Answer::NewGame,
+     .click = {330, 300},
+     .picture = picture::kNewGameButton,
+     .pause = 200,
+     .nextGamePause = 1000,
+     .keepsStatus = true,
+     .handlesGameOver = true},
+    {.screen = Screen::BonusPrompt,
+     .probe = {picture::kScreenPrompt, {233, 294}},
+     .click = {260, 230},
+     .picture = picture::kOkButton,
+     .pause = 200,
+     .hidesTable = true},
+    {.screen = Screen::Tip,
+     .probe = {picture::kScreenTip, {266, 154}},
+     .click = {302, 160},
+     .picture = picture::kOkButton,
+     .pause = 200,
+     .hidesTable = true},
+    {.screen = Screen::Dealing,
+     .probe = {picture::kScreenDealing, {169, 360}, kDealingDistance},
+     .answer = Answer::Wait,
+     .pause = 200,
+     .hidesTable = true},
+    {.screen = Screen::GameOver,
+     .probe = {picture::kScreenGameOver, {234, 188}},
+     .otherDrawing = {picture::kScreenGameOverShort, {236, 185}},
+     .button = {picture::kScreenPlayAgain, {197, 277}},
+     .answer = Answer::NewGame,
+     .click = {250, 280},
+     .picture = picture::kPlayAgainButton,
+     .pause = 500,
+     .nextGamePause = 1000,
+     .hidesTable = true,
+     .flagsFinished = true},
+    // Found by the locator's edge pictures of its play button rather than by a probe.
+    {.screen = Screen::Start,
+     .answer = Answer::PlayButton,
+     .picture = picture::kPlayButton,
+     .pause = 500,
+     .nextGamePause = 1000,
+     .hidesTable = true,
+     .flagsFinished = true},
 };
 
 } // namespace
@@ -49,135 +149,64 @@ void CTwinfoldBoard::EndedGameScreen(bool ended) {
 
 bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
     m_showScreenPicture = false;
-    m_screenRow = 0;
-    auto shows = [&](int resourceId, Point at, double distance = kScreenDistance) {
-        return Misc(resourceId).MatchesAt(picture, at.x, at.y, kTemplateKey, distance);
+    m_screenRow = ScreenNumber(Screen::None);
+    auto shows = [&](const Probe& probe) {
+        return probe.picture != 0 &&
+               Misc(probe.picture).MatchesAt(picture, probe.at.x, probe.at.y, kTemplateKey, probe.distance);
     };
-    // The view shows the button that started the next game: PLAY AGAIN, or PLAY on the start screen.
-    auto nextGameStarted = [&](int buttonPicture) {
-        ShowScreenPicture(buttonPicture);
-        m_gameFinished = false;
-        m_actionDelay = 1000;
-    };
-    auto flagFinishedGame = [&] {
-        if (m_playHint && m_gameOverHandled == 0)
-            m_gameFinished = true;
+    auto inView = [&](const ScreenRule& rule) {
+        if (rule.answer == Answer::PlayButton)
+            return m_screen.FindPlayButton(false);
+        return shows(rule.probe) || shows(rule.otherDrawing);
     };
 
-    // Row 1: the table is cleared, an OK prompt.
-    if (shows(picture::kScreenTableCleared, {229, 293})) {
-        m_screenRow = 1;
-        SetStatus(StatusText::MonitoringGame);
-        m_actionDelay = 1000;
-        ClickAt({260, 295});
-        ShowScreenPicture(kOkPicture);
-        return true;
-    }
-    // Row 2: a New Game prompt.
-    if (shows(picture::kScreenNewGamePrompt, {210, 300})) {
-        m_screenRow = 2;
-        EndedGameScreen(true);
-        SetStatus(StatusText::MonitoringGame);
-        m_actionDelay = 1500;
-        if (m_playAgain) {
-            ResetSession();
-            ClickAt({258, 303});
-            ShowScreenPicture(kNewGamePicture);
-            m_gameFinished = false;
-            m_actionDelay = 7000;
-        } else {
+    // The play-again ending: the model starts afresh and the view shows the button that started the
+    // next game; without play-again the user decides.
+    auto answerEndOfGame = [&](const ScreenRule& rule) {
+        // The start screen shows before the first game too, so it does not count as a game's end.
+        if (rule.answer == Answer::NewGame)
+            EndedGameScreen(true);
+        if (!m_playAgain) {
             SetStatus(StatusText::Monitoring);
+            return;
         }
-        return true;
-    }
-    // Rows 3 to 7: pop-ups with a close box, and a New Game offer.
-    for (const SimpleScreen& s : kPopups)
-        if (shows(s.probe, s.at)) {
-            m_screenRow = s.row;
+        ResetSession();
+        if (rule.answer == Answer::NewGame)
+            ClickAt(rule.click);
+        else if (m_autoPlay)
+            m_screen.FindPlayButton(true);
+        ShowScreenPicture(rule.picture);
+        m_gameFinished = false;
+        m_actionDelay = rule.nextGamePause;
+    };
+
+    const auto found = std::find_if(std::begin(kScreens), std::end(kScreens), inView);
+    if (found != std::end(kScreens)) {
+        const ScreenRule& rule = *found;
+        m_screenRow = ScreenNumber(rule.screen);
+        if (!rule.keepsStatus)
             SetStatus(StatusText::MonitoringGame);
-            m_actionDelay = 1000;
-            ClickAt(s.click);
-            ShowScreenPicture(s.picture);
-            return true;
-        }
-    // Row 8: game over, with a New Game button.
-    if (shows(picture::kScreenOutOfMoves, {164, 180})) {
-        m_screenRow = 8;
-        EndedGameScreen(true);
-        m_actionDelay = 200;
-        m_gameOverHandled = 1;
-        if (m_playAgain) {
-            ResetSession();
-            ClickAt({330, 300});
-            ShowScreenPicture(kNewGamePicture);
-            m_gameFinished = false;
-            m_actionDelay = 1000;
-        } else {
-            SetStatus(StatusText::Monitoring);
-        }
-        return true;
-    }
-    // Row 9: a prompt answered away from its own OK button.
-    if (shows(picture::kScreenPrompt, {233, 294})) {
-        m_screenRow = 9;
-        SetStatus(StatusText::MonitoringGame);
-        ClickAt({260, 230});
-        m_drawBoard = false;
-        m_actionDelay = 200;
-        ShowScreenPicture(kOkPicture);
-        return true;
-    }
-    // Row 10: another OK prompt.
-    if (shows(picture::kScreenTip, {266, 154})) {
-        m_screenRow = 10;
-        SetStatus(StatusText::MonitoringGame);
-        ClickAt({302, 160});
-        ShowScreenPicture(kOkPicture);
-        m_drawBoard = false;
-        m_actionDelay = 200;
-        return true;
-    }
-    // Row 11: a passing screen; only wait.
-    if (shows(picture::kScreenDealing, {169, 360}, 25.0)) {
-        m_screenRow = 11;
-        SetStatus(StatusText::MonitoringGame);
-        m_drawBoard = false;
-        m_actionDelay = 200;
-        return true;
-    }
-    // Row 12: the end of the game, with Play Again once its button has appeared.
-    if (shows(picture::kScreenGameOver, {234, 188}) || shows(picture::kScreenGameOverShort, {236, 185})) {
-        m_screenRow = 12;
-        SetStatus(StatusText::MonitoringGame);
-        flagFinishedGame();
-        m_drawBoard = false;
-        m_actionDelay = 500;
-        if (!shows(picture::kScreenPlayAgain, {197, 277}))
+        if (rule.handlesGameOver)
+            m_gameOverHandled = 1;
+        if (rule.flagsFinished && m_playHint && m_gameOverHandled == 0)
+            m_gameFinished = true;
+        if (rule.hidesTable)
+            m_drawBoard = false;
+        m_actionDelay = rule.pause;
+        if (rule.button.picture != 0 && !shows(rule.button))
             return false;
-        EndedGameScreen(true);
-        if (m_playAgain) {
-            ResetSession();
-            ClickAt({250, 280});
-            nextGameStarted(kPlayAgainPicture);
-        } else {
-            SetStatus(StatusText::Monitoring);
-        }
-        return true;
-    }
-    // Row 13: the start screen with the game's play button.
-    if (m_screen.FindPlayButton(false)) {
-        m_screenRow = 13;
-        SetStatus(StatusText::MonitoringGame);
-        flagFinishedGame();
-        m_drawBoard = false;
-        m_actionDelay = 500;
-        if (m_playAgain) {
-            ResetSession();
-            if (m_autoPlay)
-                m_screen.FindPlayButton(true);
-            nextGameStarted(kPlayPicture);
-        } else {
-            SetStatus(StatusText::Monitoring);
+
+        switch (rule.answer) {
+        case Answer::Click:
+            ClickAt(rule.click);
+            ShowScreenPicture(rule.picture);
+            break;
+        case Answer::Wait:
+            break;
+        case Answer::NewGame:
+        case Answer::PlayButton:
+            answerEndOfGame(rule);
+            break;
         }
         return true;
     }
