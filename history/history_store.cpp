@@ -313,12 +313,24 @@ bool HistoryStore::AddGame(const GameRecord& game) {
 }
 
 std::vector<GameRecord> HistoryStore::Games(std::int64_t sinceMs) {
+    return ReadGames("SELECT start_ms, end_ms, deal, result, moves, cards_left, hints, level, version,"
+                     " IFNULL(session_id, 0) FROM games WHERE start_ms >= ? ORDER BY start_ms, id",
+                     sinceMs);
+}
+
+std::vector<GameRecord> HistoryStore::LastGames(int count) {
+    return ReadGames("SELECT start_ms, end_ms, deal, result, moves, cards_left, hints, level, version,"
+                     " IFNULL(session_id, 0) FROM games ORDER BY start_ms DESC, id DESC LIMIT ?",
+                     count);
+}
+
+// The games that `sql` selects with its one parameter, its columns those of GameRecord in order.
+std::vector<GameRecord> HistoryStore::ReadGames(const char* sql, std::int64_t parameter) {
     std::vector<GameRecord> games;
     if (!m_db)
         return games;
-    Statement select(m_db, "SELECT start_ms, end_ms, deal, result, moves, cards_left, hints, level, version,"
-                           " IFNULL(session_id, 0) FROM games WHERE start_ms >= ? ORDER BY start_ms, id");
-    select.Bind(1, sinceMs);
+    Statement select(m_db, sql);
+    select.Bind(1, parameter);
     while (select.Ok() && select.Step() == SQLITE_ROW) {
         GameRecord g;
         g.startMs = select.Int(0);
@@ -336,6 +348,18 @@ std::vector<GameRecord> HistoryStore::Games(std::int64_t sinceMs) {
     if (select.Code() != SQLITE_DONE)
         SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
     return games;
+}
+
+std::vector<GameOutcome> HistoryStore::Outcomes() {
+    std::vector<GameOutcome> outcomes;
+    if (!m_db)
+        return outcomes;
+    Statement select(m_db, "SELECT start_ms, end_ms, result = 'cleared' FROM games ORDER BY start_ms, id");
+    while (select.Ok() && select.Step() == SQLITE_ROW)
+        outcomes.push_back({select.Int(0), select.Int(1), select.Int(2) != 0});
+    if (select.Code() != SQLITE_DONE)
+        SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
+    return outcomes;
 }
 
 std::vector<SessionRecord> HistoryStore::Sessions() {

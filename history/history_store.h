@@ -35,6 +35,13 @@ struct GameRecord {
     std::int64_t sessionId = 0; // 0: none
 };
 
+// What the summaries need of a game: when it began and ended, and whether the table was cleared.
+struct GameOutcome {
+    std::int64_t startMs = 0;
+    std::int64_t endMs = 0;
+    bool won = false;
+};
+
 // One run of autoplay: when it began and ended, and why it ended (empty while it runs).
 struct SessionRecord {
     std::int64_t id = 0;
@@ -87,9 +94,15 @@ public:
     // The games that started at or after `sinceMs`, oldest first.
     std::vector<GameRecord> Games(std::int64_t sinceMs = 0);
     std::vector<SessionRecord> Sessions();
+    // Every game's outcome, oldest first: the little that the summaries and the chart read, so that a
+    // long history is read quickly.
+    std::vector<GameOutcome> Outcomes();
+    // The `count` games that started last, newest first.
+    std::vector<GameRecord> LastGames(int count);
 
 private:
     bool OpenAndSetup();
+    std::vector<GameRecord> ReadGames(const char* sql, std::int64_t parameter);
     std::optional<std::string> Pragma(const char* sql);
     bool Setup();
     bool Migrate();
