@@ -36,6 +36,7 @@ constexpr int kSortRole = Qt::UserRole;
 
 constexpr int kSummaryColumns = 4; // games, wins, win rate, time played
 constexpr QSize kInitialSize{860, 720};
+constexpr int kMeasuredRows = 50;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -104,6 +105,8 @@ StatisticsWindow::StatisticsWindow(std::string historyPath, Clock now, QWidget* 
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // Columns fit the first rows: measuring every cell of a long table would slow the opening.
+    m_table->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
     m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* copy = new QAction("&Copy deal", m_table);
     copy->setShortcut(QKeySequence::Copy);
