@@ -37,6 +37,7 @@ constexpr int kSortRole = Qt::UserRole;
 constexpr int kSummaryColumns = 4; // games, wins, win rate, time played
 constexpr QSize kInitialSize{860, 720};
 constexpr int kMeasuredRows = 50;
+constexpr int kRowPadding = 8; // pixels above and below a summary line's text
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -72,9 +73,12 @@ StatisticsWindow::StatisticsWindow(std::string historyPath, Clock now, QWidget* 
     m_summary->setHorizontalHeaderLabels({"Games", "Wins", "Win rate", "Time played"});
     m_summary->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_summary->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_summary->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_summary->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_summary->verticalHeader()->setDefaultSectionSize(m_summary->fontMetrics().height() + kRowPadding);
     m_summary->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_summary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_summary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(m_summary);
 
     m_spanChoice = new QComboBox(this);
@@ -104,6 +108,7 @@ StatisticsWindow::StatisticsWindow(std::string historyPath, Clock now, QWidget* 
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
+    m_table->setWordWrap(false);
     m_table->horizontalHeader()->setStretchLastSection(true);
     // Columns fit the first rows: measuring every cell of a long table would slow the opening.
     m_table->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
@@ -163,6 +168,11 @@ void StatisticsWindow::FillSummary() {
             m_summary->setItem(r, c, item);
         }
     }
+    // As tall as its rows: the chart and the table take the rest.
+    int height = m_summary->horizontalHeader()->height() + 2 * m_summary->frameWidth();
+    for (int r = 0; r < m_summary->rowCount(); ++r)
+        height += m_summary->rowHeight(r);
+    m_summary->setFixedHeight(height);
 }
 
 void StatisticsWindow::FillChart() {
