@@ -10,6 +10,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace history_fixture {
@@ -58,25 +59,37 @@ inline bool Write(HistoryStore& store) {
     return store.BeginSession(kDec13 + 11 * kHour + 30 * kMinute) != 0;
 }
 
+// An environment variable set while one lives, then put back as it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() { m_old ? setenv(m_name, m_old->c_str(), 1) : unsetenv(m_name); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
 // Local time is `zone` (UTC unless told) while one lives, so that days and weeks fall where the
 // fixture says.
 class LocalZone {
 public:
-    explicit LocalZone(const char* zone = "UTC") {
-        if (const char* tz = std::getenv("TZ"))
-            m_old = tz;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    explicit LocalZone(const char* zone = "UTC") : m_tz(std::in_place, "TZ", zone) { tzset(); }
     ~LocalZone() {
-        m_old ? setenv("TZ", m_old->c_str(), 1) : unsetenv("TZ");
+        m_tz.reset();
         tzset();
     }
     LocalZone(const LocalZone&) = delete;
     LocalZone& operator=(const LocalZone&) = delete;
 
 private:
-    std::optional<std::string> m_old;
+    std::optional<ScopedVariable> m_tz;
 };
 
 } // namespace history_fixture

@@ -22,6 +22,9 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <iterator>
+#include <memory>
 
 namespace {
 
@@ -218,9 +221,9 @@ void StatisticsWindow::FillChart() {
     rate->attachAxis(categories);
     rate->attachAxis(percent);
     chart->legend()->setAlignment(Qt::AlignTop);
-    QChart* old = m_chart->chart();
-    m_chart->setChart(chart.release()); // the view owns its chart
-    delete old;
+    // The view owns the chart it is given and lets go of the one before, which is ours to delete.
+    const std::unique_ptr<QChart> old(m_chart->chart());
+    m_chart->setChart(chart.release());
 }
 
 void StatisticsWindow::FillTable() {

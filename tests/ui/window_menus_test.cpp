@@ -155,9 +155,7 @@ TEST(MenuCommands, WhatEachCommandDoes) {
 TEST_F(WindowMenusTest, StatisticsFromTheMenuAndTheTrayShowTheHistory) {
     const history_fixture::LocalZone utc;
     TempFolder data;
-    const char* oldData = std::getenv("XDG_DATA_HOME");
-    const std::string restore = oldData ? oldData : "";
-    setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+    const history_fixture::ScopedVariable dataHome("XDG_DATA_HOME", data.Path().string());
     {
         HistoryStore store;
         ASSERT_TRUE(store.Open(HistoryStore::PathIn(data.Path().string()))) << store.Problem();
@@ -181,7 +179,6 @@ TEST_F(WindowMenusTest, StatisticsFromTheMenuAndTheTrayShowTheHistory) {
     EXPECT_EQ(window->Statistics(), statistics) << "one window";
     EXPECT_TRUE(statistics->isVisible());
     EXPECT_EQ(statistics->Page().Summary().back().games, 7) << "read again";
-    oldData ? setenv("XDG_DATA_HOME", restore.c_str(), 1) : unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(WindowMenusTest, RoomsPastTheLastAnsweredOneDoNothingHoweverMany) {
