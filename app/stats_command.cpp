@@ -2,6 +2,7 @@
 
 #include "app/arguments.h"
 #include "history/history_store.h"
+#include "history/history_summary.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,46 +11,11 @@
 #include <ctime>
 #include <filesystem>
 #include <iomanip>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 
 namespace {
-
-constexpr std::int64_t kMsPerDay = 24LL * 60 * 60 * 1000;
-
-std::tm LocalTime(std::int64_t ms) {
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return local;
-}
-
-// Local midnight of the day of `ms`, `daysBack` days before.
-std::int64_t LocalMidnight(std::int64_t ms, int daysBack = 0) {
-    std::tm day = LocalTime(ms);
-    day.tm_mday -= daysBack;
-    day.tm_hour = day.tm_min = day.tm_sec = 0;
-    day.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&day)) * 1000;
-}
-
-std::string FormatTime(std::int64_t ms) {
-    const std::tm local = LocalTime(ms);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
-// Hours and minutes, or minutes and seconds under an hour.
-std::string FormatDuration(std::int64_t ms) {
-    const std::int64_t seconds = std::max<std::int64_t>(ms, 0) / 1000;
-    std::ostringstream text;
-    if (seconds >= 3600)
-        text << seconds / 3600 << " h " << std::setw(2) << std::setfill('0') << seconds / 60 % 60 << " min";
-    else
-        text << seconds / 60 << " min " << std::setw(2) << std::setfill('0') << seconds % 60 << " s";
-    return text.str();
-}
 
 // YYYY-MM-DD as local midnight.
 std::int64_t ParseDate(const std::string& text) {
@@ -70,55 +36,32 @@ std::int64_t ParseDate(const std::string& text) {
     return static_cast<std::int64_t>(at) * 1000;
 }
 
-std::string Percent(int part, int whole) {
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(1) << (whole == 0 ? 0.0 : 100.0 * part / whole) << " %";
-    return text.str();
-}
-
-// Deals hold no comma, but a field is quoted whenever it could hold one.
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
 } // namespace
 
 void PrintStats(const std::vector<GameRecord>& games, std::int64_t nowMs, std::int64_t sinceMs, bool csv,
                 std::ostream& out) {
     if (csv) {
-        out << "start,end,result,moves,cards_left,hints,level,version,deal\n";
-        for (const GameRecord& g : games)
-            if (g.startMs >= sinceMs)
-                out << FormatTime(g.startMs) << ',' << FormatTime(g.endMs) << ',' << ResultName(g.result)
-                    << ',' << g.moves << ',' << g.cardsLeft << ',' << g.hints << ',' << g.level << ','
-                    << CsvField(g.version) << ',' << CsvField(g.deal) << '\n';
+        std::vector<GameRecord> since;
+        std::copy_if(games.begin(), games.end(), std::back_inserter(since),
+                     [sinceMs](const GameRecord& g) { return g.startMs >= sinceMs; });
+        WriteGamesCsv(since, out);
         return;
     }
-    const std::int64_t today = LocalMidnight(nowMs);
-    const int weekday = (LocalTime(nowMs).tm_wday + 6) % 7; // Monday 0
+    std::vector<GameOutcome> outcomes;
+    outcomes.reserve(games.size());
+    for (const GameRecord& g : games)
+        outcomes.push_back({g.startMs, g.endMs, g.result == GameResult::Cleared});
+    const PeriodTallies tallies = TallyPeriods(outcomes, nowMs);
     const struct {
         const char* name;
-        std::int64_t from;
-    } periods[] = {{"today", today}, {"this week", LocalMidnight(nowMs, weekday)}, {"all time", INT64_MIN}};
+        const Tally& tally;
+    } periods[] = {{"today", tallies.today}, {"this week", tallies.week}, {"all time", tallies.all}};
     out << std::left << std::setw(10) << "" << std::right << std::setw(7) << "games" << std::setw(7) << "wins"
         << std::setw(10) << "win rate" << std::setw(16) << "time played" << '\n';
-    for (const auto& p : periods) {
-        int played = 0, won = 0;
-        std::int64_t time = 0;
-        for (const GameRecord& g : games)
-            if (g.startMs >= p.from) {
-                ++played;
-                won += g.result == GameResult::Cleared;
-                time += g.endMs - g.startMs;
-            }
-        out << std::left << std::setw(10) << p.name << std::right << std::setw(7) << played << std::setw(7)
-            << won << std::setw(10) << Percent(won, played) << std::setw(16) << FormatDuration(time) << '\n';
-    }
+    for (const auto& p : periods)
+        out << std::left << std::setw(10) << p.name << std::right << std::setw(7) << p.tally.games
+            << std::setw(7) << p.tally.wins << std::setw(10) << FormatPercent(p.tally.WinRate())
+            << std::setw(16) << FormatDuration(p.tally.playedMs) << '\n';
     out << '\n';
     int listed = 0;
     for (const GameRecord& g : games)

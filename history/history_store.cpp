@@ -48,6 +48,11 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     bool Ok() const { return m_prepared; }
+    // Ready to run again with new values.
+    void Reset() {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
     void Bind(int at, std::int64_t value) { sqlite3_bind_int64(m_stmt, at, value); }
     void Bind(int at, const std::string& text) {
         sqlite3_bind_text(m_stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -291,34 +296,66 @@ bool HistoryStore::EndSession(std::int64_t id, std::int64_t stopMs, const std::s
 bool HistoryStore::AddGame(const GameRecord& game) {
     if (!m_db)
         return false;
-    // One statement is one transaction: the game is in the file whole or not at all.
-    Statement insert(m_db,
-                     "INSERT INTO games(start_ms, end_ms, deal, result, moves, cards_left, hints, level,"
-                     " version, session_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, NULLIF(?, 0))");
-    insert.Bind(1, game.startMs);
-    insert.Bind(2, game.endMs);
-    insert.Bind(3, game.deal);
-    insert.Bind(4, std::string(ResultName(game.result)));
-    insert.Bind(5, game.moves);
-    insert.Bind(6, game.cardsLeft);
-    insert.Bind(7, game.hints);
-    insert.Bind(8, game.level);
-    insert.Bind(9, game.version);
-    insert.Bind(10, game.sessionId);
-    if (!insert.Ok() || insert.Step() != SQLITE_DONE) {
+    // Memory is bounded: past this the oldest refused game makes room.
+    if (m_unwritten.size() == kMaxUnwritten)
+        m_unwritten.erase(m_unwritten.begin());
+    m_unwritten.push_back(game);
+    if (!WriteUnwritten()) {
         SetProblem("a game could not be recorded in " + m_path + ": " + sqlite3_errmsg(m_db));
+        // Nothing of a refused transaction stays; the next write starts clean.
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
+    m_unwritten.clear();
     return true;
 }
 
+// The games waiting, in one transaction: all of them are in the file, or none.
+bool HistoryStore::WriteUnwritten() {
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    Statement insert(m_db,
+                     "INSERT INTO games(start_ms, end_ms, deal, result, moves, cards_left, hints, level,"
+                     " version, session_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, NULLIF(?, 0))");
+    if (!insert.Ok())
+        return false;
+    for (const GameRecord& game : m_unwritten) {
+        insert.Reset();
+        insert.Bind(1, game.startMs);
+        insert.Bind(2, game.endMs);
+        insert.Bind(3, game.deal);
+        insert.Bind(4, std::string(ResultName(game.result)));
+        insert.Bind(5, game.moves);
+        insert.Bind(6, game.cardsLeft);
+        insert.Bind(7, game.hints);
+        insert.Bind(8, game.level);
+        insert.Bind(9, game.version);
+        insert.Bind(10, game.sessionId);
+        if (insert.Step() != SQLITE_DONE)
+            return false;
+    }
+    return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 std::vector<GameRecord> HistoryStore::Games(std::int64_t sinceMs) {
+    return ReadGames("SELECT start_ms, end_ms, deal, result, moves, cards_left, hints, level, version,"
+                     " IFNULL(session_id, 0) FROM games WHERE start_ms >= ? ORDER BY start_ms, id",
+                     sinceMs);
+}
+
+std::vector<GameRecord> HistoryStore::LastGames(int count) {
+    return ReadGames("SELECT start_ms, end_ms, deal, result, moves, cards_left, hints, level, version,"
+                     " IFNULL(session_id, 0) FROM games ORDER BY start_ms DESC, id DESC LIMIT ?",
+                     count);
+}
+
+// The games that `sql` selects with its one parameter, its columns those of GameRecord in order.
+std::vector<GameRecord> HistoryStore::ReadGames(const char* sql, std::int64_t parameter) {
     std::vector<GameRecord> games;
     if (!m_db)
         return games;
-    Statement select(m_db, "SELECT start_ms, end_ms, deal, result, moves, cards_left, hints, level, version,"
-                           " IFNULL(session_id, 0) FROM games WHERE start_ms >= ? ORDER BY start_ms, id");
-    select.Bind(1, sinceMs);
+    Statement select(m_db, sql);
+    select.Bind(1, parameter);
     while (select.Ok() && select.Step() == SQLITE_ROW) {
         GameRecord g;
         g.startMs = select.Int(0);
@@ -336,6 +373,18 @@ std::vector<GameRecord> HistoryStore::Games(std::int64_t sinceMs) {
     if (select.Code() != SQLITE_DONE)
         SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
     return games;
+}
+
+std::vector<GameOutcome> HistoryStore::Outcomes() {
+    std::vector<GameOutcome> outcomes;
+    if (!m_db)
+        return outcomes;
+    Statement select(m_db, "SELECT start_ms, end_ms, result = 'cleared' FROM games ORDER BY start_ms, id");
+    while (select.Ok() && select.Step() == SQLITE_ROW)
+        outcomes.push_back({select.Int(0), select.Int(1), select.Int(2) != 0});
+    if (select.Code() != SQLITE_DONE)
+        SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
+    return outcomes;
 }
 
 std::vector<SessionRecord> HistoryStore::Sessions() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +36,13 @@ struct GameRecord {
     std::int64_t sessionId = 0; // 0: none
 };
 
+// What the summaries need of a game: when it began and ended, and whether the table was cleared.
+struct GameOutcome {
+    std::int64_t startMs = 0;
+    std::int64_t endMs = 0;
+    bool won = false;
+};
+
 // One run of autoplay: when it began and ended, and why it ended (empty while it runs).
 struct SessionRecord {
     std::int64_t id = 0;
@@ -54,6 +62,7 @@ struct SessionRecord {
 class HistoryStore {
 public:
     static constexpr int kSchemaVersion = 2;
+    static constexpr std::size_t kMaxUnwritten = 1000; // refused games kept for the next write
 
     HistoryStore();
     ~HistoryStore();
@@ -81,15 +90,26 @@ public:
     // A new session row; 0 when it could not be written.
     std::int64_t BeginSession(std::int64_t startMs);
     bool EndSession(std::int64_t id, std::int64_t stopMs, const std::string& why);
-    // One game, in one transaction. False when it could not be written (Problem() says why).
+    // One game, in one transaction. False when it could not be written (Problem() says why); such a
+    // game is kept and goes in with the next one that can be written, so a disk that was full for a
+    // while, or another program's lock, costs no game as long as the program runs.
     bool AddGame(const GameRecord& game);
+    // Games refused so far and kept for the next write.
+    std::size_t Unwritten() const { return m_unwritten.size(); }
 
     // The games that started at or after `sinceMs`, oldest first.
     std::vector<GameRecord> Games(std::int64_t sinceMs = 0);
     std::vector<SessionRecord> Sessions();
+    // Every game's outcome, oldest first: the little that the summaries and the chart read, so that a
+    // long history is read quickly.
+    std::vector<GameOutcome> Outcomes();
+    // The `count` games that started last, newest first.
+    std::vector<GameRecord> LastGames(int count);
 
 private:
     bool OpenAndSetup();
+    bool WriteUnwritten();
+    std::vector<GameRecord> ReadGames(const char* sql, std::int64_t parameter);
     std::optional<std::string> Pragma(const char* sql);
     bool Setup();
     bool Migrate();
@@ -101,5 +121,6 @@ private:
     std::string m_path;
     std::string m_problem;
     std::string m_setAside;
-    bool m_damaged = false; // the last Setup found the file damaged
+    bool m_damaged = false;              // the last Setup found the file damaged
+    std::vector<GameRecord> m_unwritten; // oldest first
 };

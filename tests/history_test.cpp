@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,9 +194,12 @@ TEST_F(HistoryTest, ALockedFileIsReportedAndNothingIsLost) {
         ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK);
     }
     EXPECT_TRUE(store.AddGame(SomeGame(2))) << "writing goes on once the file is free";
+    EXPECT_EQ(store.Unwritten(), 0u);
     const auto games = store.Games();
-    ASSERT_EQ(games.size(), 2u) << "the game refused is not there in part";
-    EXPECT_EQ(games[1].moves, SomeGame(2).moves);
+    ASSERT_EQ(games.size(), 3u) << "the game refused goes in, whole, with the next";
+    EXPECT_EQ(games[1].moves, SomeGame(1).moves);
+    EXPECT_EQ(games[1].deal, SomeGame(1).deal);
+    EXPECT_EQ(games[2].moves, SomeGame(2).moves);
 }
 
 TEST_F(HistoryTest, AFileLockedWhileOpeningIsReportedNotFatal) {
@@ -256,6 +261,80 @@ TEST_F(HistoryTest, AKillInTheMiddleOfWritingLeavesEveryFinishedGame) {
     const auto games = store.Games();
     ASSERT_GE(games.size(), static_cast<std::size_t>(kCommitted));
     for (std::size_t i = 0; i < games.size(); ++i) {
+        EXPECT_EQ(games[i].moves, SomeGame(static_cast<int>(i)).moves);
+        EXPECT_EQ(games[i].deal, SomeGame(0).deal);
+    }
+}
+
+// A disk that fills up: the writer's files may not grow (RLIMIT_FSIZE in a child process, as a full
+// file system would refuse them). Every game written before stays whole, the refused ones are kept
+// and go in once there is room, the problem reads the same each time (so it is said once), and the
+// file passes its check.
+TEST_F(HistoryTest, AFullDiskLosesNoFinishedGameAndDamagesNothing) {
+    {
+        HistoryStore create;
+        ASSERT_TRUE(create.Open(path));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(create.AddGame(SomeGame(i)));
+    }
+    constexpr int kWhileFull = 40;
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        // The answer: games refused, distinct problems said, games kept, whether the rest went in.
+        std::string answer;
+        signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the process
+        HistoryStore store;
+        if (!store.Open(path))
+            _exit(3);
+        // The log is where a commit writes: it may not grow past what it holds now.
+        std::error_code ec;
+        const std::uintmax_t logSize = std::filesystem::file_size(path + "-wal", ec);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit full = old;
+        full.rlim_cur = ec ? 0 : logSize;
+        setrlimit(RLIMIT_FSIZE, &full);
+        int refused = 0;
+        std::set<std::string> problems;
+        for (int i = 3; i < 3 + kWhileFull; ++i)
+            if (!store.AddGame(SomeGame(i))) {
+                ++refused;
+                problems.insert(store.Problem());
+            }
+        answer += std::to_string(refused) + " " + std::to_string(problems.size()) + " " +
+                  std::to_string(store.Unwritten());
+        setrlimit(RLIMIT_FSIZE, &old); // room again
+        answer += store.AddGame(SomeGame(3 + kWhileFull)) ? " written " : " refused ";
+        answer += problems.empty() ? "" : *problems.begin();
+        _exit(write(pipeEnds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()) ? 0
+                                                                                                      : 4);
+    }
+    close(pipeEnds[1]);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << answer;
+    EXPECT_EQ(answer.substr(0, answer.find(" written")),
+              std::to_string(kWhileFull) + " 1 " + std::to_string(kWhileFull))
+        << "every game refused, one problem, all kept: " << answer;
+    EXPECT_NE(answer.find(" written a game could not be recorded in " + path), std::string::npos) << answer;
+
+    OtherConnection check(path);
+    EXPECT_EQ(check.One("PRAGMA integrity_check"), "ok");
+    HistoryStore store;
+    ASSERT_TRUE(store.Open(path)) << store.Problem();
+    const auto games = store.Games();
+    ASSERT_EQ(games.size(), static_cast<std::size_t>(3 + kWhileFull + 1)) << "no game lost";
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        SCOPED_TRACE(i);
         EXPECT_EQ(games[i].moves, SomeGame(static_cast<int>(i)).moves);
         EXPECT_EQ(games[i].deal, SomeGame(0).deal);
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of the options dialog, the about box and a ticker line on a private Xvfb
-# with openbox, and writes them to docs/screenshots/.
+# Takes the README's pictures of the options dialog, the about box, a ticker line and the Statistics
+# window on a private Xvfb with openbox, and writes them to docs/screenshots/.
 #   tools/ui-screenshots.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -14,4 +14,4 @@ read -r _ server <&3
 read -r number <&3
 trap 'kill "$server" 2>/dev/null' EXIT
 DISPLAY=":$number" QT_QPA_PLATFORM=xcb "$build/tools/ui-screenshots" "$root/docs/screenshots"
-echo "wrote docs/screenshots/options.png, about.png, ticker.png"
+echo "wrote docs/screenshots/options.png, about.png, ticker.png, statistics.png"

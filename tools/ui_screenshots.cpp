@@ -1,12 +1,13 @@
-// Writes the README's pictures of the options dialog, the about box and a ticker line at the bottom of
-// the main window, as the widgets paint themselves on the X display this runs on
-// (tools/ui-screenshots.sh starts a private Xvfb).
+// Writes the README's pictures of the options dialog, the about box, a ticker line at the bottom of
+// the main window and the Statistics window on a made-up fortnight of play, as the widgets paint themselves
+// on the X display this runs on (tools/ui-screenshots.sh starts a private Xvfb).
 //
 //   ui-screenshots OUTPUT_FOLDER
 #include "settings/settings.h"
 #include "ui/about_dlg.h"
 #include "ui/options_dlg.h"
 #include "ui/skin_dialog.h"
+#include "ui/statistics_window.h"
 #include "ui/status_bar_ticker.h"
 #include "ui/twinfold_dlg.h"
 #include "ui/url_opener.h"
@@ -16,7 +17,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -42,6 +45,46 @@ std::string DateLine(std::time_t at) {
     std::snprintf(text, sizeof text, "%d/%d/%d %d:%02d", local.tm_mon + 1, local.tm_mday,
                   local.tm_year + 1900, local.tm_hour, local.tm_min);
     return text;
+}
+
+// A fortnight of evenings up to `now` (local time UTC): some days more games than others, about two in
+// three won, so the chart has something to show.
+bool WriteSampleHistory(const std::string& path, std::int64_t now) {
+    constexpr std::int64_t kMinute = 60000;
+    constexpr std::int64_t kDay = 24 * 60 * kMinute;
+    constexpr const char* kDeals[] = {
+        "Q6JJ56/Q374T/T29Q4/J8925/27K58/94K2J/QK935/AT3687 .. 46K3A8TAA7 0",
+        "7K2A9/3QJ58/T64K2/A9J37/85QT4/26KJ9/A3T57/Q84 .. 6298TKA53J 0",
+        "JT84A/K2693/5Q7TJ/48A2K/936Q5/T7JA8/K42Q6/739 .. 5TJ38A6K2Q 0",
+    };
+    HistoryStore store;
+    if (!store.Open(path))
+        return false;
+    unsigned state = 2026;
+    const auto next = [&state](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % range;
+    };
+    const std::int64_t firstDay = now - now % kDay - 13 * kDay;
+    for (int day = 0; day < 14; ++day) {
+        std::int64_t at = firstDay + day * kDay + (18 + next(3)) * 60 * kMinute;
+        for (unsigned game = 0, games = 8 + next(25); game < games && at < now; ++game) {
+            GameRecord g;
+            g.startMs = at;
+            g.endMs = at + (2 + next(4)) * kMinute + next(60) * 1000;
+            const bool won = next(3) != 0;
+            g.result = won ? GameResult::Cleared : GameResult::Lost;
+            g.moves = won ? 26 : 12 + static_cast<int>(next(12));
+            g.cardsLeft = won ? 0 : 2 + 2 * static_cast<int>(next(8));
+            g.level = 2;
+            g.version = "0.1.0";
+            g.deal = kDeals[next(std::size(kDeals))];
+            if (!store.AddGame(g))
+                return false;
+            at = g.endMs + 20000;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -80,6 +123,14 @@ int main(int argc, char** argv) {
     ok = line.scaled(line.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation)
              .save(out + "ticker.png", "PNG") &&
          ok;
+
+    setenv("TZ", "UTC", 1);
+    tzset();
+    constexpr std::int64_t kNow = 1797202800000; // 2026-12-13 23:00 UTC
+    const std::string history = folder.filePath("history.sqlite").toStdString();
+    ok = WriteSampleHistory(history, kNow) && ok;
+    StatisticsWindow statistics(history, [] { return kNow; });
+    ok = Save(statistics, out + "statistics.png") && ok;
 
     if (!ok)
         std::fprintf(stderr, "ui-screenshots: cannot write the pictures to %s\n", argv[1]);

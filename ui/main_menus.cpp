@@ -8,8 +8,9 @@ constexpr bool OutsideTheRooms(int id) {
     return id != kInertRoomId && (id < kFirstRoomId || id > kLastRoomId);
 }
 static_assert(OutsideTheRooms(command::kOptions) && OutsideTheRooms(command::kRequestFeature) &&
-                  OutsideTheRooms(command::kAbout) && OutsideTheRooms(command::kWebsite) &&
-                  OutsideTheRooms(command::kInstructions) && OutsideTheRooms(command::kBugReport),
+                  OutsideTheRooms(command::kStatistics) && OutsideTheRooms(command::kAbout) &&
+                  OutsideTheRooms(command::kWebsite) && OutsideTheRooms(command::kInstructions) &&
+                  OutsideTheRooms(command::kBugReport),
               "a room would run a menu command");
 
 MenuCommand Command(MenuCommand::Kind kind, std::string page = {}, std::string fragment = {},
@@ -30,7 +31,10 @@ std::vector<MenuPopup> MenuBarLayout(const std::vector<RoomItem>& rooms) {
         roomsPopup.entries.push_back({room.id, room.caption});
     return {
         {"&Options",
-         {{command::kOptions, "&Program options..."}, {}, {command::kRequestFeature, "Request a feature"}}},
+         {{command::kOptions, "&Program options..."},
+          {command::kStatistics, "&Statistics..."},
+          {},
+          {command::kRequestFeature, "Request a feature"}}},
         roomsPopup,
         {"&Help",
          {{command::kAbout, "&About..."},
@@ -46,6 +50,8 @@ MenuCommand DecideCommand(int id, const std::vector<RoomItem>& rooms) {
     switch (id) {
     case command::kOptions:
         return Command(Kind::Options);
+    case command::kStatistics:
+        return Command(Kind::Statistics);
     case command::kAbout:
         return Command(Kind::About);
     case command::kBugReport:

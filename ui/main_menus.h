@@ -13,6 +13,7 @@ namespace command {
 inline constexpr int kSeparator = 0;
 inline constexpr int kOptions = 32771; // also the tray icon's "&Options..."
 inline constexpr int kRequestFeature = 32772;
+inline constexpr int kStatistics = 32773; // also the tray icon's "&Statistics..."
 inline constexpr int kAbout = 57664;
 inline constexpr int kWebsite = 32839;
 inline constexpr int kInstructions = 32840;
@@ -35,12 +36,13 @@ std::vector<MenuPopup> MenuBarLayout(const std::vector<RoomItem>& rooms);
 // What choosing a command does.
 struct MenuCommand {
     enum class Kind {
-        None,      // an id the window does not answer (a room past the last answered id, say)
-        Options,   // the options dialog
-        About,     // the about box
-        BugReport, // the diagnostics folder
-        OwnPage,   // a page the program ships: `page` (relative to the pages' folder) at `fragment`
-        Room,      // the room's address from the settings file
+        None,       // an id the window does not answer (a room past the last answered id, say)
+        Options,    // the options dialog
+        Statistics, // the Statistics window
+        About,      // the about box
+        BugReport,  // the diagnostics folder
+        OwnPage,    // a page the program ships: `page` (relative to the pages' folder) at `fragment`
+        Room,       // the room's address from the settings file
     };
     Kind kind = Kind::None;
     std::string page;

@@ -17,6 +17,7 @@ bool CSystemTray::Create(const QString& tip, const QIcon& icon) {
     m_menu->setDefaultAction(m_restore);
     m_menu->addSeparator();
     m_menu->addAction("&Options...", this, &CSystemTray::optionsRequested);
+    m_menu->addAction("&Statistics...", this, &CSystemTray::statisticsRequested);
     m_menu->addSeparator();
     m_menu->addAction("&Exit", this, &CSystemTray::exitRequested);
 

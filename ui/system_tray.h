@@ -9,8 +9,8 @@ class QAction;
 class QMenu;
 
 // The icon in the desktop's system tray while the window is minimised there: tooltip "Twinfold Aide",
-// a menu Restore (the default, in bold) / Options... / Exit, and a double click that restores. It only
-// says what the user chose; the main window decides what that means.
+// a menu Restore (the default, in bold) / Options... / Statistics... / Exit, and a double click that
+// restores. It only says what the user chose; the main window decides what that means.
 class CSystemTray : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +34,7 @@ public:
 signals:
     void restoreRequested();
     void optionsRequested();
+    void statisticsRequested();
     void exitRequested();
 
 private:

@@ -10,11 +10,13 @@
 #include "ui/own_windows.h"
 #include "ui/skin_dialog.h"
 #include "ui/skin_pictures.h"
+#include "ui/statistics_window.h"
 #include "ui/status_bar_ticker.h"
 #include "ui/window_layout.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -171,6 +173,7 @@ void CTwinfoldDlg::CreateTrayIcon() {
     m_tray.HideIcon();
     connect(&m_tray, &CSystemTray::restoreRequested, this, &CTwinfoldDlg::OnRestore);
     connect(&m_tray, &CSystemTray::optionsRequested, this, &CTwinfoldDlg::OnOptions);
+    connect(&m_tray, &CSystemTray::statisticsRequested, this, &CTwinfoldDlg::OnStatistics);
     connect(&m_tray, &CSystemTray::exitRequested, this, [this] {
         // The window may be hidden in the tray, where closing it alone would not end the program.
         close();
@@ -183,6 +186,8 @@ void CTwinfoldDlg::OnCommand(int id) {
     switch (c.kind) {
     case MenuCommand::Kind::Options:
         return OnOptions();
+    case MenuCommand::Kind::Statistics:
+        return OnStatistics();
     case MenuCommand::Kind::About:
         return OnAbout();
     case MenuCommand::Kind::BugReport:
@@ -214,6 +219,18 @@ void CTwinfoldDlg::OnOptions() {
         return;
     SetSettings(settings);
     ApplySettings(false);
+}
+
+void CTwinfoldDlg::OnStatistics() {
+    if (!m_statistics)
+        m_statistics = std::make_unique<StatisticsWindow>(
+            HistoryStore::PathIn(HistoryStore::DataFolderFromEnvironment()),
+            [] { return QDateTime::currentMSecsSinceEpoch(); }, this);
+    else
+        m_statistics->Refresh();
+    m_statistics->show();
+    m_statistics->raise();
+    m_statistics->activateWindow();
 }
 
 void CTwinfoldDlg::OnAbout() {

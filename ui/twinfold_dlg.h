@@ -19,6 +19,7 @@
 
 class CBoardView;
 class CSkinDialog;
+class StatisticsWindow;
 class StatusBarTicker;
 
 // The main window: the skinned client area with the board view, the four buttons, the status line and
@@ -55,6 +56,9 @@ public:
     void OnRoom(int id);
     void OnAbout();
     void OnBugReport();
+    // The Statistics window of the history, opened once and brought to the front after.
+    void OnStatistics();
+    StatisticsWindow* Statistics() const { return m_statistics.get(); }
     // The status line's last messages, newest first; opened by a click on the status line.
     void OnStatusHistory();
     // The tray icon's Restore and double click: the window back from the tray or the taskbar.
@@ -131,5 +135,6 @@ private:
     SoundPlayer m_sound;
     StatusBarTicker* m_ticker = nullptr; // owned by the skin
     BugReportOptions m_reportOptions;
+    std::unique_ptr<StatisticsWindow> m_statistics;
     bool m_optionsOpen = false; // the tray's Options... while the dialog is open already
 };

@@ -99,7 +99,7 @@ TEST_F(TrayTest, DoubleClickRestoresAndTheRightClickMenuOffersRestoreOptionsExit
     QStringList items;
     for (QAction* a : menu->actions())
         items << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(items, QStringList({"&Restore", "-", "&Options...", "-", "&Exit"}));
+    EXPECT_EQ(items, QStringList({"&Restore", "-", "&Options...", "&Statistics...", "-", "&Exit"}));
     ASSERT_NE(menu->defaultAction(), nullptr); // the default item is drawn in bold
     EXPECT_EQ(menu->defaultAction()->text(), "&Restore");
     // The menu opens at the pointer, which is over the icon.

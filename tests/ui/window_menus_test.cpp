@@ -1,6 +1,7 @@
 // The main window's menus, options, tray behaviour, ticker strip and bug report as they are wired into
 // it, on Qt's offscreen platform with the in-memory desktop. The tray with a real tray host is in
 // tray_test.cpp; the whole program with real input in tests/e2e/menus.test.mjs.
+#include "tests/history_fixture.h"
 #include "tests/ui/controller_fixture.h"
 #include "tests/ui/temp_folder.h"
 #include "tests/ui/ticker_server.h"
@@ -8,6 +9,7 @@
 #include "ui/main_menus.h"
 #include "ui/options_dlg.h"
 #include "ui/skin_dialog.h"
+#include "ui/statistics_window.h"
 #include "ui/status_bar_ticker.h"
 #include "ui/twinfold_dlg.h"
 #include "ui/web_address.h"
@@ -99,7 +101,7 @@ TEST_F(WindowMenusTest, TheMenuBarAndTheRoomsFromTheSettingsFile) {
                                    "A=https://rooms.example/?a=b\r\n");
     EXPECT_EQ(
         MenuBarText(*window->menuBar()),
-        "&Options: &Program options...=32771, -, Request a feature=32772"
+        "&Options: &Program options...=32771, &Statistics...=32773, -, Request a feature=32772"
         " | &Rooms: Lobby=50000, No address=50001, A=50002"
         " | &Help: &About...=57664, &Website=32839, &Instructions=32840, -, &Submit a bug report=32842");
     EXPECT_EQ(window->height(), 214 + window->menuBar()->sizeHint().height()) << "the window grew by the bar";
@@ -125,6 +127,7 @@ TEST(MenuCommands, WhatEachCommandDoes) {
     using Kind = MenuCommand::Kind;
     const CommandCase cases[] = {
         {command::kOptions, Kind::Options, "", "", ""},
+        {command::kStatistics, Kind::Statistics, "", "", ""},
         {command::kAbout, Kind::About, "", "", ""},
         {command::kBugReport, Kind::BugReport, "", "", ""},
         {command::kWebsite, Kind::OwnPage, "practice/index.html", "", ""},
@@ -145,6 +148,37 @@ TEST(MenuCommands, WhatEachCommandDoes) {
         EXPECT_EQ(command.fragment, c.fragment);
         EXPECT_EQ(command.address, c.address);
     }
+}
+
+// Options > Statistics... and the tray's Statistics... open one window on the user's history, which
+// a second opening reads again.
+TEST_F(WindowMenusTest, StatisticsFromTheMenuAndTheTrayShowTheHistory) {
+    const history_fixture::LocalZone utc;
+    TempFolder data;
+    const history_fixture::ScopedVariable dataHome("XDG_DATA_HOME", data.Path().string());
+    {
+        HistoryStore store;
+        ASSERT_TRUE(store.Open(HistoryStore::PathIn(data.Path().string()))) << store.Problem();
+        ASSERT_TRUE(history_fixture::Write(store));
+    }
+    const auto window = OpenWindow("");
+    Item(*window->menuBar(), command::kStatistics)->trigger();
+    StatisticsWindow* statistics = window->Statistics();
+    ASSERT_NE(statistics, nullptr);
+    EXPECT_TRUE(statistics->isVisible());
+    EXPECT_EQ(statistics->Page().Problem(), "");
+    EXPECT_EQ(statistics->Page().Summary().back().games, 6);
+
+    {
+        HistoryStore store;
+        ASSERT_TRUE(store.Open(HistoryStore::PathIn(data.Path().string())));
+        ASSERT_TRUE(store.AddGame(history_fixture::Games().front()));
+    }
+    statistics->close();
+    emit window->Tray().statisticsRequested();
+    EXPECT_EQ(window->Statistics(), statistics) << "one window";
+    EXPECT_TRUE(statistics->isVisible());
+    EXPECT_EQ(statistics->Page().Summary().back().games, 7) << "read again";
 }
 
 TEST_F(WindowMenusTest, RoomsPastTheLastAnsweredOneDoNothingHoweverMany) {

@@ -1,0 +1,131 @@
+#include "history/history_summary.h"
+
+#include <algorithm>
+#include <ctime>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+std::tm LocalTime(std::int64_t ms) {
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
+std::int64_t FromLocal(std::tm local) {
+    local.tm_isdst = -1; // whichever is in force then: a day across a clock change is 23 or 25 hours
+    return static_cast<std::int64_t>(std::mktime(&local)) * 1000;
+}
+
+// The start of the hour of `ms`, moved by `hours`.
+std::int64_t LocalHour(std::int64_t ms, int hours = 0) {
+    std::tm hour = LocalTime(ms);
+    hour.tm_hour += hours;
+    hour.tm_min = hour.tm_sec = 0;
+    return FromLocal(hour);
+}
+
+// Deals hold no comma, but a field is quoted whenever it could hold one.
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+} // namespace
+
+void Tally::Add(const GameOutcome& game) {
+    ++games;
+    wins += game.won;
+    // A clock set back during a game must not take time away from the others.
+    playedMs += std::max<std::int64_t>(game.endMs - game.startMs, 0);
+}
+
+double Tally::WinRate() const {
+    return games == 0 ? 0.0 : 100.0 * wins / games;
+}
+
+std::int64_t LocalMidnight(std::int64_t ms, int days) {
+    std::tm day = LocalTime(ms);
+    day.tm_mday += days;
+    day.tm_hour = day.tm_min = day.tm_sec = 0;
+    return FromLocal(day);
+}
+
+std::int64_t LocalWeekStart(std::int64_t ms) {
+    const int sinceMonday = (LocalTime(ms).tm_wday + 6) % 7;
+    return LocalMidnight(ms, -sinceMonday);
+}
+
+PeriodTallies TallyPeriods(const std::vector<GameOutcome>& games, std::int64_t nowMs) {
+    const std::int64_t today = LocalMidnight(nowMs);
+    const std::int64_t week = LocalWeekStart(nowMs);
+    PeriodTallies t;
+    for (const GameOutcome& g : games) {
+        t.all.Add(g);
+        if (g.startMs >= week)
+            t.week.Add(g);
+        if (g.startMs >= today)
+            t.today.Add(g);
+    }
+    return t;
+}
+
+std::vector<Bucket> Buckets(const std::vector<GameOutcome>& games, Span span, std::int64_t fromMs,
+                            std::int64_t toMs) {
+    const auto start = [span](std::int64_t ms, int step) {
+        return span == Span::Hour ? LocalHour(ms, step) : LocalMidnight(ms, step);
+    };
+    std::vector<Bucket> buckets;
+    if (toMs < fromMs)
+        return buckets;
+    for (std::int64_t at = start(fromMs, 0); at <= toMs; at = start(at, 1))
+        buckets.push_back({at, {}});
+    // Both in order: one walk through the games.
+    auto game = std::lower_bound(games.begin(), games.end(), buckets.front().startMs,
+                                 [](const GameOutcome& g, std::int64_t ms) { return g.startMs < ms; });
+    for (std::size_t b = 0; b < buckets.size() && game != games.end(); ++b) {
+        const std::int64_t end =
+            b + 1 < buckets.size() ? buckets[b + 1].startMs : start(buckets[b].startMs, 1);
+        for (; game != games.end() && game->startMs < end; ++game)
+            buckets[b].tally.Add(*game);
+    }
+    return buckets;
+}
+
+std::string FormatTime(std::int64_t ms) {
+    const std::tm local = LocalTime(ms);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+std::string FormatDuration(std::int64_t ms) {
+    const std::int64_t seconds = std::max<std::int64_t>(ms, 0) / 1000;
+    std::ostringstream text;
+    if (seconds >= 3600)
+        text << seconds / 3600 << " h " << std::setw(2) << std::setfill('0') << seconds / 60 % 60 << " min";
+    else
+        text << seconds / 60 << " min " << std::setw(2) << std::setfill('0') << seconds % 60 << " s";
+    return text.str();
+}
+
+std::string FormatPercent(double percent) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << percent << " %";
+    return text.str();
+}
+
+void WriteGamesCsv(const std::vector<GameRecord>& games, std::ostream& out) {
+    out << "start,end,result,moves,cards_left,hints,level,version,deal\n";
+    for (const GameRecord& g : games)
+        out << FormatTime(g.startMs) << ',' << FormatTime(g.endMs) << ',' << ResultName(g.result) << ','
+            << g.moves << ',' << g.cardsLeft << ',' << g.hints << ',' << g.level << ',' << CsvField(g.version)
+            << ',' << CsvField(g.deal) << '\n';
+}

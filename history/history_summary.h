@@ -1,0 +1,58 @@
+#pragma once
+
+#include "history/history_store.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// What the recorded games add up to, as both `stats` and the Statistics window show it. Days, weeks and
+// hours follow the local calendar (the TZ of the process); a game belongs to the period in which it
+// started, so a game across midnight counts for the day it began.
+
+// Games, wins and the time they took.
+struct Tally {
+    int games = 0;
+    int wins = 0;
+    std::int64_t playedMs = 0;
+
+    void Add(const GameOutcome& game);
+    // Per cent, 0 when no game was played.
+    double WinRate() const;
+};
+
+// Today, this week (from Monday) and all the games, as of `nowMs`.
+struct PeriodTallies {
+    Tally today;
+    Tally week;
+    Tally all;
+};
+
+// `games` in any order.
+PeriodTallies TallyPeriods(const std::vector<GameOutcome>& games, std::int64_t nowMs);
+
+// Local midnight of the day of `ms`, moved by `days` days (negative: back).
+std::int64_t LocalMidnight(std::int64_t ms, int days = 0);
+// Local midnight of the Monday of the week of `ms`.
+std::int64_t LocalWeekStart(std::int64_t ms);
+
+enum class Span { Hour, Day };
+
+// One hour or day of the chart: its start and what was played in it.
+struct Bucket {
+    std::int64_t startMs = 0;
+    Tally tally;
+};
+
+// The hours or days from the one holding `fromMs` to the one holding `toMs`, each with the games that
+// started in it (empty ones included, so the chart's axis has no holes). `games` oldest first.
+std::vector<Bucket> Buckets(const std::vector<GameOutcome>& games, Span span, std::int64_t fromMs,
+                            std::int64_t toMs);
+
+// The text forms both front ends share.
+std::string FormatTime(std::int64_t ms);     // local "YYYY-MM-DD HH:MM:SS"
+std::string FormatDuration(std::int64_t ms); // "1 h 05 min", or "4 min 09 s" under an hour
+std::string FormatPercent(double percent);   // "66.7 %"
+// The games as comma-separated values with a header line, oldest first as given.
+void WriteGamesCsv(const std::vector<GameRecord>& games, std::ostream& out);

@@ -1,0 +1,136 @@
+// What the recorded games add up to: the store's reads for the summaries and the table, the tallies of
+// today, this week and all time, and the hours and days of the chart, on a small fixture history.
+#include "history/history_store.h"
+#include "history/history_summary.h"
+#include "history_fixture.h"
+#include "ui/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+using namespace history_fixture;
+
+class HistorySummaryTest : public ::testing::Test {
+protected:
+    LocalZone utc;
+    TempFolder folder;
+    HistoryStore store;
+
+    void SetUp() override { ASSERT_TRUE(store.Open(folder.File("history.sqlite"))) << store.Problem(); }
+};
+
+std::string Text(const Tally& t) {
+    return std::to_string(t.games) + " games " + std::to_string(t.wins) + " wins " +
+           FormatPercent(t.WinRate()) + " " + FormatDuration(t.playedMs);
+}
+
+TEST_F(HistorySummaryTest, TheStoreReadsOutcomesOldestFirstAndTheLastGamesNewestFirst) {
+    EXPECT_TRUE(store.Outcomes().empty());
+    EXPECT_TRUE(store.LastGames(10).empty());
+    ASSERT_TRUE(Write(store));
+
+    const auto outcomes = store.Outcomes();
+    ASSERT_EQ(outcomes.size(), Games().size());
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(outcomes[i].startMs, Games()[i].startMs);
+        EXPECT_EQ(outcomes[i].endMs, Games()[i].endMs);
+        EXPECT_EQ(outcomes[i].won, Games()[i].result == GameResult::Cleared);
+    }
+    const auto last = store.LastGames(2);
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[0].deal, "7/7/-/-/-/-/-/- .. - 0");
+    EXPECT_EQ(last[1].deal, "5/8/-/-/-/-/-/- .. - 0");
+    EXPECT_EQ(last[1].result, GameResult::StoppedByUser);
+    EXPECT_EQ(store.LastGames(100).size(), Games().size());
+    EXPECT_EQ(store.Problem(), "");
+}
+
+TEST_F(HistorySummaryTest, TodayThisWeekAndAllTime) {
+    ASSERT_TRUE(Write(store));
+    const auto outcomes = store.Outcomes();
+    const struct {
+        const char* when;
+        std::int64_t now;
+        const char* today;
+        const char* week;
+        const char* all;
+    } cases[] = {
+        // The game across midnight counts for Saturday; the one that ended before it began adds no time;
+        // the game of the session still running is not there yet.
+        {"Sunday noon", kNow, "3 games 1 wins 33.3 % 8 min 00 s", "5 games 3 wins 60.0 % 22 min 00 s",
+         "6 games 3 wins 50.0 % 23 min 00 s"},
+        // Monday: a new week, holding nothing yet.
+        {"Monday after", kDec13 + kDay + kHour, "0 games 0 wins 0.0 % 0 min 00 s",
+         "0 games 0 wins 0.0 % 0 min 00 s", "6 games 3 wins 50.0 % 23 min 00 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        const PeriodTallies t = TallyPeriods(outcomes, c.now);
+        EXPECT_EQ(Text(t.today), c.today);
+        EXPECT_EQ(Text(t.week), c.week);
+        EXPECT_EQ(Text(t.all), c.all);
+    }
+    const PeriodTallies none = TallyPeriods({}, kNow);
+    EXPECT_EQ(Text(none.all), "0 games 0 wins 0.0 % 0 min 00 s") << "an empty store";
+}
+
+std::string Text(const std::vector<Bucket>& buckets) {
+    std::ostringstream text;
+    for (const Bucket& b : buckets)
+        text << FormatTime(b.startMs) << " " << b.tally.games << "/" << b.tally.wins << "; ";
+    return text.str();
+}
+
+TEST_F(HistorySummaryTest, HoursAndDaysOfTheChartIncludingEmptyOnes) {
+    ASSERT_TRUE(Write(store));
+    const auto outcomes = store.Outcomes();
+    const struct {
+        Span span;
+        std::int64_t from, to;
+        const char* expected; // start games/wins per bucket
+    } cases[] = {
+        {Span::Day, kDec13 - 2 * kDay + kHour, kNow,
+         "2026-12-11 00:00:00 0/0; 2026-12-12 00:00:00 1/1; 2026-12-13 00:00:00 3/1; "},
+        {Span::Hour, kDec13 + 9 * kHour + 30 * kMinute, kDec13 + 11 * kHour + 10 * kMinute,
+         "2026-12-13 09:00:00 0/0; 2026-12-13 10:00:00 2/1; 2026-12-13 11:00:00 1/0; "},
+        // The game that began at 23:58 belongs to the hour it began in, not the next.
+        {Span::Hour, kDec13 - kHour, kDec13, "2026-12-12 23:00:00 1/1; 2026-12-13 00:00:00 0/0; "},
+        {Span::Day, kNow, kNow - kDay, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(Text(Buckets(outcomes, c.span, c.from, c.to)), c.expected);
+    }
+    EXPECT_EQ(Text(Buckets({}, Span::Day, kNow, kNow)), "2026-12-13 00:00:00 0/0; ") << "an empty store";
+}
+
+TEST_F(HistorySummaryTest, DaysFollowTheLocalClockAcrossASummerTimeChange) {
+    // Berlin moved its clocks from 02:00 to 03:00 on 2026-03-29: that day has 23 hours.
+    const LocalZone berlin("Europe/Berlin");
+    constexpr std::int64_t kMarch28Utc = 1774656000000; // 2026-03-28 00:00 UTC, 01:00 in Berlin
+    const std::vector<GameOutcome> games = {
+        {kMarch28Utc + 23 * kHour + 30 * kMinute, kMarch28Utc + 24 * kHour, true},  // 29th 00:30 local
+        {kMarch28Utc + 45 * kHour + 30 * kMinute, kMarch28Utc + 46 * kHour, false}, // 29th 23:30 local
+    };
+    EXPECT_EQ(Text(Buckets(games, Span::Day, kMarch28Utc, kMarch28Utc + 2 * kDay)),
+              "2026-03-28 00:00:00 0/0; 2026-03-29 00:00:00 2/1; 2026-03-30 00:00:00 0/0; ");
+    EXPECT_EQ(LocalWeekStart(kMarch28Utc + 34 * kHour), kMarch28Utc - 5 * kDay - kHour) << "Monday 23rd";
+    EXPECT_EQ(LocalMidnight(kMarch28Utc + 34 * kHour, 1), kMarch28Utc + 2 * kDay - 2 * kHour)
+        << "Monday 30th";
+}
+
+TEST(HistoryCsv, TheHeaderThenOneLinePerGameWithFieldsQuotedWhenNeeded) {
+    const LocalZone utc;
+    GameRecord g = Game(kDec13, 2, GameResult::EndedByTime, 3, 4, "A/-/-/-/-/-/-/- .. - 0");
+    g.version = "1.0, \"beta\"";
+    std::ostringstream out;
+    WriteGamesCsv({g}, out);
+    EXPECT_EQ(out.str(), "start,end,result,moves,cards_left,hints,level,version,deal\n"
+                         "2026-12-13 00:00:00,2026-12-13 00:02:00,time,3,4,1,2,\"1.0, \"\"beta\"\"\","
+                         "A/-/-/-/-/-/-/- .. - 0\n");
+}
+
+} // namespace

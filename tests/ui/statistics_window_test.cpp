@@ -1,0 +1,176 @@
+// The Statistics window on Qt's offscreen platform: its numbers, chart, table, copy and export against
+// a fixture history, and a history that is missing, damaged or locked shown as a line, not a failure.
+#include "history/history_summary.h"
+#include "tests/history_fixture.h"
+#include "tests/ui/temp_folder.h"
+#include "ui/statistics_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sstream>
+
+namespace {
+
+using namespace history_fixture;
+
+class StatisticsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HistoryStore store;
+        ASSERT_TRUE(store.Open(path)) << store.Problem();
+        ASSERT_TRUE(Write(store));
+    }
+
+    std::unique_ptr<StatisticsWindow> Open(const std::string& at) {
+        return std::make_unique<StatisticsWindow>(at, [] { return kNow; });
+    }
+
+    LocalZone utc;
+    TempFolder folder;
+    std::string path = folder.File("history.sqlite");
+};
+
+std::string SummaryText(StatisticsWindow& window) {
+    auto* summary = window.findChild<QTableWidget*>("summary");
+    std::string text;
+    for (int r = 0; r < summary->rowCount(); ++r) {
+        text += summary->verticalHeaderItem(r)->text().toStdString() + ":";
+        for (int c = 0; c < summary->columnCount(); ++c)
+            text += " " + summary->item(r, c)->text().toStdString();
+        text += "\n";
+    }
+    return text;
+}
+
+// Games and wins in the chart's bars, and how many points its win-rate line has.
+struct ChartSums {
+    int games = 0, wins = 0, bars = 0, ratePoints = 0;
+};
+
+ChartSums Sums(StatisticsWindow& window) {
+    ChartSums sums;
+    QChart* chart = window.findChild<QChartView*>("chart")->chart();
+    for (QAbstractSeries* series : chart->series()) {
+        if (auto* bars = qobject_cast<QBarSeries*>(series)) {
+            QBarSet* games = bars->barSets().at(0);
+            QBarSet* wins = bars->barSets().at(1);
+            sums.bars = games->count();
+            for (int i = 0; i < games->count(); ++i) {
+                sums.games += static_cast<int>(games->at(i));
+                sums.wins += static_cast<int>(wins->at(i));
+            }
+        } else if (auto* line = qobject_cast<QLineSeries*>(series)) {
+            sums.ratePoints = line->count();
+        }
+    }
+    return sums;
+}
+
+std::string Column(QTableView& table, int column) {
+    std::string text;
+    for (int r = 0; r < table.model()->rowCount(); ++r)
+        text += (r ? "," : "") + table.model()->index(r, column).data().toString().toStdString();
+    return text;
+}
+
+TEST_F(StatisticsWindowTest, TheSummariesAndTheChartAddUpTheFixture) {
+    const auto window = Open(path);
+    EXPECT_FALSE(window->findChild<QLabel*>("problem")->isVisibleTo(window.get()));
+    EXPECT_EQ(SummaryText(*window), "Today: 3 1 33.3 % 8 min 00 s\n"
+                                    "This week: 5 3 60.0 % 22 min 00 s\n"
+                                    "All time: 6 3 50.0 % 23 min 00 s\n");
+
+    const ChartSums days = Sums(*window);
+    EXPECT_EQ(days.bars, StatisticsPage::kChartDays);
+    EXPECT_EQ(days.games, 6);
+    EXPECT_EQ(days.wins, 3);
+    EXPECT_EQ(days.ratePoints, 4) << "one point per day with games: Nov 30, Dec 8, 12 and 13";
+
+    window->ShowSpan(Span::Hour); // Friday noon to Sunday noon: the four games from Saturday night on
+    const ChartSums hours = Sums(*window);
+    EXPECT_EQ(hours.bars, StatisticsPage::kChartHours);
+    EXPECT_EQ(hours.games, 4);
+    EXPECT_EQ(hours.wins, 2);
+    EXPECT_EQ(hours.ratePoints, 3);
+}
+
+TEST_F(StatisticsWindowTest, TheTableSortsByAnyColumnAndCopiesTheDeal) {
+    const auto window = Open(path);
+    auto* table = window->findChild<QTableView*>("games");
+    ASSERT_EQ(table->model()->rowCount(), 6);
+    EXPECT_EQ(Column(*table, 1), "lost,stopped,cleared,cleared,cleared,lost") << "newest first";
+
+    const struct {
+        int column;
+        Qt::SortOrder order;
+        const char* moves; // the Moves column afterwards
+    } sorts[] = {
+        {2, Qt::AscendingOrder, "7,9,12,35,38,40"},  // as numbers: 9 before 12
+        {6, Qt::DescendingOrder, "40,38,35,7,9,12"}, // by time taken: 10, 5, 4, 3, 1 min, then none
+        {0, Qt::AscendingOrder, "9,40,35,38,7,12"},
+    };
+    for (const auto& s : sorts) {
+        SCOPED_TRACE(s.column);
+        table->horizontalHeader()->setSortIndicator(s.column, s.order);
+        EXPECT_EQ(Column(*table, 2), s.moves);
+    }
+
+    table->setCurrentIndex(table->model()->index(1, 0));
+    window->CopyDeal();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "K/-/-/-/-/-/-/- .. - 0");
+}
+
+TEST_F(StatisticsWindowTest, ExportWritesEveryGameInTheColumnsOfTheCommandLine) {
+    const auto window = Open(path);
+    const std::string file = folder.File("games.csv");
+    ASSERT_TRUE(window->ExportTo(QString::fromStdString(file)));
+    std::ostringstream expected;
+    WriteGamesCsv(Games(), expected);
+    EXPECT_EQ(ReadFile(file), expected.str());
+    EXPECT_FALSE(window->ExportTo(QString::fromStdString(folder.File("no/such/folder/games.csv"))));
+    EXPECT_NE(window->findChild<QLabel*>("status")->text().indexOf("could not be written"), -1);
+}
+
+TEST_F(StatisticsWindowTest, AHistoryThatCannotBeReadIsALine) {
+    const std::string damaged = folder.File("damaged.sqlite");
+    WriteFile(damaged, std::string(4096, 'x'));
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM games;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const struct {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {folder.File("none.sqlite"), "No games recorded yet"},
+        {damaged, "cannot be read"},
+        {path, "locked"},
+        {"", "No history"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto window = Open(c.path);
+        auto* problem = window->findChild<QLabel*>("problem");
+        EXPECT_TRUE(problem->isVisibleTo(window.get()));
+        EXPECT_NE(problem->text().indexOf(c.says), -1) << problem->text().toStdString();
+        EXPECT_EQ(SummaryText(*window).substr(0, 40), "Today: 0 0 0.0 % 0 min 00 s\nThis week: 0");
+        EXPECT_EQ(window->findChild<QTableView*>("games")->model()->rowCount(), 0);
+        EXPECT_EQ(Sums(*window).games, 0);
+    }
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(ReadFile(damaged), std::string(4096, 'x')) << "the window never changes the file";
+}
+
+} // namespace

@@ -1,0 +1,272 @@
+#include "ui/statistics_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+// The games table's columns; the deal is the last, as in `stats`.
+enum Column { Start, Result, Moves, CardsLeft, Hints, Level, Duration, Deal, ColumnCount };
+constexpr const char* kColumnTitles[] = {"Start", "Result", "Moves", "Cards left",
+                                         "Hints", "Level",  "Time",  "Deal"};
+static_assert(std::size(kColumnTitles) == ColumnCount);
+
+// Each cell sorts by this role: numbers as numbers, times as milliseconds.
+constexpr int kSortRole = Qt::UserRole;
+
+constexpr int kSummaryColumns = 4; // games, wins, win rate, time played
+constexpr QSize kInitialSize{860, 720};
+constexpr int kMeasuredRows = 50;
+constexpr int kRowPadding = 8; // pixels above and below a summary line's text
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QStandardItem* Cell(const QString& text, const QVariant& sortBy) {
+    auto* item = new QStandardItem(text); // the model takes it
+    item->setData(sortBy, kSortRole);
+    item->setEditable(false);
+    return item;
+}
+
+QString BucketLabel(std::int64_t startMs, Span span) {
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(startMs);
+    return at.toString(span == Span::Hour ? "dd HH:00" : "MM-dd");
+}
+
+} // namespace
+
+StatisticsWindow::StatisticsWindow(std::string historyPath, Clock now, QWidget* parent)
+    : QDialog(parent), m_historyPath(std::move(historyPath)), m_now(std::move(now)) {
+    setObjectName("statisticsWindow");
+    setWindowTitle("Statistics");
+    auto* layout = new QVBoxLayout(this);
+
+    m_problem = new QLabel(this);
+    m_problem->setObjectName("problem");
+    m_problem->setWordWrap(true);
+    layout->addWidget(m_problem);
+
+    m_summary = new QTableWidget(3, kSummaryColumns, this);
+    m_summary->setObjectName("summary");
+    m_summary->setHorizontalHeaderLabels({"Games", "Wins", "Win rate", "Time played"});
+    m_summary->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_summary->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_summary->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_summary->verticalHeader()->setDefaultSectionSize(m_summary->fontMetrics().height() + kRowPadding);
+    m_summary->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_summary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_summary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(m_summary);
+
+    m_spanChoice = new QComboBox(this);
+    m_spanChoice->setObjectName("span");
+    m_spanChoice->addItem(QString("Per day, last %1 days").arg(StatisticsPage::kChartDays));
+    m_spanChoice->addItem(QString("Per hour, last %1 hours").arg(StatisticsPage::kChartHours));
+    connect(m_spanChoice, &QComboBox::activated, this,
+            [this](int index) { ShowSpan(index == 0 ? Span::Day : Span::Hour); });
+    layout->addWidget(m_spanChoice, 0, Qt::AlignLeft);
+
+    m_chart = new QChartView(this);
+    m_chart->setObjectName("chart");
+    m_chart->setRenderHint(QPainter::Antialiasing);
+    m_chart->setMinimumHeight(240);
+    layout->addWidget(m_chart, 1);
+
+    m_games = new QStandardItemModel(0, ColumnCount, this);
+    for (int c = 0; c < ColumnCount; ++c)
+        m_games->setHorizontalHeaderItem(c, new QStandardItem(kColumnTitles[c]));
+    m_sorted = new QSortFilterProxyModel(this);
+    m_sorted->setSourceModel(m_games);
+    m_sorted->setSortRole(kSortRole);
+    m_table = new QTableView(this);
+    m_table->setObjectName("games");
+    m_table->setModel(m_sorted);
+    m_table->setSortingEnabled(true);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->verticalHeader()->hide();
+    m_table->setWordWrap(false);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    // Columns fit the first rows: measuring every cell of a long table would slow the opening.
+    m_table->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
+    m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copy = new QAction("&Copy deal", m_table);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &StatisticsWindow::CopyDeal);
+    m_table->addAction(copy);
+    layout->addWidget(m_table, 1);
+
+    m_status = new QLabel(this);
+    m_status->setObjectName("status");
+    layout->addWidget(m_status);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    QPushButton* copyButton = buttons->addButton("&Copy deal", QDialogButtonBox::ActionRole);
+    QPushButton* exportButton = buttons->addButton("&Export to CSV...", QDialogButtonBox::ActionRole);
+    QPushButton* refreshButton = buttons->addButton("&Refresh", QDialogButtonBox::ActionRole);
+    exportButton->setObjectName("export");
+    connect(copyButton, &QPushButton::clicked, this, &StatisticsWindow::CopyDeal);
+    connect(exportButton, &QPushButton::clicked, this, &StatisticsWindow::AskAndExport);
+    connect(refreshButton, &QPushButton::clicked, this, &StatisticsWindow::Refresh);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    resize(kInitialSize);
+    Refresh();
+}
+
+void StatisticsWindow::Refresh() {
+    m_page.Load(m_historyPath, m_now());
+    m_problem->setText(Text(m_page.Problem()));
+    m_problem->setVisible(!m_page.Problem().empty());
+    m_status->clear();
+    FillSummary();
+    FillChart();
+    FillTable();
+}
+
+void StatisticsWindow::ShowSpan(Span span) {
+    m_span = span;
+    m_spanChoice->setCurrentIndex(span == Span::Day ? 0 : 1);
+    FillChart();
+}
+
+void StatisticsWindow::FillSummary() {
+    const auto rows = m_page.Summary();
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const auto& row = rows[r];
+        m_summary->setVerticalHeaderItem(r, new QTableWidgetItem(Text(row.period)));
+        const QString cells[kSummaryColumns] = {QString::number(row.games), QString::number(row.wins),
+                                                Text(row.winRate), Text(row.timePlayed)};
+        for (int c = 0; c < kSummaryColumns; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_summary->setItem(r, c, item);
+        }
+    }
+    // As tall as its rows: the chart and the table take the rest.
+    int height = m_summary->horizontalHeader()->height() + 2 * m_summary->frameWidth();
+    for (int r = 0; r < m_summary->rowCount(); ++r)
+        height += m_summary->rowHeight(r);
+    m_summary->setFixedHeight(height);
+}
+
+void StatisticsWindow::FillChart() {
+    const std::vector<Bucket> buckets = m_page.Chart(m_span);
+    auto chart = std::make_unique<QChart>();
+    auto* games = new QBarSet("Games");
+    auto* wins = new QBarSet("Wins");
+    auto* rate = new QLineSeries;
+    rate->setName("Win rate %");
+    QStringList labels;
+    int highest = 1;
+    for (int i = 0; i < static_cast<int>(buckets.size()); ++i) {
+        const Tally& t = buckets[i].tally;
+        *games << t.games;
+        *wins << t.wins;
+        highest = std::max(highest, t.games);
+        if (t.games > 0) // an hour without games has no rate, not a rate of 0
+            rate->append(i, t.WinRate());
+        labels << BucketLabel(buckets[i].startMs, m_span);
+    }
+    auto* bars = new QBarSeries;
+    bars->append(games);
+    bars->append(wins);
+    chart->addSeries(bars);
+    chart->addSeries(rate);
+
+    auto* categories = new QBarCategoryAxis;
+    categories->append(labels);
+    categories->setLabelsAngle(-90);
+    chart->addAxis(categories, Qt::AlignBottom);
+    auto* count = new QValueAxis;
+    count->setRange(0, highest);
+    count->setLabelFormat("%d");
+    count->setTitleText("games");
+    chart->addAxis(count, Qt::AlignLeft);
+    auto* percent = new QValueAxis;
+    percent->setRange(0, 100);
+    percent->setLabelFormat("%d %%");
+    percent->setTitleText("win rate");
+    chart->addAxis(percent, Qt::AlignRight);
+    bars->attachAxis(categories);
+    bars->attachAxis(count);
+    rate->attachAxis(categories);
+    rate->attachAxis(percent);
+    chart->legend()->setAlignment(Qt::AlignTop);
+    // The view owns the chart it is given and lets go of the one before, which is ours to delete.
+    const std::unique_ptr<QChart> old(m_chart->chart());
+    m_chart->setChart(chart.release());
+}
+
+void StatisticsWindow::FillTable() {
+    m_games->removeRows(0, m_games->rowCount());
+    m_table->setSortingEnabled(false); // one sort after filling, not one per row
+    for (const GameRecord& g : m_page.LastGames()) {
+        const std::int64_t duration = std::max<std::int64_t>(g.endMs - g.startMs, 0);
+        m_games->appendRow({
+            Cell(Text(FormatTime(g.startMs)), QVariant::fromValue<qint64>(g.startMs)),
+            Cell(ResultName(g.result), ResultName(g.result)),
+            Cell(QString::number(g.moves), g.moves),
+            Cell(QString::number(g.cardsLeft), g.cardsLeft),
+            Cell(QString::number(g.hints), g.hints),
+            Cell(QString::number(g.level), g.level),
+            Cell(Text(FormatDuration(duration)), QVariant::fromValue<qint64>(duration)),
+            Cell(Text(g.deal), Text(g.deal)),
+        });
+    }
+    m_table->setSortingEnabled(true);
+    m_table->sortByColumn(Start, Qt::DescendingOrder);
+    m_table->resizeColumnsToContents();
+}
+
+void StatisticsWindow::CopyDeal() {
+    const QModelIndex current = m_table->currentIndex();
+    if (!current.isValid()) {
+        m_status->setText("Choose a game in the table to copy its deal.");
+        return;
+    }
+    const QString deal = m_sorted->index(current.row(), Deal).data().toString();
+    QApplication::clipboard()->setText(deal);
+    m_status->setText("Copied the deal " + deal);
+}
+
+bool StatisticsWindow::ExportTo(const QString& file) {
+    const std::string problem = StatisticsPage::ExportCsv(m_historyPath, file.toStdString());
+    m_status->setText(problem.empty() ? "Every game is written to " + file : Text(problem));
+    return problem.empty();
+}
+
+void StatisticsWindow::AskAndExport() {
+    const QString file = QFileDialog::getSaveFileName(this, "Export to CSV", "twinfold-games.csv",
+                                                      "Comma-separated values (*.csv)");
+    if (!file.isEmpty())
+        ExportTo(file);
+}
