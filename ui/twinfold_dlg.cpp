@@ -53,6 +53,25 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | 
                                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                          Qt::WindowCloseButtonHint;
 
+// The window's buttons, each once: the skin's widget, its place, the controller's state it shows and
+// the command a click runs.
+struct WindowButton {
+    CBitmapBtn CSkinDialog::*button;
+    Control place;
+    ButtonState PanelState::*state;
+    void (MainController::*command)();
+};
+constexpr WindowButton kButtons[] = {
+    {&CSkinDialog::m_btnStart, Control::Start, &PanelState::start, &MainController::OnStartStop},
+    {&CSkinDialog::m_btnShowHint, Control::ShowHint, &PanelState::showHint, &MainController::OnShowHint},
+    {&CSkinDialog::m_btnPlayHint, Control::PlayHint, &PanelState::playHint, &MainController::OnPlayHint},
+    {&CSkinDialog::m_btnCollapse, Control::Collapse, &PanelState::collapse, &MainController::OnCollapse},
+};
+
+// Every timer the controller may start; each is one QTimer of the window.
+constexpr TimerId kTimers[] = {TimerId::Progress,   TimerId::Clock,    TimerId::Rescan,
+                               TimerId::HintExpiry, TimerId::IdleHint, TimerId::KeepFront};
+
 } // namespace
 
 CTwinfoldDlg::CTwinfoldDlg(MainController::Options options, std::unique_ptr<CConfig> config, QWidget* parent)
@@ -81,17 +100,10 @@ CTwinfoldDlg::CTwinfoldDlg(MainController::Options options, std::unique_ptr<CCon
     connect(m_skin, &CSkinDialog::statusLineClicked, this, &CTwinfoldDlg::OnStatusHistory);
     m_boardView = new CBoardView(m_skin);
     m_boardView->setGeometry(ToQRect(window_layout::ControlRect(Control::BoardView)));
-    const std::pair<CBitmapBtn*, void (MainController::*)()> commands[] = {
-        {&m_skin->m_btnStart, &MainController::OnStartStop},
-        {&m_skin->m_btnShowHint, &MainController::OnShowHint},
-        {&m_skin->m_btnPlayHint, &MainController::OnPlayHint},
-        {&m_skin->m_btnCollapse, &MainController::OnCollapse},
-    };
-    for (const auto& [button, command] : commands)
-        connect(button, &QAbstractButton::clicked, this,
-                [this, command = command] { Run([&] { (m_controller.get()->*command)(); }); });
-    for (const TimerId id : {TimerId::Progress, TimerId::Clock, TimerId::Rescan, TimerId::HintExpiry,
-                             TimerId::IdleHint, TimerId::KeepFront}) {
+    for (const WindowButton& b : kButtons)
+        connect(&(m_skin->*b.button), &QAbstractButton::clicked, this,
+                [this, command = b.command] { Run([&] { (m_controller.get()->*command)(); }); });
+    for (const TimerId id : kTimers) {
         auto* timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [this, id] { Run([&] { m_controller->OnTimer(id); }); });
         m_timers[id] = timer;
@@ -354,25 +366,19 @@ void CTwinfoldDlg::SettingsApplied(const Settings& settings, bool initial) {
 
 void CTwinfoldDlg::Sync() {
     const PanelState& s = m_controller->State();
-    const std::pair<CBitmapBtn*, const ButtonState*> buttons[] = {
-        {&m_skin->m_btnStart, &s.start},
-        {&m_skin->m_btnShowHint, &s.showHint},
-        {&m_skin->m_btnPlayHint, &s.playHint},
-        {&m_skin->m_btnCollapse, &s.collapse},
-    };
-    const ButtonState* shown[] = {&m_shown.start, &m_shown.showHint, &m_shown.playHint, &m_shown.collapse};
-    for (std::size_t i = 0; i < std::size(buttons); ++i) {
-        auto [button, state] = buttons[i];
-        if (state->faces != shown[i]->faces)
-            button->SetImages(state->faces.normal, state->faces.hover, state->faces.pressed,
-                              state->faces.disabled);
-        button->setEnabled(state->enabled);
-        button->setText(QString::fromStdString(state->caption));
-        button->setToolTip(QString::fromStdString(state->toolTip));
+    for (const WindowButton& b : kButtons) {
+        CBitmapBtn& button = m_skin->*b.button;
+        const ButtonState& state = s.*b.state;
+        if (state.faces != (m_shown.*b.state).faces)
+            button.SetImages(state.faces.normal, state.faces.hover, state.faces.pressed,
+                             state.faces.disabled);
+        button.setEnabled(state.enabled);
+        button.setText(QString::fromStdString(state.caption));
+        button.setToolTip(QString::fromStdString(state.toolTip));
     }
-    for (int pane = 0; pane < 2; ++pane)
+    for (std::size_t pane = 0; pane < std::size(s.panes); ++pane)
         if (s.panes[pane] != m_shown.panes[pane])
-            m_skin->SetStatusText(pane, QString::fromStdString(s.panes[pane]), true);
+            m_skin->SetStatusText(static_cast<int>(pane), QString::fromStdString(s.panes[pane]), true);
     const bool expandedChanged = s.expanded != m_shown.expanded;
     m_shown = s;
     if (expandedChanged)
@@ -383,14 +389,8 @@ void CTwinfoldDlg::SyncExpanded() {
     const bool expanded = m_shown.expanded;
     const int shift = expanded ? 0 : window_layout::kCollapseDelta;
     m_boardView->setVisible(expanded);
-    const std::pair<CBitmapBtn*, Control> places[] = {
-        {&m_skin->m_btnStart, Control::Start},
-        {&m_skin->m_btnShowHint, Control::ShowHint},
-        {&m_skin->m_btnPlayHint, Control::PlayHint},
-        {&m_skin->m_btnCollapse, Control::Collapse},
-    };
-    for (const auto& [button, control] : places)
-        button->setGeometry(ToQRect(window_layout::ControlRect(control)).translated(0, -shift));
+    for (const WindowButton& b : kButtons)
+        (m_skin->*b.button).setGeometry(ToQRect(window_layout::ControlRect(b.place)).translated(0, -shift));
     m_skin->SetExpanded(expanded, window_layout::kCollapseDelta);
     const QSize scaled = ScaledSize();
     setFixedSize(scaled.width(), scaled.height() - shift);
