@@ -106,7 +106,8 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
     const Arguments a(args, 1, {"--no-free-cell"}, {"--brain"});
     const Position position = ReadPosition(a.Word(0, "POSITION"));
     a.ExpectWords(1);
-    CTwinfoldBoard board;
+    EmptyDesktop none; // planning reads no screen
+    CTwinfoldBoard board(none);
     board.m_useFreeCell = a.Flag("--no-free-cell") ? 0 : 1;
     board.m_brainLevel = static_cast<int>(ParseInteger(a.Value("--brain").value_or("1"), "--brain", 1, 2));
     {
@@ -253,7 +254,7 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
             << std::endl;
 
     HistoryStore history; // outlives the session, which records into it
-    CTwinfoldBoard board;
+    CTwinfoldBoard board(*connection.desktop);
     board.m_useFreeCell = settings.UseFreeCell != 0 ? 1 : 0;
     board.m_playAgain = settings.AlwaysPlayAgain != 0 ? 1 : 0;
     board.m_brainLevel = brainLevel;

@@ -37,7 +37,7 @@ public:
 struct LocatedGame {
     CFakeDesktop desktop;
     ScopedDesktop scope{desktop};
-    CTwinfoldBoard board;
+    CTwinfoldBoard board{desktop};
     GameSession session{board};
     CConfig config{(std::filesystem::temp_directory_path() / "twinfold-ui-bench.ini").string()};
     SnapshotHost host;
@@ -47,7 +47,6 @@ struct LocatedGame {
         CExtBitmap shot;
         if (!shot.LoadPng(std::string(TWINFOLD_SOURCE_DIR) + "/tests/fixtures/window/seed-1.png"))
             return false;
-        GameScreen::ResetDiscovery();
         const WindowId window = desktop.AddWindow({.title = "Twinfold Solitaire - Chromium",
                                                    .rect = {37, 23, 37 + shot.Width(), 23 + shot.Height()}});
         desktop.Draw(window, shot, {0, 0});

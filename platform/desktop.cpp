@@ -6,37 +6,7 @@
 
 namespace {
 
-// Stands in before a real desktop is installed: no windows, no screen, no pointer; the clock is real.
-class CEmptyDesktop final : public Desktop {
-public:
-    std::vector<WindowInfo> TopLevelWindows() override { return {}; }
-    std::optional<WindowInfo> GetWindow(WindowId) override { return std::nullopt; }
-    std::vector<ChildWindow> Descendants(WindowId) override { return {}; }
-    WindowHit WindowFromPoint(Point) override { return {}; }
-    WindowId ActiveWindow() override { return kNoWindow; }
-    bool Activate(WindowId) override { return false; }
-    WindowId RootWindow() override { return kNoWindow; }
-    Point ScreenSize() override { return {}; }
-    bool CaptureScreen(const Rect&, CExtBitmap&, int&) override { return false; }
-    Point PointerPosition() override { return {}; }
-    void MovePointer(Point) override {}
-    void PressButton(MouseButton) override {}
-    void ReleaseButton(MouseButton) override {}
-    bool IsButtonDown(MouseButton) override { return false; }
-    void PressKey(Key) override {}
-    void ReleaseKey(Key) override {}
-    std::uint64_t NowMs() override {
-        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              std::chrono::steady_clock::now().time_since_epoch())
-                                              .count());
-    }
-    void SleepMs(int ms) override {
-        if (ms > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
-};
-
-CEmptyDesktop s_emptyDesktop;
+EmptyDesktop s_emptyDesktop;
 std::atomic<Desktop*> s_current{nullptr};
 
 } // namespace
@@ -54,6 +24,17 @@ void Desktop::UnregisterOwnWindow(WindowId id) {
 bool Desktop::IsOwnWindow(WindowId id) const {
     std::lock_guard lock(m_ownLock);
     return m_ownWindows.contains(id);
+}
+
+std::uint64_t EmptyDesktop::NowMs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+void EmptyDesktop::SleepMs(int ms) {
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 KeyGrab Desktop::GrabStopKey(const KeyChord&) {
@@ -81,21 +62,21 @@ ScopedDesktop::~ScopedDesktop() {
     s_current.store(m_previous);
 }
 
-bool IsWindow(WindowId id) {
-    return id != kNoWindow && CurrentDesktop().GetWindow(id).has_value();
+bool Desktop::IsWindow(WindowId id) {
+    return id != kNoWindow && GetWindow(id).has_value();
 }
 
-bool IsWindowShown(WindowId id) {
+bool Desktop::IsWindowShown(WindowId id) {
     if (id == kNoWindow)
         return false;
-    const auto info = CurrentDesktop().GetWindow(id);
+    const auto info = GetWindow(id);
     return info && info->visible && !info->minimised;
 }
 
-bool GetWindowRect(WindowId id, Rect& r) {
+bool Desktop::GetWindowRect(WindowId id, Rect& r) {
     if (id == kNoWindow)
         return false;
-    const auto info = CurrentDesktop().GetWindow(id);
+    const auto info = GetWindow(id);
     if (!info)
         return false;
     r = info->rect;

@@ -88,18 +88,13 @@ template <class BoardType>
 class SessionOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameScreen::ResetDiscovery();
         AutoplayRules::ResetHoldState();
-        OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        board.m_screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(CFakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium",
                                                              .rect = {100, 50, 1100, 850}});
         desktop.Draw(window, m_anchor, {293, 143});
     }
-    void TearDown() override {
-        session.Stop();
-        OverrideTemplate(GameScreen::kAnchorFirst, nullptr);
-        GameScreen::ResetDiscovery();
-    }
+    void TearDown() override { session.Stop(); }
 
     CFakeDesktop desktop;
     ScopedDesktop scope{desktop};
@@ -294,7 +289,6 @@ TEST(PlayGames, SaysWhyNoGameWindowIsFound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wayland ? "Wayland session" : "X11 session");
-        GameScreen::ResetDiscovery();
         CFakeDesktop desktop;
         desktop.SetWaylandSession(c.wayland);
         ScopedDesktop scope(desktop);
@@ -328,7 +322,6 @@ TEST_F(SessionTest, AProcessThatExitsDuringAutoplayStopsTheWorkerFirst) {
 TEST_F(SessionTest, PlaySaysTheDisplayClosedAndFails) {
     for (const bool whilePlaying : {false, true}) {
         SCOPED_TRACE(whilePlaying ? "while playing" : "while waiting for the game");
-        GameScreen::ResetDiscovery();
         CFakeDesktop gone;
         ScopedDesktop goneScope(gone);
         const WindowId game = gone.AddWindow(CFakeDesktop::WindowSetup{
@@ -389,7 +382,6 @@ TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
 }
 
 TEST(PlayGames, SaysOnceThatItWaitsForAGameWindow) {
-    GameScreen::ResetDiscovery();
     CFakeDesktop desktop;
     ScopedDesktop scope(desktop);
     TestBoard board(desktop);
@@ -428,7 +420,8 @@ TEST_F(IdleLookTest, ReadsTheGameAndShowsWhatHintWouldPlay) {
     EXPECT_EQ(s.screenRow, 0);
     ASSERT_TRUE(s.hint.move.has_value());
 
-    CTwinfoldBoard planner;
+    EmptyDesktop none;
+    CTwinfoldBoard planner(none);
     {
         std::lock_guard lock(planner.m_lock);
         planner.m_current = s.position.state;
@@ -485,7 +478,6 @@ TEST_F(IdleLookTest, WaitsForTheGameToSettleAfterAnAction) {
 }
 
 TEST(IdleLook, WithoutAGameWindowReportsNoGame) {
-    GameScreen::ResetDiscovery();
     CFakeDesktop desktop;
     ScopedDesktop scope(desktop);
     TestBoard board(desktop);

@@ -170,7 +170,7 @@ void MainController::OnStartStop() {
 }
 
 void MainController::Start() {
-    if (m_board.m_gameWnd == kNoWindow || !IsMouseFree())
+    if (m_board.m_gameWnd == kNoWindow || !IsMouseFree(CurrentDesktop()))
         return; // refused without a word, as the disabled button says
     m_host.SetBusy(true);
     m_state.showHint.enabled = m_state.playHint.enabled = false;
@@ -357,12 +357,12 @@ void MainController::OnIdleHint() {
 }
 
 void MainController::OnKeepFront() {
-    if (!m_board.m_autoPlay || !IsMouseFree())
+    if (!m_board.m_autoPlay || !IsMouseFree(CurrentDesktop()))
         return;
     // A game window the user has minimised stays so: asking for it to be active would bring it back on
     // most window managers, before the window rule has seen it minimised and stopped autoplay.
     const WindowId game = m_board.m_lastGameWnd;
-    if (IsWindowShown(game))
+    if (CurrentDesktop().IsWindowShown(game))
         CurrentDesktop().Activate(game);
 }
 
@@ -380,7 +380,7 @@ void MainController::ShowStatus(const std::string& text) {
 void MainController::ShowBoardStatus() {
     // Autoplay ended because the user minimised or hid the game: until the window is back the line says
     // so, not " Waiting" (a closed window still reads "Game Not Found").
-    if (m_gameWindowAway && IsWindowShown(m_board.m_lastGameWnd))
+    if (m_gameWindowAway && CurrentDesktop().IsWindowShown(m_board.m_lastGameWnd))
         m_gameWindowAway = false;
     if (m_gameWindowAway && m_board.GetStatus() != StatusText::GameNotFound) {
         ShowStatus(StatusString(StatusText::Monitoring));

@@ -270,9 +270,6 @@ TEST(BitmapBtn, PressedOverHoverOverDisabledOverNormal) {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { GameScreen::ResetDiscovery(); }
-    void TearDown() override { GameScreen::ResetDiscovery(); }
-
     std::unique_ptr<CTwinfoldDlg> OpenWindow(const std::string& settingsText = "") {
         settings.Write(settingsText);
         return std::make_unique<CTwinfoldDlg>(MainController::Options{},

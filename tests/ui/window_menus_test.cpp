@@ -74,9 +74,6 @@ bool WhileOpen(const std::function<void()>& open, const std::function<void(Dialo
 
 class WindowMenusTest : public ::testing::Test {
 protected:
-    void SetUp() override { GameScreen::ResetDiscovery(); }
-    void TearDown() override { GameScreen::ResetDiscovery(); }
-
     std::unique_ptr<CTwinfoldDlg> OpenWindow(const std::string& settingsText) {
         settings.Write(settingsText);
         auto window = std::make_unique<CTwinfoldDlg>(
