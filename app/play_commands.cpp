@@ -124,7 +124,7 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
 int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& out,
               const std::atomic<bool>& interrupted) {
     CTwinfoldBoard& board = session.Board();
-    Desktop& desktop = CurrentDesktop();
+    Desktop& desktop = board.GetDesktop();
     StatusPrinter status(out);
 
     // Wait for the game window to show up.
@@ -242,7 +242,6 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     DesktopConnection connection = OpenDesktop(ReadDesktopKind(a.Value("--desktop")));
     if (!connection.desktop)
         throw RunError(connection.problem);
-    ScopedDesktop scope(*connection.desktop);
     // Only the copy that clicks needs to be the only one; hints alone disturb nobody.
     std::unique_ptr<SingleCopy> onlyCopy;
     if (!options.hintOnly)

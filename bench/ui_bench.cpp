@@ -36,7 +36,6 @@ public:
 // The table of seed 1 in a browser window on the in-memory desktop, with the window's controller.
 struct LocatedGame {
     CFakeDesktop desktop;
-    ScopedDesktop scope{desktop};
     CTwinfoldBoard board{desktop};
     GameSession session{board};
     CConfig config{(std::filesystem::temp_directory_path() / "twinfold-ui-bench.ini").string()};

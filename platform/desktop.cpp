@@ -1,15 +1,7 @@
 #include "platform/desktop.h"
 
-#include <atomic>
 #include <chrono>
 #include <thread>
-
-namespace {
-
-EmptyDesktop s_emptyDesktop;
-std::atomic<Desktop*> s_current{nullptr};
-
-} // namespace
 
 void Desktop::RegisterOwnWindow(WindowId id) {
     std::lock_guard lock(m_ownLock);
@@ -45,21 +37,6 @@ void Desktop::ReleaseStopKey() {}
 
 int Desktop::TakeStopKeyPresses() {
     return 0;
-}
-
-Desktop& CurrentDesktop() {
-    Desktop* d = s_current.load();
-    return d ? *d : s_emptyDesktop;
-}
-
-void SetCurrentDesktop(Desktop* desktop) {
-    s_current.store(desktop);
-}
-
-ScopedDesktop::ScopedDesktop(Desktop& desktop) : m_previous(s_current.exchange(&desktop)) {}
-
-ScopedDesktop::~ScopedDesktop() {
-    s_current.store(m_previous);
 }
 
 bool Desktop::IsWindow(WindowId id) {

@@ -166,21 +166,3 @@ public:
     std::uint64_t NowMs() override;
     void SleepMs(int ms) override;
 };
-
-// The desktop the whole process works on. Until one is installed it is a desktop without windows,
-// pointer or screen, on which every query finds nothing.
-Desktop& CurrentDesktop();
-// Makes `desktop` the current one (nullptr restores the empty one). The caller keeps it alive.
-void SetCurrentDesktop(Desktop* desktop);
-
-// Installs a desktop for the lifetime of the object and restores the previous one afterwards.
-class ScopedDesktop {
-public:
-    explicit ScopedDesktop(Desktop& desktop);
-    ~ScopedDesktop();
-    ScopedDesktop(const ScopedDesktop&) = delete;
-    ScopedDesktop& operator=(const ScopedDesktop&) = delete;
-
-private:
-    Desktop* m_previous;
-};

@@ -97,7 +97,6 @@ protected:
     void TearDown() override { session.Stop(); }
 
     CFakeDesktop desktop;
-    ScopedDesktop scope{desktop};
     CExtBitmap m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
     BoardType board{desktop};
@@ -291,7 +290,6 @@ TEST(PlayGames, SaysWhyNoGameWindowIsFound) {
         SCOPED_TRACE(c.wayland ? "Wayland session" : "X11 session");
         CFakeDesktop desktop;
         desktop.SetWaylandSession(c.wayland);
-        ScopedDesktop scope(desktop);
         TestBoard board(desktop);
         GameSession session(board);
         std::ostringstream out;
@@ -323,7 +321,6 @@ TEST_F(SessionTest, PlaySaysTheDisplayClosedAndFails) {
     for (const bool whilePlaying : {false, true}) {
         SCOPED_TRACE(whilePlaying ? "while playing" : "while waiting for the game");
         CFakeDesktop gone;
-        ScopedDesktop goneScope(gone);
         const WindowId game = gone.AddWindow(CFakeDesktop::WindowSetup{
             .title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
         gone.Draw(game, m_anchor, {293, 143});
@@ -383,7 +380,6 @@ TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
 
 TEST(PlayGames, SaysOnceThatItWaitsForAGameWindow) {
     CFakeDesktop desktop;
-    ScopedDesktop scope(desktop);
     TestBoard board(desktop);
     GameSession session(board);
     std::ostringstream out;
@@ -479,7 +475,6 @@ TEST_F(IdleLookTest, WaitsForTheGameToSettleAfterAnAction) {
 
 TEST(IdleLook, WithoutAGameWindowReportsNoGame) {
     CFakeDesktop desktop;
-    ScopedDesktop scope(desktop);
     TestBoard board(desktop);
     GameSession session(board);
     EXPECT_EQ(session.IdleTick(), IdleResult::NoGame);

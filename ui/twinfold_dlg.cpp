@@ -53,11 +53,11 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | 
 
 } // namespace
 
-CTwinfoldDlg::CTwinfoldDlg(MainController::Options options, std::unique_ptr<CConfig> config, QWidget* parent)
-    : QMainWindow(parent), m_board(CurrentDesktop()), m_session(m_board),
+CTwinfoldDlg::CTwinfoldDlg(Desktop& desktop, MainController::Options options, std::unique_ptr<CConfig> config,
+                           QWidget* parent)
+    : QMainWindow(parent), m_ownWindows(WatchOwnWindows(desktop)), m_board(desktop), m_session(m_board),
       m_config(config ? std::move(config) : std::make_unique<CConfig>()),
       m_opener([this](const std::string& text) { ShowNotice(text); }) {
-    RegisterOwnWindows();
     // A settings file too large to be used whole is said on the status line, once the window is up and
     // after its own start-up notices; the reading that notices it may happen on another thread.
     SetConfigNoticeSink([this](const std::string& text) {
@@ -223,7 +223,7 @@ void CTwinfoldDlg::OnAbout() {
 void CTwinfoldDlg::OnBugReport() {
     BugReportOptions options = m_reportOptions;
     options.settingsFile = m_config->GetFilePath();
-    const BugReportResult report = WriteBugReport(m_session, CurrentDesktop(), options);
+    const BugReportResult report = WriteBugReport(m_session, m_board.GetDesktop(), options);
     if (!report.ok) {
         ShowNotice(report.problem);
         return;

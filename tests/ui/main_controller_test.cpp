@@ -50,7 +50,6 @@ protected:
     const PanelState& State() const { return controller->State(); }
 
     CFakeDesktop desktop;
-    ScopedDesktop scope{desktop};
     CExtBitmap m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
     GatedBoard board{desktop};
@@ -339,7 +338,6 @@ TEST_F(AutoplayControllerTest, ATakenStopKeyFallsBackAndWhatHappenedIsSaid) {
     for (const StopKeyCase& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "(default)");
         CFakeDesktop other;
-        ScopedDesktop otherScope(other);
         TestBoard otherBoard(other);
         GameSession otherSession(otherBoard);
         for (const char* taken : c.takenElsewhere)
@@ -401,7 +399,6 @@ TEST_F(AutoplayControllerTest, WithoutTheUsersButtonHoldingIsNotOffered) {
         SCOPED_TRACE(std::string(c.readable ? "readable, " : "unreadable, ") + c.setting);
         CFakeDesktop other;
         other.SetUserButtonsReadable(c.readable);
-        ScopedDesktop otherScope(other);
         TestBoard otherBoard(other);
         GameSession otherSession(otherBoard);
         settings.Write(std::string("[OPTIONS]\n") + c.setting + "\n");
