@@ -106,7 +106,8 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
     const Arguments a(args, 1, {"--no-free-cell"}, {"--brain"});
     const Position position = ReadPosition(a.Word(0, "POSITION"));
     a.ExpectWords(1);
-    CTwinfoldBoard board;
+    EmptyDesktop none; // planning reads no screen
+    CTwinfoldBoard board(none);
     board.m_useFreeCell = a.Flag("--no-free-cell") ? 0 : 1;
     board.m_brainLevel = static_cast<int>(ParseInteger(a.Value("--brain").value_or("1"), "--brain", 1, 2));
     {
@@ -123,7 +124,7 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
 int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& out,
               const std::atomic<bool>& interrupted) {
     CTwinfoldBoard& board = session.Board();
-    Desktop& desktop = CurrentDesktop();
+    Desktop& desktop = board.GetDesktop();
     StatusPrinter status(out);
 
     // Wait for the game window to show up.
@@ -241,7 +242,6 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     DesktopConnection connection = OpenDesktop(ReadDesktopKind(a.Value("--desktop")));
     if (!connection.desktop)
         throw RunError(connection.problem);
-    ScopedDesktop scope(*connection.desktop);
     // Only the copy that clicks needs to be the only one; hints alone disturb nobody.
     std::unique_ptr<SingleCopy> onlyCopy;
     if (!options.hintOnly)
@@ -253,7 +253,7 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
             << std::endl;
 
     HistoryStore history; // outlives the session, which records into it
-    CTwinfoldBoard board;
+    CTwinfoldBoard board(*connection.desktop);
     board.m_useFreeCell = settings.UseFreeCell != 0 ? 1 : 0;
     board.m_playAgain = settings.AlwaysPlayAgain != 0 ? 1 : 0;
     board.m_brainLevel = brainLevel;

@@ -15,17 +15,12 @@ constexpr int kLocatingCycles = 6;
 
 CScreenshotGame::CScreenshotGame(const CExtBitmap& shot, const std::string& title)
     : m_desktop(std::max(shot.Width(), kMinimumWidth) + 1, std::max(shot.Height(), kMinimumHeight) + 1, 0),
-      m_scope(m_desktop) {
-    GameScreen::ResetDiscovery();
+      m_board(m_desktop) {
     const WindowId window = m_desktop.AddWindow(
         {.title = title,
          .rect = {0, 0, std::max(shot.Width(), kMinimumWidth), std::max(shot.Height(), kMinimumHeight)},
          .fill = 0});
     m_desktop.Draw(window, shot, {0, 0});
-}
-
-CScreenshotGame::~CScreenshotGame() {
-    GameScreen::ResetDiscovery();
 }
 
 bool CScreenshotGame::Locate(std::optional<Point> origin) {
@@ -44,7 +39,7 @@ bool CScreenshotGame::CaptureGameArea(CExtBitmap& picture, int& bitsPerPixel) {
         return false;
     Rect area;
     m_board.GetGameRect(area);
-    return CaptureScreen(area, picture, bitsPerPixel);
+    return CaptureScreen(m_desktop, area, picture, bitsPerPixel);
 }
 
 bool CScreenshotGame::Scan() {

@@ -6,13 +6,12 @@
 #include <optional>
 #include <string>
 
-// A screenshot shown as the only window of an in-memory desktop, installed as the current desktop
-// for the object's lifetime, so that the program's own locator finds the game in it and the scan reads
-// it exactly as it reads the screen. The locator's process-wide state is reset on both ends.
+// A screenshot shown as the only window of an in-memory desktop, on which the object's own board works,
+// so that the program's own locator finds the game in it and the scan reads it exactly as it reads the
+// screen.
 class CScreenshotGame {
 public:
     explicit CScreenshotGame(const CExtBitmap& shot, const std::string& title = "screenshot");
-    ~CScreenshotGame();
     CScreenshotGame(const CScreenshotGame&) = delete;
     CScreenshotGame& operator=(const CScreenshotGame&) = delete;
 
@@ -28,6 +27,5 @@ public:
 
 private:
     CFakeDesktop m_desktop;
-    ScopedDesktop m_scope;
     CTwinfoldBoard m_board;
 };

@@ -91,10 +91,21 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
+// The desktop of the main window while it is open, for the words said at exit.
+Desktop* s_windowDesktop = nullptr;
+
+class WindowDesktop {
+public:
+    explicit WindowDesktop(Desktop& desktop) { s_windowDesktop = &desktop; }
+    ~WindowDesktop() { s_windowDesktop = nullptr; }
+    WindowDesktop(const WindowDesktop&) = delete;
+    WindowDesktop& operator=(const WindowDesktop&) = delete;
+};
+
 // The toolkit ends the process with exit(1) when the X server goes away, past this program's own
 // words: they are said here, once the board has stopped its worker.
 void SayWhetherTheDisplayClosed() {
-    if (CurrentDesktop().DisplayClosed())
+    if (s_windowDesktop && s_windowDesktop->DisplayClosed())
         std::cerr << "twinfold-aide: the X display closed" << std::endl;
 }
 
@@ -108,7 +119,7 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         DesktopConnection connection = OpenDesktop(ReadDesktopKind(a.Value("--desktop")));
         if (!connection.desktop)
             throw RunError(connection.problem);
-        ScopedDesktop scope(*connection.desktop);
+        const WindowDesktop windowDesktop(*connection.desktop);
         std::atexit(SayWhetherTheDisplayClosed);
 
         // One copy per user and display: a second one would click the same moves in lockstep.
@@ -132,7 +143,7 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
                 err << "twinfold-aide: already running on this display\n";
             return 0;
         }
-        CTwinfoldDlg window(MainController::Options{.autoStart = a.Flag("--start")});
+        CTwinfoldDlg window(*connection.desktop, MainController::Options{.autoStart = a.Flag("--start")});
         QLocalServer raiseServer;
         QLocalServer::removeServer(RaiseServerName(display)); // left behind by a copy that crashed
         QObject::connect(&raiseServer, &QLocalServer::newConnection, [&] {

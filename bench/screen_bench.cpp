@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -80,22 +81,13 @@ void BM_CaptureXvfb(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureXvfb)->Args({500, 490})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
-// The benchmark's own pictures in place of the game's anchor and play-button templates, for as long as
-// the object lives.
+// The benchmark's own pictures in place of the game's anchor and play-button templates.
 class StandInTemplates {
 public:
-    StandInTemplates() {
+    void PutInto(GameScreen& screen) const {
         for (int i = 0; i < 5; ++i)
-            OverrideTemplate(kIds[i], &pictures[i]);
-        GameScreen::ResetDiscovery();
+            screen.Search().OverrideTemplate(kIds[i], &pictures[i]);
     }
-    ~StandInTemplates() {
-        for (const int id : kIds)
-            OverrideTemplate(id, nullptr);
-        GameScreen::ResetDiscovery();
-    }
-    StandInTemplates(const StandInTemplates&) = delete;
-    StandInTemplates& operator=(const StandInTemplates&) = delete;
 
     const CExtBitmap& Anchor() const { return pictures[0]; }
 
@@ -109,17 +101,23 @@ private:
 
 // Times the locating cycle that searches region `step`. Steps 1 to 6 search a region without the game
 // (every form is tried and fails), so the cycles before it are run, untimed, for each measurement; step
-// 7 is the steady state around the last match, which the caller has found first.
-void TimeLocateStep(benchmark::State& state, GameScreen& screen, int step) {
+// 7 is the steady state around the last match, which the caller has found first. A new locator on the
+// same desktop starts each measurement of steps 1 to 6.
+void TimeLocateStep(benchmark::State& state, Desktop& desktop, const StandInTemplates& templates,
+                    GameScreen& screen, int step) {
+    std::optional<GameScreen> fresh;
     for (auto _ : state) {
+        GameScreen* timed = &screen;
         if (step < 7) {
             state.PauseTiming();
-            GameScreen::ResetDiscovery();
+            fresh.emplace(desktop);
+            templates.PutInto(*fresh);
             for (int i = 1; i < step; ++i)
-                screen.Locate();
+                fresh->Locate();
+            timed = &*fresh;
             state.ResumeTiming();
         }
-        benchmark::DoNotOptimize(screen.Locate());
+        benchmark::DoNotOptimize(timed->Locate());
     }
 }
 
@@ -127,17 +125,17 @@ void TimeLocateStep(benchmark::State& state, GameScreen& screen, int step) {
 void BM_LocateStep(benchmark::State& state) {
     const int step = static_cast<int>(state.range(0));
     CFakeDesktop desktop(1940, 1100);
-    ScopedDesktop use(desktop);
     const WindowId w = desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {0, 0, 1920, 1080}});
     desktop.Draw(w, PhotoLike(1920, 1080), {0, 0});
     const StandInTemplates templates;
     if (step == 7)
         desktop.Draw(w, templates.Anchor(), {1400, 900});
-    GameScreen screen;
+    GameScreen screen(desktop);
+    templates.PutInto(screen);
     if (step == 7)
         while (!screen.Locate()) {
         }
-    TimeLocateStep(state, screen, step);
+    TimeLocateStep(state, desktop, templates, screen, step);
 }
 BENCHMARK(BM_LocateStep)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
@@ -151,7 +149,6 @@ void BM_LocateStepXvfb(benchmark::State& state) {
         state.SkipWithError("no Xvfb");
         return;
     }
-    ScopedDesktop use(*d.desktop);
     const StandInTemplates templates;
     CExtBitmap picture = PhotoLike(1920, 1080);
     if (step == 7)
@@ -159,12 +156,13 @@ void BM_LocateStepXvfb(benchmark::State& state) {
             for (int x = 0; x < 15; ++x)
                 picture.Row(900 + y)[1400 + x] = templates.Anchor().Row(y)[x];
     d.window->SetPicture(picture);
-    GameScreen screen;
+    GameScreen screen(*d.desktop);
+    templates.PutInto(screen);
     if (step == 7 && !Eventually([&] { return screen.Locate(); })) {
         state.SkipWithError("the anchor was not found on the X server");
         return;
     }
-    TimeLocateStep(state, screen, step);
+    TimeLocateStep(state, *d.desktop, templates, screen, step);
     d.window->SetPicture(PhotoLike(1920, 1080));
 }
 BENCHMARK(BM_LocateStepXvfb)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
@@ -179,14 +177,14 @@ void BM_SteadyCycleXvfb(benchmark::State& state) {
         state.SkipWithError("no Xvfb");
         return;
     }
-    ScopedDesktop use(*d.desktop);
     const StandInTemplates templates;
     CExtBitmap picture = PhotoLike(1920, 1080);
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 15; ++x)
             picture.Row(300 + y)[700 + x] = templates.Anchor().Row(y)[x];
     d.window->SetPicture(picture);
-    GameScreen screen;
+    GameScreen screen(*d.desktop);
+    templates.PutInto(screen);
     if (!Eventually([&] { return screen.Locate(); })) {
         state.SkipWithError("the anchor was not found on the X server");
         return;
@@ -194,7 +192,7 @@ void BM_SteadyCycleXvfb(benchmark::State& state) {
     // The browser in the foreground has had its zoom chord after three seconds, as in a running game;
     // until then every cycle asks which window is active.
     d.desktop->Activate(d.window->Id());
-    Eventually([&] { return screen.Locate() && !GameScreen::ZoomResetPending(); }, std::chrono::seconds(5));
+    Eventually([&] { return screen.Locate() && !screen.ZoomResetPending(); }, std::chrono::seconds(5));
     const Point origin = screen.GetOrigin();
     const Rect area{origin.x - 89, origin.y - 19, origin.x - 89 + 500, origin.y - 19 + 490};
     CExtBitmap game;

@@ -36,8 +36,7 @@ public:
 // The table of seed 1 in a browser window on the in-memory desktop, with the window's controller.
 struct LocatedGame {
     CFakeDesktop desktop;
-    ScopedDesktop scope{desktop};
-    CTwinfoldBoard board;
+    CTwinfoldBoard board{desktop};
     GameSession session{board};
     CConfig config{(std::filesystem::temp_directory_path() / "twinfold-ui-bench.ini").string()};
     SnapshotHost host;
@@ -47,7 +46,6 @@ struct LocatedGame {
         CExtBitmap shot;
         if (!shot.LoadPng(std::string(TWINFOLD_SOURCE_DIR) + "/tests/fixtures/window/seed-1.png"))
             return false;
-        GameScreen::ResetDiscovery();
         const WindowId window = desktop.AddWindow({.title = "Twinfold Solitaire - Chromium",
                                                    .rect = {37, 23, 37 + shot.Width(), 23 + shot.Height()}});
         desktop.Draw(window, shot, {0, 0});

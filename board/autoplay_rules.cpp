@@ -50,20 +50,20 @@ StopReason AutoplayRules::ProgressTick(Board& board, int cycles) {
         board.m_gameFinished = false;
         return StopReason::GameEnded;
     }
-    if (cycles > 0 && !IsWindowShown(board.m_lastGameWnd)) {
+    if (cycles > 0 && !board.GetDesktop().IsWindowShown(board.m_lastGameWnd)) {
         board.m_gameFinished = false;
         return StopReason::WindowLost;
     }
-    const std::uint64_t now = CurrentDesktop().NowMs();
+    const std::uint64_t now = board.GetDesktop().NowMs();
     if (!s_holdStarted) {
         s_holdSince = now;
         s_holdStarted = true;
     }
-    if (!IsMouseButtonDown(false)) {
+    if (!IsMouseButtonDown(board.GetDesktop(), false)) {
         s_holdSince = now;
         return StopReason::None;
     }
-    const Point cursor = GetCursorPos();
+    const Point cursor = GetCursorPos(board.GetDesktop());
     if (PointDistance(s_holdAnchor.x, s_holdAnchor.y, cursor.x, cursor.y) > kHoldRadius) {
         s_holdAnchor = cursor;
         s_holdSince = now;

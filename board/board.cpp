@@ -34,17 +34,18 @@ constexpr int kReleaseLookMs = 5;
 // Keeps a pressed button from outliving the click that pressed it.
 class PressedButton {
 public:
-    PressedButton() { MouseDown(); }
+    explicit PressedButton(Desktop& desktop) : m_desktop(desktop) { MouseDown(m_desktop); }
     ~PressedButton() { Release(); }
     PressedButton(const PressedButton&) = delete;
     PressedButton& operator=(const PressedButton&) = delete;
     void Release() {
         if (m_down)
-            MouseUp();
+            MouseUp(m_desktop);
         m_down = false;
     }
 
 private:
+    Desktop& m_desktop;
     bool m_down = true;
 };
 
@@ -87,7 +88,7 @@ StopEvent& Board::Stop() {
     return s_stopEvent;
 }
 
-Board::Board() {
+Board::Board(Desktop& desktop) : m_screen(desktop), m_desktop(desktop) {
     BaseResetSession();
 }
 
@@ -96,7 +97,7 @@ Board::~Board() {
 }
 
 void Board::BaseResetSession() {
-    m_lastActionTick = CurrentDesktop().NowMs();
+    m_lastActionTick = m_desktop.NowMs();
     m_missCount = 0;
     m_actionDelay = 0;
     m_cycleCount = 0;
@@ -124,7 +125,7 @@ void Board::ClearHint() {}
 void Board::SetStatus(StatusText text, bool lowerCase) {
     // In a Wayland session a game window that is nowhere is most likely in a browser running natively
     // there; saying so helps more than "Game Not Found".
-    if (text == StatusText::GameNotFound && CurrentDesktop().WaylandSession())
+    if (text == StatusText::GameNotFound && m_desktop.WaylandSession())
         text = StatusText::BrowserOnWayland;
     m_status = static_cast<std::uint32_t>(text) | (lowerCase ? 0x10000u : 0u);
 }
@@ -151,8 +152,8 @@ bool Board::Pause(int ms) {
 
 void Board::BringGameToFront() {
     const WindowId window = m_lastGameWnd;
-    if (window != kNoWindow && IsWindow(window))
-        CurrentDesktop().Activate(window);
+    if (window != kNoWindow && m_desktop.IsWindow(window))
+        m_desktop.Activate(window);
 }
 
 void Board::StartWorker() {
@@ -216,7 +217,7 @@ void Board::StopWorker(bool resetCounters) {
 void Board::WorkerRoutine() {
     try {
         ResetSession();
-        Desktop& desktop = CurrentDesktop();
+        Desktop& desktop = m_desktop;
         int wait = 0;
         for (;;) {
             if (Stop().Wait(wait))
@@ -252,7 +253,7 @@ void Board::RecordWorkerError(const std::string& what) {
 bool Board::ScanCycle() {
     std::lock_guard locator(s_locatorLock);
     if (!m_screen.Locate()) {
-        SetStatus(StatusText::Waiting, GameScreen::ZoomResetPending());
+        SetStatus(StatusText::Waiting, m_screen.ZoomResetPending());
         return false;
     }
     // The locator may have found the game in another window than the one last checked.
@@ -272,7 +273,7 @@ bool Board::ScanCycle() {
 
 bool Board::CheckGameWindow() {
     std::lock_guard locator(s_locatorLock);
-    if (m_gameWnd != kNoWindow && IsWindow(m_gameWnd))
+    if (m_gameWnd != kNoWindow && m_desktop.IsWindow(m_gameWnd))
         return true;
     m_gameWnd = kNoWindow;
     if (m_screen.FindGameWindow()) {
@@ -281,17 +282,18 @@ bool Board::CheckGameWindow() {
     }
     if (m_gameWnd == kNoWindow) {
         const WindowId last = m_lastGameWnd;
-        SetStatus(last != kNoWindow && IsWindow(last) ? StatusText::Waiting : StatusText::GameNotFound);
+        SetStatus(last != kNoWindow && m_desktop.IsWindow(last) ? StatusText::Waiting
+                                                                : StatusText::GameNotFound);
         return false;
     }
     if (m_screen.GetOrigin() == Point{0, 0})
-        SetStatus(StatusText::Waiting, GameScreen::ZoomResetPending());
+        SetStatus(StatusText::Waiting, m_screen.ZoomResetPending());
     return true;
 }
 
 bool Board::BoardToScreen(Point& point) {
     Rect window;
-    if (!GetWindowRect(m_gameWnd, window))
+    if (!m_desktop.GetWindowRect(m_gameWnd, window))
         return false;
     const Point origin = m_screen.GetOrigin();
     point.x += window.left + origin.x - 109;
@@ -302,7 +304,7 @@ bool Board::BoardToScreen(Point& point) {
 Board::PressOutcome Board::PressAt(Point screen, int holdMs, bool& stopRequested) {
     if (m_userPressed)
         return PressOutcome::UserPressed;
-    switch (CheckPress(m_gameWnd, screen)) {
+    switch (CheckPress(m_desktop, m_gameWnd, screen)) {
     case PressHazard::UserButton:
         m_userPressed = true;
         return PressOutcome::UserPressed;
@@ -314,18 +316,18 @@ Board::PressOutcome Board::PressAt(Point screen, int holdMs, bool& stopRequested
     }
     bool userBefore = false;
     {
-        PressedButton press;
+        PressedButton press(m_desktop);
         stopRequested = Pause(holdMs) || stopRequested;
-        userBefore = UserButtonDown(MouseButton::Primary);
+        userBefore = UserButtonDown(m_desktop, MouseButton::Primary);
         press.Release();
     }
     // A press of the user's on the same button during ours shows only once ours is released. The
     // server may report our own release a moment late, so a button counts as the user's only while it
     // stays down a little longer than that; a hand's press lasts far longer.
-    bool userAfter = UserButtonDown();
+    bool userAfter = UserButtonDown(m_desktop);
     for (int look = 0; userAfter && look < kReleaseLooks; ++look) {
         Pause(kReleaseLookMs);
-        userAfter = UserButtonDown();
+        userAfter = UserButtonDown(m_desktop);
     }
     if (userBefore || userAfter) {
         m_userPressed = true;
@@ -337,13 +339,13 @@ Board::PressOutcome Board::PressAt(Point screen, int holdMs, bool& stopRequested
 void Board::ClickAt(Point point) {
     if (!m_playHint)
         return;
-    const Point saved = GetCursorPos();
+    const Point saved = GetCursorPos(m_desktop);
     if (!BoardToScreen(point))
         return;
-    MoveMouse(point.x, point.y);
+    MoveMouse(m_desktop, point.x, point.y);
     bool stopped = Pause(kScreenClickSettleMs);
     if (PressAt(point, kScreenClickHoldMs, stopped) == PressOutcome::UserPressed)
         return;
     Pause(kScreenClickSettleMs);
-    MoveMouse(saved.x, saved.y);
+    MoveMouse(m_desktop, saved.x, saved.y);
 }

@@ -19,12 +19,13 @@
 //
 // Threads: the worker and the user-interface thread both use a board. Every flag and value they share
 // is atomic; the recognised position, its snapshot, the hint points and the screen picture are guarded
-// by the re-entrant `m_lock`. The game locator and the window capture keep process-wide state, so
-// CheckGameWindow and ScanCycle take a process-wide locator lock: whichever thread locates, scans and
+// by the re-entrant `m_lock`. The game locator and its window capture take no lock of their own,
+// so CheckGameWindow and ScanCycle take a process-wide locator lock: whichever thread locates, scans and
 // answers game screens, the other waits for it.
 class Board {
 public:
-    Board();
+    // Works on `desktop`, which outlives the board.
+    explicit Board(Desktop& desktop);
     virtual ~Board();
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
@@ -90,6 +91,8 @@ public:
     // Called on the worker's thread at the end of every cycle (set before StartWorker).
     void SetCycleObserver(std::function<void()> observer) { m_cycleObserver = std::move(observer); }
 
+    Desktop& GetDesktop() const { return m_desktop; }
+
     void SetStatus(StatusText text, bool lowerCase = false);
     StatusText GetStatus() const { return static_cast<StatusText>(m_status.load() & 0xFFFF); }
 
@@ -121,6 +124,8 @@ public:
     std::atomic<bool> m_userPressed{false};
 
 protected:
+    Desktop& m_desktop;
+
     // Brings the last game window to the front, if it still exists.
     void BringGameToFront();
     // The process's stop request, shared by the worker and every pause.

@@ -7,7 +7,7 @@
 #include <chrono>
 
 GameSession::GameSession(CTwinfoldBoard& board)
-    : m_board(board), m_begin(CurrentDesktop().NowMs()),
+    : m_board(board), m_begin(m_board.GetDesktop().NowMs()),
       m_wallBegin(std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count()) {
@@ -59,7 +59,7 @@ void GameSession::Record() {
 }
 
 void GameSession::WatchProgress() {
-    const std::uint64_t now = CurrentDesktop().NowMs();
+    const std::uint64_t now = m_board.GetDesktop().NowMs();
     std::array<int, 2> cells{};
     const BoardState position = m_board.GetCurrent(&cells);
     const int cards = m_board.m_boardFound ? position.CountCards() : -1;
@@ -91,7 +91,7 @@ GameSession::~GameSession() {
 }
 
 std::uint64_t GameSession::ElapsedMs() const {
-    return CurrentDesktop().NowMs() - m_begin;
+    return m_board.GetDesktop().NowMs() - m_begin;
 }
 
 bool GameSession::FindGame() {
@@ -101,7 +101,7 @@ bool GameSession::FindGame() {
 bool GameSession::Start(int periodMs) {
     if (m_running)
         return true;
-    if (m_board.m_gameWnd == kNoWindow || !IsMouseFree())
+    if (m_board.m_gameWnd == kNoWindow || !IsMouseFree(m_board.GetDesktop()))
         return false;
     m_problem.clear();
     m_board.m_period = periodMs;
@@ -161,7 +161,7 @@ ProgressResult GameSession::ProgressTick() {
 IdleResult GameSession::IdleTick() {
     if (!m_board.CheckGameWindow())
         return IdleResult::NoGame;
-    const std::uint64_t sinceAction = CurrentDesktop().NowMs() - m_board.m_lastActionTick;
+    const std::uint64_t sinceAction = m_board.GetDesktop().NowMs() - m_board.m_lastActionTick;
     if (sinceAction <= static_cast<std::uint64_t>(std::max(m_board.m_actionDelay.load(), kSettleFloorMs)))
         return IdleResult::Settling;
     m_board.SaveSnapshot();

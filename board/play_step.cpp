@@ -141,19 +141,19 @@ bool CTwinfoldBoard::ClickGamePoint(Point point, Point home, const int settleMs,
         return false;
     if (m_userPressed)
         return false;
-    MoveMouse(point.x, point.y);
+    MoveMouse(m_desktop, point.x, point.y);
     bool stopped = Pause(settleMs);
     switch (PressAt(point, holdMs, stopped)) {
     case PressOutcome::UserPressed:
         return false;
     case PressOutcome::Covered:
-        MoveMouse(home.x, home.y);
+        MoveMouse(m_desktop, home.x, home.y);
         return false;
     case PressOutcome::Done:
         break;
     }
     stopped = Pause(afterMs) || stopped;
-    MoveMouse(home.x, home.y);
+    MoveMouse(m_desktop, home.x, home.y);
     return !stopped;
 }
 
@@ -178,10 +178,10 @@ MoveData CTwinfoldBoard::AsPlayed(const MoveData& move) {
 
 bool CTwinfoldBoard::PlayClicks(const MoveClicks& clicks) {
     ClearHint();
-    if (!IsMouseFree())
+    if (!IsMouseFree(m_desktop))
         return false;
     BringGameToFront();
-    const Point home = GetCursorPos();
+    const Point home = GetCursorPos(m_desktop);
     auto click = [&](Point point, const Timing& t) {
         return ClickGamePoint(point, home, t.settleMs, t.holdMs, t.afterMs);
     };
@@ -189,14 +189,14 @@ bool CTwinfoldBoard::PlayClicks(const MoveClicks& clicks) {
         return false;
     if (clicks.clickFirst && !click(clicks.first, kFirstCard))
         return false;
-    if (!IsMouseFree())
+    if (!IsMouseFree(m_desktop))
         return false;
     BringGameToFront();
     return !clicks.clickSecond || (!Pause(kBeforeSecondCardMs) && click(clicks.second, kSecondCard));
 }
 
 void CTwinfoldBoard::Played(const Move& move) {
-    m_lastActionTick = CurrentDesktop().NowMs();
+    m_lastActionTick = m_desktop.NowMs();
     ++m_movesPlayed;
     std::lock_guard lock(m_lock);
     m_executed.push_back(move);

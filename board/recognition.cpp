@@ -127,18 +127,19 @@ void CTwinfoldBoard::ReadCardAt(int x, int y, const CExtBitmap& picture, Card& c
 }
 
 bool CTwinfoldBoard::ScanBoard(const Rect* gameRect) {
-    if (!IsMouseFree()) {
+    if (!IsMouseFree(m_desktop)) {
         SetStatus(StatusText::Waiting);
         m_boardFound = false;
         return true;
     }
     CExtBitmap picture;
     int bitsPerPixel = 0;
-    if (!gameRect || !CaptureScreen(*gameRect, picture, bitsPerPixel)) {
+    if (!gameRect || !CaptureScreen(m_desktop, *gameRect, picture, bitsPerPixel)) {
         m_boardFound = false;
         m_gameWnd = kNoWindow;
         const WindowId last = m_lastGameWnd;
-        SetStatus(last == kNoWindow || !IsWindow(last) ? StatusText::GameNotFound : StatusText::Waiting);
+        SetStatus(last == kNoWindow || !m_desktop.IsWindow(last) ? StatusText::GameNotFound
+                                                                 : StatusText::Waiting);
         return true;
     }
     return ScanPicture(picture, bitsPerPixel);
@@ -151,7 +152,8 @@ bool CTwinfoldBoard::ScanPicture(const CExtBitmap& picture, int bitsPerPixel) {
         m_boardFound = false;
         m_gameWnd = kNoWindow;
         const WindowId last = m_lastGameWnd;
-        SetStatus(last == kNoWindow || !IsWindow(last) ? StatusText::GameNotFound : StatusText::NoColourMode);
+        SetStatus(last == kNoWindow || !m_desktop.IsWindow(last) ? StatusText::GameNotFound
+                                                                 : StatusText::NoColourMode);
         return true;
     }
     if (HandleScreens(picture)) {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-CTwinfoldBoard::CTwinfoldBoard() {
+CTwinfoldBoard::CTwinfoldBoard(Desktop& desktop) : Board(desktop) {
     auto load = [this](CExtBitmap& bitmap, int id) {
         if (!bitmap.LoadFromResource(id))
             m_templatesLoaded = false;
@@ -110,7 +110,7 @@ bool CTwinfoldBoard::IsBoardUnchanged() {
 
 void CTwinfoldBoard::GetGameRect(Rect& r) {
     Rect window;
-    if (!GetWindowRect(m_gameWnd, window))
+    if (!m_desktop.GetWindowRect(m_gameWnd, window))
         window = {};
     r = window;
     const Point origin = m_screen.GetOrigin();

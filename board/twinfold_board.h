@@ -25,7 +25,7 @@ public:
         std::optional<Move> move;
     };
 
-    CTwinfoldBoard();
+    explicit CTwinfoldBoard(Desktop& desktop);
     ~CTwinfoldBoard() override;
 
     // --- the board's operations ---

@@ -123,6 +123,13 @@ public:
     void UnregisterOwnWindow(WindowId id);
     bool IsOwnWindow(WindowId id) const;
 
+    // Small conveniences on GetWindow.
+    bool IsWindow(WindowId id);
+    // The window is there, mapped and not minimised.
+    bool IsWindowShown(WindowId id);
+    // The window's outer rectangle; false (and `r` untouched) when the window is gone.
+    bool GetWindowRect(WindowId id, Rect& r);
+
     // --- the stop key: one key chord that reaches this program whatever window has the focus ---
     // Grabs `chord` for the whole desktop, in place of an earlier grab. Without a way to grab keys the
     // answer is Unsupported, and this base class has none.
@@ -136,27 +143,26 @@ private:
     std::set<WindowId> m_ownWindows;
 };
 
-// The desktop the whole process works on. Until one is installed it is a desktop without windows,
-// pointer or screen, on which every query finds nothing.
-Desktop& CurrentDesktop();
-// Makes `desktop` the current one (nullptr restores the empty one). The caller keeps it alive.
-void SetCurrentDesktop(Desktop* desktop);
-
-// Installs a desktop for the lifetime of the object and restores the previous one afterwards.
-class ScopedDesktop {
+// A desktop without windows, pointer or screen, on which every query finds nothing; the clock is real.
+// For work that needs no screen, such as planning a move for a given position.
+class EmptyDesktop final : public Desktop {
 public:
-    explicit ScopedDesktop(Desktop& desktop);
-    ~ScopedDesktop();
-    ScopedDesktop(const ScopedDesktop&) = delete;
-    ScopedDesktop& operator=(const ScopedDesktop&) = delete;
-
-private:
-    Desktop* m_previous;
+    std::vector<WindowInfo> TopLevelWindows() override { return {}; }
+    std::optional<WindowInfo> GetWindow(WindowId) override { return std::nullopt; }
+    std::vector<ChildWindow> Descendants(WindowId) override { return {}; }
+    WindowHit WindowFromPoint(Point) override { return {}; }
+    WindowId ActiveWindow() override { return kNoWindow; }
+    bool Activate(WindowId) override { return false; }
+    WindowId RootWindow() override { return kNoWindow; }
+    Point ScreenSize() override { return {}; }
+    bool CaptureScreen(const Rect&, CExtBitmap&, int&) override { return false; }
+    Point PointerPosition() override { return {}; }
+    void MovePointer(Point) override {}
+    void PressButton(MouseButton) override {}
+    void ReleaseButton(MouseButton) override {}
+    bool IsButtonDown(MouseButton) override { return false; }
+    void PressKey(Key) override {}
+    void ReleaseKey(Key) override {}
+    std::uint64_t NowMs() override;
+    void SleepMs(int ms) override;
 };
-
-// Small conveniences on the current desktop.
-bool IsWindow(WindowId id);
-// The window is there, mapped and not minimised.
-bool IsWindowShown(WindowId id);
-// The window's outer rectangle; false (and `r` untouched) when the window is gone.
-bool GetWindowRect(WindowId id, Rect& r);

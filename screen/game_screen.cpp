@@ -6,19 +6,6 @@
 #include <algorithm>
 #include <cctype>
 
-WindowId GameScreen::s_confirmedWindow = kNoWindow;
-bool GameScreen::s_found = false;
-int GameScreen::s_searchStep = 0;
-Point GameScreen::s_lastMatch;
-WindowId GameScreen::s_lastWindow = kNoWindow;
-bool GameScreen::s_started = false;
-std::uint64_t GameScreen::s_windowSeenTime = 0;
-Rect GameScreen::s_lastWindowRect;
-bool GameScreen::s_zoomResetPending = false;
-std::uint64_t GameScreen::s_lastFoundTime = 0;
-std::uint64_t GameScreen::s_lastZoomTime = 0;
-std::map<WindowId, GameScreen::ProbedCandidate> GameScreen::s_probed;
-
 namespace {
 
 // Shell parts, tool windows and overlays of common desktop programs: never the game's window.
@@ -165,31 +152,6 @@ bool IsOrdinaryType(WindowType type) {
 
 } // namespace
 
-GameScreen::~GameScreen() {
-    ReleaseWindowCapture();
-}
-
-bool GameScreen::ZoomResetPending() {
-    return s_zoomResetPending;
-}
-
-void GameScreen::ResetDiscovery() {
-    s_confirmedWindow = kNoWindow;
-    s_found = false;
-    s_searchStep = 0;
-    s_lastMatch = {};
-    s_lastWindow = kNoWindow;
-    s_started = false;
-    s_windowSeenTime = 0;
-    s_lastWindowRect = {};
-    s_zoomResetPending = false;
-    s_lastFoundTime = 0;
-    s_lastZoomTime = 0;
-    s_probed.clear();
-    MatchTolerance = 0;
-    ReleaseWindowCapture();
-}
-
 bool GameScreen::IsCandidate(const WindowInfo& w) {
     if (!w.visible || w.minimised || w.title.empty() || !IsOrdinaryType(w.type))
         return false;
@@ -202,17 +164,16 @@ bool GameScreen::IsCandidate(const WindowInfo& w) {
 }
 
 std::vector<WindowInfo> GameScreen::EnumCandidateWindows() {
-    Desktop& desktop = CurrentDesktop();
     std::vector<WindowInfo> candidates;
-    for (WindowInfo& w : desktop.TopLevelWindows())
-        if (IsCandidate(w) && !desktop.IsOwnWindow(w.id) && w.id != desktop.RootWindow())
+    for (WindowInfo& w : m_desktop.TopLevelWindows())
+        if (IsCandidate(w) && !m_desktop.IsOwnWindow(w.id) && w.id != m_desktop.RootWindow())
             candidates.push_back(std::move(w));
     return candidates;
 }
 
 WindowId GameScreen::FindChildWindowByTitle(WindowId window, const std::vector<std::string>& include,
                                             const std::vector<std::string>& exclude, bool caseSensitive) {
-    for (const ChildWindow& child : CurrentDesktop().Descendants(window)) {
+    for (const ChildWindow& child : m_desktop.Descendants(window)) {
         if (child.title.empty())
             continue;
         const auto has = [&](const std::string& text) { return Contains(child.title, text, caseSensitive); };
@@ -232,12 +193,12 @@ bool GameScreen::IsZoomBrowser(const WindowInfo& w) {
 }
 
 bool GameScreen::FindGameWindow() {
-    Desktop& desktop = CurrentDesktop();
+    Desktop& desktop = m_desktop;
     m_window = kNoWindow;
-    if (s_confirmedWindow != kNoWindow && s_confirmedWindow != desktop.RootWindow()) {
-        const auto confirmed = desktop.GetWindow(s_confirmedWindow);
+    if (m_confirmedWindow != kNoWindow && m_confirmedWindow != desktop.RootWindow()) {
+        const auto confirmed = desktop.GetWindow(m_confirmedWindow);
         if (confirmed && confirmed->visible && !confirmed->minimised) {
-            m_window = s_confirmedWindow;
+            m_window = m_confirmedWindow;
             m_windowRect = confirmed->rect;
             return true;
         }
@@ -250,20 +211,20 @@ bool GameScreen::FindGameWindow() {
     auto chosen = candidates.begin();
     if (located) {
         const auto last = std::find_if(candidates.begin(), candidates.end(),
-                                       [](const WindowInfo& w) { return w.id == s_lastWindow; });
+                                       [this](const WindowInfo& w) { return w.id == m_lastWindow; });
         if (last != candidates.end())
             chosen = last;
     }
     const WindowInfo& c = *chosen;
     m_window = c.id;
     m_windowRect = c.rect;
-    if (located && s_confirmedWindow == kNoWindow) {
+    if (located && m_confirmedWindow == kNoWindow) {
         const Point onScreen{c.rect.left + m_origin.x, c.rect.top + m_origin.y};
         if (desktop.WindowFromPoint(onScreen).topLevel == c.id)
-            s_confirmedWindow = c.id;
+            m_confirmedWindow = c.id;
     }
-    if (located && s_confirmedWindow != c.id) {
-        s_confirmedWindow = kNoWindow;
+    if (located && m_confirmedWindow != c.id) {
+        m_confirmedWindow = kNoWindow;
         m_window = kNoWindow;
         return false;
     }
@@ -271,81 +232,81 @@ bool GameScreen::FindGameWindow() {
 }
 
 bool GameScreen::Locate() {
-    Desktop& desktop = CurrentDesktop();
+    Desktop& desktop = m_desktop;
     const auto fail = [&] {
-        s_found = false;
+        m_found = false;
         m_origin = {};
-        MatchTolerance = 0;
+        m_search.SetTolerance(0);
         return false;
     };
-    if (!FindGameWindow() || IsMouseButtonDown(false))
+    if (!FindGameWindow() || IsMouseButtonDown(desktop, false))
         return fail();
     const Rect r = m_windowRect; // as FindGameWindow read it, moments ago
 
-    if (r.Width() != s_lastWindowRect.Width() || r.Height() != s_lastWindowRect.Height())
-        s_found = false;
-    s_lastWindowRect = r;
+    if (r.Width() != m_lastWindowRect.Width() || r.Height() != m_lastWindowRect.Height())
+        m_found = false;
+    m_lastWindowRect = r;
 
     const std::uint64_t now = desktop.NowMs();
-    if (!s_started) {
-        s_started = true;
-        s_windowSeenTime = now;
+    if (!m_started) {
+        m_started = true;
+        m_windowSeenTime = now;
     }
-    if (m_window != s_lastWindow) {
-        s_found = false;
-        s_zoomResetPending = true;
-        s_windowSeenTime = now;
-        s_lastFoundTime = 0;
+    if (m_window != m_lastWindow) {
+        m_found = false;
+        m_zoomResetPending = true;
+        m_windowSeenTime = now;
+        m_lastFoundTime = 0;
     }
-    const bool firstChordDue = s_zoomResetPending && now - s_windowSeenTime >= kZoomResetDelayMs;
+    const bool firstChordDue = m_zoomResetPending && now - m_windowSeenTime >= kZoomResetDelayMs;
     // Only in the game's own window, once it is lost there: never in a browser the user works in.
-    const bool againDue = !s_zoomResetPending && !s_found && s_lastFoundTime != 0 &&
-                          now - s_lastFoundTime >= kZoomAgainAfterWaitingMs &&
-                          (s_lastZoomTime == 0 || now - s_lastZoomTime >= kZoomAgainMs);
+    const bool againDue = !m_zoomResetPending && !m_found && m_lastFoundTime != 0 &&
+                          now - m_lastFoundTime >= kZoomAgainAfterWaitingMs &&
+                          (m_lastZoomTime == 0 || now - m_lastZoomTime >= kZoomAgainMs);
     if ((firstChordDue || againDue) && desktop.ActiveWindow() == m_window) {
-        s_zoomResetPending = false;
+        m_zoomResetPending = false;
         const auto info = desktop.GetWindow(m_window);
         if (info && IsZoomBrowser(*info)) {
-            SendZoomReset();
-            s_lastZoomTime = now;
+            SendZoomReset(desktop);
+            m_lastZoomTime = now;
         }
     }
-    s_lastWindow = m_window;
+    m_lastWindow = m_window;
 
-    s_searchStep = s_searchStep + 1 >= kAroundMatchStep ? 1 : s_searchStep + 1;
-    if (s_found)
-        s_searchStep = kAroundMatchStep;
-    const Rect area = StepRegion(s_searchStep, r.Width(), r.Height(), s_lastMatch);
+    m_searchStep = m_searchStep + 1 >= kAroundMatchStep ? 1 : m_searchStep + 1;
+    if (m_found)
+        m_searchStep = kAroundMatchStep;
+    const Rect area = StepRegion(m_searchStep, r.Width(), r.Height(), m_lastMatch);
 
     // Only what this cycle reads is copied from the screen: the region searched, and around the game's
     // origin what the play-button search of the same cycle reads, so that it reads this cycle's copy.
     // Around the last match that is a few hundred pixels, whatever the size of the window.
-    if (!RefreshWindowCapture(m_window, r, s_found ? Union(area, PlayButtonReach(m_origin)) : area))
+    if (!m_search.RefreshWindowCapture(m_window, r, m_found ? Union(area, PlayButtonReach(m_origin)) : area))
         return fail();
-    const bool confirmed = s_confirmedWindow == m_window;
+    const bool confirmed = m_confirmedWindow == m_window;
     if (!SearchAnchor(area) && (confirmed || !ProbeLowerCandidates(now)))
         return fail();
-    if (!ExtendWindowCapture(PlayButtonReach(m_origin)))
+    if (!m_search.ExtendWindowCapture(PlayButtonReach(m_origin)))
         return fail();
-    const Rect window = s_lastWindowRect; // the probe of lower candidates may have chosen another
+    const Rect window = m_lastWindowRect; // the probe of lower candidates may have chosen another
     if (!IsUncovered(m_window, {window.left + m_origin.x + kGameAreaAroundOrigin.left,
                                 window.top + m_origin.y + kGameAreaAroundOrigin.top,
                                 window.left + m_origin.x + kGameAreaAroundOrigin.right,
                                 window.top + m_origin.y + kGameAreaAroundOrigin.bottom})) {
         // The match is kept, so that the game is found again at once when the cover goes.
-        s_found = true;
+        m_found = true;
         m_origin = {};
-        MatchTolerance = 0;
+        m_search.SetTolerance(0);
         return false;
     }
-    s_found = true;
-    s_lastFoundTime = now;
-    MatchTolerance = 0;
+    m_found = true;
+    m_lastFoundTime = now;
+    m_search.SetTolerance(0);
     return true;
 }
 
 bool GameScreen::IsUncovered(WindowId window, const Rect& area) {
-    Desktop& desktop = CurrentDesktop();
+    Desktop& desktop = m_desktop;
     for (const WindowInfo& w : desktop.TopLevelWindows()) {
         if (w.id == window)
             return true;
@@ -357,33 +318,33 @@ bool GameScreen::IsUncovered(WindowId window, const Rect& area) {
 }
 
 bool GameScreen::SearchAnchor(const Rect& area) {
-    MatchTolerance = kAnchorTolerance;
-    if (FindTemplate(m_window, kAnchorFirst, area, s_lastMatch) ||
-        FindTemplate(m_window, kAnchorSecond, area, s_lastMatch)) {
-        m_origin = s_lastMatch;
+    m_search.SetTolerance(kAnchorTolerance);
+    if (m_search.FindTemplate(m_window, kAnchorFirst, area, m_lastMatch) ||
+        m_search.FindTemplate(m_window, kAnchorSecond, area, m_lastMatch)) {
+        m_origin = m_lastMatch;
         return true;
     }
-    MatchTolerance = kThirdAnchorTolerance;
-    if (FindTemplate(m_window, kAnchorThird, area, s_lastMatch)) {
-        m_origin = {s_lastMatch.x - kThirdAnchorOffset.x, s_lastMatch.y - kThirdAnchorOffset.y};
+    m_search.SetTolerance(kThirdAnchorTolerance);
+    if (m_search.FindTemplate(m_window, kAnchorThird, area, m_lastMatch)) {
+        m_origin = {m_lastMatch.x - kThirdAnchorOffset.x, m_lastMatch.y - kThirdAnchorOffset.y};
         return true;
     }
-    MatchTolerance = kPlayButtonTolerance;
-    if ((FindTemplate(m_window, kPlayButtonEdge, area, s_lastMatch) ||
-         FindTemplate(m_window, kPlayButtonEdgeSecond, area, s_lastMatch)) &&
-        PlayButtonCheck(s_lastMatch)) {
-        m_origin = s_lastMatch;
+    m_search.SetTolerance(kPlayButtonTolerance);
+    if ((m_search.FindTemplate(m_window, kPlayButtonEdge, area, m_lastMatch) ||
+         m_search.FindTemplate(m_window, kPlayButtonEdgeSecond, area, m_lastMatch)) &&
+        PlayButtonCheck(m_lastMatch)) {
+        m_origin = m_lastMatch;
         return true;
     }
     return false;
 }
 
 bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
-    Desktop& desktop = CurrentDesktop();
+    Desktop& desktop = m_desktop;
     const WindowId top = m_window;
     const auto windows = desktop.TopLevelWindows();
     // Forget the windows that have gone, so that the record stays as small as the desktop.
-    std::erase_if(s_probed, [&](const auto& entry) {
+    std::erase_if(m_probed, [&](const auto& entry) {
         return std::none_of(windows.begin(), windows.end(),
                             [&](const WindowInfo& w) { return w.id == entry.first; });
     });
@@ -397,15 +358,15 @@ bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
         if (candidate) {
             std::vector<std::pair<WindowId, Rect>> scene = above;
             scene.emplace_back(c.id, c.rect);
-            const auto probed = s_probed.find(c.id);
-            const bool unchanged = probed != s_probed.end() && probed->second.scene == scene &&
+            const auto probed = m_probed.find(c.id);
+            const bool unchanged = probed != m_probed.end() && probed->second.scene == scene &&
                                    now - probed->second.time < kProbeAgainMs;
             if (!unchanged) {
                 m_window = c.id;
                 bool shown = false;
-                if (RefreshWindowCapture(c.id, c.rect, {0, 0, c.rect.Width(), c.rect.Height()}))
+                if (m_search.RefreshWindowCapture(c.id, c.rect, {0, 0, c.rect.Width(), c.rect.Height()}))
                     for (int step = 1; step <= kRegionSteps && !shown; ++step)
-                        shown = SearchAnchor(StepRegion(step, c.rect.Width(), c.rect.Height(), s_lastMatch));
+                        shown = SearchAnchor(StepRegion(step, c.rect.Width(), c.rect.Height(), m_lastMatch));
                 const Rect game{c.rect.left + m_origin.x + kGameAreaAroundOrigin.left,
                                 c.rect.top + m_origin.y + kGameAreaAroundOrigin.top,
                                 c.rect.left + m_origin.x + kGameAreaAroundOrigin.right,
@@ -413,16 +374,16 @@ bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
                 const bool covered = std::any_of(above.begin(), above.end(),
                                                  [&](const auto& w) { return Intersect(w.second, game); });
                 if (shown && !covered) {
-                    s_probed.erase(c.id);
+                    m_probed.erase(c.id);
                     // Taken as a new window: the zoom chord is due for it, and the next cycle searches
                     // around the match.
-                    s_lastWindow = c.id;
-                    s_lastWindowRect = c.rect;
-                    s_zoomResetPending = true;
-                    s_windowSeenTime = now;
+                    m_lastWindow = c.id;
+                    m_lastWindowRect = c.rect;
+                    m_zoomResetPending = true;
+                    m_windowSeenTime = now;
                     return true;
                 }
-                s_probed[c.id] = {std::move(scene), now};
+                m_probed[c.id] = {std::move(scene), now};
             }
         }
         if (c.visible && !c.minimised)
@@ -433,9 +394,9 @@ bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
 }
 
 bool GameScreen::LocateAt(Point origin) {
-    if (!FindGameWindow() || !RefreshWindowCapture(m_window)) {
+    if (!FindGameWindow() || !m_search.RefreshWindowCapture(m_window)) {
         m_origin = {};
-        s_found = false;
+        m_found = false;
         return false;
     }
     m_origin = origin;
@@ -445,24 +406,25 @@ bool GameScreen::LocateAt(Point origin) {
 bool GameScreen::PlayButtonCheck(Point p) {
     constexpr COLORREF kLabelGrey = 0x212121, kBlack = 0x000000, kOrange = 0x0096FF;
     const Rect label{p.x + 35, p.y - 8, p.x + 140, p.y + 10};
-    const bool hasLabel = CountColourPixels(m_window, kLabelGrey, label, 5) >= 50 ||
-                          CountColourPixels(m_window, kBlack, label, 5) >= 50;
+    const bool hasLabel = m_search.CountColourPixels(m_window, kLabelGrey, label, 5) >= 50 ||
+                          m_search.CountColourPixels(m_window, kBlack, label, 5) >= 50;
     const bool hasRim =
-        CountColourPixels(m_window, kOrange, {p.x + 20, p.y + 12, p.x + 30, p.y + 28}, MatchTolerance) >=
-            10 ||
-        CountColourPixels(m_window, kOrange, {p.x + 20, p.y - 23, p.x + 30, p.y - 7}, MatchTolerance) >= 10;
+        m_search.CountColourPixels(m_window, kOrange, {p.x + 20, p.y + 12, p.x + 30, p.y + 28},
+                                   m_search.Tolerance()) >= 10 ||
+        m_search.CountColourPixels(m_window, kOrange, {p.x + 20, p.y - 23, p.x + 30, p.y - 7},
+                                   m_search.Tolerance()) >= 10;
     return hasLabel && hasRim;
 }
 
 bool GameScreen::FindPlayButton(bool click) {
-    MatchTolerance = kPlayButtonTolerance;
+    m_search.SetTolerance(kPlayButtonTolerance);
     const Rect area = Around(m_origin, kPlayButtonSearch);
     Point p;
-    const bool found = (FindTemplate(m_window, kPlayButtonEdge, area, p) ||
-                        FindTemplate(m_window, kPlayButtonEdgeSecond, area, p)) &&
+    const bool found = (m_search.FindTemplate(m_window, kPlayButtonEdge, area, p) ||
+                        m_search.FindTemplate(m_window, kPlayButtonEdgeSecond, area, p)) &&
                        PlayButtonCheck(p);
     if (found && click)
-        ClickRect(m_window, {p.x + 11, p.y - 6, p.x + 123, p.y + 21}, kPrimaryButton, true, 0, 0);
-    MatchTolerance = 0;
+        m_clicker.ClickRect(m_window, {p.x + 11, p.y - 6, p.x + 123, p.y + 21}, kPrimaryButton, true, 0, 0);
+    m_search.SetTolerance(0);
     return found;
 }

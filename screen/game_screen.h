@@ -2,6 +2,8 @@
 
 #include "base/pictures.h"
 #include "platform/desktop.h"
+#include "screen/input.h"
+#include "screen/window_search.h"
 
 #include <cstdint>
 #include <map>
@@ -19,9 +21,9 @@
 // and kept while it exists, is visible and is not minimised. A cycle in which another window lies over
 // any part of the game area fails, and the next one looks around the same place again.
 //
-// The discovery's state is process-wide, like the window capture and MatchTolerance it uses, and takes
-// no lock: FindGameWindow, Locate and FindPlayButton must never run on two threads at once. The board
-// serialises its callers.
+// The discovery's state, its window capture and its templates belong to the instance, which works on
+// the desktop it is given; two instances share nothing. An instance takes no lock: its FindGameWindow,
+// Locate and FindPlayButton must never run on two threads at once. The board serialises its callers.
 class GameScreen {
 public:
     // Template resources of the game's anchor and of its play button.
@@ -31,8 +33,7 @@ public:
     static constexpr int kPlayButtonEdge = picture::kPlayButtonEdge;
     static constexpr int kPlayButtonEdgeSecond = picture::kPlayButtonEdgeSecond;
 
-    GameScreen() = default;
-    virtual ~GameScreen();
+    explicit GameScreen(Desktop& desktop) : m_desktop(desktop), m_search(desktop), m_clicker(desktop) {}
     GameScreen(const GameScreen&) = delete;
     GameScreen& operator=(const GameScreen&) = delete;
 
@@ -54,23 +55,23 @@ public:
     // The game origin in window coordinates; (0, 0) while the game is not located.
     Point GetOrigin() const { return m_origin; }
     WindowId GetWindow() const { return m_window; }
+    // The search in the game window, with its capture and templates.
+    WindowSearch& Search() { return m_search; }
 
     // No other window lies above `window` over the screen rectangle `area`, as the stacking order says:
     // what is covered cannot be read, and a click there would land in the window on top.
-    static bool IsUncovered(WindowId window, const Rect& area);
+    bool IsUncovered(WindowId window, const Rect& area);
     // A Ctrl+0 chord is due for the current window.
-    static bool ZoomResetPending();
+    bool ZoomResetPending() const { return m_zoomResetPending; }
     // The windows that could show the game, top first.
-    static std::vector<WindowInfo> EnumCandidateWindows();
+    std::vector<WindowInfo> EnumCandidateWindows();
     static bool IsCandidate(const WindowInfo& window);
     // The first descendant whose title is not empty, contains every text of `include` and none of
     // `exclude`; kNoWindow when none.
-    static WindowId FindChildWindowByTitle(WindowId window, const std::vector<std::string>& include,
-                                           const std::vector<std::string>& exclude, bool caseSensitive);
+    WindowId FindChildWindowByTitle(WindowId window, const std::vector<std::string>& include,
+                                    const std::vector<std::string>& exclude, bool caseSensitive);
     // A browser that takes Ctrl+0 as "reset zoom".
-    static bool IsZoomBrowser(const WindowInfo& window);
-    // Back to the state of a fresh process: nothing confirmed, nothing found, no window seen.
-    static void ResetDiscovery();
+    bool IsZoomBrowser(const WindowInfo& window);
 
 private:
     // Searches `area` of the window capture for the anchor's three forms; sets the origin when found.
@@ -79,25 +80,29 @@ private:
     bool ProbeLowerCandidates(std::uint64_t now);
     bool PlayButtonCheck(Point p);
 
+    Desktop& m_desktop;
+    WindowSearch m_search;
+    Clicker m_clicker;
+
     WindowId m_window = kNoWindow;
     Rect m_windowRect; // m_window's outer rectangle when FindGameWindow chose it
     Point m_origin;
 
-    static WindowId s_confirmedWindow;
-    static bool s_found;
-    static int s_searchStep;
-    static Point s_lastMatch;
-    static WindowId s_lastWindow;
-    static bool s_started;
-    static std::uint64_t s_windowSeenTime;
-    static Rect s_lastWindowRect;
-    static bool s_zoomResetPending;
-    static std::uint64_t s_lastFoundTime; // the game was last located in this window then; 0 for never
-    static std::uint64_t s_lastZoomTime;  // the zoom chord was last sent then; 0 for never
+    WindowId m_confirmedWindow = kNoWindow;
+    bool m_found = false;
+    int m_searchStep = 0;
+    Point m_lastMatch;
+    WindowId m_lastWindow = kNoWindow;
+    bool m_started = false;
+    std::uint64_t m_windowSeenTime = 0;
+    Rect m_lastWindowRect;
+    bool m_zoomResetPending = false;
+    std::uint64_t m_lastFoundTime = 0; // the game was last located in this window then; 0 for never
+    std::uint64_t m_lastZoomTime = 0;  // the zoom chord was last sent then; 0 for never
     // The lower candidates searched in vain: what the desktop looked like around each then, and when.
     struct ProbedCandidate {
         std::vector<std::pair<WindowId, Rect>> scene; // the candidate and every window above it
         std::uint64_t time = 0;
     };
-    static std::map<WindowId, ProbedCandidate> s_probed;
+    std::map<WindowId, ProbedCandidate> m_probed;
 };

@@ -2,21 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
-#include <random>
 
 namespace {
-
-// Click points and hold times only need to vary; the board's worker and the UI thread share it.
-std::mutex s_randomLock;
-std::mt19937 s_random;
-
-int RandomBelow(int n) {
-    if (n <= 1)
-        return 0;
-    std::lock_guard lock(s_randomLock);
-    return std::uniform_int_distribution<int>(0, n - 1)(s_random);
-}
 
 MouseButton ButtonOf(int code) {
     switch (code) {
@@ -32,64 +19,48 @@ MouseButton ButtonOf(int code) {
 constexpr int kReleaseLooks = 4;
 constexpr int kReleaseLookMs = 5;
 
-// One press and release; false when a button of the user's was down around it. The server may report
-// the release a moment late, so a button down after it counts only while it stays down a little.
-bool Click(Desktop& desktop, MouseButton button) {
-    desktop.PressButton(button);
-    desktop.SleepMs(8 + RandomBelow(8));
-    const bool userBefore = UserButtonDown(button);
-    desktop.ReleaseButton(button);
-    bool userAfter = UserButtonDown();
-    for (int look = 0; userAfter && look < kReleaseLooks; ++look) {
-        desktop.SleepMs(kReleaseLookMs);
-        userAfter = UserButtonDown();
-    }
-    return !userBefore && !userAfter;
-}
-
 } // namespace
 
-void MoveMouse(int x, int y) {
-    CurrentDesktop().MovePointer({x, y});
+void MoveMouse(Desktop& desktop, int x, int y) {
+    desktop.MovePointer({x, y});
 }
 
-void MoveMouseAbsolute(int x, int y) {
-    CurrentDesktop().MovePointer({x, y});
+void MoveMouseAbsolute(Desktop& desktop, int x, int y) {
+    desktop.MovePointer({x, y});
 }
 
-void MouseDown() {
-    CurrentDesktop().PressButton(MouseButton::Primary);
+void MouseDown(Desktop& desktop) {
+    desktop.PressButton(MouseButton::Primary);
 }
 
-void MouseUp() {
-    CurrentDesktop().ReleaseButton(MouseButton::Primary);
+void MouseUp(Desktop& desktop) {
+    desktop.ReleaseButton(MouseButton::Primary);
 }
 
-void MouseClick() {
-    MouseDown();
-    MouseUp();
+void MouseClick(Desktop& desktop) {
+    MouseDown(desktop);
+    MouseUp(desktop);
 }
 
-bool IsPrimaryButtonDown() {
-    return CurrentDesktop().IsButtonDown(MouseButton::Primary);
+bool IsPrimaryButtonDown(Desktop& desktop) {
+    return desktop.IsButtonDown(MouseButton::Primary);
 }
 
-bool IsMouseFree() {
-    return !IsPrimaryButtonDown();
+bool IsMouseFree(Desktop& desktop) {
+    return !IsPrimaryButtonDown(desktop);
 }
 
-bool IsMouseButtonDown(bool secondary) {
-    return CurrentDesktop().IsButtonDown(secondary ? MouseButton::Secondary : MouseButton::Primary);
+bool IsMouseButtonDown(Desktop& desktop, bool secondary) {
+    return desktop.IsButtonDown(secondary ? MouseButton::Secondary : MouseButton::Primary);
 }
 
-Point GetCursorPos() {
-    return CurrentDesktop().PointerPosition();
+Point GetCursorPos(Desktop& desktop) {
+    return desktop.PointerPosition();
 }
 
-PressHazard CheckPress(WindowId window, Point screen) {
-    if (UserButtonDown())
+PressHazard CheckPress(Desktop& desktop, WindowId window, Point screen) {
+    if (UserButtonDown(desktop))
         return PressHazard::UserButton;
-    Desktop& desktop = CurrentDesktop();
     const WindowHit hit = desktop.WindowFromPoint(screen);
     if (window == kNoWindow || hit.topLevel != window)
         return PressHazard::Covered;
@@ -101,61 +72,77 @@ PressHazard CheckPress(WindowId window, Point screen) {
     return inside ? PressHazard::None : PressHazard::Covered;
 }
 
-bool UserButtonDown(std::optional<MouseButton> own) {
-    Desktop& desktop = CurrentDesktop();
+bool UserButtonDown(Desktop& desktop, std::optional<MouseButton> own) {
     for (const MouseButton b : {MouseButton::Primary, MouseButton::Secondary, MouseButton::Middle})
         if (b != own && desktop.IsButtonDown(b))
             return true;
     return false;
 }
 
-bool WindowToScreen(WindowId window, Point& point) {
+bool WindowToScreen(Desktop& desktop, WindowId window, Point& point) {
     Rect r;
-    if (!GetWindowRect(window, r))
+    if (!desktop.GetWindowRect(window, r))
         return false;
     point = {point.x + r.left, point.y + r.top};
     return true;
 }
 
-bool ClickInRect(WindowId window, const Rect& r, int button, bool restorePointer, bool doubleClick,
-                 int restoreDelayMs, int settleDelayMs) {
+int Clicker::RandomBelow(int n) {
+    return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(m_random);
+}
+
+// The server may report the release a moment late, so a button down after it counts only while it
+// stays down a little.
+bool Clicker::Click(MouseButton button) {
+    m_desktop.PressButton(button);
+    m_desktop.SleepMs(8 + RandomBelow(8));
+    const bool userBefore = UserButtonDown(m_desktop, button);
+    m_desktop.ReleaseButton(button);
+    bool userAfter = UserButtonDown(m_desktop);
+    for (int look = 0; userAfter && look < kReleaseLooks; ++look) {
+        m_desktop.SleepMs(kReleaseLookMs);
+        userAfter = UserButtonDown(m_desktop);
+    }
+    return !userBefore && !userAfter;
+}
+
+bool Clicker::ClickInRect(WindowId window, const Rect& r, int button, bool restorePointer, bool doubleClick,
+                          int restoreDelayMs, int settleDelayMs) {
     Point target{r.left + RandomBelow(r.right - r.left), r.top + RandomBelow(r.bottom - r.top)};
-    if (!IsWindow(window))
+    if (!m_desktop.IsWindow(window))
         return false;
-    Desktop& desktop = CurrentDesktop();
-    const Point saved = restorePointer ? desktop.PointerPosition() : Point{};
-    if (!WindowToScreen(window, target))
+    const Point saved = restorePointer ? m_desktop.PointerPosition() : Point{};
+    if (!WindowToScreen(m_desktop, window, target))
         return false;
-    desktop.MovePointer(target);
-    desktop.SleepMs(settleDelayMs);
-    const PressHazard hazard = CheckPress(window, target);
+    m_desktop.MovePointer(target);
+    m_desktop.SleepMs(settleDelayMs);
+    const PressHazard hazard = CheckPress(m_desktop, window, target);
     if (hazard != PressHazard::None) {
         if (restorePointer && hazard == PressHazard::Covered)
-            desktop.MovePointer(saved);
+            m_desktop.MovePointer(saved);
         return false;
     }
     const MouseButton logical = ButtonOf(button);
-    if (!Click(desktop, logical))
+    if (!Click(logical))
         return false;
     if (doubleClick) {
-        desktop.SleepMs(10);
-        if (!Click(desktop, logical))
+        m_desktop.SleepMs(10);
+        if (!Click(logical))
             return false;
     }
     if (restorePointer) {
-        desktop.SleepMs(restoreDelayMs);
-        desktop.MovePointer(saved);
+        m_desktop.SleepMs(restoreDelayMs);
+        m_desktop.MovePointer(saved);
     }
     return true;
 }
 
-bool ClickRect(WindowId window, const Rect& r, int button, bool restorePointer, int restoreDelayMs,
-               int settleDelayMs) {
+bool Clicker::ClickRect(WindowId window, const Rect& r, int button, bool restorePointer, int restoreDelayMs,
+                        int settleDelayMs) {
     return ClickInRect(window, r, button, restorePointer, false, restoreDelayMs, settleDelayMs);
 }
 
-void SendZoomReset() {
-    Desktop& desktop = CurrentDesktop();
+void SendZoomReset(Desktop& desktop) {
     desktop.PressKey(Key::Control);
     desktop.PressKey(Key::Digit0);
     desktop.ReleaseKey(Key::Digit0);

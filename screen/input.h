@@ -3,24 +3,25 @@
 #include "platform/desktop.h"
 
 #include <optional>
+#include <random>
 
-// Synthetic input through the current desktop: the pointer jumps to screen pixels, buttons are the
-// logical ones (the primary is the desktop's main button), keys go to the focused window.
+// Synthetic input through a desktop: the pointer jumps to screen pixels, buttons are the logical ones
+// (the primary is the desktop's main button), keys go to the focused window.
 
-void MoveMouse(int x, int y);
-void MoveMouseAbsolute(int x, int y);
+void MoveMouse(Desktop& desktop, int x, int y);
+void MoveMouseAbsolute(Desktop& desktop, int x, int y);
 // Primary button press, release, and both with no pause between.
-void MouseDown();
-void MouseUp();
-void MouseClick();
+void MouseDown(Desktop& desktop);
+void MouseUp(Desktop& desktop);
+void MouseClick(Desktop& desktop);
 // True while the primary button is held.
-bool IsPrimaryButtonDown();
+bool IsPrimaryButtonDown(Desktop& desktop);
 // True when the primary button is not held: the user is not handling the mouse.
-bool IsMouseFree();
+bool IsMouseFree(Desktop& desktop);
 // False: primary, true: secondary. True while that button is held.
-bool IsMouseButtonDown(bool secondary);
+bool IsMouseButtonDown(Desktop& desktop, bool secondary);
 // The pointer's position on the screen.
-Point GetCursorPos();
+Point GetCursorPos(Desktop& desktop);
 
 // What stands in the way of a press meant for a window, read just before it is made.
 enum class PressHazard {
@@ -31,30 +32,47 @@ enum class PressHazard {
 // Just before a press at `screen` for `window`: a press goes wherever the server routes it, so the
 // window under the point must be `window` or one of its children, and no button may be down: a press
 // of ours would land on the user's, and our release would end it.
-PressHazard CheckPress(WindowId window, Point screen);
+PressHazard CheckPress(Desktop& desktop, WindowId window, Point screen);
 // A button down that our own press of `own` (while it is down) does not explain is the user's.
-bool UserButtonDown(std::optional<MouseButton> own = std::nullopt);
+bool UserButtonDown(Desktop& desktop, std::optional<MouseButton> own = std::nullopt);
 
 // Adds the top-left corner of the window's outer rectangle; false (point unchanged) when it is gone.
-bool WindowToScreen(WindowId window, Point& point);
+bool WindowToScreen(Desktop& desktop, WindowId window, Point& point);
+
+// Ctrl+0, the browsers' reset-zoom chord, to the focused window.
+void SendZoomReset(Desktop& desktop);
+
+float PointDistance(int x1, int y1, int x2, int y2);
 
 // Button codes of ClickInRect.
 constexpr int kPrimaryButton = 0;
 constexpr int kSecondaryButton = 1;
 constexpr int kMiddleButton = 2;
 
-// Clicks at a random point of [left, right) x [top, bottom) of `r`, in window coordinates: moves there,
-// waits `settleDelayMs`, holds the button 8 to 15 ms (twice, 10 ms apart, for a double click), then,
-// when asked, waits `restoreDelayMs` and puts the pointer back. False, and nothing is sent, when the
-// window no longer exists. False, and no press, when CheckPress finds a hazard at the point; the
-// pointer then goes back only when the user is not holding a button (moving it would drag). False,
-// and the pointer left where it is, when a button of the user's went down during the click.
-bool ClickInRect(WindowId window, const Rect& r, int button, bool restorePointer, bool doubleClick,
-                 int restoreDelayMs, int settleDelayMs);
-bool ClickRect(WindowId window, const Rect& r, int button, bool restorePointer, int restoreDelayMs,
-               int settleDelayMs);
+// Clicks on one desktop at points and with hold times that vary from click to click. The variation
+// comes from the instance's own generator, which starts from the same seed in every instance; an
+// instance serves one thread at a time.
+class Clicker {
+public:
+    explicit Clicker(Desktop& desktop) : m_desktop(desktop) {}
 
-// Ctrl+0, the browsers' reset-zoom chord, to the focused window.
-void SendZoomReset();
+    // Clicks at a random point of [left, right) x [top, bottom) of `r`, in window coordinates: moves
+    // there, waits `settleDelayMs`, holds the button 8 to 15 ms (twice, 10 ms apart, for a double
+    // click), then, when asked, waits `restoreDelayMs` and puts the pointer back. False, and nothing is
+    // sent, when the window no longer exists. False, and no press, when CheckPress finds a hazard at the
+    // point; the pointer then goes back only when the user is not holding a button (moving it would
+    // drag). False, and the pointer left where it is, when a button of the user's went down during the
+    // click.
+    bool ClickInRect(WindowId window, const Rect& r, int button, bool restorePointer, bool doubleClick,
+                     int restoreDelayMs, int settleDelayMs);
+    bool ClickRect(WindowId window, const Rect& r, int button, bool restorePointer, int restoreDelayMs,
+                   int settleDelayMs);
 
-float PointDistance(int x1, int y1, int x2, int y2);
+private:
+    int RandomBelow(int n);
+    // One press and release; false when a button of the user's was down around it.
+    bool Click(MouseButton button);
+
+    Desktop& m_desktop;
+    std::mt19937 m_random;
+};

@@ -1,10 +1,8 @@
 #include "screen/screen_capture.h"
 
-#include "platform/desktop.h"
-
 #include <algorithm>
 
-bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) {
+bool CaptureScreen(Desktop& desktop, const Rect& r, CExtBitmap& out, int& bitsPerPixel) {
     if (r.IsEmpty())
         return false;
     const Rect clamped{std::max(r.left, 0), std::max(r.top, 0), std::max(r.right, 0), std::max(r.bottom, 0)};
@@ -12,7 +10,7 @@ bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) {
         return false;
     CExtBitmap capture;
     int depth = 0;
-    if (!CurrentDesktop().CaptureScreen(clamped, capture, depth))
+    if (!desktop.CaptureScreen(clamped, capture, depth))
         return false;
     out = std::move(capture);
     bitsPerPixel = depth;

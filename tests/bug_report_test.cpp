@@ -108,7 +108,6 @@ TEST(BugReport, SavesThePicturesAndWhatWasReadOfThem) {
 
 TEST(BugReport, WithoutAGameWindowTheReportSaysSo) {
     CFakeDesktop desktop;
-    ScopedDesktop scope(desktop);
     TestBoard board(desktop);
     GameSession session(board);
     ScratchFolder state;
@@ -156,7 +155,6 @@ TEST(BugReport, TheStateFolderFollowsXdg) {
 
 TEST(BugReport, AFolderThatCannotBeMadeIsOneSentence) {
     CFakeDesktop desktop;
-    ScopedDesktop scope(desktop);
     TestBoard board(desktop);
     GameSession session(board);
     ScratchFolder state;

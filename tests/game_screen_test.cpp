@@ -65,15 +65,12 @@ TEST(CandidateFilter, Rules) {
 // are the test's own pictures.
 class GameScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        GameScreen::ResetDiscovery();
+    void SetUp() override { UseTemplates(screen); }
+
+    // Gives `locator` the test's pictures in place of the program's.
+    void UseTemplates(GameScreen& locator) const {
         for (const auto& [id, tpl] : templates)
-            OverrideTemplate(id, &tpl);
-    }
-    void TearDown() override {
-        for (const auto& [id, tpl] : templates)
-            OverrideTemplate(id, nullptr);
-        GameScreen::ResetDiscovery();
+            locator.Search().OverrideTemplate(id, &tpl);
     }
 
     WindowId AddBrowser(Rect r, const char* title = "Twinfold Solitaire - Chromium") {
@@ -92,12 +89,13 @@ protected:
                              kLabelGrey);
         desktop.FillRect(w, {p.x + 20, p.y + 12, p.x + 31, p.y + 29}, kOrange);
     }
-    int LocateUntilFound(int maxCycles = 6) {
+    static int LocateUntilFound(GameScreen& locator, int maxCycles = 6) {
         for (int cycle = 1; cycle <= maxCycles; ++cycle)
-            if (screen.Locate())
+            if (locator.Locate())
                 return cycle;
         return 0;
     }
+    int LocateUntilFound() { return LocateUntilFound(screen); }
     std::vector<Kind> Keys() const {
         std::vector<Kind> keys;
         for (const auto& e : desktop.Events())
@@ -107,8 +105,7 @@ protected:
     }
 
     CFakeDesktop desktop;
-    ScopedDesktop scope{desktop};
-    GameScreen screen;
+    GameScreen screen{desktop};
     const std::map<int, CExtBitmap> templates{
         {GameScreen::kAnchorFirst, Pattern(15, 15, 165)},
         {GameScreen::kAnchorSecond, Pattern(15, 15, 188)},
@@ -124,7 +121,7 @@ TEST_F(GameScreenTest, OwnWindowIsNeverTheGame) {
     desktop.RegisterOwnWindow(own);
     ASSERT_TRUE(screen.FindGameWindow());
     EXPECT_EQ(screen.GetWindow(), browser);
-    const auto candidates = GameScreen::EnumCandidateWindows();
+    const auto candidates = screen.EnumCandidateWindows();
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates[0].id, browser);
 }
@@ -159,10 +156,11 @@ TEST_F(GameScreenTest, MiddleStripsCoverWhatTheQuartersCut) {
     const WindowId w = AddBrowser({0, 0, 1000, 800});
     DrawTemplate(w, GameScreen::kAnchorFirst, {500, 200}); // across the vertical middle line
     EXPECT_EQ(LocateUntilFound(), 5);
-    GameScreen::ResetDiscovery();
+    GameScreen again(desktop);
+    UseTemplates(again);
     desktop.FillRect(w, {0, 0, 1000, 800}, 0xFFFFFF);
     DrawTemplate(w, GameScreen::kAnchorFirst, {200, 400}); // across the horizontal middle line
-    EXPECT_EQ(LocateUntilFound(), 6);
+    EXPECT_EQ(LocateUntilFound(again), 6);
 }
 
 TEST_F(GameScreenTest, FirstFormWinsAndThirdFormIsOffset) {
@@ -173,20 +171,24 @@ TEST_F(GameScreenTest, FirstFormWinsAndThirdFormIsOffset) {
 
     DrawTemplate(w, GameScreen::kAnchorFirst, {350, 200});
     DrawTemplate(w, GameScreen::kAnchorSecond, {150, 50});
-    GameScreen::ResetDiscovery();
-    ASSERT_TRUE(screen.Locate());
-    EXPECT_EQ(screen.GetOrigin(), (Point{350, 200})) << "165 is tried before 188 and 187";
-    EXPECT_EQ(MatchTolerance, 0);
+    GameScreen again(desktop);
+    UseTemplates(again);
+    ASSERT_TRUE(again.Locate());
+    EXPECT_EQ(again.GetOrigin(), (Point{350, 200})) << "165 is tried before 188 and 187";
+    EXPECT_EQ(again.Search().Tolerance(), 0);
 }
 
 TEST_F(GameScreenTest, PlayButtonNeedsFiftyDarkPixels) {
+    WindowId last = kNoWindow;
     for (const int dark : {49, 50}) {
-        GameScreen::ResetDiscovery();
-        desktop.CloseWindow(screen.GetWindow());
+        GameScreen locator(desktop);
+        UseTemplates(locator);
+        desktop.CloseWindow(last);
         const WindowId w = AddBrowser({0, 0, 1000, 800});
         DrawPlayButton(w, {100, 100}, dark);
-        EXPECT_EQ(screen.Locate(), dark >= 50) << dark << " dark pixels";
-        EXPECT_EQ(screen.GetOrigin(), (dark >= 50 ? Point{100, 100} : Point{}));
+        EXPECT_EQ(locator.Locate(), dark >= 50) << dark << " dark pixels";
+        EXPECT_EQ(locator.GetOrigin(), (dark >= 50 ? Point{100, 100} : Point{}));
+        last = locator.GetWindow();
     }
 }
 
@@ -209,7 +211,7 @@ TEST_F(GameScreenTest, FindPlayButtonClicksInsideTheButton) {
     EXPECT_LT(e[0].point.y, 100 + 330 + 21);
     EXPECT_EQ(desktop.ButtonLog(), (std::vector<std::string>{"L+", "L-"}));
     EXPECT_EQ(e[3].point, (Point{7, 8}));
-    EXPECT_EQ(MatchTolerance, 0);
+    EXPECT_EQ(screen.Search().Tolerance(), 0);
 
     desktop.FillRect(w, {260 + 20, 330 + 12, 260 + 31, 330 + 29}, 0xFFFFFF);
     EXPECT_TRUE(screen.FindPlayButton(false)) << "the capture is the last cycle's";
@@ -289,7 +291,7 @@ TEST_F(GameScreenTest, GameBelowALargePlainWindowIsFound) {
     ASSERT_TRUE(screen.Locate()) << "found in the first cycle, below the terminal";
     EXPECT_EQ(screen.GetWindow(), game);
     EXPECT_EQ(screen.GetOrigin(), (Point{300, 300}));
-    EXPECT_TRUE(GameScreen::ZoomResetPending()) << "a newly taken window";
+    EXPECT_TRUE(screen.ZoomResetPending()) << "a newly taken window";
     for (int cycle = 0; cycle < 3; ++cycle) {
         ASSERT_TRUE(screen.Locate()) << cycle;
         EXPECT_EQ(screen.GetWindow(), game);
@@ -328,8 +330,8 @@ TEST_F(GameScreenTest, FailedCandidateWaitsForAChange) {
     EXPECT_TRUE(screen.Locate()) << "searched again after a while";
     EXPECT_EQ(screen.GetWindow(), game);
 
-    GameScreen::ResetDiscovery();
-    GameScreen fresh;
+    GameScreen fresh(desktop);
+    UseTemplates(fresh);
     desktop.FillRect(game, {0, 0, 1000, 800}, 0xFFFFFF);
     EXPECT_FALSE(fresh.Locate());
     EXPECT_EQ(fresh.GetWindow(), terminal);
@@ -352,9 +354,8 @@ TEST_F(GameScreenTest, ConfirmedWindowLostWhenMinimisedHiddenOrClosed) {
     };
     for (const Case& c : cases) {
         CFakeDesktop fresh;
-        ScopedDesktop use(fresh);
-        GameScreen::ResetDiscovery();
-        GameScreen locator;
+        GameScreen locator(fresh);
+        UseTemplates(locator);
         const WindowId other =
             fresh.AddWindow(CFakeDesktop::WindowSetup{.title = "Other", .rect = {0, 0, 900, 700}});
         const WindowId game = fresh.AddWindow(CFakeDesktop::WindowSetup{.rect = {100, 100, 1100, 900}});
@@ -367,6 +368,37 @@ TEST_F(GameScreenTest, ConfirmedWindowLostWhenMinimisedHiddenOrClosed) {
         EXPECT_TRUE(locator.FindGameWindow()) << c.what;
         EXPECT_EQ(locator.GetWindow(), other) << c.what << ": the search starts afresh";
     }
+}
+
+// Two locators, each on its own desktop, interleave their cycles as two engines in one process would:
+// each searches, finds and keeps its own game, and the zoom chord due for one is not the other's.
+TEST_F(GameScreenTest, TwoLocatorsShareNothing) {
+    const WindowId game = AddBrowser({0, 0, 1000, 800});
+    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300}); // top-left quarter
+    CFakeDesktop otherDesktop;
+    GameScreen other(otherDesktop);
+    UseTemplates(other);
+    const WindowId otherGame = otherDesktop.AddWindow(
+        CFakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
+    const CExtBitmap& anchor = templates.at(GameScreen::kAnchorFirst);
+    otherDesktop.Draw(otherGame, anchor, {700 - anchor.Width() / 2, 600 - anchor.Height() / 2});
+
+    ASSERT_TRUE(screen.Locate());
+    ASSERT_TRUE(screen.Locate()); // confirmed, searching around its match from now on
+    EXPECT_EQ(LocateUntilFound(other), 4) << "the other walks its own regions, from the first";
+    EXPECT_EQ(other.GetWindow(), otherGame);
+    EXPECT_EQ(other.GetOrigin(), (Point{700, 600}));
+    ASSERT_TRUE(screen.Locate());
+    EXPECT_EQ(screen.GetWindow(), game);
+    EXPECT_EQ(screen.GetOrigin(), (Point{300, 300}));
+
+    desktop.Advance(3000);
+    ASSERT_TRUE(screen.Locate());
+    EXPECT_EQ(Keys().size(), 4u) << "the chord, on this desktop";
+    EXPECT_FALSE(screen.ZoomResetPending());
+    EXPECT_TRUE(other.ZoomResetPending()) << "still due for the other's window";
+    ASSERT_TRUE(other.Locate());
+    EXPECT_TRUE(otherDesktop.Events().empty()) << "not three seconds on the other's clock";
 }
 
 TEST_F(GameScreenTest, HeldButtonStopsLocating) {
@@ -385,14 +417,14 @@ TEST_F(GameScreenTest, HeldButtonStopsLocating) {
 TEST_F(GameScreenTest, ZoomChordOncePerNewBrowserInTheForegroundAfterThreeSeconds) {
     const WindowId first = AddBrowser({0, 0, 1000, 800});
     screen.Locate();
-    EXPECT_TRUE(GameScreen::ZoomResetPending());
+    EXPECT_TRUE(screen.ZoomResetPending());
     desktop.Advance(2999);
     screen.Locate();
     EXPECT_TRUE(Keys().empty()) << "not before 3 s";
     desktop.Advance(1);
     screen.Locate();
     EXPECT_EQ(Keys(), (std::vector<Kind>{Kind::KeyDown, Kind::KeyDown, Kind::KeyUp, Kind::KeyUp}));
-    EXPECT_FALSE(GameScreen::ZoomResetPending());
+    EXPECT_FALSE(screen.ZoomResetPending());
     desktop.Advance(10000);
     screen.Locate();
     EXPECT_EQ(Keys().size(), 4u) << "once per window";
@@ -405,7 +437,7 @@ TEST_F(GameScreenTest, ZoomChordOncePerNewBrowserInTheForegroundAfterThreeSecond
     desktop.Advance(60000);
     screen.Locate();
     EXPECT_TRUE(Keys().empty()) << "not while another window is in the foreground";
-    EXPECT_TRUE(GameScreen::ZoomResetPending());
+    EXPECT_TRUE(screen.ZoomResetPending());
     desktop.SetActiveWindow(second);
     screen.Locate();
     EXPECT_EQ(Keys().size(), 4u) << "in the first cycle in the foreground";
@@ -481,9 +513,8 @@ TEST_F(GameScreenTest, ZoomChordOnlyForKnownBrowsers) {
     };
     for (const Case& c : cases) {
         CFakeDesktop fresh;
-        ScopedDesktop use(fresh);
-        GameScreen::ResetDiscovery();
-        GameScreen locator;
+        GameScreen locator(fresh);
+        UseTemplates(locator);
         const WindowId w =
             fresh.AddWindow(CFakeDesktop::WindowSetup{.classInstance = c.instance, .className = c.cls});
         if (c.child)
@@ -491,7 +522,7 @@ TEST_F(GameScreenTest, ZoomChordOnlyForKnownBrowsers) {
         locator.Locate();
         fresh.Advance(3000);
         locator.Locate();
-        EXPECT_FALSE(GameScreen::ZoomResetPending()) << c.instance;
+        EXPECT_FALSE(locator.ZoomResetPending()) << c.instance;
         EXPECT_EQ(fresh.Events().size(), c.chord ? 4u : 0u)
             << c.instance << " / " << (c.child ? c.child : "");
     }

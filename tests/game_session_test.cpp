@@ -88,21 +88,15 @@ template <class BoardType>
 class SessionOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameScreen::ResetDiscovery();
         AutoplayRules::ResetHoldState();
-        OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        board.m_screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(CFakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium",
                                                              .rect = {100, 50, 1100, 850}});
         desktop.Draw(window, m_anchor, {293, 143});
     }
-    void TearDown() override {
-        session.Stop();
-        OverrideTemplate(GameScreen::kAnchorFirst, nullptr);
-        GameScreen::ResetDiscovery();
-    }
+    void TearDown() override { session.Stop(); }
 
     CFakeDesktop desktop;
-    ScopedDesktop scope{desktop};
     CExtBitmap m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
     BoardType board{desktop};
@@ -294,10 +288,8 @@ TEST(PlayGames, SaysWhyNoGameWindowIsFound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wayland ? "Wayland session" : "X11 session");
-        GameScreen::ResetDiscovery();
         CFakeDesktop desktop;
         desktop.SetWaylandSession(c.wayland);
-        ScopedDesktop scope(desktop);
         TestBoard board(desktop);
         GameSession session(board);
         std::ostringstream out;
@@ -328,9 +320,7 @@ TEST_F(SessionTest, AProcessThatExitsDuringAutoplayStopsTheWorkerFirst) {
 TEST_F(SessionTest, PlaySaysTheDisplayClosedAndFails) {
     for (const bool whilePlaying : {false, true}) {
         SCOPED_TRACE(whilePlaying ? "while playing" : "while waiting for the game");
-        GameScreen::ResetDiscovery();
         CFakeDesktop gone;
-        ScopedDesktop goneScope(gone);
         const WindowId game = gone.AddWindow(CFakeDesktop::WindowSetup{
             .title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
         gone.Draw(game, m_anchor, {293, 143});
@@ -389,9 +379,7 @@ TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
 }
 
 TEST(PlayGames, SaysOnceThatItWaitsForAGameWindow) {
-    GameScreen::ResetDiscovery();
     CFakeDesktop desktop;
-    ScopedDesktop scope(desktop);
     TestBoard board(desktop);
     GameSession session(board);
     std::ostringstream out;
@@ -428,7 +416,8 @@ TEST_F(IdleLookTest, ReadsTheGameAndShowsWhatHintWouldPlay) {
     EXPECT_EQ(s.screenRow, 0);
     ASSERT_TRUE(s.hint.move.has_value());
 
-    CTwinfoldBoard planner;
+    EmptyDesktop none;
+    CTwinfoldBoard planner(none);
     {
         std::lock_guard lock(planner.m_lock);
         planner.m_current = s.position.state;
@@ -485,9 +474,7 @@ TEST_F(IdleLookTest, WaitsForTheGameToSettleAfterAnAction) {
 }
 
 TEST(IdleLook, WithoutAGameWindowReportsNoGame) {
-    GameScreen::ResetDiscovery();
     CFakeDesktop desktop;
-    ScopedDesktop scope(desktop);
     TestBoard board(desktop);
     GameSession session(board);
     EXPECT_EQ(session.IdleTick(), IdleResult::NoGame);

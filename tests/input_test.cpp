@@ -12,7 +12,7 @@ using Kind = CFakeDesktop::Event::Kind;
 class InputTest : public ::testing::Test {
 protected:
     CFakeDesktop desktop;
-    ScopedDesktop scope{desktop};
+    Clicker clicker{desktop};
     WindowId window = desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {300, 200, 1100, 900}});
 };
 
@@ -20,7 +20,7 @@ TEST_F(InputTest, ClickInRectStaysInsideTheHalfOpenRectangle) {
     std::set<std::pair<int, int>> clicked;
     for (int i = 0; i < 200; ++i) {
         desktop.ClearEvents();
-        ASSERT_TRUE(ClickInRect(window, {10, 20, 12, 21}, kPrimaryButton, false, false, 0, 0));
+        ASSERT_TRUE(clicker.ClickInRect(window, {10, 20, 12, 21}, kPrimaryButton, false, false, 0, 0));
         const auto& events = desktop.Events();
         ASSERT_EQ(events.size(), 3u);
         EXPECT_EQ(events[0].kind, Kind::Move);
@@ -34,7 +34,7 @@ TEST_F(InputTest, ClickInRectStaysInsideTheHalfOpenRectangle) {
 TEST_F(InputTest, ClickInRectTimingAndPointerRestore) {
     desktop.MovePointer({5, 6});
     desktop.ClearEvents();
-    ASSERT_TRUE(ClickInRect(window, {0, 0, 100, 100}, kPrimaryButton, true, true, 40, 25));
+    ASSERT_TRUE(clicker.ClickInRect(window, {0, 0, 100, 100}, kPrimaryButton, true, true, 40, 25));
     const auto& e = desktop.Events();
     ASSERT_EQ(e.size(), 6u);
     EXPECT_EQ(e[0].kind, Kind::Move);
@@ -73,7 +73,7 @@ TEST_F(InputTest, ClickInRectPressesOnlyIntoItsWindowWithTheUsersButtonsUp) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CFakeDesktop own;
-        ScopedDesktop ownScope(own);
+        Clicker ownClicker(own);
         const WindowId target = own.AddWindow(CFakeDesktop::WindowSetup{.rect = {300, 200, 1100, 900}});
         if (c.cover)
             own.AddWindow({.title = "note", .rect = {300, 200, 400, 300}, .keepAbove = true});
@@ -82,7 +82,8 @@ TEST_F(InputTest, ClickInRectPressesOnlyIntoItsWindowWithTheUsersButtonsUp) {
         if (c.userPressAfterMs >= 0)
             own.HoldButtonAt(c.userButton, true,
                              own.NowMs() + static_cast<std::uint64_t>(c.userPressAfterMs));
-        EXPECT_EQ(ClickInRect(target, {0, 0, 100, 100}, kPrimaryButton, true, false, 0, 25), c.clicked);
+        EXPECT_EQ(ownClicker.ClickInRect(target, {0, 0, 100, 100}, kPrimaryButton, true, false, 0, 25),
+                  c.clicked);
         std::string log;
         for (const std::string& b : own.ButtonLog())
             log += (log.empty() ? "" : " ") + b;
@@ -95,12 +96,12 @@ TEST_F(InputTest, ClickOnAVanishedWindowSendsNothing) {
     desktop.MovePointer({5, 6});
     desktop.ClearEvents();
     desktop.CloseWindow(window);
-    EXPECT_FALSE(ClickInRect(window, {0, 0, 100, 100}, kPrimaryButton, true, false, 0, 0));
-    EXPECT_FALSE(ClickRect(window, {0, 0, 100, 100}, kMiddleButton, false, 0, 0));
+    EXPECT_FALSE(clicker.ClickInRect(window, {0, 0, 100, 100}, kPrimaryButton, true, false, 0, 0));
+    EXPECT_FALSE(clicker.ClickRect(window, {0, 0, 100, 100}, kMiddleButton, false, 0, 0));
     EXPECT_TRUE(desktop.Events().empty());
     EXPECT_EQ(desktop.PointerPosition(), (Point{5, 6}));
     Point p{1, 2};
-    EXPECT_FALSE(WindowToScreen(window, p));
+    EXPECT_FALSE(WindowToScreen(desktop, window, p));
     EXPECT_EQ(p, (Point{1, 2}));
 }
 
@@ -124,9 +125,9 @@ TEST_F(InputTest, ButtonsFollowTheUsersMapping) {
         desktop.SwapButtons(c.swapped);
         desktop.ClearEvents();
         if (c.code < 0)
-            MouseClick();
+            MouseClick(desktop);
         else
-            ClickRect(window, {0, 0, 10, 10}, c.code, false, 0, 0);
+            clicker.ClickRect(window, {0, 0, 10, 10}, c.code, false, 0, 0);
         EXPECT_EQ(desktop.ButtonLog(), c.log) << "swapped " << c.swapped << ", code " << c.code;
     }
 }
@@ -146,30 +147,30 @@ TEST_F(InputTest, HeldButtonProbes) {
     for (const Case& c : cases) {
         desktop.SwapButtons(c.swapped);
         desktop.HoldButton(c.held, true);
-        EXPECT_EQ(IsPrimaryButtonDown(), c.primaryDown);
-        EXPECT_EQ(IsMouseFree(), !c.primaryDown);
-        EXPECT_EQ(IsMouseButtonDown(false), c.primaryDown);
-        EXPECT_EQ(IsMouseButtonDown(true), c.secondaryDown);
+        EXPECT_EQ(IsPrimaryButtonDown(desktop), c.primaryDown);
+        EXPECT_EQ(IsMouseFree(desktop), !c.primaryDown);
+        EXPECT_EQ(IsMouseButtonDown(desktop, false), c.primaryDown);
+        EXPECT_EQ(IsMouseButtonDown(desktop, true), c.secondaryDown);
         desktop.HoldButton(c.held, false);
-        EXPECT_TRUE(IsMouseFree());
+        EXPECT_TRUE(IsMouseFree(desktop));
     }
 }
 
 TEST_F(InputTest, MovesGoToThePixel) {
     const Point targets[] = {{0, 0}, {960, 540}, {1919, 1079}, {2500, 10}};
     for (const Point p : targets) {
-        MoveMouse(p.x, p.y);
+        MoveMouse(desktop, p.x, p.y);
         EXPECT_EQ(desktop.PointerPosition(), p);
-        MoveMouseAbsolute(p.y, p.x);
-        EXPECT_EQ(GetCursorPos(), (Point{p.y, p.x}));
+        MoveMouseAbsolute(desktop, p.y, p.x);
+        EXPECT_EQ(GetCursorPos(desktop), (Point{p.y, p.x}));
     }
     Point inWindow{10, 20};
-    ASSERT_TRUE(WindowToScreen(window, inWindow));
+    ASSERT_TRUE(WindowToScreen(desktop, window, inWindow));
     EXPECT_EQ(inWindow, (Point{310, 220}));
 }
 
 TEST_F(InputTest, ZoomResetIsControlThenZero) {
-    SendZoomReset();
+    SendZoomReset(desktop);
     std::vector<std::pair<Kind, Key>> keys;
     for (const auto& e : desktop.Events())
         keys.emplace_back(e.kind, e.key);

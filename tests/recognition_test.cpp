@@ -38,7 +38,8 @@ TEST(Resources, EveryPictureIsThereAtItsSize) {
         ASSERT_TRUE(picture.LoadFromResource(s.id)) << s.id;
         EXPECT_EQ(picture.GetSize(), (Point{s.w, s.h})) << s.id;
     }
-    EXPECT_TRUE(CTwinfoldBoard().TemplatesLoaded());
+    EmptyDesktop none;
+    EXPECT_TRUE(CTwinfoldBoard(none).TemplatesLoaded());
 }
 
 TEST(Resources, TheUnusedPicturesNeverMatch) {
@@ -165,7 +166,8 @@ std::vector<Probe> ProbesOf(const Position& shown) {
 }
 
 TEST(Discrimination, EveryRankAtEveryProbePositionReadsAsItself) {
-    const CTwinfoldBoard board;
+    EmptyDesktop none;
+    const CTwinfoldBoard board(none);
     ASSERT_TRUE(board.TemplatesLoaded());
     int sheets = 0;
     for (const Fixture& f : FixturesWhere([](const Fixture& f) { return f.IsRankSheet(); })) {
@@ -259,7 +261,7 @@ TEST(Recognition, ScanFailures) {
             } else {
                 CExtBitmap picture;
                 int bits = 0;
-                ASSERT_TRUE(CaptureScreen(area, picture, bits));
+                ASSERT_TRUE(CaptureScreen(game.desktop, area, picture, bits));
                 EXPECT_TRUE(board.ScanPicture(picture, c.bitsPerPixel));
             }
         }
@@ -336,7 +338,6 @@ TEST(Recognition, TheBoardReadsTheGameBelowALargePlainWindow) {
     EXPECT_EQ(game.board.m_lastGameWnd, game.window);
     EXPECT_TRUE(Differences(CurrentPosition(game.board), AsTheScanSeesIt(ParseOrFail(f.position))).empty());
 
-    GameScreen::ResetDiscovery();
     GameOnDesktop covered(f);
     covered.desktop.AddWindow({.title = "Terminal", .rect = {400, 300, 1000, 890}});
     ASSERT_TRUE(covered.board.CheckGameWindow());

@@ -200,7 +200,7 @@ TEST(GameScreens, Row12WithoutItsButtonIsNotHandled) {
         std::lock_guard lock(game.board.m_lock);
         CExtBitmap area;
         int bits = 0;
-        ASSERT_TRUE(CaptureScreen(game.GameArea(), area, bits));
+        ASSERT_TRUE(CaptureScreen(game.desktop, game.GameArea(), area, bits));
         EXPECT_FALSE(game.board.HandleScreens(area));
     }
     EXPECT_FALSE(game.board.m_gameFinished) << "a game already handled as over is not flagged again";
@@ -248,7 +248,8 @@ TEST(GameScreens, NoRowWithTheGameLocated) {
 }
 
 TEST(GameScreens, GameTitle) {
-    EXPECT_EQ(CTwinfoldBoard().GetGameTitle(), " in Twinfold Solitaire");
+    EmptyDesktop none;
+    EXPECT_EQ(CTwinfoldBoard(none).GetGameTitle(), " in Twinfold Solitaire");
 }
 
 } // namespace

@@ -11,11 +11,8 @@ constexpr std::uint32_t kBackground = 0x00204060;
 
 class WindowSearchTest : public ::testing::Test {
 protected:
-    void SetUp() override { MatchTolerance = 0; }
-    void TearDown() override { ReleaseWindowCapture(); }
-
     CFakeDesktop desktop{1280, 1024, kBackground};
-    ScopedDesktop scope{desktop};
+    WindowSearch search{desktop};
     WindowId window = desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {100, 50, 700, 550}});
 };
 
@@ -23,10 +20,10 @@ TEST_F(WindowSearchTest, WindowCaptureIsTheScreenUnderTheWindowInclusive) {
     desktop.FillRect(window, {0, 0, 1, 1}, 0x112233);
     const WindowId cover =
         desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {650, 500, 800, 600}, .fill = 0x445566});
-    ASSERT_TRUE(RefreshWindowCapture(window));
+    ASSERT_TRUE(search.RefreshWindowCapture(window));
 
     CExtBitmap whole;
-    ASSERT_TRUE(CaptureRegion(window, {0, 0, 600, 500}, whole));
+    ASSERT_TRUE(search.CaptureRegion(window, {0, 0, 600, 500}, whole));
     EXPECT_EQ(whole.Width(), 601) << "one column wider than the window";
     EXPECT_EQ(whole.Height(), 501);
     EXPECT_EQ(whole.Row(0)[0], 0x112233u) << "pixel (0, 0) is the window's top-left corner";
@@ -35,13 +32,13 @@ TEST_F(WindowSearchTest, WindowCaptureIsTheScreenUnderTheWindowInclusive) {
     EXPECT_EQ(whole.Row(500)[10], kBackground) << "the extra row is the screen below the window";
 
     CExtBitmap small;
-    ASSERT_TRUE(CaptureRegion(window, {0, 0, 9, 9}, small));
+    ASSERT_TRUE(search.CaptureRegion(window, {0, 0, 9, 9}, small));
     EXPECT_EQ(small.Width(), 10);
     EXPECT_EQ(small.Height(), 10);
 
     desktop.FillRect(window, {0, 0, 1, 1}, 0x000000);
     desktop.CloseWindow(cover);
-    ASSERT_TRUE(CaptureRegion(window, {0, 0, 0, 0}, small));
+    ASSERT_TRUE(search.CaptureRegion(window, {0, 0, 0, 0}, small));
     EXPECT_EQ(small.Row(0)[0], 0x112233u) << "regions come from the frozen copy until the next refresh";
 }
 
@@ -50,36 +47,36 @@ TEST_F(WindowSearchTest, WindowCaptureIsTheScreenUnderTheWindowInclusive) {
 TEST_F(WindowSearchTest, PartialCaptureCopiesTheRestWhenFirstRead) {
     desktop.FillRect(window, {0, 0, 600, 500}, 0x111111);
     Rect outer;
-    ASSERT_TRUE(GetWindowRect(window, outer));
-    ASSERT_TRUE(RefreshWindowCapture(window, outer, {10, 10, 19, 19}));
+    ASSERT_TRUE(desktop.GetWindowRect(window, outer));
+    ASSERT_TRUE(search.RefreshWindowCapture(window, outer, {10, 10, 19, 19}));
     desktop.FillRect(window, {0, 0, 600, 500}, 0x222222);
     CExtBitmap region;
-    ASSERT_TRUE(CaptureRegion(window, {12, 12, 13, 13}, region));
+    ASSERT_TRUE(search.CaptureRegion(window, {12, 12, 13, 13}, region));
     EXPECT_EQ(region.Row(0)[0], 0x111111u) << "the part copied at the refresh";
-    ASSERT_TRUE(CaptureRegion(window, {5, 5, 14, 14}, region));
+    ASSERT_TRUE(search.CaptureRegion(window, {5, 5, 14, 14}, region));
     EXPECT_EQ(region.Row(0)[0], 0x222222u) << "beyond the part: copied now";
     EXPECT_EQ(region.Row(9)[9], 0x222222u) << "a region is copied whole, not pieced together";
 
-    ASSERT_TRUE(ExtendWindowCapture({300, 300, 650, 560}));
+    ASSERT_TRUE(search.ExtendWindowCapture({300, 300, 650, 560}));
     desktop.FillRect(window, {0, 0, 600, 500}, 0x333333);
-    ASSERT_TRUE(CaptureRegion(window, {590, 490, 620, 520}, region));
+    ASSERT_TRUE(search.CaptureRegion(window, {590, 490, 620, 520}, region));
     EXPECT_EQ(region.Row(0)[0], 0x222222u) << "copied by the extension";
     EXPECT_EQ(region.Row(10)[10], kBackground) << "the extra row and column, as in a whole capture";
     EXPECT_EQ(region.Row(11)[11], 0u) << "black beyond the capture";
 
     desktop.CloseWindow(window);
-    ASSERT_TRUE(CaptureRegion(window, {12, 12, 13, 13}, region));
+    ASSERT_TRUE(search.CaptureRegion(window, {12, 12, 13, 13}, region));
     EXPECT_EQ(region.Row(0)[0], 0x111111u) << "what was copied stays readable";
 }
 
 TEST_F(WindowSearchTest, RefreshOfAVanishedWindowLeavesNothingToSearch) {
     const CExtBitmap tpl = Pattern(15, 15, 1);
     desktop.Draw(window, tpl, {10, 20});
-    ASSERT_TRUE(RefreshWindowCapture(window));
+    ASSERT_TRUE(search.RefreshWindowCapture(window));
     desktop.CloseWindow(window);
-    EXPECT_FALSE(RefreshWindowCapture(window));
+    EXPECT_FALSE(search.RefreshWindowCapture(window));
     Point p{-1, -1};
-    EXPECT_FALSE(FindBitmap(window, tpl, {0, 0, 300, 300}, p));
+    EXPECT_FALSE(search.FindBitmap(window, tpl, {0, 0, 300, 300}, p));
     EXPECT_EQ(p, (Point{-1, -1}));
 }
 
@@ -93,9 +90,9 @@ TEST_F(WindowSearchTest, FindBitmapReportsTheCentreInWindowCoordinates) {
         const CExtBitmap tpl = Pattern(c.width, c.height, 7);
         desktop.FillRect(window, {0, 0, 600, 500}, 0xFFFFFF);
         desktop.Draw(window, tpl, {110, 220});
-        ASSERT_TRUE(RefreshWindowCapture(window));
+        ASSERT_TRUE(search.RefreshWindowCapture(window));
         Point p;
-        ASSERT_TRUE(FindBitmap(window, tpl, {100, 200, 300, 300}, p));
+        ASSERT_TRUE(search.FindBitmap(window, tpl, {100, 200, 300, 300}, p));
         EXPECT_EQ(p, c.expected);
     }
 }
@@ -106,59 +103,88 @@ TEST_F(WindowSearchTest, ToleranceIsPerChannelAndInclusive) {
     for (auto& px : shown.Pixels())
         px = px >= 0x100000 ? px - 0x100000 : px + 0x100000; // red off by 16
     desktop.Draw(window, shown, {40, 40});
-    ASSERT_TRUE(RefreshWindowCapture(window));
+    ASSERT_TRUE(search.RefreshWindowCapture(window));
     Point p;
-    MatchTolerance = 15;
-    EXPECT_FALSE(FindBitmap(window, tpl, {0, 0, 200, 200}, p));
-    MatchTolerance = 16;
-    EXPECT_TRUE(FindBitmap(window, tpl, {0, 0, 200, 200}, p));
+    search.SetTolerance(15);
+    EXPECT_FALSE(search.FindBitmap(window, tpl, {0, 0, 200, 200}, p));
+    search.SetTolerance(16);
+    EXPECT_TRUE(search.FindBitmap(window, tpl, {0, 0, 200, 200}, p));
     EXPECT_EQ(p, (Point{47, 47}));
 }
 
 TEST_F(WindowSearchTest, MissingTemplateResourceFailsQuietly) {
-    ASSERT_TRUE(RefreshWindowCapture(window));
+    ASSERT_TRUE(search.RefreshWindowCapture(window));
     Point p{3, 4};
-    EXPECT_FALSE(FindTemplate(window, 99999, {0, 0, 200, 200}, p));
+    EXPECT_FALSE(search.FindTemplate(window, 99999, {0, 0, 200, 200}, p));
     EXPECT_EQ(p, (Point{3, 4}));
 
     const CExtBitmap tpl = Pattern(11, 11, 5);
     desktop.Draw(window, tpl, {60, 70});
-    ASSERT_TRUE(RefreshWindowCapture(window));
-    OverrideTemplate(99999, &tpl);
-    EXPECT_TRUE(FindTemplate(window, 99999, {0, 0, 200, 200}, p));
+    ASSERT_TRUE(search.RefreshWindowCapture(window));
+    search.OverrideTemplate(99999, &tpl);
+    EXPECT_TRUE(search.FindTemplate(window, 99999, {0, 0, 200, 200}, p));
     EXPECT_EQ(p, (Point{65, 75}));
-    OverrideTemplate(99999, nullptr);
-    EXPECT_FALSE(FindTemplate(window, 99999, {0, 0, 200, 200}, p));
+    search.OverrideTemplate(99999, nullptr);
+    EXPECT_FALSE(search.FindTemplate(window, 99999, {0, 0, 200, 200}, p));
+}
+
+// Each search keeps its own capture, tolerance and templates: one that searches another desktop, or
+// the same window with other pictures, changes nothing for this one.
+TEST_F(WindowSearchTest, TwoSearchesShareNothing) {
+    const CExtBitmap tpl = Pattern(11, 11, 5);
+    desktop.Draw(window, tpl, {60, 70});
+    CFakeDesktop otherDesktop{1280, 1024, kBackground};
+    const WindowId otherWindow =
+        otherDesktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {100, 50, 700, 550}});
+    WindowSearch other{otherDesktop};
+
+    ASSERT_TRUE(search.RefreshWindowCapture(window));
+    search.OverrideTemplate(99999, &tpl);
+    search.SetTolerance(9);
+    ASSERT_TRUE(other.RefreshWindowCapture(otherWindow));
+    EXPECT_EQ(other.Tolerance(), 0);
+
+    Point p{3, 4};
+    EXPECT_FALSE(other.FindTemplate(otherWindow, 99999, {0, 0, 200, 200}, p)) << "not the other's picture";
+    EXPECT_FALSE(other.FindBitmap(otherWindow, tpl, {0, 0, 200, 200}, p)) << "not the other's capture";
+    EXPECT_EQ(p, (Point{3, 4}));
+
+    other.ReleaseWindowCapture();
+    otherDesktop.CloseWindow(otherWindow);
+    EXPECT_TRUE(search.FindTemplate(window, 99999, {0, 0, 200, 200}, p));
+    EXPECT_EQ(p, (Point{65, 75}));
+    EXPECT_EQ(search.Tolerance(), 9);
 }
 
 TEST_F(WindowSearchTest, CountColourPixelsInARegion) {
     desktop.FillRect(window, {10, 10, 12, 11}, 0x261C21); // red 38, green 28, blue 33
     desktop.FillRect(window, {10, 11, 13, 12}, 0x272121); // red 39, green 33, blue 33
-    ASSERT_TRUE(RefreshWindowCapture(window));
-    EXPECT_EQ(CountColourPixels(window, 0x212121, {10, 10, 20, 20}, 5), 2);
-    EXPECT_EQ(CountColourPixels(window, 0x212121, {10, 10, 20, 20}, 6), 5);
-    EXPECT_EQ(CountColourPixels(window, 0x212121, {11, 10, 20, 20}, 5), 1) << "the left edge is inclusive";
+    ASSERT_TRUE(search.RefreshWindowCapture(window));
+    EXPECT_EQ(search.CountColourPixels(window, 0x212121, {10, 10, 20, 20}, 5), 2);
+    EXPECT_EQ(search.CountColourPixels(window, 0x212121, {10, 10, 20, 20}, 6), 5);
+    EXPECT_EQ(search.CountColourPixels(window, 0x212121, {11, 10, 20, 20}, 5), 1)
+        << "the left edge is inclusive";
 }
 
 TEST_F(WindowSearchTest, ScreenCaptureClampsAndBlackensOffScreen) {
     int bpp = 0;
     CExtBitmap shot;
-    ASSERT_TRUE(CaptureScreen({-10, -20, 110, 60}, shot, bpp));
+    ASSERT_TRUE(CaptureScreen(desktop, {-10, -20, 110, 60}, shot, bpp));
     EXPECT_EQ(bpp, 32);
     EXPECT_EQ(shot.Width(), 110) << "negative coordinates are raised to 0";
     EXPECT_EQ(shot.Height(), 60);
     EXPECT_EQ(shot.GetPixel(0, 0), PixelToColor(kBackground));
     EXPECT_EQ(shot.GetPixel(100, 50), 0xFFFFFFu) << "the window's first pixel";
 
-    ASSERT_TRUE(CaptureScreen({1270, 1020, 1290, 1030}, shot, bpp));
+    ASSERT_TRUE(CaptureScreen(desktop, {1270, 1020, 1290, 1030}, shot, bpp));
     EXPECT_EQ(shot.Width(), 20);
     EXPECT_EQ(shot.GetPixel(9, 3), PixelToColor(kBackground));
     EXPECT_EQ(shot.GetPixel(10, 3), 0u) << "beyond the screen is black";
     EXPECT_EQ(shot.GetPixel(9, 4), 0u);
 
     shot.Release();
-    EXPECT_FALSE(CaptureScreen({5, 5, 5, 9}, shot, bpp));
-    EXPECT_FALSE(CaptureScreen({-30, -30, -10, -10}, shot, bpp));
+    EXPECT_FALSE(CaptureScreen(desktop, {5, 5, 5, 9}, shot, bpp));
+    EXPECT_FALSE(CaptureScreen(desktop, {-30, -30, -10, -10}, shot, bpp));
     EXPECT_TRUE(shot.IsEmpty());
 }
 

@@ -150,9 +150,8 @@ TEST_P(X11Test, CapturesPixelExactAndBlackOffScreen) {
     EXPECT_EQ(shot.Row(15)[5], 0u);
     EXPECT_EQ(shot.Row(5)[15], 0u);
 
-    ScopedDesktop use(*desktop);
     CExtBitmap clamped;
-    ASSERT_TRUE(CaptureScreen({x - 100000, y, x + 200, y + 150}, clamped, bpp));
+    ASSERT_TRUE(CaptureScreen(*desktop, {x - 100000, y, x + 200, y + 150}, clamped, bpp));
     EXPECT_EQ(clamped.Width(), x + 200);
     EXPECT_EQ(clamped.Row(0)[x], picture.Row(0)[0]);
 }
@@ -327,8 +326,8 @@ TEST_P(X11Test, ClicksArriveAsTheLogicalButtons) {
     std::free(xcb_set_pointer_mapping_reply(c, xcb_set_pointer_mapping(c, 3, plain), nullptr));
     xcb_disconnect(c);
 
-    ScopedDesktop use(*desktop);
-    ASSERT_TRUE(ClickInRect(w->Id(), {60, 70, 61, 71}, kMiddleButton, true, false, 0, 0));
+    Clicker clicker(*desktop);
+    ASSERT_TRUE(clicker.ClickInRect(w->Id(), {60, 70, 61, 71}, kMiddleButton, true, false, 0, 0));
     EXPECT_EQ(desktop->PointerPosition(), (Point{x + 40, y + 30})) << "pointer put back";
 
     const auto& events = w->WaitForInput(8);
@@ -338,7 +337,7 @@ TEST_P(X11Test, ClicksArriveAsTheLogicalButtons) {
         int x, y;
     };
     Rect outer;
-    ASSERT_TRUE(GetWindowRect(w->Id(), outer));
+    ASSERT_TRUE(desktop->GetWindowRect(w->Id(), outer));
     const Point middle{outer.left + 60 - x, outer.top + 70 - y};
     const Expected expected[] = {
         {XCB_BUTTON_PRESS, 1, 40, 30},
@@ -365,8 +364,7 @@ TEST_P(X11Test, ZoomChordReachesTheFocusedWindow) {
     }
     ASSERT_TRUE(desktop->Activate(w->Id()));
     ASSERT_TRUE(Eventually([&] { return desktop->ActiveWindow() == w->Id(); }));
-    ScopedDesktop use(*desktop);
-    SendZoomReset();
+    SendZoomReset(*desktop);
     const auto& events = w->WaitForInput(4);
     ASSERT_EQ(events.size(), 4u);
     const std::uint8_t control = w->Keycode(0xFFE3), zero = w->Keycode(0x30);
@@ -396,10 +394,11 @@ TEST_P(X11Test, VanishedWindowIsNotFound) {
     EXPECT_FALSE(desktop->GetWindow(0x7FFFFFF));
     EXPECT_TRUE(Eventually([&] { return Ours(*desktop, {id}).empty(); }));
 
-    ScopedDesktop use(*desktop);
-    EXPECT_FALSE(IsWindow(id));
-    EXPECT_FALSE(RefreshWindowCapture(id));
-    EXPECT_FALSE(ClickInRect(id, {0, 0, 10, 10}, kPrimaryButton, true, false, 0, 0));
+    EXPECT_FALSE(desktop->IsWindow(id));
+    WindowSearch search(*desktop);
+    EXPECT_FALSE(search.RefreshWindowCapture(id));
+    Clicker clicker(*desktop);
+    EXPECT_FALSE(clicker.ClickInRect(id, {0, 0, 10, 10}, kPrimaryButton, true, false, 0, 0));
     CExtBitmap shot;
     int bpp = 0;
     EXPECT_TRUE(desktop->CaptureScreen({0, 0, 10, 10}, shot, bpp)) << "the connection is still good";
@@ -425,7 +424,6 @@ TEST_P(X11Test, IconifiedWindowIsMinimised) {
 
 TEST_P(X11Test, LocatesTheGameInARealWindow) {
     const CExtBitmap anchor = Pattern(15, 15, 165);
-    OverrideTemplate(GameScreen::kAnchorFirst, &anchor);
     CExtBitmap page(800, 600, 0x00FFFFFF);
     for (int y = 0; y < 15; ++y)
         std::copy_n(anchor.Row(y), 15, page.Row(250 + y) + 300);
@@ -437,9 +435,8 @@ TEST_P(X11Test, LocatesTheGameInARealWindow) {
                    .width = 800,
                    .height = 600},
                   &page);
-    ScopedDesktop use(*desktop);
-    GameScreen::ResetDiscovery();
-    GameScreen screen;
+    GameScreen screen(*desktop);
+    screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &anchor);
     bool located = false;
     for (int cycle = 0; cycle < 6 && !located; ++cycle)
         located = screen.Locate();
@@ -448,11 +445,9 @@ TEST_P(X11Test, LocatesTheGameInARealWindow) {
     int x = 0, y = 0;
     ASSERT_TRUE(w->ScreenOrigin(x, y));
     Rect outer;
-    ASSERT_TRUE(GetWindowRect(w->Id(), outer));
+    ASSERT_TRUE(desktop->GetWindowRect(w->Id(), outer));
     EXPECT_EQ(screen.GetOrigin(), (Point{x - outer.left + 307, y - outer.top + 257}));
     EXPECT_TRUE(screen.Locate()) << "and the next cycle confirms the window";
-    OverrideTemplate(GameScreen::kAnchorFirst, nullptr);
-    GameScreen::ResetDiscovery();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, X11Test,

@@ -112,7 +112,9 @@ int main(int argc, char** argv) {
     QFile file(settings);
     ok = file.open(QIODevice::WriteOnly) && file.write("[OPTIONS]\nStopKey=\n") > 0 && ok;
     file.close();
-    CTwinfoldDlg window(MainController::Options{}, std::make_unique<CConfig>(settings.toStdString()));
+    EmptyDesktop noDesktop;
+    CTwinfoldDlg window(noDesktop, MainController::Options{},
+                        std::make_unique<CConfig>(settings.toStdString()));
     const std::time_t now = std::time(nullptr);
     window.Ticker().Init({}, TickerKeywords(), Qt::white, Qt::red);
     window.Ticker().Run(DateLine(now - 3600) + "\n" + DateLine(now + 3600) + "\n60\nALL\nGood luck!\n");

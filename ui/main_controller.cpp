@@ -32,10 +32,6 @@ const char* const kStopKeyFallbacks[] = {"Ctrl+Alt+Shift+S", "Super+Escape", "Pa
 constexpr int kRescanAfterMoveMs = 100;
 constexpr std::uint64_t kDayMs = 24ull * 3600 * 1000;
 
-std::uint64_t Now() {
-    return CurrentDesktop().NowMs();
-}
-
 } // namespace
 
 MainController::MainController(GameSession& session, CConfig& config, MainWindowHost& host, Options options)
@@ -65,7 +61,7 @@ void MainController::Open() {
     if (!ReadExpanded(m_config))
         OnCollapse();
     ApplySettings(true);
-    if (!CurrentDesktop().CanReadUserButtons())
+    if (!m_board.GetDesktop().CanReadUserButtons())
         ShowNotice("Holding the mouse button cannot stop autoplay on this desktop: use Stop");
     m_session.FindGame();
     ShowBoardStatus();
@@ -81,7 +77,7 @@ void MainController::Close() {
                              TimerId::IdleHint, TimerId::KeepFront})
         m_host.KillTimer(id);
     if (m_stopKey)
-        CurrentDesktop().ReleaseStopKey();
+        m_board.GetDesktop().ReleaseStopKey();
     m_stopKey.reset();
 }
 
@@ -106,7 +102,7 @@ void MainController::GrabStopKey() {
     if (text == m_stopKeyText && (m_stopKey || m_stopKeyReported))
         return;
     m_stopKeyText = text;
-    Desktop& desktop = CurrentDesktop();
+    Desktop& desktop = m_board.GetDesktop();
     if (m_stopKey)
         desktop.ReleaseStopKey();
     m_stopKey.reset();
@@ -170,20 +166,20 @@ void MainController::OnStartStop() {
 }
 
 void MainController::Start() {
-    if (m_board.m_gameWnd == kNoWindow || !IsMouseFree())
+    if (m_board.m_gameWnd == kNoWindow || !IsMouseFree(m_board.GetDesktop()))
         return; // refused without a word, as the disabled button says
     m_host.SetBusy(true);
     m_state.showHint.enabled = m_state.playHint.enabled = false;
     // A re-scan still pending from Play Hint would read the game, and plan, beside the worker.
     m_host.KillTimer(TimerId::Rescan);
-    m_startMs = Now();
+    m_startMs = m_board.GetDesktop().NowMs();
     if (!m_session.Start(m_settings.PlaySpeed)) {
         m_host.SetBusy(false);
         return;
     }
     m_running = true;
     m_state.running = true;
-    CurrentDesktop().TakeStopKeyPresses(); // presses from before the start are no stop request
+    m_board.GetDesktop().TakeStopKeyPresses(); // presses from before the start are no stop request
     m_session.Trace().Note(m_session.ElapsedMs(), m_board.GetStatusText(), "autoplay started");
     m_host.SetTimer(TimerId::Progress, kProgressMs);
     m_host.SetTimer(TimerId::Clock, kClockMs);
@@ -268,7 +264,7 @@ void MainController::OnTimer(TimerId id) {
 }
 
 void MainController::OnProgress() {
-    if (m_running && CurrentDesktop().TakeStopKeyPresses() > 0) {
+    if (m_running && m_board.GetDesktop().TakeStopKeyPresses() > 0) {
         Stop("the stop key " + (m_stopKey ? m_stopKey->Text() : std::string()) + " was pressed");
         return;
     }
@@ -286,7 +282,7 @@ void MainController::OnProgress() {
 }
 
 void MainController::OnClock() {
-    const std::uint64_t now = Now();
+    const std::uint64_t now = m_board.GetDesktop().NowMs();
     m_state.panes[1] = ClockText(now - m_startMs);
     if (AutoplayRules::TimeIsUp(m_settings.PlayTime, m_startMs, now)) {
         m_session.Stop(StopReason::TimeLimit); // the history says why
@@ -337,7 +333,7 @@ void MainController::OnIdleHint() {
         RefreshView();
         return;
     }
-    CurrentDesktop().TakeStopKeyPresses(); // nothing to stop
+    m_board.GetDesktop().TakeStopKeyPresses(); // nothing to stop
     const IdleResult look = m_session.IdleTick();
     if (look == IdleResult::NoGame) {
         ShowBoardStatus();
@@ -357,13 +353,13 @@ void MainController::OnIdleHint() {
 }
 
 void MainController::OnKeepFront() {
-    if (!m_board.m_autoPlay || !IsMouseFree())
+    if (!m_board.m_autoPlay || !IsMouseFree(m_board.GetDesktop()))
         return;
     // A game window the user has minimised stays so: asking for it to be active would bring it back on
     // most window managers, before the window rule has seen it minimised and stopped autoplay.
     const WindowId game = m_board.m_lastGameWnd;
-    if (IsWindowShown(game))
-        CurrentDesktop().Activate(game);
+    if (m_board.GetDesktop().IsWindowShown(game))
+        m_board.GetDesktop().Activate(game);
 }
 
 // --- what the window shows ---
@@ -374,13 +370,15 @@ void MainController::RefreshView() {
 }
 
 void MainController::ShowStatus(const std::string& text) {
-    ShowInStatusLine(!m_notice.empty() && (m_noticeLasts || Now() < m_noticeUntil) ? m_notice : text);
+    ShowInStatusLine(!m_notice.empty() && (m_noticeLasts || m_board.GetDesktop().NowMs() < m_noticeUntil)
+                         ? m_notice
+                         : text);
 }
 
 void MainController::ShowBoardStatus() {
     // Autoplay ended because the user minimised or hid the game: until the window is back the line says
     // so, not " Waiting" (a closed window still reads "Game Not Found").
-    if (m_gameWindowAway && IsWindowShown(m_board.m_lastGameWnd))
+    if (m_gameWindowAway && m_board.GetDesktop().IsWindowShown(m_board.m_lastGameWnd))
         m_gameWindowAway = false;
     if (m_gameWindowAway && m_board.GetStatus() != StatusText::GameNotFound) {
         ShowStatus(StatusString(StatusText::Monitoring));
@@ -399,7 +397,7 @@ void MainController::ShowNotice(const std::string& text) {
     if (m_noticeLasts)
         return; // an unread lasting notice keeps the line
     m_notice = text;
-    m_noticeUntil = Now() + kNoticeMs;
+    m_noticeUntil = m_board.GetDesktop().NowMs() + kNoticeMs;
     ShowInStatusLine(text);
 }
 
@@ -435,7 +433,7 @@ void MainController::SetStartLook(bool running) {
     std::vector<std::string> ways;
     if (m_stopKey)
         ways.push_back(m_stopKey->Text() + " from anywhere");
-    if (CurrentDesktop().CanReadUserButtons())
+    if (m_board.GetDesktop().CanReadUserButtons())
         ways.emplace_back("holding the mouse button still for 3 seconds");
     std::string otherWays;
     for (std::size_t i = 0; i < ways.size(); ++i)

@@ -8,27 +8,30 @@
 
 namespace {
 
-class COwnWindowFilter : public QObject {
+class OwnWindowFilter : public QObject {
 public:
-    using QObject::QObject;
+    explicit OwnWindowFilter(Desktop& desktop) : m_desktop(desktop) {}
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         if (event->type() == QEvent::Show && object->isWidgetType()) {
             const auto* widget = static_cast<QWidget*>(object);
             if (widget->isWindow() && widget->internalWinId() != 0)
-                CurrentDesktop().RegisterOwnWindow(static_cast<WindowId>(widget->internalWinId()));
+                m_desktop.RegisterOwnWindow(static_cast<WindowId>(widget->internalWinId()));
         }
         return false;
     }
+
+private:
+    Desktop& m_desktop;
 };
 
 } // namespace
 
-void RegisterOwnWindows() {
-    static COwnWindowFilter* s_filter = nullptr;
-    if (s_filter || !qApp)
-        return;
-    s_filter = new COwnWindowFilter(qApp); // lives as long as the application
-    qApp->installEventFilter(s_filter);
+std::unique_ptr<QObject> WatchOwnWindows(Desktop& desktop) {
+    if (!qApp)
+        return nullptr;
+    auto filter = std::make_unique<OwnWindowFilter>(desktop);
+    qApp->installEventFilter(filter.get()); // removed by the filter's destruction
+    return filter;
 }

@@ -74,11 +74,11 @@ constexpr TimerId kTimers[] = {TimerId::Progress,   TimerId::Clock,    TimerId::
 
 } // namespace
 
-CTwinfoldDlg::CTwinfoldDlg(MainController::Options options, std::unique_ptr<CConfig> config, QWidget* parent)
-    : QMainWindow(parent), m_session(m_board),
+CTwinfoldDlg::CTwinfoldDlg(Desktop& desktop, MainController::Options options, std::unique_ptr<CConfig> config,
+                           QWidget* parent)
+    : QMainWindow(parent), m_ownWindows(WatchOwnWindows(desktop)), m_board(desktop), m_session(m_board),
       m_config(config ? std::move(config) : std::make_unique<CConfig>()),
       m_opener([this](const std::string& text) { ShowNotice(text); }) {
-    RegisterOwnWindows();
     // A settings file too large to be used whole is said on the status line, once the window is up and
     // after its own start-up notices; the reading that notices it may happen on another thread.
     SetConfigNoticeSink([this](const std::string& text) {
@@ -252,7 +252,7 @@ void CTwinfoldDlg::OnAbout() {
 void CTwinfoldDlg::OnBugReport() {
     BugReportOptions options = m_reportOptions;
     options.settingsFile = m_config->GetFilePath();
-    const BugReportResult report = WriteBugReport(m_session, CurrentDesktop(), options);
+    const BugReportResult report = WriteBugReport(m_session, m_board.GetDesktop(), options);
     if (!report.ok) {
         ShowNotice(report.problem);
         return;

@@ -30,9 +30,10 @@ class CTwinfoldDlg : public QMainWindow, private MainWindowHost {
     Q_OBJECT
 
 public:
-    // Uses the settings file beside the program unless `config` names another.
-    explicit CTwinfoldDlg(MainController::Options options = {}, std::unique_ptr<CConfig> config = nullptr,
-                          QWidget* parent = nullptr);
+    // Works on `desktop`, which outlives the window. Uses the settings file beside the program unless
+    // `config` names another.
+    explicit CTwinfoldDlg(Desktop& desktop, MainController::Options options = {},
+                          std::unique_ptr<CConfig> config = nullptr, QWidget* parent = nullptr);
     ~CTwinfoldDlg() override;
 
     // Applies the controller's settings to the window and the board; `initial` at start-up.
@@ -118,6 +119,7 @@ private:
     void FollowSettings(const Settings& settings, bool initial);
     void OnMinimized();
 
+    std::unique_ptr<QObject> m_ownWindows;
     CTwinfoldBoard m_board;
     GameSession m_session;
     std::unique_ptr<CConfig> m_config;

@@ -14,7 +14,7 @@
 // A board whose pauses run on the fake desktop's clock and are recorded.
 class TestBoard : public CTwinfoldBoard {
 public:
-    explicit TestBoard(CFakeDesktop& desktop) : m_desktop(desktop) {}
+    explicit TestBoard(CFakeDesktop& desktop) : CTwinfoldBoard(desktop), m_desktop(desktop) {}
 
     bool Pause(int ms) override {
         pauses.push_back(ms);
@@ -56,8 +56,7 @@ protected:
     static constexpr Point kOrigin{300, 150};
 
     void SetUp() override {
-        GameScreen::ResetDiscovery();
-        OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        board.m_screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(CFakeDesktop::WindowSetup{
             .title = "Twinfold Solitaire - Chromium",
             .rect = {kWindowTopLeft.x, kWindowTopLeft.y, kWindowTopLeft.x + 1000, kWindowTopLeft.y + 800}});
@@ -66,11 +65,6 @@ protected:
         ASSERT_TRUE(board.m_screen.Locate());
         ASSERT_EQ(board.m_screen.GetOrigin(), kOrigin);
         desktop.ClearEvents();
-    }
-
-    void TearDown() override {
-        OverrideTemplate(GameScreen::kAnchorFirst, nullptr);
-        GameScreen::ResetDiscovery();
     }
 
     // The input events as "M x,y" (pointer moves), "P" and "R" (primary press and release).
@@ -97,7 +91,6 @@ protected:
     }
 
     CFakeDesktop desktop;
-    ScopedDesktop scope{desktop};
     CExtBitmap m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
     TestBoard board{desktop};

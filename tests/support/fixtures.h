@@ -115,13 +115,12 @@ inline Position CurrentPosition(const CTwinfoldBoard& board) {
 }
 
 // A browser window on the in-memory desktop showing a picture, with a board whose pauses are recorded.
-// The window's top-left lies at screen (37, 23); the discovery starts afresh and is reset afterwards.
+// The window's top-left lies at screen (37, 23).
 class GameOnDesktop {
 public:
     static constexpr Point kWindowTopLeft{37, 23};
 
     explicit GameOnDesktop(const CExtBitmap& picture) {
-        GameScreen::ResetDiscovery();
         window = desktop.AddWindow(
             {.title = "Twinfold Solitaire - Chromium",
              .rect = {kWindowTopLeft.x, kWindowTopLeft.y, kWindowTopLeft.x + picture.Width(),
@@ -129,7 +128,6 @@ public:
         desktop.Draw(window, picture, {0, 0});
     }
     explicit GameOnDesktop(const Fixture& f) : GameOnDesktop(LoadPicture(f.Path())) {}
-    ~GameOnDesktop() { GameScreen::ResetDiscovery(); }
     GameOnDesktop(const GameOnDesktop&) = delete;
     GameOnDesktop& operator=(const GameOnDesktop&) = delete;
 
@@ -175,7 +173,6 @@ public:
     }
 
     CFakeDesktop desktop;
-    ScopedDesktop scope{desktop};
     WindowId window = kNoWindow;
     TestBoard board{desktop};
 };

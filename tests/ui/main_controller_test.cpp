@@ -18,20 +18,15 @@ constexpr std::uint64_t kHourMs = 3600ull * 1000;
 class AutoplayControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameScreen::ResetDiscovery();
         AutoplayRules::ResetHoldState();
-        OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        board.m_screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(CFakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium",
                                                              .rect = {100, 50, 1100, 850}});
         desktop.Draw(window, m_anchor, {293, 143});
         desktop.MovePointer({1500, 900});
         settings.Write("[OPTIONS]\nPlaySpeed=200\n");
     }
-    void TearDown() override {
-        controller.reset();
-        OverrideTemplate(GameScreen::kAnchorFirst, nullptr);
-        GameScreen::ResetDiscovery();
-    }
+    void TearDown() override { controller.reset(); }
 
     // The window opens and finds the game; Start is enabled on the next idle tick.
     void Open(MainController::Options options = {}) {
@@ -55,7 +50,6 @@ protected:
     const PanelState& State() const { return controller->State(); }
 
     CFakeDesktop desktop;
-    ScopedDesktop scope{desktop};
     CExtBitmap m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
     GatedBoard board{desktop};
@@ -188,7 +182,6 @@ TEST_F(AutoplayControllerTest, PlayTimeStopsOnTheFirstClockTickPastItsSpan) {
     for (const PlayTimeCase& c : cases) {
         SCOPED_TRACE(c.playTime);
         settings.Write("[OPTIONS]\nPlaySpeed=200\nPlayTime=" + std::to_string(c.playTime) + "\n");
-        GameScreen::ResetDiscovery();
         Open();
         Start();
         const int stopsBefore = NotesWith(session, "the play time is over");
@@ -345,18 +338,19 @@ TEST_F(AutoplayControllerTest, ATakenStopKeyFallsBackAndWhatHappenedIsSaid) {
     for (const StopKeyCase& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "(default)");
         CFakeDesktop other;
-        ScopedDesktop otherScope(other);
+        TestBoard otherBoard(other);
+        GameSession otherSession(otherBoard);
         for (const char* taken : c.takenElsewhere)
             other.TakeChordElsewhere(*ParseKeyChord(taken));
         settings.Write(std::string("[OPTIONS]\n") + (c.setting ? c.setting : "") + "\n");
         FakeHost otherHost(other);
-        MainController mc(session, settings.config, otherHost, {});
+        MainController mc(otherSession, settings.config, otherHost, {});
         mc.Open();
         EXPECT_EQ(mc.StopKey() ? mc.StopKey()->Text() : "", c.grabbed ? c.grabbed : "");
         EXPECT_EQ(other.GrabbedStopKey(), c.grabbed ? ParseKeyChord(c.grabbed) : std::nullopt);
         if (c.notice) {
             EXPECT_EQ(mc.State().panes[0], c.notice);
-            EXPECT_EQ(NotesWith(session, c.notice), 1) << "in the trace too";
+            EXPECT_EQ(NotesWith(otherSession, c.notice), 1) << "in the trace too";
             mc.ApplySettings(false);
             otherHost.Advance(mc, MainController::kNoticeMs + MainController::kIdleHintMs);
             if (c.lasting) {
@@ -405,10 +399,11 @@ TEST_F(AutoplayControllerTest, WithoutTheUsersButtonHoldingIsNotOffered) {
         SCOPED_TRACE(std::string(c.readable ? "readable, " : "unreadable, ") + c.setting);
         CFakeDesktop other;
         other.SetUserButtonsReadable(c.readable);
-        ScopedDesktop otherScope(other);
+        TestBoard otherBoard(other);
+        GameSession otherSession(otherBoard);
         settings.Write(std::string("[OPTIONS]\n") + c.setting + "\n");
         FakeHost otherHost(other);
-        MainController mc(session, settings.config, otherHost, {});
+        MainController mc(otherSession, settings.config, otherHost, {});
         mc.Open();
         EXPECT_EQ(mc.State().start.toolTip, c.toolTip);
         EXPECT_EQ(mc.State().panes[0], c.readable
@@ -563,7 +558,6 @@ TEST_F(HintControllerTest, PlayHintClicksThenMarksTheNextMove) {
     const std::pair<const char*, bool> cases[] = {{"AlwaysHint=1\n", true}, {"AlwaysHint=0\n", false}};
     for (const auto& [setting, stays] : cases) {
         SCOPED_TRACE(setting);
-        GameScreen::ResetDiscovery();
         Open(setting);
         Locate();
         controller->OnShowHint();

@@ -270,18 +270,14 @@ TEST(BitmapBtn, PressedOverHoverOverDisabledOverNormal) {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { GameScreen::ResetDiscovery(); }
-    void TearDown() override { GameScreen::ResetDiscovery(); }
-
     std::unique_ptr<CTwinfoldDlg> OpenWindow(const std::string& settingsText = "") {
         settings.Write(settingsText);
-        return std::make_unique<CTwinfoldDlg>(MainController::Options{},
+        return std::make_unique<CTwinfoldDlg>(desktop, MainController::Options{},
                                               std::make_unique<CConfig>(settings.config.GetFilePath()));
     }
     static QRect Geometry(const CBitmapBtn& b) { return b.geometry(); }
 
     CFakeDesktop desktop;
-    ScopedDesktop scope{desktop};
     TempSettings settings;
 };
 
@@ -373,9 +369,9 @@ TEST(ToolkitScaling, TheWindowFollowsOnlyItsOwnRule) {
     EXPECT_EQ(screen->devicePixelRatio(), 1.0) << "no second scaling on top";
 
     CFakeDesktop desktop;
-    ScopedDesktop scope(desktop);
     TempSettings settings;
-    CTwinfoldDlg window(MainController::Options{}, std::make_unique<CConfig>(settings.config.GetFilePath()));
+    CTwinfoldDlg window(desktop, MainController::Options{},
+                        std::make_unique<CConfig>(settings.config.GetFilePath()));
     const int menu = window.menuBar()->sizeHint().height();
     const std::map<int, QSize> expected{{96, QSize(225, 214 + menu)},
                                         {120, QSize(233, 253)},
@@ -393,9 +389,9 @@ TEST(ToolkitScaling, TheWindowFollowsOnlyItsOwnRule) {
 // that a click on the line opens holds it whole.
 TEST(ToolkitScaling, EveryMenuTitleAndEveryStatusSentenceShows) {
     CFakeDesktop desktop;
-    ScopedDesktop scope(desktop);
     TempSettings settings;
-    CTwinfoldDlg window(MainController::Options{}, std::make_unique<CConfig>(settings.config.GetFilePath()));
+    CTwinfoldDlg window(desktop, MainController::Options{},
+                        std::make_unique<CConfig>(settings.config.GetFilePath()));
     window.show();
     QApplication::processEvents();
 

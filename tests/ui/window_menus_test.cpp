@@ -76,13 +76,10 @@ bool WhileOpen(const std::function<void()>& open, const std::function<void(Dialo
 
 class WindowMenusTest : public ::testing::Test {
 protected:
-    void SetUp() override { GameScreen::ResetDiscovery(); }
-    void TearDown() override { GameScreen::ResetDiscovery(); }
-
     std::unique_ptr<CTwinfoldDlg> OpenWindow(const std::string& settingsText) {
         settings.Write(settingsText);
         auto window = std::make_unique<CTwinfoldDlg>(
-            MainController::Options{}, std::make_unique<CConfig>(settings.config.GetFilePath()));
+            desktop, MainController::Options{}, std::make_unique<CConfig>(settings.config.GetFilePath()));
         window->Opener().SetHandler([this](const QUrl& url) {
             opened.push_back(url.toString().toStdString());
             return true;
@@ -91,7 +88,6 @@ protected:
     }
 
     CFakeDesktop desktop;
-    ScopedDesktop scope{desktop};
     TempSettings settings;
     std::vector<std::string> opened; // what the desktop's URL handler was given
 };
@@ -395,7 +391,7 @@ TEST_F(WindowMenusTest, ASettingsFileTooLargeToUseWholeIsSaidOnTheStatusLine) {
 TEST_F(WindowMenusTest, SettingsThatCannotBeSavedAreSaidOnceAtStartUp) {
     TempFolder gone;
     const std::string file = gone.File("missing/Twinfold.ini");
-    CTwinfoldDlg window(MainController::Options{}, std::make_unique<CConfig>(file));
+    CTwinfoldDlg window(desktop, MainController::Options{}, std::make_unique<CConfig>(file));
     EXPECT_EQ(window.Skin().StatusText(0).toStdString(), SettingsSaveProblem(CConfig(file)));
     EXPECT_NE(window.Skin().StatusText(0).toStdString().find("cannot be saved"), std::string::npos);
 }
@@ -403,10 +399,10 @@ TEST_F(WindowMenusTest, SettingsThatCannotBeSavedAreSaidOnceAtStartUp) {
 TEST(WindowBugReport, WritesTheFolderWithTheWindowsSettingsAndOffersToOpenIt) {
     const Fixture& fixture = FixtureNamed("window/seed-1.png");
     GameOnDesktop game(fixture);
-    ScopedDesktop scope(game.desktop);
     TempSettings settings;
     settings.Write("[OPTIONS]\nPlaySpeed=2500\n");
-    CTwinfoldDlg window(MainController::Options{}, std::make_unique<CConfig>(settings.config.GetFilePath()));
+    CTwinfoldDlg window(game.desktop, MainController::Options{},
+                        std::make_unique<CConfig>(settings.config.GetFilePath()));
     std::vector<std::string> opened;
     window.Opener().SetHandler([&](const QUrl& url) {
         opened.push_back(url.toLocalFile().toStdString());

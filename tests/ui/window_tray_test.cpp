@@ -98,7 +98,7 @@ protected:
     std::unique_ptr<CTwinfoldDlg> OpenWindow(const std::string& settings) {
         WriteFile(m_folder.File("Twinfold.ini"), settings);
         auto window = std::make_unique<CTwinfoldDlg>(
-            MainController::Options{}, std::make_unique<CConfig>(m_folder.File("Twinfold.ini")));
+            m_desktop, MainController::Options{}, std::make_unique<CConfig>(m_folder.File("Twinfold.ini")));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         // The frame as Qt's window has it from the window manager; the widget's copy of it is refreshed
@@ -132,7 +132,6 @@ protected:
     }
 
     CFakeDesktop m_desktop; // the game is looked for here; the clicks go to the X server
-    ScopedDesktop m_scope{m_desktop};
     TempFolder m_folder;
     std::unique_ptr<CX11Desktop> m_input;
 };
