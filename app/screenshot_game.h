@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/twinfold_board.h"
+#include "board/game_session.h"
 #include "platform/fake/fake_desktop.h"
 
 #include <optional>
@@ -24,10 +24,13 @@ public:
     // One scan of the located game area.
     bool Scan();
 
-    CTwinfoldBoard& Board() { return m_board; }
+    GameSession& Session() { return m_session; }
+    // For the benchmarks, which time the engine's parts one by one.
+    CTwinfoldBoard& Engine() { return m_board; }
 
 private:
     CFakeDesktop m_desktop;
     ScopedDesktop m_scope;
     CTwinfoldBoard m_board;
+    GameSession m_session{m_board};
 };

@@ -8,11 +8,6 @@ constexpr std::uint64_t kHoldToStopMs = 3000;
 constexpr float kHoldRadius = 15.0f;
 constexpr std::uint64_t kHourMs = 3600ull * 1000;
 
-// The hold-to-stop rule's anchor and start time, kept across ticks and across start and stop.
-Point s_holdAnchor;
-std::uint64_t s_holdSince = 0;
-bool s_holdStarted = false;
-
 } // namespace
 
 const char* StopReasonText(StopReason reason) {
@@ -35,12 +30,6 @@ const char* StopReasonText(StopReason reason) {
     return "";
 }
 
-void AutoplayRules::ResetHoldState() {
-    s_holdAnchor = {};
-    s_holdSince = 0;
-    s_holdStarted = false;
-}
-
 StopReason AutoplayRules::ProgressTick(Board& board, int cycles) {
     if (board.m_userPressed) {
         board.m_gameFinished = false;
@@ -55,20 +44,20 @@ StopReason AutoplayRules::ProgressTick(Board& board, int cycles) {
         return StopReason::WindowLost;
     }
     const std::uint64_t now = CurrentDesktop().NowMs();
-    if (!s_holdStarted) {
-        s_holdSince = now;
-        s_holdStarted = true;
+    if (!m_holdStarted) {
+        m_holdSince = now;
+        m_holdStarted = true;
     }
     if (!IsMouseButtonDown(false)) {
-        s_holdSince = now;
+        m_holdSince = now;
         return StopReason::None;
     }
     const Point cursor = GetCursorPos();
-    if (PointDistance(s_holdAnchor.x, s_holdAnchor.y, cursor.x, cursor.y) > kHoldRadius) {
-        s_holdAnchor = cursor;
-        s_holdSince = now;
+    if (PointDistance(m_holdAnchor.x, m_holdAnchor.y, cursor.x, cursor.y) > kHoldRadius) {
+        m_holdAnchor = cursor;
+        m_holdSince = now;
     }
-    if (now - s_holdSince >= kHoldToStopMs) {
+    if (now - m_holdSince >= kHoldToStopMs) {
         board.m_gameFinished = false;
         return StopReason::HeldButton;
     }

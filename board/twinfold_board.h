@@ -12,6 +12,17 @@
 #include <string>
 #include <vector>
 
+// How the engine plays, as the front end chose it.
+struct EngineOptions {
+    bool playAgain = true;   // start the next game when one ends
+    bool useFreeCell = true; // the search may park cards in the free cells
+    int brainLevel = 1;      // 1: plan a few moves ahead; 2: follow the strong solver's line
+    // When level 1 finds nothing where the table still takes a move, the strong solver plays the rest
+    // of the game (off: level 1's own "No moves left" stands).
+    bool stallRescue = true;
+    friend bool operator==(const EngineOptions&, const EngineOptions&) = default;
+};
+
 // The board of Twinfold Solitaire: the recognised position and its copies, the template bitmaps that
 // read it, the hint markers, and the solver with its plan. Recognition, the game screens and the play
 // step are its implementations of the board's operations.
@@ -81,6 +92,10 @@ public:
 
     // What happened in the game that the trace should say once, since the last call.
     std::vector<std::string> TakeNotes();
+    // Takes effect at the worker's next step.
+    void SetOptions(const EngineOptions& options);
+    EngineOptions Options() const;
+
     // The strong solver plays the rest of this game: level 1 found no move where the table had one.
     bool Rescued() const { return m_rescued; }
 

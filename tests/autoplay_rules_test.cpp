@@ -9,10 +9,10 @@ class AutoplayRulesTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        AutoplayRules::ResetHoldState();
         board.m_playAgain = 1;
     }
-    StopReason Tick(int cycles = 1) { return AutoplayRules::ProgressTick(board, cycles); }
+    StopReason Tick(int cycles = 1) { return rules.ProgressTick(board, cycles); }
+    AutoplayRules rules;
 };
 
 TEST_F(AutoplayRulesTest, NothingHappensWithoutAWorkerCycle) {

@@ -89,7 +89,6 @@ class SessionOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
         GameScreen::ResetDiscovery();
-        AutoplayRules::ResetHoldState();
         OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(CFakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium",
                                                              .rect = {100, 50, 1100, 850}});
@@ -131,7 +130,7 @@ TEST_F(ScriptedSessionTest, EveryGameOfAutoplayIsRecorded) {
     });
     session.RecordTo(store, "1.2.3");
     ASSERT_TRUE(session.FindGame());
-    ASSERT_TRUE(session.Start(10));
+    ASSERT_TRUE(StartEvery(session, 10));
     TickUntil(session, [&](const ProgressResult&) { return board.steps > board.ScriptLength() + 1; });
     session.Stop();
     ASSERT_GT(board.steps, board.ScriptLength() + 1) << "the worker did not get through the script";
@@ -156,7 +155,7 @@ TEST_F(ScriptedSessionTest, AHistoryThatCannotBeWrittenIsSaidNotFatal) {
     board.SetScript({{0, "A2/-/-/-/-/-/-/- .. - 0"}});
     session.RecordTo(store, "1.2.3");
     ASSERT_TRUE(session.FindGame());
-    ASSERT_TRUE(session.Start(10));
+    ASSERT_TRUE(StartEvery(session, 10));
     TickUntil(session, [&](const ProgressResult&) { return board.steps > 2; });
     EXPECT_TRUE(session.IsRunning());
     session.Stop();
@@ -173,7 +172,7 @@ TEST_F(ScriptedSessionTest, AHistoryThatCannotBeWrittenIsSaidNotFatal) {
 TEST_F(ScriptedSessionTest, ATableThatDoesNotChangeForTwoMinutesIsAStall) {
     board.SetScript({{0, "88/4/-/-/-/-/-/- .. 6 0"}});
     ASSERT_TRUE(session.FindGame());
-    ASSERT_TRUE(session.Start(10));
+    ASSERT_TRUE(StartEvery(session, 10));
     TickUntil(session, [&](const ProgressResult&) { return board.steps > 1; });
     desktop.Advance(GameSession::kStallMs - 1000);
     session.ProgressTick();
@@ -208,16 +207,16 @@ TEST_F(ScriptedSessionTest, ATableThatDoesNotChangeForTwoMinutesIsAStall) {
 }
 
 TEST_F(SessionTest, StartNeedsAGameWindowAndAFreeMouse) {
-    EXPECT_FALSE(session.Start(200)) << "no game window is known yet";
+    EXPECT_FALSE(StartEvery(session, 200)) << "no game window is known yet";
     EXPECT_FALSE(session.IsRunning());
     ASSERT_TRUE(session.FindGame());
 
     desktop.HoldButton(CFakeDesktop::Button::Left, true);
-    EXPECT_FALSE(session.Start(200)) << "the user holds the button";
+    EXPECT_FALSE(StartEvery(session, 200)) << "the user holds the button";
     EXPECT_EQ(board.m_autoPlay, 0);
     desktop.HoldButton(CFakeDesktop::Button::Left, false);
 
-    ASSERT_TRUE(session.Start(200));
+    ASSERT_TRUE(StartEvery(session, 200));
     EXPECT_TRUE(session.IsRunning());
     EXPECT_EQ(board.m_autoPlay, 1);
     EXPECT_EQ(board.m_period, 200);
@@ -231,7 +230,7 @@ TEST_F(SessionTest, StartNeedsAGameWindowAndAFreeMouse) {
 
 TEST_F(SessionTest, ARuleThatFiresStopsAutoplayOnce) {
     ASSERT_TRUE(session.FindGame());
-    ASSERT_TRUE(session.Start(200));
+    ASSERT_TRUE(StartEvery(session, 200));
     desktop.SetMinimised(window, true);
     const ProgressResult result = TickUntil(session, [](const ProgressResult& r) { return r.cycles > 0; });
     EXPECT_GT(result.cycles, 0);
@@ -243,7 +242,7 @@ TEST_F(SessionTest, ARuleThatFiresStopsAutoplayOnce) {
 
 TEST_F(FailingSessionTest, AWorkerThatFailsIsReportedAndStopped) {
     ASSERT_TRUE(session.FindGame());
-    ASSERT_TRUE(session.Start(200));
+    ASSERT_TRUE(StartEvery(session, 200));
     const ProgressResult result =
         TickUntil(session, [](const ProgressResult& r) { return r.stop != StopReason::None; });
     EXPECT_EQ(result.stop, StopReason::WorkerFailed);
@@ -258,7 +257,7 @@ TEST_F(FailingSessionTest, AWorkerThatFailsIsReportedAndStopped) {
     EXPECT_NE(lines.back().find("the capture broke"), std::string::npos) << lines.back();
 
     // A fresh start begins without the old problem.
-    ASSERT_TRUE(session.Start(200));
+    ASSERT_TRUE(StartEvery(session, 200));
     EXPECT_EQ(session.Snapshot().problem, "");
 }
 
@@ -266,7 +265,8 @@ TEST_F(FailingSessionTest, PlayEndsWithAnErrorWhenTheWorkerFails) {
     std::ostringstream out;
     const std::atomic<bool> interrupted{false};
     try {
-        PlayGames(session, PlayOptions{.periodMs = 200}, out, interrupted);
+        session.Apply(EngineDefaults(200));
+        PlayGames(session, PlayOptions{}, out, interrupted);
         FAIL() << "play went on with a dead worker";
     } catch (const RunError& e) {
         EXPECT_EQ(e.ExitStatus(), 1);
@@ -319,7 +319,7 @@ TEST_F(SessionTest, AProcessThatExitsDuringAutoplayStopsTheWorkerFirst) {
     // As the toolkit does when the X server dies: exit() from the window's thread, the worker running.
     EXPECT_EXIT(
         {
-            session.Start(200);
+            StartEvery(session, 200);
             std::exit(3);
         },
         ::testing::ExitedWithCode(3), "");
@@ -345,7 +345,8 @@ TEST_F(SessionTest, PlaySaysTheDisplayClosedAndFails) {
         std::ostringstream out;
         const std::atomic<bool> interrupted{false};
         try {
-            PlayGames(goneSession, PlayOptions{.periodMs = 200}, out, interrupted);
+            goneSession.Apply(EngineDefaults(200));
+            PlayGames(goneSession, PlayOptions{}, out, interrupted);
             ADD_FAILURE() << "play ended as if the game had:\n" << out.str();
         } catch (const RunError& e) {
             EXPECT_EQ(e.What(), "the X display closed");
@@ -377,7 +378,8 @@ TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
             std::raise(signal);
         });
         std::ostringstream out;
-        const int status = PlayGames(session, PlayOptions{.periodMs = 200}, out, watch.Interrupted());
+        session.Apply(EngineDefaults(200));
+        const int status = PlayGames(session, PlayOptions{}, out, watch.Interrupted());
         signaller.join();
         EXPECT_EQ(status, 0);
         EXPECT_NE(out.str().find("stopped: interrupted"), std::string::npos) << out.str();

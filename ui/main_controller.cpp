@@ -39,7 +39,7 @@ std::uint64_t Now() {
 } // namespace
 
 MainController::MainController(GameSession& session, CConfig& config, MainWindowHost& host, Options options)
-    : m_session(session), m_board(session.Board()), m_config(config), m_host(host), m_options(options) {
+    : m_session(session), m_config(config), m_host(host), m_options(options) {
     m_settings.Load(m_config);
     m_state.showHint = {false, "Show Hint", kShowHintFaces, "Show the next move on the board"};
     m_state.playHint = {false, "Play Hint", kPlayHintFaces, "Play the next move with the mouse"};
@@ -60,8 +60,7 @@ std::string MainController::ClockText(std::uint64_t elapsedMs) {
 }
 
 void MainController::Open() {
-    m_running = false;
-    m_expanded = true;
+    m_state.expanded = true;
     if (!ReadExpanded(m_config))
         OnCollapse();
     ApplySettings(true);
@@ -89,14 +88,9 @@ void MainController::Close() {
 
 void MainController::ApplySettings(bool initial) {
     m_host.PutInFront(m_settings.AlwaysOnTop != 0);
-    m_board.m_playAgain = m_settings.AlwaysPlayAgain != 0 ? 1 : 0;
     m_settings.PlaySpeed = std::max(m_settings.PlaySpeed, kMinimumPlaySpeedMs);
-    m_board.m_useFreeCell = m_settings.UseFreeCell != 0 ? 1 : 0;
-    // The worker reads it at its next step; any value but the strong player's is the first level.
-    m_board.m_brainLevel = m_settings.nBrainLevel == 2 ? 2 : 1;
-    m_board.m_stallRescue = ReadStallRescue(m_config);
     RefreshView();
-    m_board.m_showHint = m_settings.AlwaysHint != 0;
+    m_session.Apply(m_settings, ReadStallRescue(m_config));
     GrabStopKey();
     m_host.SettingsApplied(m_settings, initial);
 }
@@ -111,13 +105,13 @@ void MainController::GrabStopKey() {
         desktop.ReleaseStopKey();
     m_stopKey.reset();
     if (text.empty()) {
-        SetStartLook(m_running);
+        SetStartLook(m_session.IsRunning());
         return;
     }
     const auto chord = ParseKeyChord(text);
     if (!chord) {
         ReportStopKey("StopKey=" + text + " is not a key chord such as Ctrl+Alt+S: no stop key", false);
-        SetStartLook(m_running);
+        SetStartLook(m_session.IsRunning());
         return;
     }
     // Desktops bind some chords for themselves (icewm opens a web page on Ctrl+Alt+S): the first of
@@ -146,11 +140,11 @@ void MainController::GrabStopKey() {
             list += (i == 0 ? "" : "; ") + refused[i];
         ReportStopKey("No stop key: " + list, true);
     }
-    SetStartLook(m_running);
+    SetStartLook(m_session.IsRunning());
 }
 
 void MainController::ReportStopKey(const std::string& text, bool lasting) {
-    m_session.Trace().Note(m_session.ElapsedMs(), m_board.GetStatusText(), text);
+    m_session.Note(text);
     if (m_stopKeyReported)
         return;
     m_stopKeyReported = true;
@@ -163,33 +157,31 @@ void MainController::ReportStopKey(const std::string& text, bool lasting) {
 // --- commands ---
 
 void MainController::OnStartStop() {
-    if (m_running)
+    if (m_session.IsRunning())
         Stop("stopped by the user");
     else
         Start();
 }
 
 void MainController::Start() {
-    if (m_board.m_gameWnd == kNoWindow || !IsMouseFree())
+    if (!m_session.Snapshot().located || !IsMouseFree())
         return; // refused without a word, as the disabled button says
     m_host.SetBusy(true);
     m_state.showHint.enabled = m_state.playHint.enabled = false;
     // A re-scan still pending from Play Hint would read the game, and plan, beside the worker.
     m_host.KillTimer(TimerId::Rescan);
     m_startMs = Now();
-    if (!m_session.Start(m_settings.PlaySpeed)) {
+    if (!m_session.Start()) {
         m_host.SetBusy(false);
         return;
     }
-    m_running = true;
-    m_state.running = true;
     CurrentDesktop().TakeStopKeyPresses(); // presses from before the start are no stop request
-    m_session.Trace().Note(m_session.ElapsedMs(), m_board.GetStatusText(), "autoplay started");
+    m_session.Note("autoplay started");
     m_host.SetTimer(TimerId::Progress, kProgressMs);
     m_host.SetTimer(TimerId::Clock, kClockMs);
     OnClock();
     OnProgress();
-    if (m_running) {
+    if (m_session.IsRunning()) {
         SetStartLook(true);
         m_state.start.enabled = true;
     }
@@ -197,24 +189,27 @@ void MainController::Start() {
 }
 
 void MainController::Stop(const std::string& why) {
-    if (!m_running)
+    if (!m_session.IsRunning())
         return;
+    m_host.SetBusy(true);
+    m_session.Stop();
+    Stopped(why);
+}
+
+void MainController::Stopped(const std::string& why) {
     m_host.SetBusy(true);
     m_host.KillTimer(TimerId::Progress);
     m_host.KillTimer(TimerId::Clock);
     m_host.KillTimer(TimerId::Rescan);
-    m_session.Stop();
-    m_running = false;
-    m_state.running = false;
     SetStartLook(false);
     m_state.start.enabled = true;
     m_state.showHint.enabled = m_state.playHint.enabled = true;
     // "No moves left" stays; any other text of the board comes back with the next refresh.
-    if (m_board.GetStatus() == StatusText::NoMovesLeft)
+    if (m_session.Snapshot().status == StatusText::NoMovesLeft)
         ShowBoardStatus();
     else
         ShowStatus(StatusString(StatusText::Monitoring));
-    m_session.Trace().Note(m_session.ElapsedMs(), m_board.GetStatusText(), "autoplay stopped: " + why);
+    m_session.Note("autoplay stopped: " + why);
     m_host.SetBusy(false);
 }
 
@@ -224,26 +219,25 @@ void MainController::OnShowHint() {
         RefreshView();
     else
         ShowBoardStatus();
-    m_host.SetTimer(TimerId::HintExpiry, m_board.m_actionDelay + kHintShownMs);
+    m_host.SetTimer(TimerId::HintExpiry, m_session.Snapshot().actionDelayMs + kHintShownMs);
 }
 
 void MainController::OnPlayHint() {
     m_scanRetries = 0;
     if (m_session.PlayHint()) {
         if (!m_settings.AlwaysHint)
-            m_board.ClearHint();
+            m_session.ClearHint();
         RefreshView();
-        m_host.SetTimer(TimerId::Rescan, m_board.m_actionDelay + kRescanAfterMoveMs);
+        m_host.SetTimer(TimerId::Rescan, m_session.Snapshot().actionDelayMs + kRescanAfterMoveMs);
     } else {
         ShowBoardStatus();
     }
 }
 
 void MainController::OnCollapse() {
-    m_expanded = !m_expanded;
-    m_state.expanded = m_expanded;
-    SetCollapseLook(m_expanded);
-    WriteExpanded(m_config, m_expanded);
+    m_state.expanded = !m_state.expanded;
+    SetCollapseLook(m_state.expanded);
+    WriteExpanded(m_config, m_state.expanded);
     // A hint cannot be seen in the collapsed window.
     UpdateButtons();
 }
@@ -268,7 +262,7 @@ void MainController::OnTimer(TimerId id) {
 }
 
 void MainController::OnProgress() {
-    if (m_running && CurrentDesktop().TakeStopKeyPresses() > 0) {
+    if (m_session.IsRunning() && CurrentDesktop().TakeStopKeyPresses() > 0) {
         Stop("the stop key " + (m_stopKey ? m_stopKey->Text() : std::string()) + " was pressed");
         return;
     }
@@ -280,17 +274,17 @@ void MainController::OnProgress() {
     if (result.stop == StopReason::UserPressed)
         ShowNotice("Autoplay stopped: the mouse button was pressed while it clicked");
     if (result.stop != StopReason::None)
-        Stop(StopReasonText(result.stop)); // the session has stopped the worker already
-    m_gameWindowAway = result.stop == StopReason::WindowLost || (m_gameWindowAway && !m_running);
+        Stopped(StopReasonText(result.stop)); // the session has stopped the worker already
+    m_gameWindowAway = result.stop == StopReason::WindowLost || (m_gameWindowAway && !m_session.IsRunning());
     ShowBoardStatus();
 }
 
 void MainController::OnClock() {
     const std::uint64_t now = Now();
     m_state.panes[1] = ClockText(now - m_startMs);
-    if (AutoplayRules::TimeIsUp(m_settings.PlayTime, m_startMs, now)) {
+    if (m_session.IsRunning() && AutoplayRules::TimeIsUp(m_settings.PlayTime, m_startMs, now)) {
         m_session.Stop(StopReason::TimeLimit); // the history says why
-        Stop(StopReasonText(StopReason::TimeLimit));
+        Stopped(StopReasonText(StopReason::TimeLimit));
     }
 }
 
@@ -299,33 +293,35 @@ void MainController::OnRescan() {
         RefreshView();
     m_host.KillTimer(TimerId::Rescan);
     ShowBoardStatus();
-    if (!m_board.m_boardFound) {
+    const SessionSnapshot s = m_session.Snapshot();
+    if (!s.boardFound) {
         if (++m_scanRetries <= kRescanRetries)
             m_host.SetTimer(TimerId::Rescan, kRescanRetryMs);
         return;
     }
     // The next move is marked whether or not hints are always shown: Play Hint is one step of a game
     // the user plays along with. Without AlwaysHint the marks go again after a while.
-    if (!(m_board.m_gameFinished && m_board.m_autoPlay))
+    if (!(s.gameFinished && s.autoplay))
         OnShowHint();
 }
 
 void MainController::OnHintExpiry() {
     if (!m_settings.AlwaysHint) {
-        m_board.m_showHint = false;
+        m_session.SetHintShown(false);
         RefreshView();
     }
     m_host.KillTimer(TimerId::HintExpiry);
 }
 
 void MainController::UpdateButtons() {
-    if (m_board.m_gameWnd != kNoWindow) {
+    const bool running = m_session.IsRunning();
+    if (m_session.Snapshot().located) {
         m_state.start.enabled = true;
-        m_state.showHint.enabled = m_state.playHint.enabled = !m_running;
-        if (!m_expanded)
+        m_state.showHint.enabled = m_state.playHint.enabled = !running;
+        if (!m_state.expanded)
             m_state.showHint.enabled = false;
     } else {
-        if (!m_running)
+        if (!running)
             m_state.start.enabled = false;
         m_state.showHint.enabled = m_state.playHint.enabled = false;
     }
@@ -333,7 +329,7 @@ void MainController::UpdateButtons() {
 
 void MainController::OnIdleHint() {
     UpdateButtons();
-    if (m_board.m_autoPlay) {
+    if (m_session.IsRunning()) {
         RefreshView();
         return;
     }
@@ -344,26 +340,21 @@ void MainController::OnIdleHint() {
         return;
     }
     if (look == IdleResult::Changed && m_settings.AlwaysHint) {
-        m_board.m_showHint = true;
+        m_session.SetHintShown(true);
         RefreshView();
         m_host.KillTimer(TimerId::HintExpiry);
-        m_host.SetTimer(TimerId::HintExpiry, m_board.m_actionDelay + kHintShownMs);
+        m_host.SetTimer(TimerId::HintExpiry, m_session.Snapshot().actionDelayMs + kHintShownMs);
     }
     RefreshView();
     if (m_options.autoStart && m_session.GameLocated()) {
         Start();
-        m_options.autoStart = !m_running; // again on the next look while the user holds the button
+        m_options.autoStart =
+            !m_session.IsRunning(); // again on the next look while the user holds the button
     }
 }
 
 void MainController::OnKeepFront() {
-    if (!m_board.m_autoPlay || !IsMouseFree())
-        return;
-    // A game window the user has minimised stays so: asking for it to be active would bring it back on
-    // most window managers, before the window rule has seen it minimised and stopped autoplay.
-    const WindowId game = m_board.m_lastGameWnd;
-    if (IsWindowShown(game))
-        CurrentDesktop().Activate(game);
+    m_session.KeepGameInFront();
 }
 
 // --- what the window shows ---
@@ -380,9 +371,9 @@ void MainController::ShowStatus(const std::string& text) {
 void MainController::ShowBoardStatus() {
     // Autoplay ended because the user minimised or hid the game: until the window is back the line says
     // so, not " Waiting" (a closed window still reads "Game Not Found").
-    if (m_gameWindowAway && IsWindowShown(m_board.m_lastGameWnd))
+    if (m_gameWindowAway && m_session.GameWindowShown())
         m_gameWindowAway = false;
-    if (m_gameWindowAway && m_board.GetStatus() != StatusText::GameNotFound) {
+    if (m_gameWindowAway && m_session.Snapshot().status != StatusText::GameNotFound) {
         ShowStatus(StatusString(StatusText::Monitoring));
         return;
     }

@@ -104,8 +104,7 @@ CTwinfoldDlg::CTwinfoldDlg(MainController::Options options, std::unique_ptr<CCon
     // trace keeps it for a bug report.
     connect(m_ticker, &StatusBarTicker::ended, this, [this] {
         if (!m_ticker->Problem().empty())
-            m_session.Trace().Note(m_session.ElapsedMs(), m_board.GetStatusText(),
-                                   "news ticker: " + m_ticker->Problem());
+            m_session.Note("news ticker: " + m_ticker->Problem());
     });
 
     Run([&] { m_controller->Open(); });
