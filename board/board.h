@@ -87,6 +87,9 @@ public:
     // The worker's wait before its next cycle, from the nominal period and the cycle's own duration.
     static int NextCycleWait(int period, std::uint64_t elapsed);
 
+    // The worker thread of one board (defined with the board's code).
+    struct Worker;
+
     // Called on the worker's thread at the end of every cycle (set before StartWorker).
     void SetCycleObserver(std::function<void()> observer) { m_cycleObserver = std::move(observer); }
 
@@ -102,7 +105,6 @@ public:
     std::atomic<int> m_actionDelay{0};
     std::atomic<bool> m_drawBoard{false};
     std::atomic<int> m_period{1500};
-    std::atomic<bool> m_showHint{false};
     std::atomic<bool> m_playHint{false};
     std::atomic<int> m_autoPlay{0};
     std::atomic<int> m_playAgain{1};
@@ -123,14 +125,18 @@ public:
 protected:
     // Brings the last game window to the front, if it still exists.
     void BringGameToFront();
-    // The process's stop request, shared by the worker and every pause.
-    static StopEvent& Stop();
+    // The board's stop request, shared by its worker and every pause.
+    StopEvent& Stop() { return m_stop; }
 
 private:
     void BaseResetSession();
+
     void WorkerRoutine();
     void RecordWorkerError(const std::string& what);
 
+    StopEvent m_stop;
+    mutable std::mutex m_workerLock; // guards m_worker between StartWorker and StopWorker
+    std::unique_ptr<Worker> m_worker;
     std::atomic<std::uint32_t> m_status{static_cast<std::uint32_t>(StatusText::GameNotFound)};
     std::function<void()> m_cycleObserver;
     mutable std::mutex m_workerErrorLock;

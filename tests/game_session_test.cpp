@@ -148,6 +148,33 @@ TEST_F(ScriptedSessionTest, EveryGameOfAutoplayIsRecorded) {
     EXPECT_EQ(session.Snapshot().history, "");
 }
 
+// Each engine has a worker of its own: a second one plays beside the first, and stopping one leaves
+// the other playing.
+TEST_F(ScriptedSessionTest, TwoEnginesPlayAtOnce) {
+    ScriptedBoard second{desktop};
+    GameSession secondSession{second};
+    board.SetScript({{0, "A23456789/-/-/-/-/-/-/- .. - 0"}});
+    second.SetScript({{0, "A2/-/-/-/-/-/-/- .. - 0"}});
+    ASSERT_TRUE(session.FindGame());
+    ASSERT_TRUE(secondSession.FindGame());
+    ASSERT_TRUE(StartEvery(session, 10));
+    ASSERT_TRUE(StartEvery(secondSession, 10));
+    TickUntil(secondSession, [&](const ProgressResult&) { return board.steps > 3 && second.steps > 3; });
+    EXPECT_GT(board.steps, 3u);
+    EXPECT_GT(second.steps, 3u) << "the second engine's worker did not play";
+    EXPECT_TRUE(session.Snapshot().workerAlive);
+    EXPECT_TRUE(secondSession.Snapshot().workerAlive);
+
+    session.Stop();
+    EXPECT_FALSE(board.IsWorkerRunning());
+    const std::size_t before = second.steps;
+    TickUntil(secondSession, [&](const ProgressResult&) { return second.steps > before + 2; });
+    EXPECT_GT(second.steps, before + 2) << "stopping one engine stopped the other";
+    EXPECT_TRUE(secondSession.IsRunning());
+    secondSession.Stop();
+    EXPECT_FALSE(second.IsWorkerRunning());
+}
+
 // A history that cannot be written is said in the trace and the snapshot; autoplay goes on.
 TEST_F(ScriptedSessionTest, AHistoryThatCannotBeWrittenIsSaidNotFatal) {
     HistoryStore store; // never opened: as a locked file leaves it
