@@ -109,7 +109,7 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
     Settings settings;
     settings.UseFreeCell = a.Flag("--no-free-cell") ? 0 : 1;
     settings.nBrainLevel = static_cast<int>(ParseInteger(a.Value("--brain").value_or("1"), "--brain", 1, 2));
-    CTwinfoldBoard board;
+    CTwinfoldBoard board(CurrentDesktop());
     GameSession session(board);
     session.Apply(settings);
     MoveData move;
@@ -250,7 +250,7 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
             << std::endl;
 
     HistoryStore history; // outlives the session, which records into it
-    CTwinfoldBoard board;
+    CTwinfoldBoard board(*connection.desktop);
     GameSession session(board);
     settings.nBrainLevel = brainLevel;
     settings.PlaySpeed = period;

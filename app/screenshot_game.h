@@ -31,6 +31,6 @@ public:
 private:
     CFakeDesktop m_desktop;
     ScopedDesktop m_scope;
-    CTwinfoldBoard m_board;
+    CTwinfoldBoard m_board{m_desktop};
     GameSession m_session{m_board};
 };

@@ -37,7 +37,7 @@ public:
 struct LocatedGame {
     CFakeDesktop desktop;
     ScopedDesktop scope{desktop};
-    CTwinfoldBoard board;
+    CTwinfoldBoard board{desktop};
     GameSession session{board};
     CConfig config{(std::filesystem::temp_directory_path() / "twinfold-ui-bench.ini").string()};
     SnapshotHost host;

@@ -43,7 +43,7 @@ StopReason AutoplayRules::ProgressTick(Board& board, int cycles) {
         board.m_gameFinished = false;
         return StopReason::WindowLost;
     }
-    const std::uint64_t now = CurrentDesktop().NowMs();
+    const std::uint64_t now = m_desktop.NowMs();
     if (!m_holdStarted) {
         m_holdSince = now;
         m_holdStarted = true;

@@ -21,6 +21,9 @@ const char* StopReasonText(StopReason reason);
 // runs. The hold-to-stop state belongs to the object: it survives stopping and starting autoplay.
 class AutoplayRules {
 public:
+    // The rules read the clock, the pointer and the buttons of `desktop`, which outlives them.
+    explicit AutoplayRules(Desktop& desktop) : m_desktop(desktop) {}
+
     // One progress tick. `cycles` is what the board's cycle counter held (the caller swaps it with 0).
     // The game-end and window rules apply only after a tick that followed at least one worker cycle;
     // the button is sampled on every tick, so that a hold is timed from when it began even while the
@@ -32,6 +35,7 @@ public:
     static std::uint64_t PlayTimeMs(int playTime);
 
 private:
+    Desktop& m_desktop;
     // Where the button was held and since when, kept across ticks.
     Point m_holdAnchor;
     std::uint64_t m_holdSince = 0;

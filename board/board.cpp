@@ -117,7 +117,7 @@ std::unique_ptr<Board::Worker> Unregister(std::unique_ptr<Board::Worker>* slot) 
 
 } // namespace
 
-Board::Board() {
+Board::Board(Desktop& desktop) : m_desktop(desktop) {
     BaseResetSession();
 }
 
@@ -126,7 +126,7 @@ Board::~Board() {
 }
 
 void Board::BaseResetSession() {
-    m_lastActionTick = CurrentDesktop().NowMs();
+    m_lastActionTick = m_desktop.NowMs();
     m_missCount = 0;
     m_actionDelay = 0;
     m_cycleCount = 0;
@@ -154,7 +154,7 @@ void Board::ClearHint() {}
 void Board::SetStatus(StatusText text, bool lowerCase) {
     // In a Wayland session a game window that is nowhere is most likely in a browser running natively
     // there; saying so helps more than "Game Not Found".
-    if (text == StatusText::GameNotFound && CurrentDesktop().WaylandSession())
+    if (text == StatusText::GameNotFound && m_desktop.WaylandSession())
         text = StatusText::BrowserOnWayland;
     m_status = static_cast<std::uint32_t>(text) | (lowerCase ? 0x10000u : 0u);
 }
@@ -182,7 +182,7 @@ bool Board::Pause(int ms) {
 void Board::BringGameToFront() {
     const WindowId window = m_lastGameWnd;
     if (window != kNoWindow && IsWindow(window))
-        CurrentDesktop().Activate(window);
+        m_desktop.Activate(window);
 }
 
 void Board::StartWorker() {
@@ -245,12 +245,11 @@ void Board::StopWorker(bool resetCounters) {
 void Board::WorkerRoutine() {
     try {
         ResetSession();
-        Desktop& desktop = CurrentDesktop();
         int wait = 0;
         for (;;) {
             if (Stop().Wait(wait))
                 break;
-            const std::uint64_t start = desktop.NowMs();
+            const std::uint64_t start = m_desktop.NowMs();
             const int period = m_period;
             if (Stop().IsRequested())
                 break;
@@ -263,7 +262,7 @@ void Board::WorkerRoutine() {
             ++m_cycleCount;
             if (m_cycleObserver)
                 m_cycleObserver();
-            wait = NextCycleWait(period, desktop.NowMs() - start);
+            wait = NextCycleWait(period, m_desktop.NowMs() - start);
         }
     } catch (const std::exception& e) {
         RecordWorkerError(e.what());

@@ -24,7 +24,8 @@
 // answers game screens, the other waits for it.
 class Board {
 public:
-    Board();
+    // The board watches and plays on `desktop`, which outlives it.
+    explicit Board(Desktop& desktop);
     virtual ~Board();
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
@@ -90,6 +91,9 @@ public:
     // The worker thread of one board (defined with the board's code).
     struct Worker;
 
+    // The desktop the board watches and plays on.
+    Desktop& GetDesktop() const { return m_desktop; }
+
     // Called on the worker's thread at the end of every cycle (set before StartWorker).
     void SetCycleObserver(std::function<void()> observer) { m_cycleObserver = std::move(observer); }
 
@@ -134,6 +138,7 @@ private:
     void WorkerRoutine();
     void RecordWorkerError(const std::string& what);
 
+    Desktop& m_desktop;
     StopEvent m_stop;
     mutable std::mutex m_workerLock; // guards m_worker between StartWorker and StopWorker
     std::unique_ptr<Worker> m_worker;

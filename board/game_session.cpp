@@ -8,7 +8,7 @@
 #include <chrono>
 
 GameSession::GameSession(CTwinfoldBoard& board)
-    : m_board(board), m_begin(CurrentDesktop().NowMs()),
+    : m_board(board), m_desktop(board.GetDesktop()), m_rules(m_desktop), m_begin(m_desktop.NowMs()),
       m_wallBegin(std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count()) {
@@ -61,7 +61,7 @@ void GameSession::Record() {
 }
 
 void GameSession::WatchProgress() {
-    const std::uint64_t now = CurrentDesktop().NowMs();
+    const std::uint64_t now = m_desktop.NowMs();
     std::array<int, 2> cells{};
     const BoardState position = m_board.GetCurrent(&cells);
     const int cards = m_board.m_boardFound ? position.CountCards() : -1;
@@ -105,7 +105,7 @@ GameSession::~GameSession() {
 }
 
 std::uint64_t GameSession::ElapsedMs() const {
-    return CurrentDesktop().NowMs() - m_begin;
+    return m_desktop.NowMs() - m_begin;
 }
 
 bool GameSession::FindGame() {
@@ -189,7 +189,7 @@ ProgressResult GameSession::ProgressTick() {
 IdleResult GameSession::IdleTick() {
     if (!m_board.CheckGameWindow())
         return IdleResult::NoGame;
-    const std::uint64_t sinceAction = CurrentDesktop().NowMs() - m_board.m_lastActionTick;
+    const std::uint64_t sinceAction = m_desktop.NowMs() - m_board.m_lastActionTick;
     if (sinceAction <= static_cast<std::uint64_t>(std::max(m_board.m_actionDelay.load(), kSettleFloorMs)))
         return IdleResult::Settling;
     m_board.SaveSnapshot();
@@ -287,7 +287,7 @@ void GameSession::KeepGameInFront() {
     // most window managers, before the window rule has seen it minimised and stopped autoplay.
     const WindowId game = m_board.m_lastGameWnd;
     if (IsWindowShown(game))
-        CurrentDesktop().Activate(game);
+        m_desktop.Activate(game);
 }
 
 bool GameSession::GameWindowShown() const {

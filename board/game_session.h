@@ -168,6 +168,7 @@ private:
     std::int64_t WallMs() const;
 
     CTwinfoldBoard& m_board;
+    Desktop& m_desktop;
     SessionTrace m_trace;
     AutoplayRules m_rules;
     std::uint64_t m_begin = 0;

@@ -196,7 +196,7 @@ bool CTwinfoldBoard::PlayClicks(const MoveClicks& clicks) {
 }
 
 void CTwinfoldBoard::Played(const Move& move) {
-    m_lastActionTick = CurrentDesktop().NowMs();
+    m_lastActionTick = GetDesktop().NowMs();
     ++m_movesPlayed;
     std::lock_guard lock(m_lock);
     m_executed.push_back(move);

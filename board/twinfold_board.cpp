@@ -2,7 +2,7 @@
 
 #include <utility>
 
-CTwinfoldBoard::CTwinfoldBoard() {
+CTwinfoldBoard::CTwinfoldBoard(Desktop& desktop) : Board(desktop) {
     auto load = [this](CExtBitmap& bitmap, int id) {
         if (!bitmap.LoadFromResource(id))
             m_templatesLoaded = false;

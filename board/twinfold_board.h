@@ -36,7 +36,7 @@ public:
         std::optional<Move> move;
     };
 
-    CTwinfoldBoard();
+    explicit CTwinfoldBoard(Desktop& desktop);
     ~CTwinfoldBoard() override;
 
     // --- the board's operations ---

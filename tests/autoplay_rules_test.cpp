@@ -12,7 +12,7 @@ protected:
         board.m_playAgain = 1;
     }
     StopReason Tick(int cycles = 1) { return rules.ProgressTick(board, cycles); }
-    AutoplayRules rules;
+    AutoplayRules rules{desktop};
 };
 
 TEST_F(AutoplayRulesTest, NothingHappensWithoutAWorkerCycle) {

@@ -457,7 +457,7 @@ TEST_F(IdleLookTest, ReadsTheGameAndShowsWhatHintWouldPlay) {
     EXPECT_EQ(s.screenRow, 0);
     ASSERT_TRUE(s.hint.move.has_value());
 
-    CTwinfoldBoard planner;
+    CTwinfoldBoard planner(game.desktop);
     {
         std::lock_guard lock(planner.m_lock);
         planner.m_current = s.position.state;

@@ -302,6 +302,7 @@ TEST(Worker, WaitBeforeTheNextCycle) {
 // A board whose step only counts and asks for a long pause afterwards.
 class CountingBoard : public CTwinfoldBoard {
 public:
+    using CTwinfoldBoard::CTwinfoldBoard;
     bool PlayStep(bool) override {
         ++steps;
         m_actionDelay = pauseAfterStep;
@@ -312,7 +313,8 @@ public:
 };
 
 TEST(Worker, StartsOnceAndStopsWithinAPause) {
-    CountingBoard board;
+    CFakeDesktop desktop;
+    CountingBoard board{desktop};
     board.pauseAfterStep = 7000;
     board.m_period = 200;
     board.StartWorker();
@@ -331,7 +333,8 @@ TEST(Worker, StartsOnceAndStopsWithinAPause) {
 }
 
 TEST(Worker, StopWithoutAWorkerStillResetsTheCounters) {
-    CountingBoard board;
+    CFakeDesktop desktop;
+    CountingBoard board{desktop};
     board.m_gameOverHandled = 1;
     board.m_missCount = 2;
     board.StopWorker(true);
@@ -343,7 +346,8 @@ TEST(Worker, StopWithoutAWorkerStillResetsTheCounters) {
 }
 
 TEST(Worker, CyclesAreCountedAndTheWorkerCanRestart) {
-    CountingBoard board;
+    CFakeDesktop desktop;
+    CountingBoard board{desktop};
     board.m_period = 30;
     board.StartWorker();
     for (int i = 0; i < 400 && board.m_cycleCount < 3; ++i)

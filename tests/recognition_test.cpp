@@ -38,7 +38,8 @@ TEST(Resources, EveryPictureIsThereAtItsSize) {
         ASSERT_TRUE(picture.LoadFromResource(s.id)) << s.id;
         EXPECT_EQ(picture.GetSize(), (Point{s.w, s.h})) << s.id;
     }
-    EXPECT_TRUE(CTwinfoldBoard().TemplatesLoaded());
+    CFakeDesktop desktop;
+    EXPECT_TRUE(CTwinfoldBoard(desktop).TemplatesLoaded());
 }
 
 TEST(Resources, TheUnusedPicturesNeverMatch) {
@@ -165,7 +166,8 @@ std::vector<Probe> ProbesOf(const Position& shown) {
 }
 
 TEST(Discrimination, EveryRankAtEveryProbePositionReadsAsItself) {
-    const CTwinfoldBoard board;
+    CFakeDesktop desktop;
+    const CTwinfoldBoard board(desktop);
     ASSERT_TRUE(board.TemplatesLoaded());
     int sheets = 0;
     for (const Fixture& f : FixturesWhere([](const Fixture& f) { return f.IsRankSheet(); })) {

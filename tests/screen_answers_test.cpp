@@ -248,7 +248,8 @@ TEST(GameScreens, NoRowWithTheGameLocated) {
 }
 
 TEST(GameScreens, GameTitle) {
-    EXPECT_EQ(CTwinfoldBoard().GetGameTitle(), " in Twinfold Solitaire");
+    CFakeDesktop desktop;
+    EXPECT_EQ(CTwinfoldBoard(desktop).GetGameTitle(), " in Twinfold Solitaire");
 }
 
 } // namespace

@@ -54,7 +54,7 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | 
 } // namespace
 
 CTwinfoldDlg::CTwinfoldDlg(MainController::Options options, std::unique_ptr<CConfig> config, QWidget* parent)
-    : QMainWindow(parent), m_session(m_board),
+    : QMainWindow(parent), m_board(CurrentDesktop()), m_session(m_board),
       m_config(config ? std::move(config) : std::make_unique<CConfig>()),
       m_opener([this](const std::string& text) { ShowNotice(text); }) {
     RegisterOwnWindows();

@@ -15,7 +15,7 @@
 // A board whose pauses run on the fake desktop's clock and are recorded.
 class TestBoard : public CTwinfoldBoard {
 public:
-    explicit TestBoard(CFakeDesktop& desktop) : m_desktop(desktop) {}
+    explicit TestBoard(CFakeDesktop& desktop) : CTwinfoldBoard(desktop), m_desktop(desktop) {}
 
     bool Pause(int ms) override {
         pauses.push_back(ms);
