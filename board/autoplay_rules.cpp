@@ -35,7 +35,7 @@ StopReason AutoplayRules::ProgressTick(Board& board, int cycles) {
         board.m_gameFinished = false;
         return StopReason::UserPressed;
     }
-    if (cycles > 0 && board.m_gameFinished && !board.m_playAgain && board.m_gameOverHandled == 0) {
+    if (cycles > 0 && board.m_gameFinished && !board.PlaysAgain() && board.m_gameOverHandled == 0) {
         board.m_gameFinished = false;
         return StopReason::GameEnded;
     }

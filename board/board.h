@@ -111,14 +111,12 @@ public:
     std::atomic<int> m_period{1500};
     std::atomic<bool> m_playHint{false};
     std::atomic<int> m_autoPlay{0};
-    std::atomic<int> m_playAgain{1};
     std::atomic<bool> m_gameFinished{false};
     std::atomic<int> m_missCount{0};
     std::atomic<WindowId> m_gameWnd{kNoWindow};
     std::atomic<WindowId> m_lastGameWnd{kNoWindow};
     mutable std::recursive_mutex m_lock;
     std::atomic<bool> m_boardFound{false};
-    std::atomic<int> m_captureBitsPerPixel{0};
     std::atomic<int> m_waitCount{0};
     // Games seen ending (an end-of-game screen appearing); for the command line's game count.
     std::atomic<int> m_gamesEnded{0};
@@ -126,11 +124,17 @@ public:
     // again, and the stop rules end autoplay.
     std::atomic<bool> m_userPressed{false};
 
+    // A game that ends is followed by the next one (the play-again option).
+    bool PlaysAgain() const { return m_playAgain != 0; }
+
 protected:
     // Brings the last game window to the front, if it still exists.
     void BringGameToFront();
     // The board's stop request, shared by its worker and every pause.
     StopEvent& Stop() { return m_stop; }
+
+    std::atomic<int> m_playAgain{1};
+    std::atomic<int> m_captureBitsPerPixel{0};
 
 private:
     void BaseResetSession();

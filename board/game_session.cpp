@@ -55,7 +55,7 @@ void GameSession::Record() {
     seen.screenRow = m_board.m_screenRow;
     seen.movesPlayed = m_board.m_movesPlayed;
     seen.hintsShown = m_board.m_hintsShown;
-    seen.level = m_board.Rescued() ? 2 : m_board.m_brainLevel.load();
+    seen.level = m_board.Rescued() ? 2 : m_board.Options().brainLevel;
     m_recorder->Observe(seen, WallMs());
     NoteHistoryProblem();
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // A board whose pauses run on the fake desktop's clock and are recorded.
@@ -30,6 +31,14 @@ public:
         std::lock_guard lock(m_lock);
         m_current = p.state;
         SetCellsAvailable(p.cellAvailable);
+    }
+
+    // Changes one of the engine's options, leaving the others as they are.
+    template <class T>
+    void SetOption(T EngineOptions::*option, std::type_identity_t<T> value) {
+        EngineOptions options = Options();
+        options.*option = value;
+        SetOptions(options);
     }
 
     MoveData Record(const std::string& move) const {

@@ -113,7 +113,7 @@ TEST_F(AutoplayControllerTest, StartIsRefusedWithoutAGameWindowOrWithTheButtonHe
 TEST_F(AutoplayControllerTest, TwoRulesInOneTickStopOnce) {
     Open();
     Start();
-    board.m_playAgain = 0;
+    board.SetOption(&EngineOptions::playAgain, false);
     board.m_gameFinished = true;
     desktop.SetMinimised(window, true);
     Tick();
