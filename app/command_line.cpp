@@ -204,24 +204,23 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
         throw RunError("no game found in " + file +
                        ": none of the game's anchor pictures appears in it (if the game is there, give "
                        "its origin with --origin X,Y)");
-    CTwinfoldBoard& board = game.Board();
-    const Point at = board.m_screen.GetOrigin();
+    GameSession& session = game.Session();
+    const Point at = session.Origin();
     game.Scan();
+    const SessionSnapshot s = session.Snapshot();
 
     out << "game: origin (" << at.x << ", " << at.y << "), game area from (" << at.x - 89 << ", " << at.y - 19
         << ")" << (origin ? " as given" : "") << '\n';
-    const int row = board.m_screenRow;
+    const int row = s.screenRow;
     if (row > 0)
         out << "screen: row " << row << ", " << kScreenNames[row] << '\n';
     else
         out << "screen: none\n";
-    std::array<int, 2> cells{};
-    const BoardState state = board.GetCurrent(&cells);
-    if (board.m_boardFound)
-        out << "position: " << FormatPosition(state, {cells[0] != 0, cells[1] != 0}) << '\n';
+    if (s.boardFound)
+        out << "position: " << FormatPosition(s.position.state, s.position.cellAvailable) << '\n';
     else
         out << "position: not read\n";
-    out << "status: " << board.GetStatusText() << '\n';
+    out << "status: " << session.EngineStatus() << '\n';
     return 0;
 }
 

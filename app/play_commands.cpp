@@ -66,8 +66,8 @@ std::string DescribeHint(const SessionSnapshot& s) {
 class StatusPrinter {
 public:
     explicit StatusPrinter(std::ostream& out) : m_out(out) {}
-    void Update(const Board& board) {
-        const std::string text = board.GetStatusText();
+    void Update(const GameSession& session) {
+        const std::string text = session.EngineStatus();
         if (text != m_last)
             m_out << "status: " << text << std::endl;
         m_last = text;
@@ -106,33 +106,30 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
     const Arguments a(args, 1, {"--no-free-cell"}, {"--brain"});
     const Position position = ReadPosition(a.Word(0, "POSITION"));
     a.ExpectWords(1);
+    Settings settings;
+    settings.UseFreeCell = a.Flag("--no-free-cell") ? 0 : 1;
+    settings.nBrainLevel = static_cast<int>(ParseInteger(a.Value("--brain").value_or("1"), "--brain", 1, 2));
     EmptyDesktop none; // planning reads no screen
     CTwinfoldBoard board(none);
-    board.m_useFreeCell = a.Flag("--no-free-cell") ? 0 : 1;
-    board.m_brainLevel = static_cast<int>(ParseInteger(a.Value("--brain").value_or("1"), "--brain", 1, 2));
-    {
-        std::lock_guard lock(board.m_lock);
-        board.m_current = position.state;
-        board.SetCellsAvailable(position.cellAvailable);
-    }
+    GameSession session(board);
+    session.Apply(settings);
     MoveData move;
-    const auto action = board.PlanNextMove(move);
+    const auto action = session.PlanFor(position, move);
     out << DescribeAction(action, move, position.state) << '\n';
     return 0;
 }
 
 int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& out,
               const std::atomic<bool>& interrupted) {
-    CTwinfoldBoard& board = session.Board();
-    Desktop& desktop = board.GetDesktop();
+    Desktop& desktop = session.GetDesktop();
     StatusPrinter status(out);
 
     // Wait for the game window to show up.
     bool saidWaiting = false;
     while (!session.FindGame() && !interrupted && !desktop.DisplayClosed() &&
            session.ElapsedMs() < static_cast<std::uint64_t>(options.findGameTimeoutMs)) {
-        session.Trace().Cycle(board, session.ElapsedMs());
-        status.Update(board);
+        session.TraceCycle();
+        status.Update(session);
         if (!saidWaiting)
             out << "waiting up to " << options.findGameTimeoutMs / 1000
                 << " s for a game window: open Twinfold Solitaire in a browser window on this display"
@@ -140,10 +137,10 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
         saidWaiting = true;
         SleepUnlessInterrupted(desktop, kFindGamePollMs, interrupted);
     }
-    status.Update(board);
+    status.Update(session);
     if (desktop.DisplayClosed())
         throw RunError(kDisplayClosed);
-    if (board.m_gameWnd == kNoWindow) {
+    if (!session.Snapshot().located) {
         if (interrupted)
             return 0;
         std::string why = "open Twinfold Solitaire in a browser window on this display";
@@ -158,7 +155,7 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
     std::string ending;
     if (options.hintOnly) {
         std::string lastHint;
-        while (!interrupted && (options.games == 0 || board.m_gamesEnded < options.games)) {
+        while (!interrupted && (options.games == 0 || session.Snapshot().gamesEnded < options.games)) {
             if (session.IdleTick() != IdleResult::NoGame) {
                 const std::string hint = DescribeHint(session.Snapshot());
                 if (!hint.empty() && hint != lastHint)
@@ -166,13 +163,13 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
                 if (!hint.empty())
                     lastHint = hint;
             }
-            status.Update(board);
+            status.Update(session);
             if ((reason = session.HintStopRules()) != StopReason::None)
                 break;
             SleepUnlessInterrupted(desktop, kHintTickMs, interrupted);
         }
     } else {
-        while (!session.Start(options.periodMs)) {
+        while (!session.Start()) {
             // The user holds the mouse button: autoplay waits until it is let go.
             if (interrupted)
                 return 0;
@@ -181,10 +178,10 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
         while (!interrupted) {
             SleepUnlessInterrupted(desktop, kProgressTickMs, interrupted);
             reason = session.ProgressTick().stop;
-            status.Update(board);
+            status.Update(session);
             if (reason != StopReason::None)
                 break;
-            if (options.games > 0 && board.m_gamesEnded >= options.games) {
+            if (options.games > 0 && session.Snapshot().gamesEnded >= options.games) {
                 ending = std::to_string(options.games) + " games ended";
                 break;
             }
@@ -198,7 +195,7 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
         throw RunError(session.Problem());
     if (ending.empty())
         ending = interrupted ? "interrupted" : reason != StopReason::None ? StopReasonText(reason) : "done";
-    out << "stopped: " << ending << "; games ended: " << board.m_gamesEnded << std::endl;
+    out << "stopped: " << ending << "; games ended: " << session.Snapshot().gamesEnded << std::endl;
     return 0;
 }
 
@@ -234,7 +231,7 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     int period = settings.PlaySpeed;
     if (const auto speed = a.Value("--speed"))
         period = static_cast<int>(ParseInteger(*speed, "--speed", 0, 3600000));
-    options.periodMs = std::max(period, kMinimumPeriodMs);
+    period = std::max(period, kMinimumPeriodMs);
     int brainLevel = settings.nBrainLevel == 2 ? 2 : 1;
     if (const auto brain = a.Value("--brain"))
         brainLevel = static_cast<int>(ParseInteger(*brain, "--brain", 1, 2));
@@ -254,11 +251,11 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
 
     HistoryStore history; // outlives the session, which records into it
     CTwinfoldBoard board(*connection.desktop);
-    board.m_useFreeCell = settings.UseFreeCell != 0 ? 1 : 0;
-    board.m_playAgain = settings.AlwaysPlayAgain != 0 ? 1 : 0;
-    board.m_brainLevel = brainLevel;
-    board.m_stallRescue = ReadStallRescue(config);
     GameSession session(board);
+    settings.nBrainLevel = brainLevel;
+    settings.PlaySpeed = period;
+    settings.AlwaysHint = 0; // nobody looks at the markers here
+    session.Apply(settings, ReadStallRescue(config));
     if (const auto trace = a.Value("--trace"); trace && !session.Trace().OpenFile(*trace))
         throw UsageError("cannot write the trace file \"" + *trace + "\"");
     if (!a.Flag("--no-history") && ReadHistory(config)) {

@@ -37,12 +37,11 @@ private:
 struct PlayOptions {
     int games = 0; // games to play before stopping; 0 for no limit
     bool hintOnly = false;
-    int periodMs = 3000;
     int findGameTimeoutMs = 60000;
 };
 
-// The loop of `play` on the session board's desktop: waits for the game window, then plays (or prints hints)
-// until a rule or `interrupted` ends it, printing the status as it changes. Throws RunError when no
-// game window shows up or autoplay ends on an error.
+// The loop of `play` on the session board's desktop: waits for the game window, then plays (or prints hints),
+// with the settings applied to `session`, until a rule or `interrupted` ends it, printing the status as
+// it changes. Throws RunError when no game window shows up or autoplay ends on an error.
 int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& out,
               const std::atomic<bool>& interrupted);

@@ -1,7 +1,5 @@
 #include "app/screenshot_game.h"
 
-#include "screen/screen_capture.h"
-
 #include <algorithm>
 
 namespace {
@@ -24,27 +22,20 @@ CScreenshotGame::CScreenshotGame(const CExtBitmap& shot, const std::string& titl
 }
 
 bool CScreenshotGame::Locate(std::optional<Point> origin) {
-    if (!m_board.CheckGameWindow())
+    if (!m_session.FindGame())
         return false;
     if (origin)
-        return m_board.m_screen.LocateAt(*origin);
+        return m_session.Locate(origin);
     for (int cycle = 0; cycle < kLocatingCycles; ++cycle)
-        if (m_board.m_screen.Locate())
+        if (m_session.Locate())
             return true;
     return false;
 }
 
 bool CScreenshotGame::CaptureGameArea(CExtBitmap& picture, int& bitsPerPixel) {
-    if (m_board.m_screen.GetOrigin() == Point{0, 0})
-        return false;
-    Rect area;
-    m_board.GetGameRect(area);
-    return CaptureScreen(m_desktop, area, picture, bitsPerPixel);
+    return m_session.CaptureGameArea(picture, bitsPerPixel);
 }
 
 bool CScreenshotGame::Scan() {
-    std::lock_guard lock(m_board.m_lock);
-    Rect area;
-    m_board.GetGameRect(area);
-    return m_board.ScanBoard(&area);
+    return m_session.Scan();
 }

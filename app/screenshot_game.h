@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/twinfold_board.h"
+#include "board/game_session.h"
 #include "platform/fake/fake_desktop.h"
 
 #include <optional>
@@ -23,9 +23,12 @@ public:
     // One scan of the located game area.
     bool Scan();
 
-    CTwinfoldBoard& Board() { return m_board; }
+    GameSession& Session() { return m_session; }
+    // For the benchmarks, which time the engine's parts one by one.
+    CTwinfoldBoard& Engine() { return m_board; }
 
 private:
     CFakeDesktop m_desktop;
-    CTwinfoldBoard m_board;
+    CTwinfoldBoard m_board{m_desktop};
+    GameSession m_session{m_board};
 };

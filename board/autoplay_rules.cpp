@@ -8,11 +8,6 @@ constexpr std::uint64_t kHoldToStopMs = 3000;
 constexpr float kHoldRadius = 15.0f;
 constexpr std::uint64_t kHourMs = 3600ull * 1000;
 
-// The hold-to-stop rule's anchor and start time, kept across ticks and across start and stop.
-Point s_holdAnchor;
-std::uint64_t s_holdSince = 0;
-bool s_holdStarted = false;
-
 } // namespace
 
 const char* StopReasonText(StopReason reason) {
@@ -35,18 +30,12 @@ const char* StopReasonText(StopReason reason) {
     return "";
 }
 
-void AutoplayRules::ResetHoldState() {
-    s_holdAnchor = {};
-    s_holdSince = 0;
-    s_holdStarted = false;
-}
-
 StopReason AutoplayRules::ProgressTick(Board& board, int cycles) {
     if (board.m_userPressed) {
         board.m_gameFinished = false;
         return StopReason::UserPressed;
     }
-    if (cycles > 0 && board.m_gameFinished && !board.m_playAgain && board.m_gameOverHandled == 0) {
+    if (cycles > 0 && board.m_gameFinished && !board.PlaysAgain() && board.m_gameOverHandled == 0) {
         board.m_gameFinished = false;
         return StopReason::GameEnded;
     }
@@ -54,21 +43,21 @@ StopReason AutoplayRules::ProgressTick(Board& board, int cycles) {
         board.m_gameFinished = false;
         return StopReason::WindowLost;
     }
-    const std::uint64_t now = board.GetDesktop().NowMs();
-    if (!s_holdStarted) {
-        s_holdSince = now;
-        s_holdStarted = true;
+    const std::uint64_t now = m_desktop.NowMs();
+    if (!m_holdStarted) {
+        m_holdSince = now;
+        m_holdStarted = true;
     }
-    if (!IsMouseButtonDown(board.GetDesktop(), false)) {
-        s_holdSince = now;
+    if (!IsMouseButtonDown(m_desktop, false)) {
+        m_holdSince = now;
         return StopReason::None;
     }
-    const Point cursor = GetCursorPos(board.GetDesktop());
-    if (PointDistance(s_holdAnchor.x, s_holdAnchor.y, cursor.x, cursor.y) > kHoldRadius) {
-        s_holdAnchor = cursor;
-        s_holdSince = now;
+    const Point cursor = GetCursorPos(m_desktop);
+    if (PointDistance(m_holdAnchor.x, m_holdAnchor.y, cursor.x, cursor.y) > kHoldRadius) {
+        m_holdAnchor = cursor;
+        m_holdSince = now;
     }
-    if (now - s_holdSince >= kHoldToStopMs) {
+    if (now - m_holdSince >= kHoldToStopMs) {
         board.m_gameFinished = false;
         return StopReason::HeldButton;
     }

@@ -18,19 +18,26 @@ enum class StopReason {
 const char* StopReasonText(StopReason reason);
 
 // The rules that end autoplay, evaluated on the user-interface side every 200 ms while the worker
-// runs. The hold-to-stop state is process-wide: it survives stopping and starting autoplay.
+// runs. The hold-to-stop state belongs to the object: it survives stopping and starting autoplay.
 class AutoplayRules {
 public:
+    // The rules read the clock, the pointer and the buttons of `desktop`, which outlives them.
+    explicit AutoplayRules(Desktop& desktop) : m_desktop(desktop) {}
+
     // One progress tick. `cycles` is what the board's cycle counter held (the caller swaps it with 0).
     // The game-end and window rules apply only after a tick that followed at least one worker cycle;
     // the button is sampled on every tick, so that a hold is timed from when it began even while the
     // worker waits out a long step. Clears the board's game-finished flag when it asks to stop.
-    static StopReason ProgressTick(Board& board, int cycles);
+    StopReason ProgressTick(Board& board, int cycles);
 
     // The play-time limit: `playTime` indexes none, 1, 2, 4, 8, 16 or 24 hours (anything else is none).
     static bool TimeIsUp(int playTime, std::uint64_t startMs, std::uint64_t nowMs);
     static std::uint64_t PlayTimeMs(int playTime);
 
-    // Back to the state of a fresh process (for tests).
-    static void ResetHoldState();
+private:
+    Desktop& m_desktop;
+    // Where the button was held and since when, kept across ticks.
+    Point m_holdAnchor;
+    std::uint64_t m_holdSince = 0;
+    bool m_holdStarted = false;
 };

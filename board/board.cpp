@@ -2,24 +2,15 @@
 
 #include "screen/input.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
-// The one worker of the process and whether its routine has returned.
-struct Worker {
-    std::thread thread;
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    StopEvent* stop = nullptr; // the process's stop request, which the worker waits on
-};
-
-std::unique_ptr<Worker> s_worker;
-std::mutex s_workerLock;  // guards s_worker between StartWorker and StopWorker
 std::mutex s_locatorLock; // one thread at a time locates, scans and answers game screens
 
 constexpr int kStopGuardMs = 3000;
@@ -49,8 +40,21 @@ private:
     bool m_down = true;
 };
 
+} // namespace
+
+// A board's worker thread and whether its routine has returned.
+struct Board::Worker {
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    StopEvent* stop = nullptr; // the board's stop request, which the worker waits on
+};
+
+namespace {
+
 // Asks the worker to stop and waits for it; false when it has not ended within the guard time.
-bool EndWorker(Worker& worker) {
+bool EndWorker(Board::Worker& worker) {
     worker.stop->Set();
     bool ended;
     {
@@ -69,24 +73,50 @@ bool EndWorker(Worker& worker) {
     return false;
 }
 
-// The process may end without unwinding the stack, as the toolkit does when the X server goes away:
-// the worker is stopped and joined first, as a running thread must not outlive its record.
-void EndWorkerAtExit() {
-    std::unique_ptr<Worker> worker;
-    {
-        std::lock_guard lock(s_workerLock);
-        worker = std::move(s_worker);
+// The workers that run, for the exit guard alone. The process may end without unwinding the stack, as
+// the toolkit does when the X server goes away; the boards are then never destroyed, so only a list
+// outside them can reach their workers.
+struct RunningWorkers {
+    std::mutex lock;
+    std::vector<std::unique_ptr<Board::Worker>*> workers; // each a board's own m_worker
+};
+
+RunningWorkers& Running() {
+    static RunningWorkers s_running;
+    return s_running;
+}
+
+// Every running worker is stopped and joined before the process ends, as a running thread must not
+// outlive its record.
+void EndWorkersAtExit() {
+    RunningWorkers& running = Running();
+    std::lock_guard lock(running.lock);
+    for (std::unique_ptr<Board::Worker>* slot : running.workers) {
+        std::unique_ptr<Board::Worker> worker = std::move(*slot);
+        if (worker && !EndWorker(*worker))
+            (void)worker.release();
     }
-    if (worker && !EndWorker(*worker))
-        (void)worker.release();
+    running.workers.clear();
+}
+
+void Register(std::unique_ptr<Board::Worker>* slot) {
+    RunningWorkers& running = Running();
+    // After the list exists, so that the handler runs before that is destroyed.
+    static std::once_flag s_exitHandler;
+    std::call_once(s_exitHandler, [] { std::atexit(EndWorkersAtExit); });
+    std::lock_guard lock(running.lock);
+    running.workers.push_back(slot);
+}
+
+// Takes the board's worker out of the list and out of the board, unless the exit guard has already.
+std::unique_ptr<Board::Worker> Unregister(std::unique_ptr<Board::Worker>* slot) {
+    RunningWorkers& running = Running();
+    std::lock_guard lock(running.lock);
+    std::erase(running.workers, slot);
+    return std::move(*slot);
 }
 
 } // namespace
-
-StopEvent& Board::Stop() {
-    static StopEvent s_stopEvent;
-    return s_stopEvent;
-}
 
 Board::Board(Desktop& desktop) : m_screen(desktop), m_desktop(desktop) {
     BaseResetSession();
@@ -158,41 +188,40 @@ void Board::BringGameToFront() {
 
 void Board::StartWorker() {
     BringGameToFront();
-    std::lock_guard lock(s_workerLock);
-    if (s_worker)
+    std::lock_guard lock(m_workerLock);
+    if (m_worker)
         return;
     Stop().Reset();
-    // After the stop event exists, so that the handler runs before that is destroyed.
-    static std::once_flag s_exitHandler;
-    std::call_once(s_exitHandler, [] { std::atexit(EndWorkerAtExit); });
     m_gameFinished = false;
     m_userPressed = false;
     {
         std::lock_guard error(m_workerErrorLock);
         m_workerError.clear();
     }
-    s_worker = std::make_unique<Worker>();
-    s_worker->stop = &Stop();
-    Worker* worker = s_worker.get();
-    worker->thread = std::thread([this, worker] {
+    auto worker = std::make_unique<Worker>();
+    worker->stop = &Stop();
+    Worker* started = worker.get();
+    m_worker = std::move(worker);
+    Register(&m_worker);
+    started->thread = std::thread([this, started] {
         WorkerRoutine();
-        std::lock_guard done(worker->mutex);
-        worker->done = true;
-        worker->ended.notify_all();
+        std::lock_guard done(started->mutex);
+        started->done = true;
+        started->ended.notify_all();
     });
 }
 
 bool Board::IsWorkerRunning() const {
-    std::lock_guard lock(s_workerLock);
-    return s_worker != nullptr;
+    std::lock_guard lock(m_workerLock);
+    return m_worker != nullptr;
 }
 
 bool Board::IsWorkerAlive() const {
-    std::lock_guard lock(s_workerLock);
-    if (!s_worker)
+    std::lock_guard lock(m_workerLock);
+    if (!m_worker)
         return false;
-    std::lock_guard done(s_worker->mutex);
-    return !s_worker->done;
+    std::lock_guard done(m_worker->mutex);
+    return !m_worker->done;
 }
 
 std::string Board::WorkerError() const {
@@ -203,8 +232,8 @@ std::string Board::WorkerError() const {
 void Board::StopWorker(bool resetCounters) {
     std::unique_ptr<Worker> worker;
     {
-        std::lock_guard lock(s_workerLock);
-        worker = std::move(s_worker);
+        std::lock_guard lock(m_workerLock);
+        worker = Unregister(&m_worker);
     }
     if (worker && !EndWorker(*worker)) {
         (void)worker.release();
@@ -217,12 +246,11 @@ void Board::StopWorker(bool resetCounters) {
 void Board::WorkerRoutine() {
     try {
         ResetSession();
-        Desktop& desktop = m_desktop;
         int wait = 0;
         for (;;) {
             if (Stop().Wait(wait))
                 break;
-            const std::uint64_t start = desktop.NowMs();
+            const std::uint64_t start = m_desktop.NowMs();
             const int period = m_period;
             if (Stop().IsRequested())
                 break;
@@ -235,7 +263,7 @@ void Board::WorkerRoutine() {
             ++m_cycleCount;
             if (m_cycleObserver)
                 m_cycleObserver();
-            wait = NextCycleWait(period, desktop.NowMs() - start);
+            wait = NextCycleWait(period, m_desktop.NowMs() - start);
         }
     } catch (const std::exception& e) {
         RecordWorkerError(e.what());

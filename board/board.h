@@ -24,7 +24,7 @@
 // answers game screens, the other waits for it.
 class Board {
 public:
-    // Works on `desktop`, which outlives the board.
+    // The board watches and plays on `desktop`, which outlives it.
     explicit Board(Desktop& desktop);
     virtual ~Board();
     Board(const Board&) = delete;
@@ -88,10 +88,14 @@ public:
     // The worker's wait before its next cycle, from the nominal period and the cycle's own duration.
     static int NextCycleWait(int period, std::uint64_t elapsed);
 
+    // The worker thread of one board (defined with the board's code).
+    struct Worker;
+
+    // The desktop the board watches and plays on.
+    Desktop& GetDesktop() const { return m_desktop; }
+
     // Called on the worker's thread at the end of every cycle (set before StartWorker).
     void SetCycleObserver(std::function<void()> observer) { m_cycleObserver = std::move(observer); }
-
-    Desktop& GetDesktop() const { return m_desktop; }
 
     void SetStatus(StatusText text, bool lowerCase = false);
     StatusText GetStatus() const { return static_cast<StatusText>(m_status.load() & 0xFFFF); }
@@ -105,17 +109,14 @@ public:
     std::atomic<int> m_actionDelay{0};
     std::atomic<bool> m_drawBoard{false};
     std::atomic<int> m_period{1500};
-    std::atomic<bool> m_showHint{false};
     std::atomic<bool> m_playHint{false};
     std::atomic<int> m_autoPlay{0};
-    std::atomic<int> m_playAgain{1};
     std::atomic<bool> m_gameFinished{false};
     std::atomic<int> m_missCount{0};
     std::atomic<WindowId> m_gameWnd{kNoWindow};
     std::atomic<WindowId> m_lastGameWnd{kNoWindow};
     mutable std::recursive_mutex m_lock;
     std::atomic<bool> m_boardFound{false};
-    std::atomic<int> m_captureBitsPerPixel{0};
     std::atomic<int> m_waitCount{0};
     // Games seen ending (an end-of-game screen appearing); for the command line's game count.
     std::atomic<int> m_gamesEnded{0};
@@ -123,19 +124,29 @@ public:
     // again, and the stop rules end autoplay.
     std::atomic<bool> m_userPressed{false};
 
+    // A game that ends is followed by the next one (the play-again option).
+    bool PlaysAgain() const { return m_playAgain != 0; }
+
 protected:
     Desktop& m_desktop;
 
     // Brings the last game window to the front, if it still exists.
     void BringGameToFront();
-    // The process's stop request, shared by the worker and every pause.
-    static StopEvent& Stop();
+    // The board's stop request, shared by its worker and every pause.
+    StopEvent& Stop() { return m_stop; }
+
+    std::atomic<int> m_playAgain{1};
+    std::atomic<int> m_captureBitsPerPixel{0};
 
 private:
     void BaseResetSession();
+
     void WorkerRoutine();
     void RecordWorkerError(const std::string& what);
 
+    StopEvent m_stop;
+    mutable std::mutex m_workerLock; // guards m_worker between StartWorker and StopWorker
+    std::unique_ptr<Worker> m_worker;
     std::atomic<std::uint32_t> m_status{static_cast<std::uint32_t>(StatusText::GameNotFound)};
     std::function<void()> m_cycleObserver;
     mutable std::mutex m_workerErrorLock;

@@ -2,12 +2,13 @@
 
 #include "model/position_text.h"
 #include "screen/input.h"
+#include "screen/screen_capture.h"
 
 #include <algorithm>
 #include <chrono>
 
 GameSession::GameSession(CTwinfoldBoard& board)
-    : m_board(board), m_begin(m_board.GetDesktop().NowMs()),
+    : m_board(board), m_desktop(board.GetDesktop()), m_rules(m_desktop), m_begin(m_desktop.NowMs()),
       m_wallBegin(std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count()) {
@@ -23,7 +24,7 @@ std::int64_t GameSession::WallMs() const {
 }
 
 void GameSession::RecordTo(HistoryStore& store, const std::string& version) {
-    if (m_running)
+    if (IsRunning())
         return;
     m_history = &store;
     m_recorder = std::make_unique<GameRecorder>(store, version);
@@ -41,7 +42,8 @@ void GameSession::NoteHistoryProblem() {
 }
 
 void GameSession::Record() {
-    if (!m_recorder || !m_running)
+    // Only the worker calls this, and it runs only between Start and Stop.
+    if (!m_recorder)
         return;
     std::array<int, 2> cells{};
     const BoardState position = m_board.GetCurrent(&cells);
@@ -53,13 +55,13 @@ void GameSession::Record() {
     seen.screenRow = m_board.m_screenRow;
     seen.movesPlayed = m_board.m_movesPlayed;
     seen.hintsShown = m_board.m_hintsShown;
-    seen.level = m_board.Rescued() ? 2 : m_board.m_brainLevel.load();
+    seen.level = m_board.Rescued() ? 2 : m_board.Options().brainLevel;
     m_recorder->Observe(seen, WallMs());
     NoteHistoryProblem();
 }
 
 void GameSession::WatchProgress() {
-    const std::uint64_t now = m_board.GetDesktop().NowMs();
+    const std::uint64_t now = m_desktop.NowMs();
     std::array<int, 2> cells{};
     const BoardState position = m_board.GetCurrent(&cells);
     const int cards = m_board.m_boardFound ? position.CountCards() : -1;
@@ -85,26 +87,54 @@ std::string GameSession::StatusLine() const {
     return m_stall.empty() ? m_board.GetStatusText() : m_stall;
 }
 
+std::string GameSession::EngineStatus() const {
+    return m_board.GetStatusText();
+}
+
+void GameSession::Note(const std::string& text) {
+    m_trace.Note(ElapsedMs(), m_board.GetStatusText(), text);
+}
+
+void GameSession::TraceCycle() {
+    m_trace.Cycle(m_board, ElapsedMs());
+}
+
 GameSession::~GameSession() {
     Stop();
     m_board.SetCycleObserver({});
 }
 
 std::uint64_t GameSession::ElapsedMs() const {
-    return m_board.GetDesktop().NowMs() - m_begin;
+    return m_desktop.NowMs() - m_begin;
 }
 
 bool GameSession::FindGame() {
     return m_board.CheckGameWindow();
 }
 
-bool GameSession::Start(int periodMs) {
-    if (m_running)
+void GameSession::Apply(const Settings& settings, bool stallRescue) {
+    EngineOptions options;
+    options.playAgain = settings.AlwaysPlayAgain != 0;
+    options.useFreeCell = settings.UseFreeCell != 0;
+    // The worker reads it at its next step; any value but the strong player's is the first level.
+    options.brainLevel = settings.nBrainLevel == 2 ? 2 : 1;
+    options.stallRescue = stallRescue;
+    m_board.SetOptions(options);
+    m_hintShown = settings.AlwaysHint != 0;
+    m_periodMs = settings.PlaySpeed;
+}
+
+bool GameSession::IsRunning() const {
+    return m_board.m_autoPlay != 0;
+}
+
+bool GameSession::Start() {
+    if (IsRunning())
         return true;
     if (m_board.m_gameWnd == kNoWindow || !IsMouseFree(m_board.GetDesktop()))
         return false;
     m_problem.clear();
-    m_board.m_period = periodMs;
+    m_board.m_period = m_periodMs;
     m_board.m_gameOverHandled = 0;
     m_board.m_autoPlay = 1;
     m_progressCards = -1;
@@ -113,17 +143,15 @@ bool GameSession::Start(int periodMs) {
         m_recorder->SessionStarted(WallMs());
         NoteHistoryProblem();
     }
-    m_running = true; // before the worker: its first cycle is recorded
     m_board.StartWorker();
     return true;
 }
 
 void GameSession::Stop(StopReason reason, const std::string& why) {
-    if (!m_running)
+    if (!IsRunning())
         return;
     m_board.m_autoPlay = 0;
     m_board.StopWorker(true);
-    m_running = false;
     m_stall.clear();
     if (m_recorder) {
         const bool gone = reason == StopReason::WindowLost || reason == StopReason::WorkerFailed;
@@ -138,7 +166,7 @@ void GameSession::Stop(StopReason reason, const std::string& why) {
 ProgressResult GameSession::ProgressTick() {
     ProgressResult result;
     result.cycles = m_board.m_cycleCount.exchange(0);
-    if (!m_running)
+    if (!IsRunning())
         return result;
     if (!m_board.IsWorkerAlive()) {
         // The worker only ends on its own when an error escaped a step: autoplay would otherwise stay
@@ -152,7 +180,7 @@ ProgressResult GameSession::ProgressTick() {
         return result;
     }
     WatchProgress();
-    result.stop = AutoplayRules::ProgressTick(m_board, result.cycles);
+    result.stop = m_rules.ProgressTick(m_board, result.cycles);
     if (result.stop != StopReason::None)
         Stop(result.stop);
     return result;
@@ -161,7 +189,7 @@ ProgressResult GameSession::ProgressTick() {
 IdleResult GameSession::IdleTick() {
     if (!m_board.CheckGameWindow())
         return IdleResult::NoGame;
-    const std::uint64_t sinceAction = m_board.GetDesktop().NowMs() - m_board.m_lastActionTick;
+    const std::uint64_t sinceAction = m_desktop.NowMs() - m_board.m_lastActionTick;
     if (sinceAction <= static_cast<std::uint64_t>(std::max(m_board.m_actionDelay.load(), kSettleFloorMs)))
         return IdleResult::Settling;
     m_board.SaveSnapshot();
@@ -175,14 +203,14 @@ IdleResult GameSession::IdleTick() {
 
 StopReason GameSession::HintStopRules() {
     // Nothing is played here, so a game can only end on its own; that is no reason to stop watching.
-    const StopReason reason = AutoplayRules::ProgressTick(m_board, 1);
+    const StopReason reason = m_rules.ProgressTick(m_board, 1);
     return reason == StopReason::GameEnded ? StopReason::None : reason;
 }
 
 bool GameSession::ShowHint() {
-    m_board.m_showHint = true;
+    m_hintShown = true;
     m_board.m_playHint = false;
-    if (!m_running) { // the plan and the line are the worker's while autoplay runs
+    if (!IsRunning()) { // the plan and the line are the worker's while autoplay runs
         m_board.m_plannedMoves.clear();
         m_board.m_brain.Forget();
     }
@@ -210,6 +238,62 @@ bool GameSession::GameLocated() const {
     return m_board.m_gameWnd != kNoWindow && m_board.m_screen.GetOrigin() != Point{};
 }
 
+Point GameSession::Origin() const {
+    return m_board.m_screen.GetOrigin();
+}
+
+bool GameSession::Locate(std::optional<Point> origin) {
+    if (origin)
+        return m_board.m_screen.LocateAt(*origin);
+    return m_board.m_screen.Locate();
+}
+
+bool GameSession::CaptureGameArea(CExtBitmap& picture, int& bitsPerPixel) {
+    if (m_board.m_screen.GetOrigin() == Point{0, 0})
+        return false;
+    Rect area;
+    m_board.GetGameRect(area);
+    return CaptureScreen(m_desktop, area, picture, bitsPerPixel);
+}
+
+bool GameSession::Scan() {
+    std::lock_guard lock(m_board.m_lock);
+    Rect area;
+    m_board.GetGameRect(area);
+    return m_board.ScanBoard(&area);
+}
+
+NextAction GameSession::PlanFor(const Position& position, MoveData& move) {
+    {
+        std::lock_guard lock(m_board.m_lock);
+        m_board.m_current = position.state;
+        m_board.SetCellsAvailable(position.cellAvailable);
+    }
+    return m_board.PlanNextMove(move);
+}
+
+void GameSession::SetHintShown(bool shown) {
+    m_hintShown = shown;
+}
+
+void GameSession::ClearHint() {
+    m_board.ClearHint();
+}
+
+void GameSession::KeepGameInFront() {
+    if (!IsRunning() || !IsMouseFree(m_desktop))
+        return;
+    // A game window the user has minimised stays so: asking for it to be active would bring it back on
+    // most window managers, before the window rule has seen it minimised and stopped autoplay.
+    const WindowId game = m_board.m_lastGameWnd;
+    if (m_desktop.IsWindowShown(game))
+        m_desktop.Activate(game);
+}
+
+bool GameSession::GameWindowShown() const {
+    return m_desktop.IsWindowShown(m_board.m_lastGameWnd);
+}
+
 SessionSnapshot GameSession::Snapshot() const {
     SessionSnapshot s;
     std::lock_guard lock(m_board.m_lock);
@@ -217,10 +301,12 @@ SessionSnapshot GameSession::Snapshot() const {
     s.statusText = m_board.GetStatusText();
     s.located = m_board.m_gameWnd != kNoWindow;
     s.boardFound = m_board.m_boardFound;
+    s.gameFinished = m_board.m_gameFinished;
+    s.actionDelayMs = m_board.m_actionDelay;
     s.position.state = m_board.m_current;
     s.position.cellAvailable = {m_board.m_cellAvailable[0] != 0, m_board.m_cellAvailable[1] != 0};
     s.hint = m_board.GetHint();
-    s.showHint = m_board.m_showHint;
+    s.showHint = m_hintShown;
     s.drawBoard = m_board.m_drawBoard;
     s.showScreenPicture = m_board.m_showScreenPicture;
     if (s.showScreenPicture)

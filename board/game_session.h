@@ -5,6 +5,7 @@
 #include "board/session_trace.h"
 #include "board/twinfold_board.h"
 #include "model/position_text.h"
+#include "settings/settings.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,8 +18,10 @@
 struct SessionSnapshot {
     StatusText status = StatusText::GameNotFound;
     std::string statusText;
-    bool located = false;    // a game window is known
-    bool boardFound = false; // the last scan read a card table into `position`
+    bool located = false;      // a game window is known
+    bool boardFound = false;   // the last scan read a card table into `position`
+    bool gameFinished = false; // a game ended and the stop rules have not yet looked at it
+    int actionDelayMs = 0;     // how long the game needs to settle after the last action
     Position position;
     CTwinfoldBoard::HintPoints hint;
     bool showHint = false;
@@ -62,6 +65,8 @@ public:
     GameSession& operator=(const GameSession&) = delete;
 
     CTwinfoldBoard& Board() { return m_board; }
+    // The desktop the game is watched and played on.
+    Desktop& GetDesktop() const { return m_desktop; }
     SessionTrace& Trace() { return m_trace; }
 
     // Makes sure a game window is known, searching the desktop when none is; the status says why not.
@@ -71,15 +76,22 @@ public:
     // program's `version`. A problem of the store is said once in the trace and in the snapshot.
     void RecordTo(HistoryStore& store, const std::string& version);
 
-    // Starts autoplay with a worker cycle of `periodMs`. Refused (false, nothing changed) while no game
-    // window is known or while the user holds the primary button.
-    bool Start(int periodMs);
+    // The one place where the settings reach the engine: how it plays (brain, free cells, play again,
+    // the stall rescue), whether hints show, and the worker's period from the next Start on. The stall
+    // rescue is a key of its own, read apart from the record. The front end holds PlaySpeed to its
+    // minimum first.
+    void Apply(const Settings& settings, bool stallRescue = true);
+
+    // Starts autoplay with a worker cycle of the applied play speed. Refused (false, nothing changed)
+    // while no game window is known or while the user holds the primary button.
+    bool Start();
     // Ends autoplay: the worker stops and the board's counters are reset. Nothing happens when it is off.
     // `reason` is why, for the history: a game in progress is recorded as stopped by the user, or as
     // abandoned when the window went away or the worker failed. `why`, when given, is the history's
     // words for it instead of the reason's.
     void Stop(StopReason reason = StopReason::None, const std::string& why = {});
-    bool IsRunning() const { return m_running; }
+    // Autoplay is on: the engine's own flag, which its worker reads.
+    bool IsRunning() const;
 
     // One progress tick of autoplay (every 200 ms): takes the worker's cycles and applies the stop rules
     // after a tick that followed a cycle. A worker that ended on an error stops autoplay at once. When
@@ -104,10 +116,37 @@ public:
     // A game window is known and the game has been located in it. Only while autoplay is off: the
     // worker moves the origin.
     bool GameLocated() const;
+    // The game's origin in its window, (0, 0) while not located; only while autoplay is off, as above.
+    Point Origin() const;
+    // Looks for the game's anchor in the known window once more, or takes `origin` as the game's
+    // origin there. True when the game is located.
+    bool Locate(std::optional<Point> origin = std::nullopt);
+    // The located game area as the scan captures it; false while the game is not located.
+    bool CaptureGameArea(CExtBitmap& picture, int& bitsPerPixel);
+    // One scan of the located game area, without locating it again.
+    bool Scan();
+    // What the engine would do next for `position`, without acting (the move `hint` prints).
+    NextAction PlanFor(const Position& position, MoveData& move);
+
+    // Whether the board view shows the hint markers (Show Hint and the hint loop turn them on).
+    void SetHintShown(bool shown);
+    // Takes the hint markers off the board.
+    void ClearHint();
+    // During autoplay, while the mouse is free: makes the game window active unless the user has
+    // minimised or hidden it.
+    void KeepGameInFront();
+    // The game window last known is there, shown and not minimised.
+    bool GameWindowShown() const;
+    // A line for the trace, with the engine's status at this moment.
+    void Note(const std::string& text);
+    // The trace's line for what the engine shows now, as after a cycle.
+    void TraceCycle();
 
     SessionSnapshot Snapshot() const;
     // The status line: the board's status, or the stall in words while one lasts.
     std::string StatusLine() const;
+    // The engine's status text alone, without the stall.
+    std::string EngineStatus() const;
     // What went wrong with the history last, or empty.
     std::string HistoryProblem() const;
     // Why autoplay ended on an error, or empty.
@@ -120,6 +159,7 @@ public:
 
 private:
     static constexpr int kSettleFloorMs = 900;
+    static constexpr int kDefaultPeriodMs = 1500;
 
     // After each cycle of autoplay: the game's record. On the worker's thread.
     void Record();
@@ -130,9 +170,12 @@ private:
     std::int64_t WallMs() const;
 
     CTwinfoldBoard& m_board;
+    Desktop& m_desktop;
     SessionTrace m_trace;
+    AutoplayRules m_rules;
     std::uint64_t m_begin = 0;
-    bool m_running = false;
+    int m_periodMs = kDefaultPeriodMs;
+    bool m_hintShown = false;
     std::string m_problem;
     std::int64_t m_wallBegin = 0;
 

@@ -58,6 +58,17 @@ void CTwinfoldBoard::SetCellsAvailable(const std::array<bool, 2>& available) {
     m_cellAvailable = {available[0] ? 1 : 0, available[1] ? 1 : 0};
 }
 
+void CTwinfoldBoard::SetOptions(const EngineOptions& options) {
+    m_playAgain = options.playAgain ? 1 : 0;
+    m_useFreeCell = options.useFreeCell ? 1 : 0;
+    m_brainLevel = options.brainLevel == 2 ? 2 : 1;
+    m_stallRescue = options.stallRescue;
+}
+
+EngineOptions CTwinfoldBoard::Options() const {
+    return {m_playAgain != 0, m_useFreeCell != 0, m_brainLevel, m_stallRescue};
+}
+
 void CTwinfoldBoard::ClearHint() {
     SetHint({-1, -1}, {-1, -1}, std::nullopt);
 }

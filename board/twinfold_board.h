@@ -12,6 +12,17 @@
 #include <string>
 #include <vector>
 
+// How the engine plays, as the front end chose it.
+struct EngineOptions {
+    bool playAgain = true;   // start the next game when one ends
+    bool useFreeCell = true; // the search may park cards in the free cells
+    int brainLevel = 1;      // 1: plan a few moves ahead; 2: follow the strong solver's line
+    // When level 1 finds nothing where the table still takes a move, the strong solver plays the rest
+    // of the game (off: level 1's own "No moves left" stands).
+    bool stallRescue = true;
+    friend bool operator==(const EngineOptions&, const EngineOptions&) = default;
+};
+
 // The board of Twinfold Solitaire: the recognised position and its copies, the template bitmaps that
 // read it, the hint markers, and the solver with its plan. Recognition, the game screens and the play
 // step are its implementations of the board's operations.
@@ -81,15 +92,13 @@ public:
 
     // What happened in the game that the trace should say once, since the last call.
     std::vector<std::string> TakeNotes();
+    // Takes effect at the worker's next step.
+    void SetOptions(const EngineOptions& options);
+    EngineOptions Options() const;
+
     // The strong solver plays the rest of this game: level 1 found no move where the table had one.
     bool Rescued() const { return m_rescued; }
 
-    std::atomic<int> m_useFreeCell{1};
-    // 1: plan a few moves ahead; 2: follow the strong solver's line.
-    std::atomic<int> m_brainLevel{1};
-    // When level 1 finds nothing where the table still takes a move, the strong solver plays the rest
-    // of the game (off: level 1's own "No moves left" stands).
-    std::atomic<bool> m_stallRescue{true};
     // Running counts for the history: moves clicked, and hints shown (each new hint once).
     std::atomic<int> m_movesPlayed{0};
     std::atomic<int> m_hintsShown{0};
@@ -97,17 +106,8 @@ public:
     Brain m_brain;
     std::array<int, 2> m_cellAvailable{0, 0}; // guarded by m_lock
     BoardState m_current;                     // guarded by m_lock
-    BoardState m_snapshot;                    // guarded by m_lock
     Point m_hintTo{0, 0};                     // guarded by m_lock; view coordinates, -1 = no hint
     Point m_hintFrom{0, 0};
-    std::optional<Move> m_hintMove; // guarded by m_lock: the move the markers show
-    std::array<CExtBitmap, 14> m_rightRankTpl;
-    std::array<CExtBitmap, 14> m_leftRankTpl;
-    std::array<CExtBitmap, 14> m_commonRankTpl;
-    std::array<CExtBitmap, 3> m_meterTpl;
-    std::array<CExtBitmap, 28> m_miscTpl;
-    CExtBitmap m_tenTpl;
-    CExtBitmap m_fiveTpl;
     std::vector<MoveData> m_plannedMoves;
     // The row (1..13) of the game screen whose probe matched in the last HandleScreens, 0 for none.
     std::atomic<int> m_screenRow{0};
@@ -162,6 +162,20 @@ private:
     // a move there and the rescue is on. True when it did (now or earlier in this game).
     bool RescueStall(const BoardState& current, const Brain::Setup& setup);
 
+    // The options, one atomic each: the worker reads them while the front end may change them.
+    std::atomic<int> m_useFreeCell{1};
+    std::atomic<int> m_brainLevel{1};
+    std::atomic<bool> m_stallRescue{true};
+    BoardState m_snapshot;          // guarded by m_lock
+    std::optional<Move> m_hintMove; // guarded by m_lock: the move the markers show
+    // The templates that read the table.
+    std::array<CExtBitmap, 14> m_rightRankTpl;
+    std::array<CExtBitmap, 14> m_leftRankTpl;
+    std::array<CExtBitmap, 14> m_commonRankTpl;
+    std::array<CExtBitmap, 3> m_meterTpl;
+    std::array<CExtBitmap, 28> m_miscTpl;
+    CExtBitmap m_tenTpl;
+    CExtBitmap m_fiveTpl;
     bool m_templatesLoaded = true;
     std::vector<Move> m_executed;     // guarded by m_lock
     std::vector<std::string> m_notes; // guarded by m_lock

@@ -9,16 +9,16 @@ class AutoplayRulesTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        AutoplayRules::ResetHoldState();
-        board.m_playAgain = 1;
+        board.SetOption(&EngineOptions::playAgain, true);
     }
-    StopReason Tick(int cycles = 1) { return AutoplayRules::ProgressTick(board, cycles); }
+    StopReason Tick(int cycles = 1) { return rules.ProgressTick(board, cycles); }
+    AutoplayRules rules{desktop};
 };
 
 TEST_F(AutoplayRulesTest, NothingHappensWithoutAWorkerCycle) {
     desktop.SetMinimised(window, true);
     board.m_gameFinished = true;
-    board.m_playAgain = 0;
+    board.SetOption(&EngineOptions::playAgain, false);
     EXPECT_EQ(Tick(0), StopReason::None);
     EXPECT_TRUE(board.m_gameFinished);
 }
@@ -26,7 +26,7 @@ TEST_F(AutoplayRulesTest, NothingHappensWithoutAWorkerCycle) {
 TEST_F(AutoplayRulesTest, GameEndStopsOnlyWithoutPlayAgain) {
     board.m_gameFinished = true;
     EXPECT_EQ(Tick(), StopReason::None) << "play again starts the next game";
-    board.m_playAgain = 0;
+    board.SetOption(&EngineOptions::playAgain, false);
     board.m_gameOverHandled = 1;
     EXPECT_EQ(Tick(), StopReason::None) << "the end was already handled";
     board.m_gameOverHandled = 0;

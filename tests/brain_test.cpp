@@ -42,9 +42,9 @@ TEST_F(EngineTest, TheStepPlaysDealtGamesAsThePlayOutDoes) {
                 SCOPED_TRACE("level " + std::to_string(level) + ", seed " + std::to_string(seed) +
                              ", cells " + std::to_string(cells));
                 const Position start = Deal(seed, cells);
-                board.m_brainLevel = level;
+                board.SetOption(&EngineOptions::brainLevel, level);
                 // The play out is level 1's own play, without the strong solver's rescue.
-                board.m_stallRescue = false;
+                board.SetOption(&EngineOptions::stallRescue, false);
                 const PlayOutResult expected = PlayOut(brain, start, level, true);
                 EXPECT_EQ(FormatMoves(PlayThroughTheStep(board, start)), FormatMoves(expected.moves));
             }
@@ -157,8 +157,8 @@ TEST_F(EngineTest, LevelOnesDeadEndIsHandedToTheStrongSolver) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.position) + (c.rescueOn ? ", rescue on" : ", rescue off"));
         board.ResetSession();
-        board.m_brainLevel = 1;
-        board.m_stallRescue = c.rescueOn;
+        board.SetOption(&EngineOptions::brainLevel, 1);
+        board.SetOption(&EngineOptions::stallRescue, c.rescueOn);
         board.m_playHint = true;
         board.m_autoPlay = 1;
         board.m_plannedMoves.clear();
@@ -212,7 +212,7 @@ TEST_F(EngineTest, LevelTwoClicksTheMovesLevelOneNeverMakes) {
         {"a lost position plays the line that removes the most", "3/-/-/-/-/-/-/3 94 - 1",
          Click(198, 60) + " " + Click(255, 60), 0},
     };
-    board.m_brainLevel = 2;
+    board.SetOption(&EngineOptions::brainLevel, 2);
     board.m_playHint = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,7 +226,7 @@ TEST_F(EngineTest, LevelTwoClicksTheMovesLevelOneNeverMakes) {
 }
 
 TEST_F(EngineTest, LevelTwoFollowsItsLineAndShowsHintsWithoutDroppingThem) {
-    board.m_brainLevel = 2;
+    board.SetOption(&EngineOptions::brainLevel, 2);
     board.SetPosition("-/-/-/-/-/-/-/- Jx 825 0");
     board.m_playHint = false;
     for (int i = 0; i < 2; ++i) {

@@ -88,7 +88,6 @@ template <class BoardType>
 class SessionOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        AutoplayRules::ResetHoldState();
         board.m_screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(CFakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium",
                                                              .rect = {100, 50, 1100, 850}});
@@ -125,7 +124,7 @@ TEST_F(ScriptedSessionTest, EveryGameOfAutoplayIsRecorded) {
     });
     session.RecordTo(store, "1.2.3");
     ASSERT_TRUE(session.FindGame());
-    ASSERT_TRUE(session.Start(10));
+    ASSERT_TRUE(StartEvery(session, 10));
     TickUntil(session, [&](const ProgressResult&) { return board.steps > board.ScriptLength() + 1; });
     session.Stop();
     ASSERT_GT(board.steps, board.ScriptLength() + 1) << "the worker did not get through the script";
@@ -143,6 +142,33 @@ TEST_F(ScriptedSessionTest, EveryGameOfAutoplayIsRecorded) {
     EXPECT_EQ(session.Snapshot().history, "");
 }
 
+// Each engine has a worker of its own: a second one plays beside the first, and stopping one leaves
+// the other playing.
+TEST_F(ScriptedSessionTest, TwoEnginesPlayAtOnce) {
+    ScriptedBoard second{desktop};
+    GameSession secondSession{second};
+    board.SetScript({{0, "A23456789/-/-/-/-/-/-/- .. - 0"}});
+    second.SetScript({{0, "A2/-/-/-/-/-/-/- .. - 0"}});
+    ASSERT_TRUE(session.FindGame());
+    ASSERT_TRUE(secondSession.FindGame());
+    ASSERT_TRUE(StartEvery(session, 10));
+    ASSERT_TRUE(StartEvery(secondSession, 10));
+    TickUntil(secondSession, [&](const ProgressResult&) { return board.steps > 3 && second.steps > 3; });
+    EXPECT_GT(board.steps, 3u);
+    EXPECT_GT(second.steps, 3u) << "the second engine's worker did not play";
+    EXPECT_TRUE(session.Snapshot().workerAlive);
+    EXPECT_TRUE(secondSession.Snapshot().workerAlive);
+
+    session.Stop();
+    EXPECT_FALSE(board.IsWorkerRunning());
+    const std::size_t before = second.steps;
+    TickUntil(secondSession, [&](const ProgressResult&) { return second.steps > before + 2; });
+    EXPECT_GT(second.steps, before + 2) << "stopping one engine stopped the other";
+    EXPECT_TRUE(secondSession.IsRunning());
+    secondSession.Stop();
+    EXPECT_FALSE(second.IsWorkerRunning());
+}
+
 // A history that cannot be written is said in the trace and the snapshot; autoplay goes on.
 TEST_F(ScriptedSessionTest, AHistoryThatCannotBeWrittenIsSaidNotFatal) {
     HistoryStore store; // never opened: as a locked file leaves it
@@ -150,7 +176,7 @@ TEST_F(ScriptedSessionTest, AHistoryThatCannotBeWrittenIsSaidNotFatal) {
     board.SetScript({{0, "A2/-/-/-/-/-/-/- .. - 0"}});
     session.RecordTo(store, "1.2.3");
     ASSERT_TRUE(session.FindGame());
-    ASSERT_TRUE(session.Start(10));
+    ASSERT_TRUE(StartEvery(session, 10));
     TickUntil(session, [&](const ProgressResult&) { return board.steps > 2; });
     EXPECT_TRUE(session.IsRunning());
     session.Stop();
@@ -167,7 +193,7 @@ TEST_F(ScriptedSessionTest, AHistoryThatCannotBeWrittenIsSaidNotFatal) {
 TEST_F(ScriptedSessionTest, ATableThatDoesNotChangeForTwoMinutesIsAStall) {
     board.SetScript({{0, "88/4/-/-/-/-/-/- .. 6 0"}});
     ASSERT_TRUE(session.FindGame());
-    ASSERT_TRUE(session.Start(10));
+    ASSERT_TRUE(StartEvery(session, 10));
     TickUntil(session, [&](const ProgressResult&) { return board.steps > 1; });
     desktop.Advance(GameSession::kStallMs - 1000);
     session.ProgressTick();
@@ -202,16 +228,16 @@ TEST_F(ScriptedSessionTest, ATableThatDoesNotChangeForTwoMinutesIsAStall) {
 }
 
 TEST_F(SessionTest, StartNeedsAGameWindowAndAFreeMouse) {
-    EXPECT_FALSE(session.Start(200)) << "no game window is known yet";
+    EXPECT_FALSE(StartEvery(session, 200)) << "no game window is known yet";
     EXPECT_FALSE(session.IsRunning());
     ASSERT_TRUE(session.FindGame());
 
     desktop.HoldButton(CFakeDesktop::Button::Left, true);
-    EXPECT_FALSE(session.Start(200)) << "the user holds the button";
+    EXPECT_FALSE(StartEvery(session, 200)) << "the user holds the button";
     EXPECT_EQ(board.m_autoPlay, 0);
     desktop.HoldButton(CFakeDesktop::Button::Left, false);
 
-    ASSERT_TRUE(session.Start(200));
+    ASSERT_TRUE(StartEvery(session, 200));
     EXPECT_TRUE(session.IsRunning());
     EXPECT_EQ(board.m_autoPlay, 1);
     EXPECT_EQ(board.m_period, 200);
@@ -225,7 +251,7 @@ TEST_F(SessionTest, StartNeedsAGameWindowAndAFreeMouse) {
 
 TEST_F(SessionTest, ARuleThatFiresStopsAutoplayOnce) {
     ASSERT_TRUE(session.FindGame());
-    ASSERT_TRUE(session.Start(200));
+    ASSERT_TRUE(StartEvery(session, 200));
     desktop.SetMinimised(window, true);
     const ProgressResult result = TickUntil(session, [](const ProgressResult& r) { return r.cycles > 0; });
     EXPECT_GT(result.cycles, 0);
@@ -237,7 +263,7 @@ TEST_F(SessionTest, ARuleThatFiresStopsAutoplayOnce) {
 
 TEST_F(FailingSessionTest, AWorkerThatFailsIsReportedAndStopped) {
     ASSERT_TRUE(session.FindGame());
-    ASSERT_TRUE(session.Start(200));
+    ASSERT_TRUE(StartEvery(session, 200));
     const ProgressResult result =
         TickUntil(session, [](const ProgressResult& r) { return r.stop != StopReason::None; });
     EXPECT_EQ(result.stop, StopReason::WorkerFailed);
@@ -252,7 +278,7 @@ TEST_F(FailingSessionTest, AWorkerThatFailsIsReportedAndStopped) {
     EXPECT_NE(lines.back().find("the capture broke"), std::string::npos) << lines.back();
 
     // A fresh start begins without the old problem.
-    ASSERT_TRUE(session.Start(200));
+    ASSERT_TRUE(StartEvery(session, 200));
     EXPECT_EQ(session.Snapshot().problem, "");
 }
 
@@ -260,7 +286,8 @@ TEST_F(FailingSessionTest, PlayEndsWithAnErrorWhenTheWorkerFails) {
     std::ostringstream out;
     const std::atomic<bool> interrupted{false};
     try {
-        PlayGames(session, PlayOptions{.periodMs = 200}, out, interrupted);
+        session.Apply(EngineDefaults(200));
+        PlayGames(session, PlayOptions{}, out, interrupted);
         FAIL() << "play went on with a dead worker";
     } catch (const RunError& e) {
         EXPECT_EQ(e.ExitStatus(), 1);
@@ -311,7 +338,7 @@ TEST_F(SessionTest, AProcessThatExitsDuringAutoplayStopsTheWorkerFirst) {
     // As the toolkit does when the X server dies: exit() from the window's thread, the worker running.
     EXPECT_EXIT(
         {
-            session.Start(200);
+            StartEvery(session, 200);
             std::exit(3);
         },
         ::testing::ExitedWithCode(3), "");
@@ -335,7 +362,8 @@ TEST_F(SessionTest, PlaySaysTheDisplayClosedAndFails) {
         std::ostringstream out;
         const std::atomic<bool> interrupted{false};
         try {
-            PlayGames(goneSession, PlayOptions{.periodMs = 200}, out, interrupted);
+            goneSession.Apply(EngineDefaults(200));
+            PlayGames(goneSession, PlayOptions{}, out, interrupted);
             ADD_FAILURE() << "play ended as if the game had:\n" << out.str();
         } catch (const RunError& e) {
             EXPECT_EQ(e.What(), "the X display closed");
@@ -367,7 +395,8 @@ TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
             std::raise(signal);
         });
         std::ostringstream out;
-        const int status = PlayGames(session, PlayOptions{.periodMs = 200}, out, watch.Interrupted());
+        session.Apply(EngineDefaults(200));
+        const int status = PlayGames(session, PlayOptions{}, out, watch.Interrupted());
         signaller.join();
         EXPECT_EQ(status, 0);
         EXPECT_NE(out.str().find("stopped: interrupted"), std::string::npos) << out.str();
@@ -416,8 +445,7 @@ TEST_F(IdleLookTest, ReadsTheGameAndShowsWhatHintWouldPlay) {
     EXPECT_EQ(s.screenRow, 0);
     ASSERT_TRUE(s.hint.move.has_value());
 
-    EmptyDesktop none;
-    CTwinfoldBoard planner(none);
+    CTwinfoldBoard planner(game.desktop);
     {
         std::lock_guard lock(planner.m_lock);
         planner.m_current = s.position.state;

@@ -302,7 +302,7 @@ TEST(Worker, WaitBeforeTheNextCycle) {
 // A board whose step only counts and asks for a long pause afterwards.
 class CountingBoard : public CTwinfoldBoard {
 public:
-    explicit CountingBoard(Desktop& desktop) : CTwinfoldBoard(desktop) {}
+    using CTwinfoldBoard::CTwinfoldBoard;
     bool PlayStep(bool) override {
         ++steps;
         m_actionDelay = pauseAfterStep;
@@ -313,8 +313,8 @@ public:
 };
 
 TEST(Worker, StartsOnceAndStopsWithinAPause) {
-    EmptyDesktop desktop;
-    CountingBoard board(desktop);
+    CFakeDesktop desktop;
+    CountingBoard board{desktop};
     board.pauseAfterStep = 7000;
     board.m_period = 200;
     board.StartWorker();
@@ -333,8 +333,8 @@ TEST(Worker, StartsOnceAndStopsWithinAPause) {
 }
 
 TEST(Worker, StopWithoutAWorkerStillResetsTheCounters) {
-    EmptyDesktop desktop;
-    CountingBoard board(desktop);
+    CFakeDesktop desktop;
+    CountingBoard board{desktop};
     board.m_gameOverHandled = 1;
     board.m_missCount = 2;
     board.StopWorker(true);
@@ -346,8 +346,8 @@ TEST(Worker, StopWithoutAWorkerStillResetsTheCounters) {
 }
 
 TEST(Worker, CyclesAreCountedAndTheWorkerCanRestart) {
-    EmptyDesktop desktop;
-    CountingBoard board(desktop);
+    CFakeDesktop desktop;
+    CountingBoard board{desktop};
     board.m_period = 30;
     board.StartWorker();
     for (int i = 0; i < 400 && board.m_cycleCount < 3; ++i)

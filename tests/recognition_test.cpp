@@ -38,8 +38,8 @@ TEST(Resources, EveryPictureIsThereAtItsSize) {
         ASSERT_TRUE(picture.LoadFromResource(s.id)) << s.id;
         EXPECT_EQ(picture.GetSize(), (Point{s.w, s.h})) << s.id;
     }
-    EmptyDesktop none;
-    EXPECT_TRUE(CTwinfoldBoard(none).TemplatesLoaded());
+    CFakeDesktop desktop;
+    EXPECT_TRUE(CTwinfoldBoard(desktop).TemplatesLoaded());
 }
 
 TEST(Resources, TheUnusedPicturesNeverMatch) {
@@ -166,8 +166,8 @@ std::vector<Probe> ProbesOf(const Position& shown) {
 }
 
 TEST(Discrimination, EveryRankAtEveryProbePositionReadsAsItself) {
-    EmptyDesktop none;
-    const CTwinfoldBoard board(none);
+    CFakeDesktop desktop;
+    const CTwinfoldBoard board(desktop);
     ASSERT_TRUE(board.TemplatesLoaded());
     int sheets = 0;
     for (const Fixture& f : FixturesWhere([](const Fixture& f) { return f.IsRankSheet(); })) {

@@ -78,7 +78,7 @@ void Prepare(TestBoard& board, const Flags& flags) {
     board.m_actionDelay = -1;
     board.m_boardFound = false;
     board.SetStatus(StatusText::GameNotFound);
-    board.m_playAgain = flags.playAgain;
+    board.SetOption(&EngineOptions::playAgain, flags.playAgain);
     board.m_playHint = flags.playHint;
     board.m_autoPlay = flags.autoPlay;
 }
@@ -248,8 +248,8 @@ TEST(GameScreens, NoRowWithTheGameLocated) {
 }
 
 TEST(GameScreens, GameTitle) {
-    EmptyDesktop none;
-    EXPECT_EQ(CTwinfoldBoard(none).GetGameTitle(), " in Twinfold Solitaire");
+    CFakeDesktop desktop;
+    EXPECT_EQ(CTwinfoldBoard(desktop).GetGameTitle(), " in Twinfold Solitaire");
 }
 
 } // namespace

@@ -35,7 +35,8 @@ constexpr std::uint64_t kDayMs = 24ull * 3600 * 1000;
 } // namespace
 
 MainController::MainController(GameSession& session, CConfig& config, MainWindowHost& host, Options options)
-    : m_session(session), m_board(session.Board()), m_config(config), m_host(host), m_options(options) {
+    : m_session(session), m_desktop(session.GetDesktop()), m_config(config), m_host(host),
+      m_options(options) {
     m_settings.Load(m_config);
     m_state.showHint = {false, "Show Hint", kShowHintFaces, "Show the next move on the board"};
     m_state.playHint = {false, "Play Hint", kPlayHintFaces, "Play the next move with the mouse"};
@@ -56,12 +57,11 @@ std::string MainController::ClockText(std::uint64_t elapsedMs) {
 }
 
 void MainController::Open() {
-    m_running = false;
-    m_expanded = true;
+    m_state.expanded = true;
     if (!ReadExpanded(m_config))
         OnCollapse();
     ApplySettings(true);
-    if (!m_board.GetDesktop().CanReadUserButtons())
+    if (!m_desktop.CanReadUserButtons())
         ShowNotice("Holding the mouse button cannot stop autoplay on this desktop: use Stop");
     m_session.FindGame();
     ShowBoardStatus();
@@ -77,7 +77,7 @@ void MainController::Close() {
                              TimerId::IdleHint, TimerId::KeepFront})
         m_host.KillTimer(id);
     if (m_stopKey)
-        m_board.GetDesktop().ReleaseStopKey();
+        m_desktop.ReleaseStopKey();
     m_stopKey.reset();
 }
 
@@ -85,14 +85,9 @@ void MainController::Close() {
 
 void MainController::ApplySettings(bool initial) {
     m_host.PutInFront(m_settings.AlwaysOnTop != 0);
-    m_board.m_playAgain = m_settings.AlwaysPlayAgain != 0 ? 1 : 0;
     m_settings.PlaySpeed = std::max(m_settings.PlaySpeed, kMinimumPlaySpeedMs);
-    m_board.m_useFreeCell = m_settings.UseFreeCell != 0 ? 1 : 0;
-    // The worker reads it at its next step; any value but the strong player's is the first level.
-    m_board.m_brainLevel = m_settings.nBrainLevel == 2 ? 2 : 1;
-    m_board.m_stallRescue = ReadStallRescue(m_config);
     RefreshView();
-    m_board.m_showHint = m_settings.AlwaysHint != 0;
+    m_session.Apply(m_settings, ReadStallRescue(m_config));
     GrabStopKey();
     m_host.SettingsApplied(m_settings, initial);
 }
@@ -102,18 +97,18 @@ void MainController::GrabStopKey() {
     if (text == m_stopKeyText && (m_stopKey || m_stopKeyReported))
         return;
     m_stopKeyText = text;
-    Desktop& desktop = m_board.GetDesktop();
+    Desktop& desktop = m_desktop;
     if (m_stopKey)
         desktop.ReleaseStopKey();
     m_stopKey.reset();
     if (text.empty()) {
-        SetStartLook(m_running);
+        SetStartLook(m_session.IsRunning());
         return;
     }
     const auto chord = ParseKeyChord(text);
     if (!chord) {
         ReportStopKey("StopKey=" + text + " is not a key chord such as Ctrl+Alt+S: no stop key", false);
-        SetStartLook(m_running);
+        SetStartLook(m_session.IsRunning());
         return;
     }
     // Desktops bind some chords for themselves (icewm opens a web page on Ctrl+Alt+S): the first of
@@ -142,11 +137,11 @@ void MainController::GrabStopKey() {
             list += (i == 0 ? "" : "; ") + refused[i];
         ReportStopKey("No stop key: " + list, true);
     }
-    SetStartLook(m_running);
+    SetStartLook(m_session.IsRunning());
 }
 
 void MainController::ReportStopKey(const std::string& text, bool lasting) {
-    m_session.Trace().Note(m_session.ElapsedMs(), m_board.GetStatusText(), text);
+    m_session.Note(text);
     if (m_stopKeyReported)
         return;
     m_stopKeyReported = true;
@@ -159,33 +154,31 @@ void MainController::ReportStopKey(const std::string& text, bool lasting) {
 // --- commands ---
 
 void MainController::OnStartStop() {
-    if (m_running)
+    if (m_session.IsRunning())
         Stop("stopped by the user");
     else
         Start();
 }
 
 void MainController::Start() {
-    if (m_board.m_gameWnd == kNoWindow || !IsMouseFree(m_board.GetDesktop()))
+    if (!m_session.Snapshot().located || !IsMouseFree(m_desktop))
         return; // refused without a word, as the disabled button says
     m_host.SetBusy(true);
     m_state.showHint.enabled = m_state.playHint.enabled = false;
     // A re-scan still pending from Play Hint would read the game, and plan, beside the worker.
     m_host.KillTimer(TimerId::Rescan);
-    m_startMs = m_board.GetDesktop().NowMs();
-    if (!m_session.Start(m_settings.PlaySpeed)) {
+    m_startMs = m_desktop.NowMs();
+    if (!m_session.Start()) {
         m_host.SetBusy(false);
         return;
     }
-    m_running = true;
-    m_state.running = true;
-    m_board.GetDesktop().TakeStopKeyPresses(); // presses from before the start are no stop request
-    m_session.Trace().Note(m_session.ElapsedMs(), m_board.GetStatusText(), "autoplay started");
+    m_desktop.TakeStopKeyPresses(); // presses from before the start are no stop request
+    m_session.Note("autoplay started");
     m_host.SetTimer(TimerId::Progress, kProgressMs);
     m_host.SetTimer(TimerId::Clock, kClockMs);
     OnClock();
     OnProgress();
-    if (m_running) {
+    if (m_session.IsRunning()) {
         SetStartLook(true);
         m_state.start.enabled = true;
     }
@@ -193,24 +186,27 @@ void MainController::Start() {
 }
 
 void MainController::Stop(const std::string& why) {
-    if (!m_running)
+    if (!m_session.IsRunning())
         return;
+    m_host.SetBusy(true);
+    m_session.Stop();
+    Stopped(why);
+}
+
+void MainController::Stopped(const std::string& why) {
     m_host.SetBusy(true);
     m_host.KillTimer(TimerId::Progress);
     m_host.KillTimer(TimerId::Clock);
     m_host.KillTimer(TimerId::Rescan);
-    m_session.Stop();
-    m_running = false;
-    m_state.running = false;
     SetStartLook(false);
     m_state.start.enabled = true;
     m_state.showHint.enabled = m_state.playHint.enabled = true;
     // "No moves left" stays; any other text of the board comes back with the next refresh.
-    if (m_board.GetStatus() == StatusText::NoMovesLeft)
+    if (m_session.Snapshot().status == StatusText::NoMovesLeft)
         ShowBoardStatus();
     else
         ShowStatus(StatusString(StatusText::Monitoring));
-    m_session.Trace().Note(m_session.ElapsedMs(), m_board.GetStatusText(), "autoplay stopped: " + why);
+    m_session.Note("autoplay stopped: " + why);
     m_host.SetBusy(false);
 }
 
@@ -220,26 +216,25 @@ void MainController::OnShowHint() {
         RefreshView();
     else
         ShowBoardStatus();
-    m_host.SetTimer(TimerId::HintExpiry, m_board.m_actionDelay + kHintShownMs);
+    m_host.SetTimer(TimerId::HintExpiry, m_session.Snapshot().actionDelayMs + kHintShownMs);
 }
 
 void MainController::OnPlayHint() {
     m_scanRetries = 0;
     if (m_session.PlayHint()) {
         if (!m_settings.AlwaysHint)
-            m_board.ClearHint();
+            m_session.ClearHint();
         RefreshView();
-        m_host.SetTimer(TimerId::Rescan, m_board.m_actionDelay + kRescanAfterMoveMs);
+        m_host.SetTimer(TimerId::Rescan, m_session.Snapshot().actionDelayMs + kRescanAfterMoveMs);
     } else {
         ShowBoardStatus();
     }
 }
 
 void MainController::OnCollapse() {
-    m_expanded = !m_expanded;
-    m_state.expanded = m_expanded;
-    SetCollapseLook(m_expanded);
-    WriteExpanded(m_config, m_expanded);
+    m_state.expanded = !m_state.expanded;
+    SetCollapseLook(m_state.expanded);
+    WriteExpanded(m_config, m_state.expanded);
     // A hint cannot be seen in the collapsed window.
     UpdateButtons();
 }
@@ -264,7 +259,7 @@ void MainController::OnTimer(TimerId id) {
 }
 
 void MainController::OnProgress() {
-    if (m_running && m_board.GetDesktop().TakeStopKeyPresses() > 0) {
+    if (m_session.IsRunning() && m_desktop.TakeStopKeyPresses() > 0) {
         Stop("the stop key " + (m_stopKey ? m_stopKey->Text() : std::string()) + " was pressed");
         return;
     }
@@ -276,17 +271,17 @@ void MainController::OnProgress() {
     if (result.stop == StopReason::UserPressed)
         ShowNotice("Autoplay stopped: the mouse button was pressed while it clicked");
     if (result.stop != StopReason::None)
-        Stop(StopReasonText(result.stop)); // the session has stopped the worker already
-    m_gameWindowAway = result.stop == StopReason::WindowLost || (m_gameWindowAway && !m_running);
+        Stopped(StopReasonText(result.stop)); // the session has stopped the worker already
+    m_gameWindowAway = result.stop == StopReason::WindowLost || (m_gameWindowAway && !m_session.IsRunning());
     ShowBoardStatus();
 }
 
 void MainController::OnClock() {
-    const std::uint64_t now = m_board.GetDesktop().NowMs();
+    const std::uint64_t now = m_desktop.NowMs();
     m_state.panes[1] = ClockText(now - m_startMs);
-    if (AutoplayRules::TimeIsUp(m_settings.PlayTime, m_startMs, now)) {
+    if (m_session.IsRunning() && AutoplayRules::TimeIsUp(m_settings.PlayTime, m_startMs, now)) {
         m_session.Stop(StopReason::TimeLimit); // the history says why
-        Stop(StopReasonText(StopReason::TimeLimit));
+        Stopped(StopReasonText(StopReason::TimeLimit));
     }
 }
 
@@ -295,33 +290,35 @@ void MainController::OnRescan() {
         RefreshView();
     m_host.KillTimer(TimerId::Rescan);
     ShowBoardStatus();
-    if (!m_board.m_boardFound) {
+    const SessionSnapshot s = m_session.Snapshot();
+    if (!s.boardFound) {
         if (++m_scanRetries <= kRescanRetries)
             m_host.SetTimer(TimerId::Rescan, kRescanRetryMs);
         return;
     }
     // The next move is marked whether or not hints are always shown: Play Hint is one step of a game
     // the user plays along with. Without AlwaysHint the marks go again after a while.
-    if (!(m_board.m_gameFinished && m_board.m_autoPlay))
+    if (!(s.gameFinished && s.autoplay))
         OnShowHint();
 }
 
 void MainController::OnHintExpiry() {
     if (!m_settings.AlwaysHint) {
-        m_board.m_showHint = false;
+        m_session.SetHintShown(false);
         RefreshView();
     }
     m_host.KillTimer(TimerId::HintExpiry);
 }
 
 void MainController::UpdateButtons() {
-    if (m_board.m_gameWnd != kNoWindow) {
+    const bool running = m_session.IsRunning();
+    if (m_session.Snapshot().located) {
         m_state.start.enabled = true;
-        m_state.showHint.enabled = m_state.playHint.enabled = !m_running;
-        if (!m_expanded)
+        m_state.showHint.enabled = m_state.playHint.enabled = !running;
+        if (!m_state.expanded)
             m_state.showHint.enabled = false;
     } else {
-        if (!m_running)
+        if (!running)
             m_state.start.enabled = false;
         m_state.showHint.enabled = m_state.playHint.enabled = false;
     }
@@ -329,37 +326,32 @@ void MainController::UpdateButtons() {
 
 void MainController::OnIdleHint() {
     UpdateButtons();
-    if (m_board.m_autoPlay) {
+    if (m_session.IsRunning()) {
         RefreshView();
         return;
     }
-    m_board.GetDesktop().TakeStopKeyPresses(); // nothing to stop
+    m_desktop.TakeStopKeyPresses(); // nothing to stop
     const IdleResult look = m_session.IdleTick();
     if (look == IdleResult::NoGame) {
         ShowBoardStatus();
         return;
     }
     if (look == IdleResult::Changed && m_settings.AlwaysHint) {
-        m_board.m_showHint = true;
+        m_session.SetHintShown(true);
         RefreshView();
         m_host.KillTimer(TimerId::HintExpiry);
-        m_host.SetTimer(TimerId::HintExpiry, m_board.m_actionDelay + kHintShownMs);
+        m_host.SetTimer(TimerId::HintExpiry, m_session.Snapshot().actionDelayMs + kHintShownMs);
     }
     RefreshView();
     if (m_options.autoStart && m_session.GameLocated()) {
         Start();
-        m_options.autoStart = !m_running; // again on the next look while the user holds the button
+        m_options.autoStart =
+            !m_session.IsRunning(); // again on the next look while the user holds the button
     }
 }
 
 void MainController::OnKeepFront() {
-    if (!m_board.m_autoPlay || !IsMouseFree(m_board.GetDesktop()))
-        return;
-    // A game window the user has minimised stays so: asking for it to be active would bring it back on
-    // most window managers, before the window rule has seen it minimised and stopped autoplay.
-    const WindowId game = m_board.m_lastGameWnd;
-    if (m_board.GetDesktop().IsWindowShown(game))
-        m_board.GetDesktop().Activate(game);
+    m_session.KeepGameInFront();
 }
 
 // --- what the window shows ---
@@ -370,17 +362,16 @@ void MainController::RefreshView() {
 }
 
 void MainController::ShowStatus(const std::string& text) {
-    ShowInStatusLine(!m_notice.empty() && (m_noticeLasts || m_board.GetDesktop().NowMs() < m_noticeUntil)
-                         ? m_notice
-                         : text);
+    ShowInStatusLine(!m_notice.empty() && (m_noticeLasts || m_desktop.NowMs() < m_noticeUntil) ? m_notice
+                                                                                               : text);
 }
 
 void MainController::ShowBoardStatus() {
     // Autoplay ended because the user minimised or hid the game: until the window is back the line says
     // so, not " Waiting" (a closed window still reads "Game Not Found").
-    if (m_gameWindowAway && m_board.GetDesktop().IsWindowShown(m_board.m_lastGameWnd))
+    if (m_gameWindowAway && m_session.GameWindowShown())
         m_gameWindowAway = false;
-    if (m_gameWindowAway && m_board.GetStatus() != StatusText::GameNotFound) {
+    if (m_gameWindowAway && m_session.Snapshot().status != StatusText::GameNotFound) {
         ShowStatus(StatusString(StatusText::Monitoring));
         return;
     }
@@ -397,7 +388,7 @@ void MainController::ShowNotice(const std::string& text) {
     if (m_noticeLasts)
         return; // an unread lasting notice keeps the line
     m_notice = text;
-    m_noticeUntil = m_board.GetDesktop().NowMs() + kNoticeMs;
+    m_noticeUntil = m_desktop.NowMs() + kNoticeMs;
     ShowInStatusLine(text);
 }
 
@@ -433,7 +424,7 @@ void MainController::SetStartLook(bool running) {
     std::vector<std::string> ways;
     if (m_stopKey)
         ways.push_back(m_stopKey->Text() + " from anywhere");
-    if (m_board.GetDesktop().CanReadUserButtons())
+    if (m_desktop.CanReadUserButtons())
         ways.emplace_back("holding the mouse button still for 3 seconds");
     std::string otherWays;
     for (std::size_t i = 0; i < ways.size(); ++i)

@@ -43,7 +43,6 @@ struct PanelState {
     ButtonState start, showHint, playHint, collapse;
     std::array<std::string, 2> panes; // the status line and the clock
     bool expanded = true;             // the board view shows
-    bool running = false;             // autoplay is on
 };
 
 // What the controller needs of the window it runs in.
@@ -99,6 +98,8 @@ public:
     void SetSettings(const Settings& settings) { m_settings = settings; }
 
     const PanelState& State() const { return m_state; }
+    // Autoplay is on (the session's word for it).
+    bool Running() const { return m_session.IsRunning(); }
     // What the board view paints, taken under the board's lock.
     SessionSnapshot ViewSnapshot() const { return m_session.Snapshot(); }
     // A sentence for the status line that holds it for kNoticeMs in place of the board's status, for
@@ -134,6 +135,8 @@ private:
     void Start();
     // Ends autoplay if it runs, with the reason for the trace.
     void Stop(const std::string& why);
+    // The window's side of an end of autoplay, once the session has stopped.
+    void Stopped(const std::string& why);
     void RefreshView();
     void ShowStatus(const std::string& text);
     // The one place the status line changes; a new text joins the history.
@@ -154,14 +157,12 @@ private:
     void OnKeepFront();
 
     GameSession& m_session;
-    CTwinfoldBoard& m_board;
+    Desktop& m_desktop; // the session's
     CConfig& m_config;
     MainWindowHost& m_host;
     Options m_options;
     Settings m_settings;
     PanelState m_state;
-    bool m_running = false;
-    bool m_expanded = true;
     int m_scanRetries = 0;
     std::uint64_t m_startMs = 0;
     std::string m_notice;

@@ -118,8 +118,7 @@ CTwinfoldDlg::CTwinfoldDlg(Desktop& desktop, MainController::Options options, st
     // trace keeps it for a bug report.
     connect(m_ticker, &StatusBarTicker::ended, this, [this] {
         if (!m_ticker->Problem().empty())
-            m_session.Trace().Note(m_session.ElapsedMs(), m_board.GetStatusText(),
-                                   "news ticker: " + m_ticker->Problem());
+            m_session.Note("news ticker: " + m_ticker->Problem());
     });
 
     Run([&] { m_controller->Open(); });
@@ -252,7 +251,7 @@ void CTwinfoldDlg::OnAbout() {
 void CTwinfoldDlg::OnBugReport() {
     BugReportOptions options = m_reportOptions;
     options.settingsFile = m_config->GetFilePath();
-    const BugReportResult report = WriteBugReport(m_session, m_board.GetDesktop(), options);
+    const BugReportResult report = WriteBugReport(m_session, m_session.GetDesktop(), options);
     if (!report.ok) {
         ShowNotice(report.problem);
         return;

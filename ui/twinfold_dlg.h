@@ -74,7 +74,6 @@ public:
     MainController& Controller() { return *m_controller; }
     CSkinDialog& Skin() { return *m_skin; }
     CBoardView& View() { return *m_boardView; }
-    CTwinfoldBoard& Board() { return m_board; }
     GameSession& Session() { return m_session; }
 
     // The window's size for the screen's resolution, the menu bar included (the window manager's

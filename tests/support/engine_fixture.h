@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/game_session.h"
 #include "board/twinfold_board.h"
 #include "platform/fake/fake_desktop.h"
 #include "screen/window_search.h"
@@ -9,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // A board whose pauses run on the fake desktop's clock and are recorded.
@@ -31,6 +33,14 @@ public:
         SetCellsAvailable(p.cellAvailable);
     }
 
+    // Changes one of the engine's options, leaving the others as they are.
+    template <class T>
+    void SetOption(T EngineOptions::*option, std::type_identity_t<T> value) {
+        EngineOptions options = Options();
+        options.*option = value;
+        SetOptions(options);
+    }
+
     MoveData Record(const std::string& move) const {
         MoveData record;
         static_cast<Move&>(record) = ParseMove(move);
@@ -46,6 +56,22 @@ public:
 private:
     CFakeDesktop& m_desktop;
 };
+
+// Settings that leave the engine as it starts (the first level, no hint markers), with a worker cycle of
+// `periodMs`; tests run the worker faster than any front end allows.
+inline Settings EngineDefaults(int periodMs) {
+    Settings settings;
+    settings.nBrainLevel = 1;
+    settings.AlwaysHint = 0;
+    settings.PlaySpeed = periodMs;
+    return settings;
+}
+
+// Starts autoplay as the front ends do, with the engine's defaults and a cycle of `periodMs`.
+inline bool StartEvery(GameSession& session, int periodMs) {
+    session.Apply(EngineDefaults(periodMs));
+    return session.Start();
+}
 
 // A browser window on the fake desktop with the game located in it: the window's top-left is at
 // screen (100, 50) and the game origin at window (300, 150), so board point (x, y) is screen point

@@ -18,7 +18,6 @@ constexpr std::uint64_t kHourMs = 3600ull * 1000;
 class AutoplayControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AutoplayRules::ResetHoldState();
         board.m_screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(CFakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium",
                                                              .rect = {100, 50, 1100, 850}});
@@ -38,7 +37,7 @@ protected:
     }
     void Start() {
         controller->OnStartStop();
-        ASSERT_TRUE(controller->State().running);
+        ASSERT_TRUE(controller->Running());
     }
     // One progress tick after `cycles` worker cycles.
     void Tick(int cycles = 1) {
@@ -48,6 +47,7 @@ protected:
         host.Advance(*controller, MainController::kProgressMs);
     }
     const PanelState& State() const { return controller->State(); }
+    bool Running() const { return controller->Running(); }
 
     CFakeDesktop desktop;
     CExtBitmap m_anchor = Pattern(15, 15, 165);
@@ -73,7 +73,7 @@ TEST_F(AutoplayControllerTest, StartAndStopTheirButtonsTimersAndWorker) {
     EXPECT_FALSE(host.busy);
 
     controller->OnStartStop();
-    EXPECT_FALSE(State().running);
+    EXPECT_FALSE(Running());
     EXPECT_FALSE(board.IsWorkerRunning());
     EXPECT_EQ(board.m_autoPlay, 0);
     EXPECT_FALSE(host.Runs(TimerId::Progress) || host.Runs(TimerId::Clock) || host.Runs(TimerId::Rescan));
@@ -91,33 +91,33 @@ TEST_F(AutoplayControllerTest, StartIsRefusedWithoutAGameWindowOrWithTheButtonHe
     controller->Open();
     EXPECT_FALSE(State().start.enabled);
     controller->OnStartStop();
-    EXPECT_FALSE(State().running) << "no game window";
+    EXPECT_FALSE(Running()) << "no game window";
 
     desktop.SetMinimised(window, false);
     host.Advance(*controller, 2 * MainController::kIdleHintMs);
     desktop.HoldButton(CFakeDesktop::Button::Left, true);
     controller->OnStartStop();
-    EXPECT_FALSE(State().running) << "the user holds the button";
+    EXPECT_FALSE(Running()) << "the user holds the button";
     EXPECT_FALSE(board.IsWorkerRunning());
     desktop.HoldButton(CFakeDesktop::Button::Left, false);
     controller->OnStartStop();
-    EXPECT_TRUE(State().running);
+    EXPECT_TRUE(Running());
 }
 
 TEST_F(AutoplayControllerTest, TwoRulesInOneTickStopOnce) {
     Open();
     Start();
-    board.m_playAgain = 0;
+    board.SetOption(&EngineOptions::playAgain, false);
     board.m_gameFinished = true;
     desktop.SetMinimised(window, true);
     Tick();
-    EXPECT_FALSE(State().running);
+    EXPECT_FALSE(Running());
     EXPECT_EQ(NotesWith(session, "autoplay stopped"), 1);
     EXPECT_EQ(NotesWith(session, "the game ended"), 1) << "the first rule's reason";
     EXPECT_FALSE(board.m_gameFinished);
 
     host.Advance(*controller, 10 * MainController::kIdleHintMs);
-    EXPECT_FALSE(State().running) << "autoplay does not start again";
+    EXPECT_FALSE(Running()) << "autoplay does not start again";
     EXPECT_FALSE(board.IsWorkerRunning());
     EXPECT_EQ(NotesWith(session, "autoplay started"), 1);
 }
@@ -130,11 +130,11 @@ TEST_F(AutoplayControllerTest, NoRuleWithoutAWorkerCycleButTheStatusFollows) {
     const int refreshes = host.refreshes;
     Tick(0);
     Tick(0);
-    EXPECT_TRUE(State().running) << "the window-lost rule waits for a cycle";
+    EXPECT_TRUE(Running()) << "the window-lost rule waits for a cycle";
     EXPECT_EQ(host.refreshes, refreshes) << "no cycle, no refresh";
     EXPECT_EQ(State().panes[0], "No moves left");
     Tick();
-    EXPECT_FALSE(State().running) << "the first tick after a cycle stops autoplay";
+    EXPECT_FALSE(Running()) << "the first tick after a cycle stops autoplay";
     EXPECT_EQ(NotesWith(session, "the game window is gone or minimised"), 1);
 }
 
@@ -145,7 +145,7 @@ TEST_F(AutoplayControllerTest, AMinimisedGameReadsAsAStopNotAWait) {
     Start();
     desktop.SetMinimised(window, true);
     Tick();
-    ASSERT_FALSE(State().running);
+    ASSERT_FALSE(Running());
     for (int tick = 0; tick < 3; ++tick) {
         host.Advance(*controller, MainController::kIdleHintMs);
         EXPECT_EQ(State().panes[0], "Monitoring game...") << tick;
@@ -188,15 +188,15 @@ TEST_F(AutoplayControllerTest, PlayTimeStopsOnTheFirstClockTickPastItsSpan) {
         if (c.stopsAtMs == 0) {
             host.Jump(25 * kHourMs - 3000);
             host.Advance(*controller, 3000);
-            EXPECT_TRUE(State().running);
+            EXPECT_TRUE(Running());
             EXPECT_EQ(State().panes[1], "01:00:00") << "the hours start again after a day";
             controller->OnStartStop();
         } else {
             host.Jump(c.stopsAtMs - 3000);
             host.Advance(*controller, 2000);
-            EXPECT_TRUE(State().running) << "one second short";
+            EXPECT_TRUE(Running()) << "one second short";
             host.Advance(*controller, 1000);
-            EXPECT_FALSE(State().running);
+            EXPECT_FALSE(Running());
             EXPECT_EQ(NotesWith(session, "the play time is over"), stopsBefore + 1);
         }
         controller.reset();
@@ -212,10 +212,10 @@ TEST_F(AutoplayControllerTest, HoldingTheButtonStillForThreeSecondsStops) {
         Tick(), desktop.MovePointer({500 + 16 * (t + 1), 500});
     for (int t = 0; t < 15; ++t) // 2.8 seconds of holding still since the last move
         Tick();
-    EXPECT_TRUE(State().running);
+    EXPECT_TRUE(Running());
 
     Tick();
-    EXPECT_FALSE(State().running) << "three seconds still";
+    EXPECT_FALSE(Running()) << "three seconds still";
     EXPECT_EQ(NotesWith(session, "the mouse button was held down"), 1);
 
     // The button is sampled on every tick, with or without a worker cycle: a hold that begins after
@@ -226,9 +226,9 @@ TEST_F(AutoplayControllerTest, HoldingTheButtonStillForThreeSecondsStops) {
     desktop.MovePointer({590, 505}); // within 15 pixels of where the last hold was
     for (int t = 0; t < 14; ++t)
         Tick(0);
-    EXPECT_TRUE(State().running) << "2.8 seconds";
+    EXPECT_TRUE(Running()) << "2.8 seconds";
     Tick(0);
-    EXPECT_FALSE(State().running) << "three seconds, and no worker cycle needed";
+    EXPECT_FALSE(Running()) << "three seconds, and no worker cycle needed";
     EXPECT_EQ(NotesWith(session, "the mouse button was held down"), 2);
 }
 
@@ -237,7 +237,7 @@ TEST_F(AutoplayControllerTest, AWorkerThatFailsStopsAutoplayAndSaysWhy) {
     Start();
     board.StopWorker(false); // the worker is gone as if an error had ended it
     Tick(0);
-    EXPECT_FALSE(State().running);
+    EXPECT_FALSE(Running());
     EXPECT_NE(State().panes[0].find("autoplay stopped after an error"), std::string::npos)
         << State().panes[0];
     host.Advance(*controller, MainController::kNoticeMs + MainController::kIdleHintMs);
@@ -255,10 +255,10 @@ TEST_F(AutoplayControllerTest, AHistoryThatCannotBeWrittenIsSaidOnceAndPlayGoesO
         << "said once; the board's status comes back";
     Start();
     Tick();
-    EXPECT_TRUE(State().running);
+    EXPECT_TRUE(Running());
     EXPECT_EQ(State().panes[0].find("history"), std::string::npos);
     controller->OnStartStop(); // stopped while the store is still there
-    EXPECT_FALSE(State().running);
+    EXPECT_FALSE(Running());
 }
 
 TEST_F(AutoplayControllerTest, KeepsTheGameInFrontOnlyDuringAutoplayWithTheMouseFree) {
@@ -287,11 +287,11 @@ TEST_F(AutoplayControllerTest, TheStopKeyStopsAutoplayFromAnywhere) {
     Start();
     EXPECT_NE(State().start.toolTip.find("Ctrl+Alt+S"), std::string::npos) << State().start.toolTip;
     Tick(0);
-    EXPECT_TRUE(State().running);
+    EXPECT_TRUE(Running());
 
     desktop.PressChord(chord);
     Tick(0);
-    EXPECT_FALSE(State().running) << "without waiting for a worker cycle";
+    EXPECT_FALSE(Running()) << "without waiting for a worker cycle";
     EXPECT_EQ(State().panes[0], "Monitoring game...");
     EXPECT_EQ(NotesWith(session, "the stop key Ctrl+Alt+S was pressed"), 1);
 
@@ -375,7 +375,7 @@ TEST_F(AutoplayControllerTest, TheFallbackStopKeyStopsAutoplay) {
     Start();
     desktop.PressChord(fallback);
     Tick(0);
-    EXPECT_FALSE(State().running);
+    EXPECT_FALSE(Running());
     EXPECT_EQ(NotesWith(session, "the stop key Ctrl+Alt+Shift+S was pressed"), 1);
 }
 
@@ -417,16 +417,16 @@ TEST_F(AutoplayControllerTest, AutoStartPressesStartOnceTheGameIsLocated) {
     controller = std::make_unique<MainController>(session, settings.config, host,
                                                   MainController::Options{.autoStart = true});
     controller->Open();
-    EXPECT_FALSE(State().running) << "the game is not located yet";
+    EXPECT_FALSE(Running()) << "the game is not located yet";
     desktop.HoldButton(CFakeDesktop::Button::Left, true);
     host.Advance(*controller, 3 * MainController::kIdleHintMs);
-    EXPECT_FALSE(State().running) << "not while the user holds the button";
+    EXPECT_FALSE(Running()) << "not while the user holds the button";
     desktop.HoldButton(CFakeDesktop::Button::Left, false);
     host.Advance(*controller, MainController::kIdleHintMs);
-    EXPECT_TRUE(State().running);
+    EXPECT_TRUE(Running());
     controller->OnStartStop();
     host.Advance(*controller, 3 * MainController::kIdleHintMs);
-    EXPECT_FALSE(State().running) << "once only";
+    EXPECT_FALSE(Running()) << "once only";
 }
 
 // --- the settings ---
@@ -435,10 +435,10 @@ TEST_F(AutoplayControllerTest, SettingsReachTheBoardAndTheWindow) {
     settings.Write("[OPTIONS]\nPlaySpeed=150\nAlwaysPlayAgain=0\nUseFreeCell=0\nAlwaysHint=0\nAlwaysOnTop="
                    "1\nnBrainLevel=2\n");
     Open();
-    EXPECT_EQ(board.m_playAgain, 0);
-    EXPECT_EQ(board.m_useFreeCell, 0);
-    EXPECT_EQ(board.m_brainLevel, 2);
-    EXPECT_FALSE(board.m_showHint);
+    EXPECT_FALSE(board.Options().playAgain);
+    EXPECT_FALSE(board.Options().useFreeCell);
+    EXPECT_EQ(board.Options().brainLevel, 2);
+    EXPECT_FALSE(session.Snapshot().showHint);
     EXPECT_TRUE(host.topmost);
     EXPECT_EQ(controller->GetSettings().PlaySpeed, 200) << "raised to the floor";
     EXPECT_EQ(host.applied, std::vector<bool>{true});
@@ -454,10 +454,10 @@ TEST_F(AutoplayControllerTest, SettingsReachTheBoardAndTheWindow) {
     changed.nBrainLevel = 7; // not a level: the first
     controller->SetSettings(changed);
     controller->ApplySettings(false);
-    EXPECT_EQ(board.m_playAgain, 1);
-    EXPECT_EQ(board.m_useFreeCell, 1);
-    EXPECT_EQ(board.m_brainLevel, 1);
-    EXPECT_TRUE(board.m_showHint);
+    EXPECT_TRUE(board.Options().playAgain);
+    EXPECT_TRUE(board.Options().useFreeCell);
+    EXPECT_EQ(board.Options().brainLevel, 1);
+    EXPECT_TRUE(session.Snapshot().showHint);
     EXPECT_FALSE(host.topmost);
     EXPECT_EQ(host.applied, (std::vector<bool>{true, false}));
     EXPECT_EQ(host.lastApplied, changed);
@@ -497,10 +497,7 @@ TEST_F(AutoplayControllerTest, ShowHintStaysDisabledWhileCollapsedEvenAfterStop)
 
 class HintControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        AutoplayRules::ResetHoldState();
-        game.desktop.MovePointer({1800, 1000});
-    }
+    void SetUp() override { game.desktop.MovePointer({1800, 1000}); }
     void Open(const std::string& options = "") {
         settings.Write("[OPTIONS]\n" + options);
         controller =
@@ -515,6 +512,7 @@ protected:
         ASSERT_TRUE(View().boardFound);
     }
     const PanelState& State() const { return controller->State(); }
+    bool Running() const { return controller->Running(); }
     SessionSnapshot View() const { return controller->ViewSnapshot(); }
     static bool Marked(const SessionSnapshot& s) {
         return s.showHint && s.hint.from.x >= 0 && s.hint.to.x >= 0;
