@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (C++ and the practice table's), then
 # builds the program and its tests again with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# the suite once more: every test but the end-to-end games in Chromium (on Xvfb and on the Wayland
-# compositors) and the practice table's own JavaScript tests, which no sanitizer reaches, and the
-# Debian package, made from the plain build only.
+# the C++ tests once more (ctest labels unit and x11, see tests/CMakeLists.txt). The end-to-end tests
+# (label browser) spend their time in the browser, which no sanitizer watches, and the checks of
+# scripts, documents and the package (label script) run none of our C++ worth watching; they run in the
+# plain pass only, but for the end-to-end tests labelled sanitized, the only ones to drive some of the
+# program's paths.
 #   ./scripts/test.sh [CTEST ARGS]                     the plain run, then the ASan+UBSan run
 #   ./scripts/test.sh --sanitize=address [CTEST ARGS]  only the ASan+UBSan run (in build-asan)
 #   ./scripts/test.sh --sanitize=thread [CTEST ARGS]   only a ThreadSanitizer run (in build-tsan)
@@ -34,6 +36,9 @@ if [ ! -d tests/e2e/node_modules ] || [ tests/e2e/package-lock.json -nt tests/e2
     npm ci --prefix tests/e2e --no-audit --no-fund --loglevel=error
 fi
 
+# What a sanitizer sees: the tests that run our C++ in-process or against a private X server.
+sanitized_labels='^(unit|x11|sanitized)$'
+
 for run in "${runs[@]}"; do
     case "$run" in
     plain)
@@ -51,7 +56,7 @@ for run in "${runs[@]}"; do
         export UBSAN_OPTIONS=print_stacktrace=1
         cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_SANITIZE=address >/dev/null
         cmake --build build-asan -j 2
-        ctest --test-dir build-asan --output-on-failure -j 2 -E '^(end_to_end|wayland_end_to_end|practice_table|debian_package)$' "$@"
+        ctest --test-dir build-asan --output-on-failure -j 2 -L "$sanitized_labels" "$@"
         ;;
     thread)
         echo "== the suite under ThreadSanitizer (build-tsan)"
@@ -59,7 +64,7 @@ for run in "${runs[@]}"; do
         export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
         cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_SANITIZE=thread >/dev/null
         cmake --build build-tsan -j 2
-        ctest --test-dir build-tsan --output-on-failure -j 2 -E '^(end_to_end|wayland_end_to_end|practice_table|debian_package)$' "$@"
+        ctest --test-dir build-tsan --output-on-failure -j 2 -L "$sanitized_labels" "$@"
         ;;
     esac
 done

@@ -3,6 +3,7 @@
 #include "board/bug_report.h"
 #include "board/game_session.h"
 #include "support/fixtures.h"
+#include "support/temp_folder.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -22,23 +23,6 @@ std::string Read(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "twinfold-report-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 TEST(BugReport, SavesThePicturesAndWhatWasReadOfThem) {
     const Fixture& fixture = FixtureNamed("window/seed-1.png");
     GameOnDesktop game(fixture);
@@ -47,7 +31,7 @@ TEST(BugReport, SavesThePicturesAndWhatWasReadOfThem) {
     game.desktop.Advance(1000);
     ASSERT_EQ(session.IdleTick(), IdleResult::Changed);
 
-    ScratchFolder state;
+    TempFolder state;
     const fs::path settings = state.Path() / "Twinfold.ini";
     std::ofstream(settings) << "[OPTIONS]\nPlaySpeed=2500\n";
     std::tm when{};
@@ -110,7 +94,7 @@ TEST(BugReport, WithoutAGameWindowTheReportSaysSo) {
     CFakeDesktop desktop;
     TestBoard board(desktop);
     GameSession session(board);
-    ScratchFolder state;
+    TempFolder state;
     BugReportOptions options;
     options.stateFolder = state.Path().string();
     const BugReportResult report = WriteBugReport(session, desktop, options);
@@ -157,7 +141,7 @@ TEST(BugReport, AFolderThatCannotBeMadeIsOneSentence) {
     CFakeDesktop desktop;
     TestBoard board(desktop);
     GameSession session(board);
-    ScratchFolder state;
+    TempFolder state;
     std::ofstream(state.Path() / "file") << "in the way";
     BugReportOptions options;
     options.stateFolder = (state.Path() / "file").string();
@@ -206,7 +190,7 @@ TEST(BugReport, AReportThatCannotBeWrittenWholeIsRemovedAndSaysWhy) {
         GameOnDesktop game(fixture);
         GameSession session(game.board);
         ASSERT_TRUE(game.Locate());
-        ScratchFolder state;
+        TempFolder state;
         EXPECT_EXIT(
             {
                 BugReportOptions options;

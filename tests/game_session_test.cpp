@@ -6,7 +6,7 @@
 #include "board/bug_report.h"
 #include "board/game_session.h"
 #include "support/fixtures.h"
-#include "ui/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -519,9 +519,9 @@ namespace {
 TEST(SessionTraceFile, LinesFromBeforeTheFileOpenedGoFirst) {
     SessionTrace trace;
     trace.Note(5, "Game Not Found", "Ctrl+Alt+S is taken by another program: the stop key is Pause");
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("trace-test-" + std::to_string(::getpid()) + ".txt");
-    ASSERT_TRUE(trace.OpenFile(path.string()));
+    const TempFolder folder;
+    const std::string path = folder.File("trace.txt");
+    ASSERT_TRUE(trace.OpenFile(path));
     trace.Note(9, "Playing", "autoplay started");
     std::ifstream file(path);
     std::stringstream text;
@@ -529,7 +529,6 @@ TEST(SessionTraceFile, LinesFromBeforeTheFileOpenedGoFirst) {
     EXPECT_EQ(text.str(),
               "5 | Game Not Found | - | Ctrl+Alt+S is taken by another program: the stop key is Pause\n"
               "9 | Playing | - | autoplay started\n");
-    std::filesystem::remove(path);
 }
 
 } // namespace

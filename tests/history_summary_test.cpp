@@ -3,7 +3,7 @@
 #include "history/history_store.h"
 #include "history/history_summary.h"
 #include "history_fixture.h"
-#include "ui/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

@@ -3,7 +3,7 @@
 // into its rows.
 #include "board/game_recorder.h"
 #include "history/history_store.h"
-#include "ui/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <csignal>
 #include <filesystem>

@@ -1,6 +1,7 @@
 // The recognise command on screenshots of the practice table.
 #include "app/command_line.h"
 #include "support/fixtures.h"
+#include "support/temp_folder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -118,27 +119,9 @@ std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
            be32(crc32("IDAT"));
 }
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "twinfold-recognise-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a temporary folder");
-        m_path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
-
 // A header's claimed size is checked before any pixel memory is taken; a pipe is never opened.
 TEST(RecogniseCommand, RefusesHugeHeadersAndSpecialFiles) {
-    const ScratchFolder folder;
+    const TempFolder folder;
     const struct {
         const char* name;
         std::uint32_t width, height;
@@ -215,7 +198,7 @@ void SaveSixteenBit(const CExtBitmap& picture, const std::string& path) {
 }
 
 TEST(RecogniseCommand, ASixteenBitScreenshotReadsAsItsEightBitTwin) {
-    const ScratchFolder folder;
+    const TempFolder folder;
     const Fixture& f = FixtureNamed("window/raised-left.png");
     CExtBitmap eight;
     ASSERT_TRUE(eight.LoadPng(f.Path()));
@@ -239,7 +222,7 @@ long PeakKilobytes() {
 // A small picture whose compressed text chunks unpack to 700 MB: read in a process of its own, whose
 // peak memory grows by far less than that.
 TEST(RecogniseCommand, TextChunksTakeNoMemory) {
-    const ScratchFolder folder;
+    const TempFolder folder;
     const std::string text = Deflate(std::string(7'000'000, ' '));
     std::string png = std::string("\x89PNG\r\n\x1a\n", 8) +
                       Chunk("IHDR", Be32(8) + Be32(8) + std::string("\x08\x02\x00\x00\x00", 5));

@@ -1,4 +1,5 @@
 #include "app/single_copy.h"
+#include "support/temp_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,10 +22,8 @@ TEST(SingleCopy, OneDisplayHasOneKeyHoweverItIsWritten) {
 // The lock is the user's, per display: a second copy of either kind is refused while the first holds
 // it and learns which kind that is; another display is free; the lock goes with its holder.
 TEST(SingleCopy, ASecondCopyOnTheSameDisplayIsRefused) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("single-copy-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    const TempFolder folder;
+    ::setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
     std::string problem;
     SingleCopy::Kind holder = SingleCopy::Kind::Play;
     {
@@ -46,7 +45,6 @@ TEST(SingleCopy, ASecondCopyOnTheSameDisplayIsRefused) {
     EXPECT_EQ(holder, SingleCopy::Kind::Play);
     play.reset();
     ::unsetenv("XDG_RUNTIME_DIR");
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

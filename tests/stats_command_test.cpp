@@ -3,7 +3,7 @@
 #include "app/command_line.h"
 #include "app/stats_command.h"
 #include "history/history_store.h"
-#include "ui/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <cstdlib>
 #include <ctime>

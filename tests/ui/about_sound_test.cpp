@@ -1,4 +1,4 @@
-#include "tests/ui/temp_folder.h"
+#include "support/temp_folder.h"
 #include "ui/about_dlg.h"
 #include "ui/bundled_files.h"
 #include "ui/sound_player.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fixtures.h"
+#include "support/temp_folder.h"
 #include "ui/main_controller.h"
 
 #include <chrono>
@@ -20,17 +21,7 @@
 // A settings file of its own for one test, in a fresh folder removed afterwards.
 class TempSettings {
 public:
-    TempSettings() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "twinfold-ui-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a temporary folder");
-        m_folder = pattern;
-        config = CConfig((m_folder / "Twinfold.ini").string());
-    }
-    ~TempSettings() {
-        std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
-    }
+    TempSettings() { config = CConfig(m_folder.File()); }
     TempSettings(const TempSettings&) = delete;
     TempSettings& operator=(const TempSettings&) = delete;
 
@@ -43,7 +34,7 @@ public:
     CConfig config;
 
 private:
-    std::filesystem::path m_folder;
+    TempFolder m_folder;
 };
 
 // The window as the controller sees it: timers that run on the in-memory desktop's clock, and a

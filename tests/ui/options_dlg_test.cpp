@@ -1,6 +1,6 @@
 #include "settings/config.h"
 #include "settings/paths.h"
-#include "tests/ui/temp_folder.h"
+#include "support/temp_folder.h"
 #include "ui/options_controller.h"
 #include "ui/options_dlg.h"
 

@@ -2,7 +2,7 @@
 // a fixture history, and a history that is missing, damaged or locked shown as a line, not a failure.
 #include "history/history_summary.h"
 #include "tests/history_fixture.h"
-#include "tests/ui/temp_folder.h"
+#include "support/temp_folder.h"
 #include "ui/statistics_window.h"
 
 #include <QApplication>

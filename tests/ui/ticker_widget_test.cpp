@@ -1,5 +1,5 @@
 #include "settings/config.h"
-#include "tests/ui/temp_folder.h"
+#include "support/temp_folder.h"
 #include "tests/ui/ticker_server.h"
 #include "ui/status_bar_ticker.h"
 

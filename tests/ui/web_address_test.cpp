@@ -1,4 +1,4 @@
-#include "tests/ui/temp_folder.h"
+#include "support/temp_folder.h"
 #include "ui/rooms_menu.h"
 #include "ui/url_opener.h"
 #include "ui/web_address.h"

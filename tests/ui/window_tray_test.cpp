@@ -3,8 +3,8 @@
 // click on the icon (XTest). The window manager runs before the program starts, as on a desktop.
 #include "platform/fake/fake_desktop.h"
 #include "platform/x11/x11_desktop.h"
+#include "support/temp_folder.h"
 #include "tests/ui/private_xserver_main.h"
-#include "tests/ui/temp_folder.h"
 #include "tests/xserver/xcb_support.h"
 #include "tests/xserver/xvfb_server.h"
 #include "ui/system_tray.h"
