@@ -47,7 +47,7 @@ void CTwinfoldBoard::ResetSession() {
     m_solver.m_triedMoves.clear();
     m_current.Clear();
     m_cellAvailable = {0, 0};
-    m_solver.m_nRetryMoves = -1;
+    m_solver.m_retryMoves = -1;
     m_current.meter = 0;
     m_brain.Forget();
     m_rescued = false;

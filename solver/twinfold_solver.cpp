@@ -177,7 +177,7 @@ void TwinfoldSolver::Enumerate(const BoardState& p, const Move* previous, const 
 }
 
 bool TwinfoldSolver::IsTried(const Move& move, const BoardState& before) const {
-    if (m_nRetryMoves == -1)
+    if (m_retryMoves == -1)
         return false;
     for (const MoveData& tried : m_triedMoves)
         if (static_cast<const Move&>(tried) == move && tried.before == before)

@@ -54,8 +54,8 @@ public:
                            int& index);
 
     // Retry record: -1 while retry mode is off, else the moves made in it.
-    int m_nRetryMoves = -1;
-    int m_nRetryFreeCells = 0;
+    int m_retryMoves = -1;
+    int m_retryFreeCells = 0;
     std::vector<MoveData> m_triedMoves;
     BoardState m_retryState;
 

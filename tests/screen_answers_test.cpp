@@ -71,7 +71,7 @@ struct RowCase {
 // unless it sets none, and a game not yet flagged finished.
 void Prepare(TestBoard& board, const Flags& flags) {
     board.SetPosition(kPosition);
-    board.m_solver.m_nRetryMoves = 3;
+    board.m_solver.m_retryMoves = 3;
     board.m_drawBoard = true;
     board.m_gameFinished = false;
     board.m_gameOverHandled = 0;
@@ -101,7 +101,7 @@ void Check(GameOnDesktop& game, const Expected& e) {
     }
     EXPECT_EQ(board.m_drawBoard, e.drawBoard);
     EXPECT_EQ(FormatPosition(CurrentPosition(board)) == kEmpty, e.reset);
-    EXPECT_EQ(board.m_solver.m_nRetryMoves == -1, e.reset);
+    EXPECT_EQ(board.m_solver.m_retryMoves == -1, e.reset);
     EXPECT_EQ(board.m_gameFinished, e.gameFinished);
     EXPECT_EQ(board.m_gameOverHandled, e.gameOverHandled);
 }

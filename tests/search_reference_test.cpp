@@ -132,7 +132,7 @@ TEST(SearchReference, SameChoiceWithALineAlreadyPlayedAndInRetryMode) {
                   ReferenceSearch(solver, next, reference, 1, 3, OptionsFor(p, true, false), true));
         ExpectSameLines(fast, reference);
 
-        solver.m_nRetryMoves = 0;
+        solver.m_retryMoves = 0;
         solver.m_triedMoves = first;
         fast.clear();
         reference.clear();

@@ -124,7 +124,7 @@ TEST(Search, TriedMovesAreSkippedInRetryMode) {
     EXPECT_EQ(solver.Search(p.state, line, 0, 0, OptionsFor(p, false, false)), 1) << "retry mode is off";
     EXPECT_FALSE(solver.IsTriedMove(tried));
 
-    solver.m_nRetryMoves = 0;
+    solver.m_retryMoves = 0;
     EXPECT_TRUE(solver.IsTriedMove(tried));
     line.clear();
     EXPECT_EQ(solver.Search(p.state, line, 0, 0, OptionsFor(p, false, false)), 0);
