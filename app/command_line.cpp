@@ -182,18 +182,18 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
         throw RunError("cannot read " + file + ": " + ec.message());
     if (type != std::filesystem::file_type::regular)
         throw RunError("cannot read " + file + ": not a regular file");
-    CExtBitmap image;
+    PixelImage image;
     std::string problem;
     switch (image.ReadPng(file, &problem)) {
-    case CExtBitmap::PngRead::Read:
+    case PixelImage::PngRead::Read:
         break;
-    case CExtBitmap::PngRead::NotPng:
-    case CExtBitmap::PngRead::Damaged:
+    case PixelImage::PngRead::NotPng:
+    case PixelImage::PngRead::Damaged:
         throw RunError("cannot read " + file + ": " + problem);
-    case CExtBitmap::PngRead::TooLarge:
+    case PixelImage::PngRead::TooLarge:
         throw RunError("cannot read " + file + ": the picture is too large (at most " +
-                       std::to_string(CExtBitmap::kMaxPngSide) + " pixels a side and " +
-                       std::to_string(CExtBitmap::kMaxPngPixels / (1024 * 1024)) + " megapixels)");
+                       std::to_string(PixelImage::kMaxPngSide) + " pixels a side and " +
+                       std::to_string(PixelImage::kMaxPngPixels / (1024 * 1024)) + " megapixels)");
     }
     if (origin && (origin->x >= image.Width() || origin->y >= image.Height()))
         throw UsageError("--origin " + *originText + " lies outside the " + std::to_string(image.Width()) +

@@ -11,7 +11,7 @@ constexpr int kLocatingCycles = 6;
 
 } // namespace
 
-CScreenshotGame::CScreenshotGame(const CExtBitmap& shot, const std::string& title)
+CScreenshotGame::CScreenshotGame(const PixelImage& shot, const std::string& title)
     : m_desktop(std::max(shot.Width(), kMinimumWidth) + 1, std::max(shot.Height(), kMinimumHeight) + 1, 0),
       m_board(m_desktop) {
     const WindowId window = m_desktop.AddWindow(
@@ -32,7 +32,7 @@ bool CScreenshotGame::Locate(std::optional<Point> origin) {
     return false;
 }
 
-bool CScreenshotGame::CaptureGameArea(CExtBitmap& picture, int& bitsPerPixel) {
+bool CScreenshotGame::CaptureGameArea(PixelImage& picture, int& bitsPerPixel) {
     return m_session.CaptureGameArea(picture, bitsPerPixel);
 }
 

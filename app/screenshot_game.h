@@ -11,7 +11,7 @@
 // screen.
 class CScreenshotGame {
 public:
-    explicit CScreenshotGame(const CExtBitmap& shot, const std::string& title = "screenshot");
+    explicit CScreenshotGame(const PixelImage& shot, const std::string& title = "screenshot");
     CScreenshotGame(const CScreenshotGame&) = delete;
     CScreenshotGame& operator=(const CScreenshotGame&) = delete;
 
@@ -19,7 +19,7 @@ public:
     // been searched, or takes the given origin. False when the game is not there.
     bool Locate(std::optional<Point> origin = std::nullopt);
     // The located game area as the scan captures it.
-    bool CaptureGameArea(CExtBitmap& picture, int& bitsPerPixel);
+    bool CaptureGameArea(PixelImage& picture, int& bitsPerPixel);
     // One scan of the located game area.
     bool Scan();
 

@@ -14,7 +14,7 @@ namespace {
 
 struct Fixture {
     std::string name;
-    CExtBitmap picture; // the 500 x 490 game area as the scan captures it
+    PixelImage picture; // the 500 x 490 game area as the scan captures it
     int bits = 0;
 };
 
@@ -27,7 +27,7 @@ int main() {
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() != ".png" || name.rfind("screen-", 0) == 0)
             continue;
-        CExtBitmap shot;
+        PixelImage shot;
         if (!shot.LoadPng(entry.path().string()))
             continue;
         CScreenshotGame game(shot);
@@ -41,7 +41,7 @@ int main() {
     }
 
     // A board with the game located, as in a running cycle: the scan then reads the cards.
-    CExtBitmap shot;
+    PixelImage shot;
     shot.LoadPng((folder / "seed-1.png").string());
     CScreenshotGame game(shot);
     game.Locate();

@@ -9,13 +9,13 @@
 namespace {
 
 void ScanPicture(benchmark::State& state, const std::string& fixture) {
-    CExtBitmap shot;
+    PixelImage shot;
     if (!shot.LoadPng(std::string(TWINFOLD_SOURCE_DIR) + "/tests/fixtures/" + fixture)) {
         state.SkipWithError("fixture missing");
         return;
     }
     CScreenshotGame game(shot);
-    CExtBitmap picture;
+    PixelImage picture;
     int bits = 0;
     if (!game.Locate() || !game.CaptureGameArea(picture, bits)) {
         state.SkipWithError("game not located");

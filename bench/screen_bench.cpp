@@ -16,8 +16,8 @@ namespace {
 
 // Smooth gradients with fine noise, like a photograph or a rendered web page: neighbouring pixels are
 // close, so a template's first pixels often match and a position costs more than one read.
-CExtBitmap PhotoLike(int width, int height) {
-    CExtBitmap out(width, height);
+PixelImage PhotoLike(int width, int height) {
+    PixelImage out(width, height);
     std::uint32_t noise = 12345;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -70,7 +70,7 @@ void BM_CaptureXvfb(benchmark::State& state) {
         return;
     }
     const Rect r{100, 80, 100 + static_cast<int>(state.range(0)), 80 + static_cast<int>(state.range(1))};
-    CExtBitmap shot;
+    PixelImage shot;
     int bpp = 0;
     for (auto _ : state) {
         d.desktop->CaptureScreen(r, shot, bpp);
@@ -89,13 +89,13 @@ public:
             screen.Search().OverrideTemplate(kIds[i], &pictures[i]);
     }
 
-    const CExtBitmap& Anchor() const { return pictures[0]; }
+    const PixelImage& Anchor() const { return pictures[0]; }
 
 private:
     static constexpr int kIds[] = {GameScreen::kAnchorFirst, GameScreen::kAnchorSecond,
                                    GameScreen::kAnchorThird, GameScreen::kPlayButtonEdge,
                                    GameScreen::kPlayButtonEdgeSecond};
-    const CExtBitmap pictures[5] = {Pattern(15, 15, 165), Pattern(15, 15, 188), Pattern(11, 11, 187),
+    const PixelImage pictures[5] = {Pattern(15, 15, 165), Pattern(15, 15, 188), Pattern(11, 11, 187),
                                     Pattern(7, 23, 166), Pattern(8, 23, 167)};
 };
 
@@ -150,7 +150,7 @@ void BM_LocateStepXvfb(benchmark::State& state) {
         return;
     }
     const StandInTemplates templates;
-    CExtBitmap picture = PhotoLike(1920, 1080);
+    PixelImage picture = PhotoLike(1920, 1080);
     if (step == 7)
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 15; ++x)
@@ -178,7 +178,7 @@ void BM_SteadyCycleXvfb(benchmark::State& state) {
         return;
     }
     const StandInTemplates templates;
-    CExtBitmap picture = PhotoLike(1920, 1080);
+    PixelImage picture = PhotoLike(1920, 1080);
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 15; ++x)
             picture.Row(300 + y)[700 + x] = templates.Anchor().Row(y)[x];
@@ -195,7 +195,7 @@ void BM_SteadyCycleXvfb(benchmark::State& state) {
     Eventually([&] { return screen.Locate() && !screen.ZoomResetPending(); }, std::chrono::seconds(5));
     const Point origin = screen.GetOrigin();
     const Rect area{origin.x - 89, origin.y - 19, origin.x - 89 + 500, origin.y - 19 + 490};
-    CExtBitmap game;
+    PixelImage game;
     int bpp = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(screen.Locate());
@@ -208,8 +208,8 @@ void BM_SteadyCycleXvfb(benchmark::State& state) {
 BENCHMARK(BM_SteadyCycleXvfb)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_MatchTemplatePhoto(benchmark::State& state) {
-    const CExtBitmap region = PhotoLike(960, 540);
-    CExtBitmap tpl = region.Crop({300, 200, 315, 215});
+    const PixelImage region = PhotoLike(960, 540);
+    PixelImage tpl = region.Crop({300, 200, 315, 215});
     tpl.Row(7)[7] ^= 0x00FFFFFF; // a template that is almost in the picture, but not quite
     Point centre;
     for (auto _ : state)
@@ -218,8 +218,8 @@ void BM_MatchTemplatePhoto(benchmark::State& state) {
 BENCHMARK(BM_MatchTemplatePhoto)->Unit(benchmark::kMillisecond);
 
 void BM_MatchTemplateFlat(benchmark::State& state) {
-    const CExtBitmap region(960, 540, 0x00C0C0C0);
-    CExtBitmap tpl(15, 15, 0x00C0C0C0);
+    const PixelImage region(960, 540, 0x00C0C0C0);
+    PixelImage tpl(15, 15, 0x00C0C0C0);
     tpl.Row(14)[14] = 0x00000000; // every template pixel matches everywhere but this one
     Point centre;
     for (auto _ : state)

@@ -43,7 +43,7 @@ struct LocatedGame {
     MainController controller{session, config, host, {}};
 
     bool Open() {
-        CExtBitmap shot;
+        PixelImage shot;
         if (!shot.LoadPng(std::string(TWINFOLD_SOURCE_DIR) + "/tests/fixtures/window/seed-1.png"))
             return false;
         const WindowId window = desktop.AddWindow({.title = "Twinfold Solitaire - Chromium",

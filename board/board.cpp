@@ -142,7 +142,7 @@ bool Board::ScanBoard(const Rect*) {
     return true;
 }
 
-bool Board::HandleScreens(const CExtBitmap&) {
+bool Board::HandleScreens(const PixelImage&) {
     return false;
 }
 

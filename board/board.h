@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/ext_bitmap.h"
+#include "base/pixel_image.h"
 #include "board/status_text.h"
 #include "board/stop_event.h"
 #include "platform/desktop.h"
@@ -38,7 +38,7 @@ public:
     // Captures the game area (screen coordinates) and reads it; called under `m_lock`.
     virtual bool ScanBoard(const Rect* gameRect);
     // Recognises and answers a screen other than the card table; true when one was handled.
-    virtual bool HandleScreens(const CExtBitmap& picture);
+    virtual bool HandleScreens(const PixelImage& picture);
     // One step of play: refresh (with `refresh`), plan, and show or click one move.
     virtual bool PlayStep(bool refresh);
     virtual void ClearHint();
@@ -102,7 +102,7 @@ public:
 
     GameScreen m_screen;
     std::atomic<std::uint64_t> m_lastActionTick{0};
-    CExtBitmap m_screenPicture; // guarded by m_lock
+    PixelImage m_screenPicture; // guarded by m_lock
     std::atomic<bool> m_showScreenPicture{false};
     std::atomic<int> m_gameOverHandled{0};
     std::atomic<int> m_cycleCount{0};

@@ -71,7 +71,7 @@ bool MakeReportFolder(const fs::path& parent, std::time_t now, fs::path& folder)
 bool Capture(Desktop& desktop, const Rect& r, const fs::path& file, int& bitsPerPixel, WriteLog& log) {
     if (r.right <= r.left || r.bottom <= r.top)
         return false;
-    CExtBitmap picture;
+    PixelImage picture;
     if (!desktop.CaptureScreen(r, picture, bitsPerPixel))
         return false;
     errno = 0;

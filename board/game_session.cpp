@@ -248,7 +248,7 @@ bool GameSession::Locate(std::optional<Point> origin) {
     return m_board.m_screen.Locate();
 }
 
-bool GameSession::CaptureGameArea(CExtBitmap& picture, int& bitsPerPixel) {
+bool GameSession::CaptureGameArea(PixelImage& picture, int& bitsPerPixel) {
     if (m_board.m_screen.GetOrigin() == Point{0, 0})
         return false;
     Rect area;

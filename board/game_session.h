@@ -27,7 +27,7 @@ struct SessionSnapshot {
     bool showHint = false;
     bool drawBoard = false;
     bool showScreenPicture = false;
-    CExtBitmap screenPicture; // the button of the game screen answered last, while it shows
+    PixelImage screenPicture; // the button of the game screen answered last, while it shows
     int screenRow = 0;        // the game screen in view (1..13), 0 for none
     int gamesEnded = 0;
     bool autoplay = false;
@@ -122,7 +122,7 @@ public:
     // origin there. True when the game is located.
     bool Locate(std::optional<Point> origin = std::nullopt);
     // The located game area as the scan captures it; false while the game is not located.
-    bool CaptureGameArea(CExtBitmap& picture, int& bitsPerPixel);
+    bool CaptureGameArea(PixelImage& picture, int& bitsPerPixel);
     // One scan of the located game area, without locating it again.
     bool Scan();
     // What the engine would do next for `position`, without acting (the move `hint` prints).

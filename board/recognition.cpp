@@ -75,8 +75,8 @@ const CellProbes kCellProbes[2] = {
 
 } // namespace
 
-void CTwinfoldBoard::ReadCardAt(int x, int y, const CExtBitmap& picture, Card& card, int family) const {
-    auto at = [&](const CExtBitmap& tpl, double distance) {
+void CTwinfoldBoard::ReadCardAt(int x, int y, const PixelImage& picture, Card& card, int family) const {
+    auto at = [&](const PixelImage& tpl, double distance) {
         return tpl.MatchesAt(picture, x, y, kTemplateKey, distance);
     };
     if (family == kAnyFamily || family == kLeftFamily) {
@@ -92,7 +92,7 @@ void CTwinfoldBoard::ReadCardAt(int x, int y, const CExtBitmap& picture, Card& c
     }
     if (family == kAnyFamily || family == kRightFamily) {
         const struct {
-            const CExtBitmap& tpl;
+            const PixelImage& tpl;
             int rank;
         } extras[] = {{m_tenTpl, 10}, {m_fiveTpl, 5}, {Misc(picture::kRightRank5Extra2), 5}};
         for (const auto& e : extras)
@@ -132,7 +132,7 @@ bool CTwinfoldBoard::ScanBoard(const Rect* gameRect) {
         m_boardFound = false;
         return true;
     }
-    CExtBitmap picture;
+    PixelImage picture;
     int bitsPerPixel = 0;
     if (!gameRect || !CaptureScreen(m_desktop, *gameRect, picture, bitsPerPixel)) {
         m_boardFound = false;
@@ -145,7 +145,7 @@ bool CTwinfoldBoard::ScanBoard(const Rect* gameRect) {
     return ScanPicture(picture, bitsPerPixel);
 }
 
-bool CTwinfoldBoard::ScanPicture(const CExtBitmap& picture, int bitsPerPixel) {
+bool CTwinfoldBoard::ScanPicture(const PixelImage& picture, int bitsPerPixel) {
     std::lock_guard lock(m_lock);
     m_captureBitsPerPixel = bitsPerPixel;
     if (bitsPerPixel == kPaletteBitsPerPixel) {
@@ -168,7 +168,7 @@ bool CTwinfoldBoard::ScanPicture(const CExtBitmap& picture, int bitsPerPixel) {
         return true;
     }
 
-    auto shows = [&](const CExtBitmap& tpl, Point at, double distance) {
+    auto shows = [&](const PixelImage& tpl, Point at, double distance) {
         return tpl.MatchesAt(picture, at.x, at.y, kTemplateKey, distance);
     };
     int count = 0;

@@ -147,7 +147,7 @@ void CTwinfoldBoard::EndedGameScreen(bool ended) {
     m_onEndScreen = ended;
 }
 
-bool CTwinfoldBoard::HandleScreens(const CExtBitmap& picture) {
+bool CTwinfoldBoard::HandleScreens(const PixelImage& picture) {
     m_showScreenPicture = false;
     m_screenRow = ScreenNumber(Screen::None);
     auto shows = [&](const Probe& probe) {

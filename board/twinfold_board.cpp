@@ -3,7 +3,7 @@
 #include <utility>
 
 CTwinfoldBoard::CTwinfoldBoard(Desktop& desktop) : Board(desktop) {
-    auto load = [this](CExtBitmap& bitmap, int id) {
+    auto load = [this](PixelImage& bitmap, int id) {
         if (!bitmap.LoadFromResource(id))
             m_templatesLoaded = false;
     };
@@ -29,11 +29,11 @@ CTwinfoldBoard::~CTwinfoldBoard() {
     StopWorker(false);
 }
 
-const CExtBitmap& CTwinfoldBoard::Misc(int resourceId) const {
+const PixelImage& CTwinfoldBoard::Misc(int resourceId) const {
     for (std::size_t i = 0; i < kMiscResources.size(); ++i)
         if (kMiscResources[i] == resourceId)
             return m_miscTpl[i];
-    static const CExtBitmap s_none;
+    static const PixelImage s_none;
     return s_none;
 }
 

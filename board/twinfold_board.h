@@ -43,7 +43,7 @@ public:
     std::string GetGameTitle() const override;
     void ResetSession() override;
     bool ScanBoard(const Rect* gameRect) override;
-    bool HandleScreens(const CExtBitmap& picture) override;
+    bool HandleScreens(const PixelImage& picture) override;
     bool PlayStep(bool refresh) override;
     void ClearHint() override;
     void ResetCounters() override;
@@ -55,10 +55,10 @@ public:
     // Reads the game area's picture (capture coordinates) as the scan does after taking it: the colour
     // depth check, the game screens, then the cards. Always true; the outcome is in `m_boardFound`,
     // the status text and `m_current`.
-    bool ScanPicture(const CExtBitmap& picture, int bitsPerPixel);
+    bool ScanPicture(const PixelImage& picture, int bitsPerPixel);
     // Tests the rank shapes of `family` (0 any, 1 left piles, 2 right piles) with their top-left at
     // (x, y); sets the card's rank at the first match, else leaves the card as it is.
-    void ReadCardAt(int x, int y, const CExtBitmap& picture, Card& card, int family) const;
+    void ReadCardAt(int x, int y, const PixelImage& picture, Card& card, int family) const;
     // False when a template resource is missing (the scan then reads less, quietly).
     bool TemplatesLoaded() const { return m_templatesLoaded; }
 
@@ -133,7 +133,7 @@ public:
         picture::kScreenPlayAgain,     picture::kBlank};
 
 private:
-    const CExtBitmap& Misc(int resourceId) const;
+    const PixelImage& Misc(int resourceId) const;
     void SetHint(Point from, Point to, std::optional<Move> move);
     // Clicks one game point with the given pauses (before the press, the hold, after the release) and
     // puts the pointer back to `home`.
@@ -169,13 +169,13 @@ private:
     BoardState m_snapshot;          // guarded by m_lock
     std::optional<Move> m_hintMove; // guarded by m_lock: the move the markers show
     // The templates that read the table.
-    std::array<CExtBitmap, 14> m_rightRankTpl;
-    std::array<CExtBitmap, 14> m_leftRankTpl;
-    std::array<CExtBitmap, 14> m_commonRankTpl;
-    std::array<CExtBitmap, 3> m_meterTpl;
-    std::array<CExtBitmap, 28> m_miscTpl;
-    CExtBitmap m_tenTpl;
-    CExtBitmap m_fiveTpl;
+    std::array<PixelImage, 14> m_rightRankTpl;
+    std::array<PixelImage, 14> m_leftRankTpl;
+    std::array<PixelImage, 14> m_commonRankTpl;
+    std::array<PixelImage, 3> m_meterTpl;
+    std::array<PixelImage, 28> m_miscTpl;
+    PixelImage m_tenTpl;
+    PixelImage m_fiveTpl;
     bool m_templatesLoaded = true;
     std::vector<Move> m_executed;     // guarded by m_lock
     std::vector<std::string> m_notes; // guarded by m_lock

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/ext_bitmap.h"
 #include "base/geometry.h"
+#include "base/pixel_image.h"
 #include "platform/key_chord.h"
 
 #include <cstdint>
@@ -99,7 +99,7 @@ public:
     virtual bool DisplayClosed() { return false; }
     // Copies the screen rectangle `r` (right/bottom exclusive) into `out`, sized exactly as `r`;
     // pixels outside the screen are black. `bitsPerPixel` receives the display's depth.
-    virtual bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) = 0;
+    virtual bool CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) = 0;
 
     virtual Point PointerPosition() = 0;
     virtual void MovePointer(Point screen) = 0;
@@ -155,7 +155,7 @@ public:
     bool Activate(WindowId) override { return false; }
     WindowId RootWindow() override { return kNoWindow; }
     Point ScreenSize() override { return {}; }
-    bool CaptureScreen(const Rect&, CExtBitmap&, int&) override { return false; }
+    bool CaptureScreen(const Rect&, PixelImage&, int&) override { return false; }
     Point PointerPosition() override { return {}; }
     void MovePointer(Point) override {}
     void PressButton(MouseButton) override {}

@@ -25,7 +25,7 @@ bool Near(std::uint32_t pixel, const TemplatePixel& t, int tolerance) {
 
 // Pixels far from the template's mean colour come first: against a flat or smooth background they
 // are the ones that fail, and a position is rejected after one or two reads.
-std::vector<TemplatePixel> DiscriminatingOrder(const CExtBitmap& tpl) {
+std::vector<TemplatePixel> DiscriminatingOrder(const PixelImage& tpl) {
     std::vector<TemplatePixel> pixels;
     pixels.reserve(static_cast<std::size_t>(tpl.Width()) * tpl.Height());
     long sumB = 0, sumG = 0, sumR = 0;
@@ -84,7 +84,7 @@ int NextNear(const std::uint32_t* a, const TemplatePixel& ta, const std::uint32_
 
 } // namespace
 
-bool MatchTemplate(const CExtBitmap& region, const CExtBitmap& tpl, int tolerance, Point& centre) {
+bool MatchTemplate(const PixelImage& region, const PixelImage& tpl, int tolerance, Point& centre) {
     const int wr = region.Width(), hr = region.Height();
     const int wt = tpl.Width(), ht = tpl.Height();
     if (tpl.IsEmpty() || region.IsEmpty() || wt > wr || ht > hr)
@@ -126,7 +126,7 @@ bool MatchTemplate(const CExtBitmap& region, const CExtBitmap& tpl, int toleranc
     return false;
 }
 
-int CountColourPixels(const CExtBitmap& image, COLORREF colour, int tolerance) {
+int CountColourPixels(const PixelImage& image, COLORREF colour, int tolerance) {
     const TemplatePixel target{0, 0, BlueOf(colour), GreenOf(colour), RedOf(colour)};
     int count = 0;
     for (const std::uint32_t p : image.Pixels())

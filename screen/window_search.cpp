@@ -22,12 +22,12 @@ bool Inside(const Rect& inner, const Rect& outer) {
 
 } // namespace
 
-const CExtBitmap* WindowSearch::Template(int id) {
+const PixelImage* WindowSearch::Template(int id) {
     std::lock_guard lock(m_templateLock);
     auto it = m_templates.find(id);
     if (it == m_templates.end()) {
-        CExtBitmap loaded;
-        std::optional<CExtBitmap> entry;
+        PixelImage loaded;
+        std::optional<PixelImage> entry;
         if (loaded.LoadFromResource(id))
             entry = std::move(loaded);
         it = m_templates.emplace(id, std::move(entry)).first;
@@ -48,8 +48,8 @@ const WindowSearch::CapturePart* WindowSearch::CopyPart(const Rect& area) {
 }
 
 // A copy of `area` of the window capture, row by row; black beyond the capture.
-CExtBitmap WindowSearch::CutOut(const Rect& area) {
-    CExtBitmap out(area.Width(), area.Height());
+PixelImage WindowSearch::CutOut(const Rect& area) {
+    PixelImage out(area.Width(), area.Height());
     const Rect inside = Clip(area, {0, 0, m_captureScreen.Width(), m_captureScreen.Height()});
     if (m_captureWindow == kNoWindow || inside.IsEmpty())
         return out;
@@ -66,7 +66,7 @@ CExtBitmap WindowSearch::CutOut(const Rect& area) {
 }
 
 // The region `r` (inclusive) for a search: cut from the window capture once, or taken from the screen.
-const CExtBitmap* WindowSearch::SearchRegion(WindowId window, const Rect& r, CExtBitmap& scratch) {
+const PixelImage* WindowSearch::SearchRegion(WindowId window, const Rect& r, PixelImage& scratch) {
     const Rect area = Exclusive(r);
     if (window != m_desktop.RootWindow() && m_regionValid && area == m_regionArea)
         return &m_region;
@@ -116,7 +116,7 @@ void WindowSearch::ReleaseWindowCapture() {
     m_captureParts.clear();
 }
 
-bool WindowSearch::CaptureRegion(WindowId window, const Rect& r, CExtBitmap& out) {
+bool WindowSearch::CaptureRegion(WindowId window, const Rect& r, PixelImage& out) {
     const Rect area = Exclusive(r);
     if (area.IsEmpty())
         return false;
@@ -128,9 +128,9 @@ bool WindowSearch::CaptureRegion(WindowId window, const Rect& r, CExtBitmap& out
     return true;
 }
 
-bool WindowSearch::FindBitmap(WindowId window, const CExtBitmap& tpl, const Rect& r, Point& point) {
-    CExtBitmap scratch;
-    const CExtBitmap* region = SearchRegion(window, r, scratch);
+bool WindowSearch::FindBitmap(WindowId window, const PixelImage& tpl, const Rect& r, Point& point) {
+    PixelImage scratch;
+    const PixelImage* region = SearchRegion(window, r, scratch);
     if (!region)
         return false;
     Point centre;
@@ -141,17 +141,17 @@ bool WindowSearch::FindBitmap(WindowId window, const CExtBitmap& tpl, const Rect
 }
 
 bool WindowSearch::FindTemplate(WindowId window, int resourceId, const Rect& r, Point& point) {
-    const CExtBitmap* tpl = Template(resourceId);
+    const PixelImage* tpl = Template(resourceId);
     return tpl && FindBitmap(window, *tpl, r, point);
 }
 
 int WindowSearch::CountColourPixels(WindowId window, COLORREF colour, const Rect& r, int tolerance) {
-    CExtBitmap scratch;
-    const CExtBitmap* region = SearchRegion(window, r, scratch);
+    PixelImage scratch;
+    const PixelImage* region = SearchRegion(window, r, scratch);
     return region ? ::CountColourPixels(*region, colour, tolerance) : 0;
 }
 
-void WindowSearch::OverrideTemplate(int resourceId, const CExtBitmap* tpl) {
+void WindowSearch::OverrideTemplate(int resourceId, const PixelImage* tpl) {
     std::lock_guard lock(m_templateLock);
     if (tpl)
         m_templates[resourceId] = *tpl;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/ext_bitmap.h"
+#include "base/pixel_image.h"
 #include "platform/desktop.h"
 
 #include <map>
@@ -45,11 +45,11 @@ public:
     // The rectangle `r` as a new bitmap: from the screen when `window` is the desktop's root window, else
     // cut out of the window capture (the window itself is not read then). Pixels beyond the capture are
     // black.
-    bool CaptureRegion(WindowId window, const Rect& r, CExtBitmap& out);
+    bool CaptureRegion(WindowId window, const Rect& r, PixelImage& out);
 
     // Searches the region `r` for the template; on success `point` receives the centre of the first
     // match in window coordinates and is otherwise untouched.
-    bool FindBitmap(WindowId window, const CExtBitmap& tpl, const Rect& r, Point& point);
+    bool FindBitmap(WindowId window, const PixelImage& tpl, const Rect& r, Point& point);
     // The same with a template resource of the program. False, quietly, when there is no such resource.
     bool FindTemplate(WindowId window, int resourceId, const Rect& r, Point& point);
 
@@ -58,20 +58,20 @@ public:
 
     // Puts `tpl` in place of template resource `resourceId` for FindTemplate (for pictures that tests
     // draw themselves); nullptr goes back to the compiled-in resource.
-    void OverrideTemplate(int resourceId, const CExtBitmap* tpl);
+    void OverrideTemplate(int resourceId, const PixelImage* tpl);
 
 private:
     // A part of the window capture: its area in window coordinates (right and bottom exclusive) and its
     // pixels.
     struct CapturePart {
         Rect area;
-        CExtBitmap pixels;
+        PixelImage pixels;
     };
 
-    const CExtBitmap* Template(int id);
+    const PixelImage* Template(int id);
     const CapturePart* CopyPart(const Rect& area);
-    CExtBitmap CutOut(const Rect& area);
-    const CExtBitmap* SearchRegion(WindowId window, const Rect& r, CExtBitmap& scratch);
+    PixelImage CutOut(const Rect& area);
+    const PixelImage* SearchRegion(WindowId window, const Rect& r, PixelImage& scratch);
 
     Desktop& m_desktop;
     int m_tolerance = 0;
@@ -82,11 +82,11 @@ private:
     std::vector<CapturePart> m_captureParts;
     // The last region cut out of the window capture: a locating cycle searches one region for up to
     // five templates, and the cut is the same each time.
-    CExtBitmap m_region;
+    PixelImage m_region;
     Rect m_regionArea;
     bool m_regionValid = false;
 
     // Decoded templates by resource id; an empty entry remembers a missing resource.
     std::mutex m_templateLock;
-    std::map<int, std::optional<CExtBitmap>> m_templates;
+    std::map<int, std::optional<PixelImage>> m_templates;
 };

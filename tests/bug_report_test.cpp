@@ -59,12 +59,12 @@ TEST(BugReport, SavesThePicturesAndWhatWasReadOfThem) {
     EXPECT_NE(out.str().find("position: " + fixture.position + "\n"), std::string::npos) << out.str();
     EXPECT_EQ(Read(folder / "recognise.txt"), out.str());
 
-    CExtBitmap area;
+    PixelImage area;
     ASSERT_TRUE(area.LoadPng((folder / "game-area.png").string()));
     EXPECT_EQ(area.Width(), 500);
     EXPECT_EQ(area.Height(), 490);
-    const CExtBitmap shot = LoadPicture(fixture.Path());
-    CExtBitmap window;
+    const PixelImage shot = LoadPicture(fixture.Path());
+    PixelImage window;
     ASSERT_TRUE(window.LoadPng((folder / "game-window.png").string()));
     EXPECT_EQ(window.Width(), shot.Width());
     EXPECT_EQ(window.Height(), shot.Height());

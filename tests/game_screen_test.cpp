@@ -78,7 +78,7 @@ protected:
     }
     // Draws template `id` with its centre at `centre` (window coordinates).
     void DrawTemplate(WindowId w, int id, Point centre) {
-        const CExtBitmap& tpl = templates.at(id);
+        const PixelImage& tpl = templates.at(id);
         desktop.Draw(w, tpl, {centre.x - tpl.Width() / 2, centre.y - tpl.Height() / 2});
     }
     // The play button around the edge centre P: the edge, `darkPixels` of label text, the orange rim.
@@ -106,7 +106,7 @@ protected:
 
     CFakeDesktop desktop;
     GameScreen screen{desktop};
-    const std::map<int, CExtBitmap> templates{
+    const std::map<int, PixelImage> templates{
         {GameScreen::kAnchorFirst, Pattern(15, 15, 165)},
         {GameScreen::kAnchorSecond, Pattern(15, 15, 188)},
         {GameScreen::kAnchorThird, Pattern(11, 11, 187)},
@@ -380,7 +380,7 @@ TEST_F(GameScreenTest, TwoLocatorsShareNothing) {
     UseTemplates(other);
     const WindowId otherGame = otherDesktop.AddWindow(
         CFakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
-    const CExtBitmap& anchor = templates.at(GameScreen::kAnchorFirst);
+    const PixelImage& anchor = templates.at(GameScreen::kAnchorFirst);
     otherDesktop.Draw(otherGame, anchor, {700 - anchor.Width() / 2, 600 - anchor.Height() / 2});
 
     ASSERT_TRUE(screen.Locate());
@@ -474,7 +474,7 @@ TEST_F(GameScreenTest, ZoomChordAgainWhenTheGameIsLostInItsWindow) {
         {"lost again, but within the minute", 10000, false, true, false},
         {"a minute after the last chord", 50000, false, true, true},
     };
-    const CExtBitmap blank(20, 20, 0x00FFFFFF);
+    const PixelImage blank(20, 20, 0x00FFFFFF);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         desktop.Advance(step.advanceMs);

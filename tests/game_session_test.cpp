@@ -96,7 +96,7 @@ protected:
     void TearDown() override { session.Stop(); }
 
     CFakeDesktop desktop;
-    CExtBitmap m_anchor = Pattern(15, 15, 165);
+    PixelImage m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
     BoardType board{desktop};
     GameSession session{board};

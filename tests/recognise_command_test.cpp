@@ -179,7 +179,7 @@ std::string Deflate(const std::string& data) {
 }
 
 // `picture` saved with 16 bits a sample and no colour chunks, each 8-bit value v as v * 257.
-void SaveSixteenBit(const CExtBitmap& picture, const std::string& path) {
+void SaveSixteenBit(const PixelImage& picture, const std::string& path) {
     std::string rows;
     for (int y = 0; y < picture.Height(); ++y) {
         rows += '\0'; // no filter
@@ -200,11 +200,11 @@ void SaveSixteenBit(const CExtBitmap& picture, const std::string& path) {
 TEST(RecogniseCommand, ASixteenBitScreenshotReadsAsItsEightBitTwin) {
     const TempFolder folder;
     const Fixture& f = FixtureNamed("window/raised-left.png");
-    CExtBitmap eight;
+    PixelImage eight;
     ASSERT_TRUE(eight.LoadPng(f.Path()));
     SaveSixteenBit(eight, folder.File("sixteen.png"));
-    CExtBitmap sixteen;
-    ASSERT_EQ(sixteen.ReadPng(folder.File("sixteen.png")), CExtBitmap::PngRead::Read);
+    PixelImage sixteen;
+    ASSERT_EQ(sixteen.ReadPng(folder.File("sixteen.png")), PixelImage::PngRead::Read);
     EXPECT_EQ(sixteen.Width(), eight.Width());
     EXPECT_TRUE(sixteen.Pixels() == eight.Pixels()) << "the 16-bit samples were not read as sRGB";
 
@@ -235,8 +235,8 @@ TEST(RecogniseCommand, TextChunksTakeNoMemory) {
         {
             constexpr long kAllowedGrowthKilobytes = 64 * 1024;
             const long before = PeakKilobytes();
-            CExtBitmap picture;
-            const bool read = picture.ReadPng(path) == CExtBitmap::PngRead::Read && picture.Width() == 8;
+            PixelImage picture;
+            const bool read = picture.ReadPng(path) == PixelImage::PngRead::Read && picture.Width() == 8;
             std::exit(read && PeakKilobytes() - before < kAllowedGrowthKilobytes ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

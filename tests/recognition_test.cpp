@@ -34,7 +34,7 @@ TEST(Resources, EveryPictureIsThereAtItsSize) {
         sizes.push_back({52 + i, common[i][0], common[i][1]});
     }
     for (const Size& s : sizes) {
-        CExtBitmap picture;
+        PixelImage picture;
         ASSERT_TRUE(picture.LoadFromResource(s.id)) << s.id;
         EXPECT_EQ(picture.GetSize(), (Point{s.w, s.h})) << s.id;
     }
@@ -43,9 +43,9 @@ TEST(Resources, EveryPictureIsThereAtItsSize) {
 }
 
 TEST(Resources, TheUnusedPicturesNeverMatch) {
-    const CExtBitmap table = LoadPicture(FixtureNamed("area-seed-2024.png").Path());
+    const PixelImage table = LoadPicture(FixtureNamed("area-seed-2024.png").Path());
     for (int id : {51, 130}) {
-        CExtBitmap picture;
+        PixelImage picture;
         ASSERT_TRUE(picture.LoadFromResource(id));
         for (int y = 0; y < table.Height(); y += 7)
             for (int x = 0; x < table.Width(); x += 7)
@@ -172,7 +172,7 @@ TEST(Discrimination, EveryRankAtEveryProbePositionReadsAsItself) {
     int sheets = 0;
     for (const Fixture& f : FixturesWhere([](const Fixture& f) { return f.IsRankSheet(); })) {
         SCOPED_TRACE(f.file);
-        const CExtBitmap picture = LoadPicture(f.Path());
+        const PixelImage picture = LoadPicture(f.Path());
         std::vector<std::string> wrong;
         for (const Probe& p : ProbesOf(ParseOrFail(f.position))) {
             Card card;
@@ -203,14 +203,14 @@ TEST(Discrimination, TheScanReadsEveryRankSheetWhole) {
 
 // The failure table of the scan: what each failure leaves in the flags, the status and the window.
 TEST(Recognition, ScanFailures) {
-    const CExtBitmap table = LoadPicture(FixtureNamed("window/seed-1.png").Path());
-    const CExtBitmap gameOver = LoadPicture(FixtureNamed("window/screen-12-game-over.png").Path());
-    const CExtBitmap popup = LoadPicture(FixtureNamed("window/screen-03-special-offer.png").Path());
-    const CExtBitmap noCard = LoadPicture(FixtureNamed("window/no-card.png").Path());
+    const PixelImage table = LoadPicture(FixtureNamed("window/seed-1.png").Path());
+    const PixelImage gameOver = LoadPicture(FixtureNamed("window/screen-12-game-over.png").Path());
+    const PixelImage popup = LoadPicture(FixtureNamed("window/screen-03-special-offer.png").Path());
+    const PixelImage noCard = LoadPicture(FixtureNamed("window/no-card.png").Path());
     enum class LastWindow { Live, Closed, None };
     struct Case {
         const char* name;
-        const CExtBitmap& picture;
+        const PixelImage& picture;
         bool holdButton = false;
         bool captureFails = false;
         int bitsPerPixel = 32;
@@ -259,7 +259,7 @@ TEST(Recognition, ScanFailures) {
             if (c.bitsPerPixel == 32) {
                 EXPECT_TRUE(board.ScanBoard(&area));
             } else {
-                CExtBitmap picture;
+                PixelImage picture;
                 int bits = 0;
                 ASSERT_TRUE(CaptureScreen(game.desktop, area, picture, bits));
                 EXPECT_TRUE(board.ScanPicture(picture, c.bitsPerPixel));
@@ -285,7 +285,7 @@ TEST(Recognition, AnAnchorNotLocatedWaitsAndAfterTenCyclesDropsTheWindow) {
     GameOnDesktop game(LoadPicture(FixtureNamed("window/seed-1.png").Path()));
     ASSERT_TRUE(game.board.CheckGameWindow());
     ASSERT_EQ(game.board.m_screen.GetOrigin(), (Point{0, 0}));
-    const CExtBitmap picture = LoadPicture(FixtureNamed("area-seed-2024.png").Path());
+    const PixelImage picture = LoadPicture(FixtureNamed("area-seed-2024.png").Path());
     for (int cycle = 1; cycle <= 11; ++cycle) {
         SCOPED_TRACE(cycle);
         EXPECT_TRUE(game.board.ScanPicture(picture, 32));
@@ -300,11 +300,11 @@ TEST(Recognition, AnAnchorNotLocatedWaitsAndAfterTenCyclesDropsTheWindow) {
 // A table with only a free-cell card counts as a board, and its meter is read.
 TEST(Recognition, OneCardInACellIsABoard) {
     const Fixture& sheet = FixtureNamed("ranks/7-raised.png");
-    CExtBitmap picture = LoadPicture(sheet.Path());
-    const CExtBitmap empty = LoadPicture(FixtureNamed("window/no-card.png").Path());
+    PixelImage picture = LoadPicture(sheet.Path());
+    const PixelImage empty = LoadPicture(FixtureNamed("window/no-card.png").Path());
     const Fixture& noCard = FixtureNamed("window/no-card.png");
     // The empty table with only cell 1's card (and its lit lamp) from the sheet.
-    CExtBitmap composed =
+    PixelImage composed =
         empty.Crop({noCard.area.x, noCard.area.y, noCard.area.x + 500, noCard.area.y + 490});
     for (int y = 15; y < 105; ++y)
         for (int x = 140; x < 200; ++x)

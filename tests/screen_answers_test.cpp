@@ -27,14 +27,14 @@ constexpr const char* kPosition = "K/-/-/-/-/-/-/- 5. 3 2";
 // After ResetSession: nothing read, no free cell known.
 constexpr const char* kEmpty = "-/-/-/-/-/-/-/- xx - 0";
 
-bool SamePicture(const CExtBitmap& shown, int id) {
-    CExtBitmap expected;
+bool SamePicture(const PixelImage& shown, int id) {
+    PixelImage expected;
     return expected.LoadFromResource(id) && shown.GetSize() == expected.GetSize() &&
            shown.Pixels() == expected.Pixels();
 }
 
 // Copies the game-area rectangle r of `from` onto `onto` (both window pictures of the same layout).
-void CopyArea(CExtBitmap& onto, const CExtBitmap& from, Point area, const Rect& r) {
+void CopyArea(PixelImage& onto, const PixelImage& from, Point area, const Rect& r) {
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x)
             onto.SetPixel(area.x + x, area.y + y, from.GetPixel(area.x + x, area.y + y));
@@ -175,7 +175,7 @@ TEST(GameScreens, Row13ClicksThePlayButtonTheLocatorFinds) {
 // handled, and the cards are read only if the previous cycle had found the board.
 TEST(GameScreens, Row12WithoutItsButtonIsNotHandled) {
     const Fixture& f = FixtureNamed(kScreenFixtures[12]);
-    CExtBitmap picture = LoadPicture(f.Path());
+    PixelImage picture = LoadPicture(f.Path());
     const COLORREF panel = picture.GetPixel(f.area.x + 120, f.area.y + 255);
     for (int y = 262; y < 300; ++y)
         for (int x = 165; x < 335; ++x)
@@ -198,7 +198,7 @@ TEST(GameScreens, Row12WithoutItsButtonIsNotHandled) {
     game.board.m_boardFound = true;
     {
         std::lock_guard lock(game.board.m_lock);
-        CExtBitmap area;
+        PixelImage area;
         int bits = 0;
         ASSERT_TRUE(CaptureScreen(game.desktop, game.GameArea(), area, bits));
         EXPECT_FALSE(game.board.HandleScreens(area));
@@ -210,7 +210,7 @@ TEST(GameScreens, Row12WithoutItsButtonIsNotHandled) {
 TEST(GameScreens, RowsOneAndThreeTogetherAnswerRowOne) {
     const Fixture& cleared = FixtureNamed(kScreenFixtures[1]);
     const Fixture& offer = FixtureNamed(kScreenFixtures[3]);
-    CExtBitmap picture = LoadPicture(offer.Path());
+    PixelImage picture = LoadPicture(offer.Path());
     CopyArea(picture, LoadPicture(cleared.Path()), cleared.area, {200, 276, 280, 314});
     GameOnDesktop game(picture);
     ASSERT_TRUE(game.Locate());

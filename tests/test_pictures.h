@@ -1,13 +1,13 @@
 #pragma once
 
-#include "base/ext_bitmap.h"
+#include "base/pixel_image.h"
 
 #include <cstdint>
 
 // A picture of strong, irregular colours (every channel 0, 120 or 240) that matches nothing else on a
 // test screen, not even itself shifted by a pixel. Different seeds give different pictures.
-inline CExtBitmap Pattern(int width, int height, std::uint32_t seed) {
-    CExtBitmap out(width, height);
+inline PixelImage Pattern(int width, int height, std::uint32_t seed) {
+    PixelImage out(width, height);
     std::uint32_t state = seed * 2654435761u + 1;
     for (auto& p : out.Pixels()) {
         state = state * 1664525u + 1013904223u;

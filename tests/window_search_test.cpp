@@ -22,7 +22,7 @@ TEST_F(WindowSearchTest, WindowCaptureIsTheScreenUnderTheWindowInclusive) {
         desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {650, 500, 800, 600}, .fill = 0x445566});
     ASSERT_TRUE(search.RefreshWindowCapture(window));
 
-    CExtBitmap whole;
+    PixelImage whole;
     ASSERT_TRUE(search.CaptureRegion(window, {0, 0, 600, 500}, whole));
     EXPECT_EQ(whole.Width(), 601) << "one column wider than the window";
     EXPECT_EQ(whole.Height(), 501);
@@ -31,7 +31,7 @@ TEST_F(WindowSearchTest, WindowCaptureIsTheScreenUnderTheWindowInclusive) {
     EXPECT_EQ(whole.Row(499)[599], 0x445566u) << "a covering window is part of the copy";
     EXPECT_EQ(whole.Row(500)[10], kBackground) << "the extra row is the screen below the window";
 
-    CExtBitmap small;
+    PixelImage small;
     ASSERT_TRUE(search.CaptureRegion(window, {0, 0, 9, 9}, small));
     EXPECT_EQ(small.Width(), 10);
     EXPECT_EQ(small.Height(), 10);
@@ -50,7 +50,7 @@ TEST_F(WindowSearchTest, PartialCaptureCopiesTheRestWhenFirstRead) {
     ASSERT_TRUE(desktop.GetWindowRect(window, outer));
     ASSERT_TRUE(search.RefreshWindowCapture(window, outer, {10, 10, 19, 19}));
     desktop.FillRect(window, {0, 0, 600, 500}, 0x222222);
-    CExtBitmap region;
+    PixelImage region;
     ASSERT_TRUE(search.CaptureRegion(window, {12, 12, 13, 13}, region));
     EXPECT_EQ(region.Row(0)[0], 0x111111u) << "the part copied at the refresh";
     ASSERT_TRUE(search.CaptureRegion(window, {5, 5, 14, 14}, region));
@@ -70,7 +70,7 @@ TEST_F(WindowSearchTest, PartialCaptureCopiesTheRestWhenFirstRead) {
 }
 
 TEST_F(WindowSearchTest, RefreshOfAVanishedWindowLeavesNothingToSearch) {
-    const CExtBitmap tpl = Pattern(15, 15, 1);
+    const PixelImage tpl = Pattern(15, 15, 1);
     desktop.Draw(window, tpl, {10, 20});
     ASSERT_TRUE(search.RefreshWindowCapture(window));
     desktop.CloseWindow(window);
@@ -87,7 +87,7 @@ TEST_F(WindowSearchTest, FindBitmapReportsTheCentreInWindowCoordinates) {
     };
     const Case cases[] = {{15, 15, {117, 227}}, {8, 23, {114, 231}}};
     for (const Case& c : cases) {
-        const CExtBitmap tpl = Pattern(c.width, c.height, 7);
+        const PixelImage tpl = Pattern(c.width, c.height, 7);
         desktop.FillRect(window, {0, 0, 600, 500}, 0xFFFFFF);
         desktop.Draw(window, tpl, {110, 220});
         ASSERT_TRUE(search.RefreshWindowCapture(window));
@@ -98,8 +98,8 @@ TEST_F(WindowSearchTest, FindBitmapReportsTheCentreInWindowCoordinates) {
 }
 
 TEST_F(WindowSearchTest, ToleranceIsPerChannelAndInclusive) {
-    CExtBitmap tpl = Pattern(15, 15, 3);
-    CExtBitmap shown = tpl;
+    PixelImage tpl = Pattern(15, 15, 3);
+    PixelImage shown = tpl;
     for (auto& px : shown.Pixels())
         px = px >= 0x100000 ? px - 0x100000 : px + 0x100000; // red off by 16
     desktop.Draw(window, shown, {40, 40});
@@ -118,7 +118,7 @@ TEST_F(WindowSearchTest, MissingTemplateResourceFailsQuietly) {
     EXPECT_FALSE(search.FindTemplate(window, 99999, {0, 0, 200, 200}, p));
     EXPECT_EQ(p, (Point{3, 4}));
 
-    const CExtBitmap tpl = Pattern(11, 11, 5);
+    const PixelImage tpl = Pattern(11, 11, 5);
     desktop.Draw(window, tpl, {60, 70});
     ASSERT_TRUE(search.RefreshWindowCapture(window));
     search.OverrideTemplate(99999, &tpl);
@@ -131,7 +131,7 @@ TEST_F(WindowSearchTest, MissingTemplateResourceFailsQuietly) {
 // Each search keeps its own capture, tolerance and templates: one that searches another desktop, or
 // the same window with other pictures, changes nothing for this one.
 TEST_F(WindowSearchTest, TwoSearchesShareNothing) {
-    const CExtBitmap tpl = Pattern(11, 11, 5);
+    const PixelImage tpl = Pattern(11, 11, 5);
     desktop.Draw(window, tpl, {60, 70});
     CFakeDesktop otherDesktop{1280, 1024, kBackground};
     const WindowId otherWindow =
@@ -168,7 +168,7 @@ TEST_F(WindowSearchTest, CountColourPixelsInARegion) {
 
 TEST_F(WindowSearchTest, ScreenCaptureClampsAndBlackensOffScreen) {
     int bpp = 0;
-    CExtBitmap shot;
+    PixelImage shot;
     ASSERT_TRUE(CaptureScreen(desktop, {-10, -20, 110, 60}, shot, bpp));
     EXPECT_EQ(bpp, 32);
     EXPECT_EQ(shot.Width(), 110) << "negative coordinates are raised to 0";

@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(desktop) << problem;
     }
 
-    std::unique_ptr<CTestWindow> Show(const CTestWindow::Setup& setup, const CExtBitmap* picture = nullptr) {
+    std::unique_ptr<CTestWindow> Show(const CTestWindow::Setup& setup, const PixelImage* picture = nullptr) {
         auto w = std::make_unique<CTestWindow>(server.Display(), setup);
         EXPECT_TRUE(w->Ok());
         if (picture)
@@ -131,11 +131,11 @@ TEST_P(X11Test, ListsWindowsTopFirstWithTitlesClassesAndOuterRectangles) {
 }
 
 TEST_P(X11Test, CapturesPixelExactAndBlackOffScreen) {
-    const CExtBitmap picture = Pattern(200, 150, 11);
+    const PixelImage picture = Pattern(200, 150, 11);
     auto w = Show({.x = 100, .y = 120, .width = 200, .height = 150}, &picture);
     int x = 0, y = 0;
     ASSERT_TRUE(w->ScreenOrigin(x, y));
-    CExtBitmap shot;
+    PixelImage shot;
     int bpp = 0;
     ASSERT_TRUE(Eventually([&] {
         return desktop->CaptureScreen({x, y, x + 200, y + 150}, shot, bpp) &&
@@ -150,14 +150,14 @@ TEST_P(X11Test, CapturesPixelExactAndBlackOffScreen) {
     EXPECT_EQ(shot.Row(15)[5], 0u);
     EXPECT_EQ(shot.Row(5)[15], 0u);
 
-    CExtBitmap clamped;
+    PixelImage clamped;
     ASSERT_TRUE(CaptureScreen(*desktop, {x - 100000, y, x + 200, y + 150}, clamped, bpp));
     EXPECT_EQ(clamped.Width(), x + 200);
     EXPECT_EQ(clamped.Row(0)[x], picture.Row(0)[0]);
 }
 
 TEST_P(X11Test, CoveredAndUncovered) {
-    const CExtBitmap picture = Pattern(300, 200, 21);
+    const PixelImage picture = Pattern(300, 200, 21);
     auto under = Show({.title = "Under", .x = 100, .y = 100}, &picture);
     auto over = Show({.title = "Over", .x = 300, .y = 200, .width = 200, .height = 150, .fill = 0x00123456});
     ASSERT_TRUE(Stacked({over->Id(), under->Id()}));
@@ -168,7 +168,7 @@ TEST_P(X11Test, CoveredAndUncovered) {
     const Point inBoth{ox + 10, oy + 10};
     ASSERT_LT(inBoth.x, ux + 300);
     ASSERT_LT(inBoth.y, uy + 200);
-    CExtBitmap shot;
+    PixelImage shot;
     int bpp = 0;
     ASSERT_TRUE(desktop->CaptureScreen({inBoth.x, inBoth.y, inBoth.x + 1, inBoth.y + 1}, shot, bpp));
     EXPECT_EQ(shot.Row(0)[0], 0x00123456u);
@@ -221,7 +221,7 @@ TEST_P(X11Test, WindowCopiesShowWhatTheScreenShows) {
     EXPECT_FALSE(desktop->CopiesWindows()) << "Xvfb's root can be read";
     desktop->CopyWindows();
     EXPECT_TRUE(desktop->CopiesWindows());
-    const CExtBitmap picture = Pattern(400, 300, 31);
+    const PixelImage picture = Pattern(400, 300, 31);
     auto under = Show({.title = "Under", .x = 100, .y = 100, .width = 400, .height = 300}, &picture);
     auto over = Show({.title = "Over", .x = 700, .y = 500, .width = 200, .height = 150, .fill = 0x00123456});
     ASSERT_TRUE(Stacked({over->Id(), under->Id()}));
@@ -257,7 +257,7 @@ TEST_P(X11Test, WindowCopiesShowWhatTheScreenShows) {
     for (int round = 0; round < 2; ++round)
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            CExtBitmap shot;
+            PixelImage shot;
             int bpp = 0;
             ASSERT_TRUE(desktop->CaptureScreen(c.r, shot, bpp));
             ASSERT_EQ(shot.Width(), c.r.Width());
@@ -268,7 +268,7 @@ TEST_P(X11Test, WindowCopiesShowWhatTheScreenShows) {
             EXPECT_EQ(shot.Row(c.probe.y)[c.probe.x], expected);
         }
 
-    CExtBitmap shot;
+    PixelImage shot;
     int bpp = 0;
     ASSERT_TRUE(desktop->CaptureScreen({ux, uy, ux + 400, uy + 300}, shot, bpp));
     EXPECT_EQ(shot.Pixels(), picture.Pixels()) << "pixel exact";
@@ -399,7 +399,7 @@ TEST_P(X11Test, VanishedWindowIsNotFound) {
     EXPECT_FALSE(search.RefreshWindowCapture(id));
     Clicker clicker(*desktop);
     EXPECT_FALSE(clicker.ClickInRect(id, {0, 0, 10, 10}, kPrimaryButton, true, false, 0, 0));
-    CExtBitmap shot;
+    PixelImage shot;
     int bpp = 0;
     EXPECT_TRUE(desktop->CaptureScreen({0, 0, 10, 10}, shot, bpp)) << "the connection is still good";
 }
@@ -423,8 +423,8 @@ TEST_P(X11Test, IconifiedWindowIsMinimised) {
 }
 
 TEST_P(X11Test, LocatesTheGameInARealWindow) {
-    const CExtBitmap anchor = Pattern(15, 15, 165);
-    CExtBitmap page(800, 600, 0x00FFFFFF);
+    const PixelImage anchor = Pattern(15, 15, 165);
+    PixelImage page(800, 600, 0x00FFFFFF);
     for (int y = 0; y < 15; ++y)
         std::copy_n(anchor.Row(y), 15, page.Row(250 + y) + 300);
     auto w = Show({.title = "Twinfold Solitaire - Chromium",

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
         r = {x, y, x + std::atoi(argv[4]), y + std::atoi(argv[5])};
     }
-    CExtBitmap picture;
+    PixelImage picture;
     int bitsPerPixel = 0;
     if (r.IsEmpty() || !desktop->CaptureScreen(r, picture, bitsPerPixel) || !picture.SavePng(argv[1])) {
         std::fprintf(stderr, "screen-capture: cannot capture the rectangle into %s\n", argv[1]);

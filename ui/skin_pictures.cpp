@@ -5,7 +5,7 @@
 
 namespace {
 
-QImage Convert(const CExtBitmap& bitmap, bool transparent) {
+QImage Convert(const PixelImage& bitmap, bool transparent) {
     if (bitmap.IsEmpty())
         return {};
     QImage image(bitmap.Width(), bitmap.Height(), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -25,7 +25,7 @@ const QImage& Cached(int id, bool transparent) {
     std::lock_guard lock(s_lock);
     const auto [it, added] = s_pictures.try_emplace({id, transparent});
     if (added) {
-        CExtBitmap bitmap;
+        PixelImage bitmap;
         if (bitmap.LoadFromResource(id))
             it->second = Convert(bitmap, transparent);
     }
@@ -34,11 +34,11 @@ const QImage& Cached(int id, bool transparent) {
 
 } // namespace
 
-QImage ToImage(const CExtBitmap& bitmap) {
+QImage ToImage(const PixelImage& bitmap) {
     return Convert(bitmap, false);
 }
 
-QImage ToTransparentImage(const CExtBitmap& bitmap) {
+QImage ToTransparentImage(const PixelImage& bitmap) {
     return Convert(bitmap, true);
 }
 

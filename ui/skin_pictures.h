@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/ext_bitmap.h"
+#include "base/pixel_image.h"
 
 #include <QImage>
 #include <QSize>
@@ -8,10 +8,10 @@
 // The compiled-in pictures as the widgets draw them.
 
 // An opaque copy of a picture.
-QImage ToImage(const CExtBitmap& bitmap);
+QImage ToImage(const PixelImage& bitmap);
 // A copy in which every pixel of the colour of the top-left pixel is transparent, as the pictures
 // that are drawn over something else (markers, buttons of game screens) are made.
-QImage ToTransparentImage(const CExtBitmap& bitmap);
+QImage ToTransparentImage(const PixelImage& bitmap);
 
 // The compiled-in picture `id`, opaque or with its key colour transparent; a null image when it is
 // missing. Loaded once per id.

@@ -26,13 +26,13 @@ WindowId CFakeDesktop::AddWindow(const WindowSetup& setup) {
     w.info.type = setup.type;
     w.fill = setup.fill;
     w.keepAbove = setup.keepAbove;
-    w.pixels = CExtBitmap(setup.rect.Width(), setup.rect.Height(), setup.fill);
+    w.pixels = PixelImage(setup.rect.Width(), setup.rect.Height(), setup.fill);
     m_windows.insert(m_windows.begin(), std::move(w));
     m_active = m_windows.front().info.id;
     return m_active;
 }
 
-void CFakeDesktop::Draw(WindowId id, const CExtBitmap& image, Point at) {
+void CFakeDesktop::Draw(WindowId id, const PixelImage& image, Point at) {
     std::lock_guard lock(m_mutex);
     Window* w = Find(id);
     if (!w)
@@ -68,7 +68,7 @@ void CFakeDesktop::ResizeWindow(WindowId id, int width, int height) {
     Window* w = Find(id);
     if (!w)
         return;
-    CExtBitmap pixels(width, height, w->fill);
+    PixelImage pixels(width, height, w->fill);
     for (int y = 0; y < std::min(height, w->pixels.Height()); ++y)
         std::copy_n(w->pixels.Row(y), std::min(width, w->pixels.Width()), pixels.Row(y));
     w->pixels = std::move(pixels);
@@ -216,12 +216,12 @@ bool CFakeDesktop::Activate(WindowId id) {
     return true;
 }
 
-bool CFakeDesktop::CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) {
+bool CFakeDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {
     std::lock_guard lock(m_mutex);
     if (r.IsEmpty())
         return false;
     bitsPerPixel = 32;
-    out = CExtBitmap(r.Width(), r.Height());
+    out = PixelImage(r.Width(), r.Height());
     const Rect on{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, m_width),
                   std::min(r.bottom, m_height)};
     if (on.IsEmpty())

@@ -44,7 +44,7 @@ public:
     WindowId AddWindow(const WindowSetup& setup);
     WindowId AddWindow() { return AddWindow(WindowSetup{}); }
     // Copies `image` into the window's pixels with its top-left at `at` (window coordinates).
-    void Draw(WindowId id, const CExtBitmap& image, Point at);
+    void Draw(WindowId id, const PixelImage& image, Point at);
     void FillRect(WindowId id, const Rect& r, std::uint32_t pixel);
     void MoveWindow(WindowId id, Point topLeft);
     // New size; the pixels keep their place from the top-left, new area gets the window's fill.
@@ -91,7 +91,7 @@ public:
     Point ScreenSize() override { return {m_width, m_height}; } // fixed at construction
     bool WaylandSession() override { return m_wayland; }
     bool DisplayClosed() override { return m_displayClosed; }
-    bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) override;
+    bool CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) override;
     Point PointerPosition() override;
     void MovePointer(Point screen) override;
     void PressButton(MouseButton button) override;
@@ -121,7 +121,7 @@ private:
     struct Window {
         WindowInfo info;
         std::uint32_t fill = 0;
-        CExtBitmap pixels;
+        PixelImage pixels;
         std::vector<ChildWindow> descendants;
         bool keepAbove = false;
     };

@@ -526,7 +526,7 @@ std::string WaylandDesktop::WindowManagerName() {
     return "Wayland (wlroots protocols)";
 }
 
-bool WaylandDesktop::CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) {
+bool WaylandDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {
     if (r.IsEmpty())
         return false;
     bitsPerPixel = kCaptureBitsPerPixel;
@@ -539,7 +539,7 @@ bool WaylandDesktop::CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerP
     const int right = std::min(r.right, size.x), bottom = std::min(r.bottom, size.y);
     const bool whole = left == r.left && top == r.top && right == r.right && bottom == r.bottom;
     if (out.Width() != r.Width() || out.Height() != r.Height())
-        out = CExtBitmap(r.Width(), r.Height());
+        out = PixelImage(r.Width(), r.Height());
     else if (!whole)
         std::fill(out.Pixels().begin(), out.Pixels().end(), 0u);
     if (right <= left || bottom <= top)

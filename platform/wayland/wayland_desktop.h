@@ -30,7 +30,7 @@ public:
 
     Point ScreenSize() override;
     std::string WindowManagerName() override;
-    bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) override;
+    bool CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) override;
 
     Point PointerPosition() override;
     void MovePointer(Point screen) override;

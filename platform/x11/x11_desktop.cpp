@@ -634,7 +634,7 @@ struct CX11Desktop::Impl {
 
     // The screen rectangle `shown` (inside the screen) from the windows' own pictures into `out`, which
     // holds the rectangle `r` around it; black where the chosen window does not reach.
-    bool GrabFromWindow(const Rect& r, const Rect& shown, CExtBitmap& out) {
+    bool GrabFromWindow(const Rect& r, const Rect& shown, PixelImage& out) {
         const Source source = SourceFor(shown);
         const Rect part{std::max(shown.left, source.inside.left), std::max(shown.top, source.inside.top),
                         std::min(shown.right, source.inside.right),
@@ -854,7 +854,7 @@ std::string CX11Desktop::WindowManagerName() {
     return std::string(text, static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
 }
 
-bool CX11Desktop::CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) {
+bool CX11Desktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {
     Impl& x = *m_impl;
     if (r.IsEmpty())
         return false;
@@ -865,7 +865,7 @@ bool CX11Desktop::CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixe
     const bool whole = left == r.left && top == r.top && right == r.right && bottom == r.bottom;
     // A capture of the same size is overwritten in place; only a part beyond the screen needs black.
     if (out.Width() != r.Width() || out.Height() != r.Height())
-        out = CExtBitmap(r.Width(), r.Height());
+        out = PixelImage(r.Width(), r.Height());
     else if (!whole)
         std::fill(out.Pixels().begin(), out.Pixels().end(), 0u);
     if (right <= left || bottom <= top)

@@ -27,7 +27,7 @@ public:
     std::string WindowManagerName() override;
     bool WaylandSession() override;
     bool DisplayClosed() override;
-    bool CaptureScreen(const Rect& r, CExtBitmap& out, int& bitsPerPixel) override;
+    bool CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) override;
 
     Point PointerPosition() override;
     void MovePointer(Point screen) override;

@@ -117,7 +117,7 @@ protected:
     }
 
     CFakeDesktop desktop;
-    CExtBitmap m_anchor = Pattern(15, 15, 165);
+    PixelImage m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
     TestBoard board{desktop};
 };

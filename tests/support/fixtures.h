@@ -61,8 +61,8 @@ inline const Fixture& FixtureNamed(const std::string& file) {
     return s_none;
 }
 
-inline CExtBitmap LoadPicture(const std::string& path) {
-    CExtBitmap picture;
+inline PixelImage LoadPicture(const std::string& path) {
+    PixelImage picture;
     EXPECT_TRUE(picture.LoadPng(path)) << path;
     return picture;
 }
@@ -120,7 +120,7 @@ class GameOnDesktop {
 public:
     static constexpr Point kWindowTopLeft{37, 23};
 
-    explicit GameOnDesktop(const CExtBitmap& picture) {
+    explicit GameOnDesktop(const PixelImage& picture) {
         window = desktop.AddWindow(
             {.title = "Twinfold Solitaire - Chromium",
              .rect = {kWindowTopLeft.x, kWindowTopLeft.y, kWindowTopLeft.x + picture.Width(),

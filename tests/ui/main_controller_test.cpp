@@ -50,7 +50,7 @@ protected:
     bool Running() const { return controller->Running(); }
 
     CFakeDesktop desktop;
-    CExtBitmap m_anchor = Pattern(15, 15, 165);
+    PixelImage m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
     GatedBoard board{desktop};
     GameSession session{board};

@@ -52,7 +52,7 @@ CTestWindow::~CTestWindow() {
     xcb_disconnect(m_connection); // destroys what is left of the window
 }
 
-void CTestWindow::SetPicture(const CExtBitmap& picture) {
+void CTestWindow::SetPicture(const PixelImage& picture) {
     if (!Ok())
         return;
     if (!m_pixmap) {

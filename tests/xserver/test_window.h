@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/ext_bitmap.h"
+#include "base/pixel_image.h"
 
 #include <chrono>
 #include <cstdint>
@@ -37,7 +37,7 @@ public:
     xcb_window_t Id() const { return m_window; }
 
     // Shows `picture` (the window's size) as the window's content; the server repaints it by itself.
-    void SetPicture(const CExtBitmap& picture);
+    void SetPicture(const PixelImage& picture);
     // Maps the window and waits until the server shows it.
     bool Map();
     void Unmap();

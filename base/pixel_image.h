@@ -25,10 +25,10 @@ constexpr int BlueOf(COLORREF c) {
 // A 32-bit picture: a capture of the screen, a template bitmap or a button picture. Pixels are kept
 // top row first, one 32-bit word each, 0x00RRGGBB (bytes blue, green, red, unused in memory), which is
 // also the layout of a 24/32-bit X11 image.
-class CExtBitmap {
+class PixelImage {
 public:
-    CExtBitmap() = default;
-    CExtBitmap(int width, int height, std::uint32_t fill = 0);
+    PixelImage() = default;
+    PixelImage(int width, int height, std::uint32_t fill = 0);
 
     // Loads the template or picture resource `id` compiled into the program. False when it is missing.
     bool LoadFromResource(int id);
@@ -46,10 +46,10 @@ public:
 
     // True when every pixel of this template that is not `key` lies within `maxDistance` (Euclidean,
     // RGB) of the screen's pixel at offset (x, y); a template made only of the key colour never matches.
-    bool MatchesAt(const CExtBitmap& screen, int x, int y, COLORREF key, double maxDistance) const;
+    bool MatchesAt(const PixelImage& screen, int x, int y, COLORREF key, double maxDistance) const;
 
     // A copy of the rectangle `r` (right and bottom exclusive); pixels outside this picture are black.
-    CExtBitmap Crop(const Rect& r) const;
+    PixelImage Crop(const Rect& r) const;
 
     std::uint32_t* Row(int y) { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
     const std::uint32_t* Row(int y) const { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }

@@ -1,4 +1,4 @@
-#include "base/ext_bitmap.h"
+#include "base/pixel_image.h"
 
 #include "base/resources.h"
 
@@ -59,11 +59,11 @@ constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
 // Reads the picture into `buffer`, `width` x `height`. An error inside libpng jumps back to the
 // setjmp here, so nothing past it keeps a value that the jump could lose: the results go out through
 // the references.
-CExtBitmap::PngRead ReadWithLibpng(png_structp png, png_infop info, PngSource& source,
+PixelImage::PngRead ReadWithLibpng(png_structp png, png_infop info, PngSource& source,
                                    std::vector<std::uint32_t>& buffer, std::vector<png_bytep>& rows,
                                    png_uint_32& width, png_uint_32& height) {
     if (setjmp(png_jmpbuf(png)) != 0)
-        return CExtBitmap::PngRead::Damaged;
+        return PixelImage::PngRead::Damaged;
     png_set_read_fn(png, &source, ReadBytes);
     png_set_sig_bytes(png, 8);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
@@ -75,9 +75,9 @@ CExtBitmap::PngRead ReadWithLibpng(png_structp png, png_infop info, PngSource& s
     png_read_info(png, info);
     width = png_get_image_width(png, info);
     height = png_get_image_height(png, info);
-    if (width > CExtBitmap::kMaxPngSide || height > CExtBitmap::kMaxPngSide ||
-        static_cast<long long>(width) * height > CExtBitmap::kMaxPngPixels)
-        return CExtBitmap::PngRead::TooLarge;
+    if (width > PixelImage::kMaxPngSide || height > PixelImage::kMaxPngSide ||
+        static_cast<long long>(width) * height > PixelImage::kMaxPngPixels)
+        return PixelImage::PngRead::TooLarge;
     png_set_expand(png);
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
@@ -93,11 +93,11 @@ CExtBitmap::PngRead ReadWithLibpng(png_structp png, png_infop info, PngSource& s
         rows[y] = reinterpret_cast<png_bytep>(buffer.data() + static_cast<std::size_t>(y) * width);
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
-    return CExtBitmap::PngRead::Read;
+    return PixelImage::PngRead::Read;
 }
 
 // Decodes into 0x00RRGGBB words.
-CExtBitmap::PngRead DecodePng(PngSource& source, int& width, int& height, std::vector<std::uint32_t>& pixels,
+PixelImage::PngRead DecodePng(PngSource& source, int& width, int& height, std::vector<std::uint32_t>& pixels,
                               std::string* problem) {
     png_byte signature[8] = {};
     const bool hasSignature =
@@ -106,7 +106,7 @@ CExtBitmap::PngRead DecodePng(PngSource& source, int& width, int& height, std::v
     if (!hasSignature || png_sig_cmp(signature, 0, 8) != 0) {
         if (problem)
             *problem = "not a PNG picture";
-        return CExtBitmap::PngRead::NotPng;
+        return PixelImage::PngRead::NotPng;
     }
 
     PngFailure failure;
@@ -116,17 +116,17 @@ CExtBitmap::PngRead DecodePng(PngSource& source, int& width, int& height, std::v
     std::vector<png_bytep> rows;
     png_uint_32 w = 0;
     png_uint_32 h = 0;
-    CExtBitmap::PngRead result = CExtBitmap::PngRead::Damaged;
+    PixelImage::PngRead result = PixelImage::PngRead::Damaged;
     if (png && info)
         result = ReadWithLibpng(png, info, source, buffer, rows, w, h);
     else
         std::snprintf(failure.message, sizeof failure.message, "out of memory");
     png_destroy_read_struct(&png, &info, nullptr);
     if (problem)
-        *problem = result == CExtBitmap::PngRead::Damaged
+        *problem = result == PixelImage::PngRead::Damaged
                        ? std::string("the PNG picture is damaged: ") + failure.message
                        : std::string();
-    if (result != CExtBitmap::PngRead::Read)
+    if (result != PixelImage::PngRead::Read)
         return result;
     for (auto& p : buffer)
         p &= 0x00FFFFFFu;
@@ -138,36 +138,36 @@ CExtBitmap::PngRead DecodePng(PngSource& source, int& width, int& height, std::v
 
 } // namespace
 
-CExtBitmap::CExtBitmap(int width, int height, std::uint32_t fill)
+PixelImage::PixelImage(int width, int height, std::uint32_t fill)
     : m_width(width > 0 ? width : 0), m_height(height > 0 ? height : 0),
       m_pixels(static_cast<std::size_t>(m_width) * m_height, fill) {}
 
-bool CExtBitmap::LoadFromResource(int id) {
+bool PixelImage::LoadFromResource(int id) {
     const auto data = FindResourceData(id);
     if (data.empty())
         return false;
     return LoadPngFromMemory(data.data(), data.size());
 }
 
-void CExtBitmap::Release() {
+void PixelImage::Release() {
     m_width = 0;
     m_height = 0;
     m_pixels.clear();
     m_pixels.shrink_to_fit();
 }
 
-COLORREF CExtBitmap::GetPixel(int x, int y) const {
+COLORREF PixelImage::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return 0;
     return PixelToColor(Row(y)[x]);
 }
 
-void CExtBitmap::SetPixel(int x, int y, COLORREF color) {
+void PixelImage::SetPixel(int x, int y, COLORREF color) {
     if (x >= 0 && y >= 0 && x < m_width && y < m_height)
         Row(y)[x] = ColorToPixel(color);
 }
 
-bool CExtBitmap::MatchesAt(const CExtBitmap& screen, int x, int y, COLORREF key, double maxDistance) const {
+bool PixelImage::MatchesAt(const PixelImage& screen, int x, int y, COLORREF key, double maxDistance) const {
     bool nothingCompared = true;
     for (int i = 0; i < m_height; ++i)
         for (int j = 0; j < m_width; ++j) {
@@ -185,8 +185,8 @@ bool CExtBitmap::MatchesAt(const CExtBitmap& screen, int x, int y, COLORREF key,
     return !nothingCompared;
 }
 
-CExtBitmap CExtBitmap::Crop(const Rect& r) const {
-    CExtBitmap out(r.Width(), r.Height());
+PixelImage PixelImage::Crop(const Rect& r) const {
+    PixelImage out(r.Width(), r.Height());
     for (int y = 0; y < out.m_height; ++y)
         for (int x = 0; x < out.m_width; ++x) {
             const int sx = r.left + x;
@@ -197,7 +197,7 @@ CExtBitmap CExtBitmap::Crop(const Rect& r) const {
     return out;
 }
 
-CExtBitmap::PngRead CExtBitmap::ReadPng(const std::string& path, std::string* problem) {
+PixelImage::PngRead PixelImage::ReadPng(const std::string& path, std::string* problem) {
     const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"),
                                                                   &std::fclose);
     if (!file) {
@@ -210,7 +210,7 @@ CExtBitmap::PngRead CExtBitmap::ReadPng(const std::string& path, std::string* pr
     return DecodePng(source, m_width, m_height, m_pixels, problem);
 }
 
-CExtBitmap::PngRead CExtBitmap::ReadPngFromMemory(const unsigned char* data, std::size_t size,
+PixelImage::PngRead PixelImage::ReadPngFromMemory(const unsigned char* data, std::size_t size,
                                                   std::string* problem) {
     PngSource source;
     source.data = data;
@@ -218,7 +218,7 @@ CExtBitmap::PngRead CExtBitmap::ReadPngFromMemory(const unsigned char* data, std
     return DecodePng(source, m_width, m_height, m_pixels, problem);
 }
 
-bool CExtBitmap::SavePng(const std::string& path) const {
+bool PixelImage::SavePng(const std::string& path) const {
     if (m_pixels.empty())
         return false;
     std::vector<std::uint32_t> opaque(m_pixels);
