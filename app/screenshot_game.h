@@ -28,7 +28,7 @@ public:
     CTwinfoldBoard& Engine() { return m_board; }
 
 private:
-    CFakeDesktop m_desktop;
+    FakeDesktop m_desktop;
     CTwinfoldBoard m_board{m_desktop};
     GameSession m_session{m_board};
 };

@@ -35,14 +35,14 @@ PixelImage PhotoLike(int width, int height) {
 // One Xvfb of 1920 x 1080 for all capture benchmarks, with a window of known pixels on it.
 struct XvfbDisplay {
     CXvfbServer server{{.width = 1920, .height = 1080, .windowManager = false}};
-    std::unique_ptr<CX11Desktop> desktop;
+    std::unique_ptr<X11Desktop> desktop;
     std::unique_ptr<CTestWindow> window;
 
     XvfbDisplay() {
         if (!server.Ok())
             return;
         std::string problem;
-        desktop = CX11Desktop::Connect(server.Display().c_str(), problem);
+        desktop = X11Desktop::Connect(server.Display().c_str(), problem);
         window = std::make_unique<CTestWindow>(
             server.Display(), CTestWindow::Setup{.x = 0, .y = 0, .width = 1920, .height = 1080});
         window->SetPicture(PhotoLike(1920, 1080));
@@ -124,8 +124,8 @@ void TimeLocateStep(benchmark::State& state, Desktop& desktop, const StandInTemp
 // The locator on a 1920 x 1080 browser window of an in-memory desktop.
 void BM_LocateStep(benchmark::State& state) {
     const int step = static_cast<int>(state.range(0));
-    CFakeDesktop desktop(1940, 1100);
-    const WindowId w = desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {0, 0, 1920, 1080}});
+    FakeDesktop desktop(1940, 1100);
+    const WindowId w = desktop.AddWindow(FakeDesktop::WindowSetup{.rect = {0, 0, 1920, 1080}});
     desktop.Draw(w, PhotoLike(1920, 1080), {0, 0});
     const StandInTemplates templates;
     if (step == 7)

@@ -35,7 +35,7 @@ public:
 
 // The table of seed 1 in a browser window on the in-memory desktop, with the window's controller.
 struct LocatedGame {
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     CTwinfoldBoard board{desktop};
     GameSession session{board};
     CConfig config{(std::filesystem::temp_directory_path() / "twinfold-ui-bench.ini").string()};

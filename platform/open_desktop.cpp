@@ -27,7 +27,7 @@ DesktopConnection OpenDesktop() {
         return result;
     }
     std::string problem;
-    if (auto x11 = CX11Desktop::Connect(nullptr, problem)) {
+    if (auto x11 = X11Desktop::Connect(nullptr, problem)) {
         result.desktop = std::move(x11);
         return result;
     }

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, LostWindowTest,
 
 TEST_F(AutoplayRulesTest, HoldingTheButtonStillForThreeSeconds) {
     EXPECT_EQ(Tick(), StopReason::None);
-    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    desktop.HoldButton(FakeDesktop::Button::Left, true);
     for (int t = 0; t < 14; ++t) { // 2.8 s of ticks
         desktop.Advance(200);
         EXPECT_EQ(Tick(), StopReason::None) << t;
@@ -76,7 +76,7 @@ TEST_F(AutoplayRulesTest, HoldingTheButtonStillForThreeSeconds) {
 TEST_F(AutoplayRulesTest, AHoldIsTimedBetweenWorkerCycles) {
     EXPECT_EQ(Tick(), StopReason::None);
     desktop.MovePointer({500, 500});
-    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    desktop.HoldButton(FakeDesktop::Button::Left, true);
     EXPECT_EQ(Tick(0), StopReason::None);
     for (int t = 0; t < 14; ++t) {
         desktop.Advance(200);
@@ -95,7 +95,7 @@ TEST_F(AutoplayRulesTest, AUserPressDuringOurClickStopsAtTheNextTick) {
 }
 
 TEST_F(AutoplayRulesTest, MovingWhileHoldingOrLettingGoRestartsTheClock) {
-    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    desktop.HoldButton(FakeDesktop::Button::Left, true);
     EXPECT_EQ(Tick(), StopReason::None);
     for (int t = 1; t <= 30; ++t) {
         desktop.Advance(200);
@@ -103,10 +103,10 @@ TEST_F(AutoplayRulesTest, MovingWhileHoldingOrLettingGoRestartsTheClock) {
             desktop.MovePointer({16 * t, 0}); // more than 15 pixels every two seconds
         EXPECT_EQ(Tick(), StopReason::None) << t;
     }
-    desktop.HoldButton(CFakeDesktop::Button::Left, false);
+    desktop.HoldButton(FakeDesktop::Button::Left, false);
     desktop.Advance(2900);
     EXPECT_EQ(Tick(), StopReason::None);
-    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    desktop.HoldButton(FakeDesktop::Button::Left, true);
     desktop.Advance(2900);
     EXPECT_EQ(Tick(), StopReason::None) << "the clock restarted when the button was up";
     desktop.Advance(100);

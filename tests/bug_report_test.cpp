@@ -91,7 +91,7 @@ TEST(BugReport, SavesThePicturesAndWhatWasReadOfThem) {
 }
 
 TEST(BugReport, WithoutAGameWindowTheReportSaysSo) {
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     TestBoard board(desktop);
     GameSession session(board);
     TempFolder state;
@@ -138,7 +138,7 @@ TEST(BugReport, TheStateFolderFollowsXdg) {
 }
 
 TEST(BugReport, AFolderThatCannotBeMadeIsOneSentence) {
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     TestBoard board(desktop);
     GameSession session(board);
     TempFolder state;

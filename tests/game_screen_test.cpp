@@ -7,7 +7,7 @@
 
 namespace {
 
-using Kind = CFakeDesktop::Event::Kind;
+using Kind = FakeDesktop::Event::Kind;
 
 constexpr std::uint32_t kLabelGrey = 0x212121;
 constexpr std::uint32_t kOrange = 0xFF9600; // 0x00RRGGBB of the game's orange rim
@@ -74,7 +74,7 @@ protected:
     }
 
     WindowId AddBrowser(Rect r, const char* title = "Twinfold Solitaire - Chromium") {
-        return desktop.AddWindow(CFakeDesktop::WindowSetup{.title = title, .rect = r});
+        return desktop.AddWindow(FakeDesktop::WindowSetup{.title = title, .rect = r});
     }
     // Draws template `id` with its centre at `centre` (window coordinates).
     void DrawTemplate(WindowId w, int id, Point centre) {
@@ -104,7 +104,7 @@ protected:
         return keys;
     }
 
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     GameScreen screen{desktop};
     const std::map<int, PixelImage> templates{
         {GameScreen::kAnchorFirst, Pattern(15, 15, 165)},
@@ -130,7 +130,7 @@ TEST_F(GameScreenTest, TopMostCandidateIsTakenUntilConfirmed) {
     AddBrowser({0, 0, 1000, 800});
     const WindowId upper = AddBrowser({50, 50, 1050, 850});
     desktop.AddWindow(
-        CFakeDesktop::WindowSetup{.title = "panel", .rect = {0, 0, 1920, 40}, .type = WindowType::Dock});
+        FakeDesktop::WindowSetup{.title = "panel", .rect = {0, 0, 1920, 40}, .type = WindowType::Dock});
     EXPECT_FALSE(screen.Locate()) << "nothing to find";
     EXPECT_EQ(screen.GetWindow(), upper);
     EXPECT_EQ(screen.GetOrigin(), (Point{}));
@@ -250,7 +250,7 @@ TEST_F(GameScreenTest, AWindowOverPartOfTheGameAreaStopsEveryCycle) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const WindowId cover =
-            desktop.AddWindow(CFakeDesktop::WindowSetup{.title = "note", .rect = c.rect, .keepAbove = true});
+            desktop.AddWindow(FakeDesktop::WindowSetup{.title = "note", .rect = c.rect, .keepAbove = true});
         for (int cycle = 0; cycle < 3; ++cycle)
             EXPECT_EQ(screen.Locate(), !c.covers) << cycle;
         desktop.SetMinimised(cover, true);
@@ -267,7 +267,7 @@ TEST_F(GameScreenTest, CoveredOriginBeforeConfirmationLosesTheGame) {
     DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
     ASSERT_TRUE(screen.Locate());
     const WindowId cover =
-        desktop.AddWindow(CFakeDesktop::WindowSetup{.title = "note", .rect = {250, 250, 450, 450}});
+        desktop.AddWindow(FakeDesktop::WindowSetup{.title = "note", .rect = {250, 250, 450, 450}});
     EXPECT_FALSE(screen.FindGameWindow()) << "covered or lost";
     EXPECT_EQ(screen.GetWindow(), kNoWindow);
     EXPECT_FALSE(screen.Locate());
@@ -345,20 +345,20 @@ TEST_F(GameScreenTest, FailedCandidateWaitsForAChange) {
 TEST_F(GameScreenTest, ConfirmedWindowLostWhenMinimisedHiddenOrClosed) {
     struct Case {
         const char* what;
-        void (*lose)(CFakeDesktop&, WindowId);
+        void (*lose)(FakeDesktop&, WindowId);
     };
     const Case cases[] = {
-        {"minimised", [](CFakeDesktop& d, WindowId w) { d.SetMinimised(w, true); }},
-        {"hidden", [](CFakeDesktop& d, WindowId w) { d.SetVisible(w, false); }},
-        {"closed", [](CFakeDesktop& d, WindowId w) { d.CloseWindow(w); }},
+        {"minimised", [](FakeDesktop& d, WindowId w) { d.SetMinimised(w, true); }},
+        {"hidden", [](FakeDesktop& d, WindowId w) { d.SetVisible(w, false); }},
+        {"closed", [](FakeDesktop& d, WindowId w) { d.CloseWindow(w); }},
     };
     for (const Case& c : cases) {
-        CFakeDesktop fresh;
+        FakeDesktop fresh;
         GameScreen locator(fresh);
         UseTemplates(locator);
         const WindowId other =
-            fresh.AddWindow(CFakeDesktop::WindowSetup{.title = "Other", .rect = {0, 0, 900, 700}});
-        const WindowId game = fresh.AddWindow(CFakeDesktop::WindowSetup{.rect = {100, 100, 1100, 900}});
+            fresh.AddWindow(FakeDesktop::WindowSetup{.title = "Other", .rect = {0, 0, 900, 700}});
+        const WindowId game = fresh.AddWindow(FakeDesktop::WindowSetup{.rect = {100, 100, 1100, 900}});
         fresh.Draw(game, templates.at(GameScreen::kAnchorFirst), {293, 293});
         ASSERT_TRUE(locator.Locate()) << c.what;
         ASSERT_TRUE(locator.Locate()) << c.what;
@@ -375,11 +375,11 @@ TEST_F(GameScreenTest, ConfirmedWindowLostWhenMinimisedHiddenOrClosed) {
 TEST_F(GameScreenTest, TwoLocatorsShareNothing) {
     const WindowId game = AddBrowser({0, 0, 1000, 800});
     DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300}); // top-left quarter
-    CFakeDesktop otherDesktop;
+    FakeDesktop otherDesktop;
     GameScreen other(otherDesktop);
     UseTemplates(other);
     const WindowId otherGame = otherDesktop.AddWindow(
-        CFakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
+        FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
     const PixelImage& anchor = templates.at(GameScreen::kAnchorFirst);
     otherDesktop.Draw(otherGame, anchor, {700 - anchor.Width() / 2, 600 - anchor.Height() / 2});
 
@@ -405,7 +405,7 @@ TEST_F(GameScreenTest, HeldButtonStopsLocating) {
     const WindowId w = AddBrowser({0, 0, 1000, 800});
     DrawTemplate(w, GameScreen::kAnchorFirst, {300, 300});
     ASSERT_TRUE(screen.Locate());
-    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    desktop.HoldButton(FakeDesktop::Button::Left, true);
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(screen.Locate());
         EXPECT_EQ(screen.GetOrigin(), (Point{}));
@@ -512,11 +512,11 @@ TEST_F(GameScreenTest, ZoomChordOnlyForKnownBrowsers) {
         {"ApplicationFrameWindow", "ApplicationFrameWindow", "Settings", false},
     };
     for (const Case& c : cases) {
-        CFakeDesktop fresh;
+        FakeDesktop fresh;
         GameScreen locator(fresh);
         UseTemplates(locator);
         const WindowId w =
-            fresh.AddWindow(CFakeDesktop::WindowSetup{.classInstance = c.instance, .className = c.cls});
+            fresh.AddWindow(FakeDesktop::WindowSetup{.classInstance = c.instance, .className = c.cls});
         if (c.child)
             fresh.AddDescendant(w, c.child);
         locator.Locate();

@@ -89,13 +89,13 @@ class SessionOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
         board.m_screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
-        window = desktop.AddWindow(CFakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium",
-                                                             .rect = {100, 50, 1100, 850}});
+        window = desktop.AddWindow(
+            FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
         desktop.Draw(window, m_anchor, {293, 143});
     }
     void TearDown() override { session.Stop(); }
 
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     PixelImage m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
     BoardType board{desktop};
@@ -232,10 +232,10 @@ TEST_F(SessionTest, StartNeedsAGameWindowAndAFreeMouse) {
     EXPECT_FALSE(session.IsRunning());
     ASSERT_TRUE(session.FindGame());
 
-    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    desktop.HoldButton(FakeDesktop::Button::Left, true);
     EXPECT_FALSE(StartEvery(session, 200)) << "the user holds the button";
     EXPECT_EQ(board.m_autoPlay, 0);
-    desktop.HoldButton(CFakeDesktop::Button::Left, false);
+    desktop.HoldButton(FakeDesktop::Button::Left, false);
 
     ASSERT_TRUE(StartEvery(session, 200));
     EXPECT_TRUE(session.IsRunning());
@@ -315,7 +315,7 @@ TEST(PlayGames, SaysWhyNoGameWindowIsFound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wayland ? "Wayland session" : "X11 session");
-        CFakeDesktop desktop;
+        FakeDesktop desktop;
         desktop.SetWaylandSession(c.wayland);
         TestBoard board(desktop);
         GameSession session(board);
@@ -347,9 +347,9 @@ TEST_F(SessionTest, AProcessThatExitsDuringAutoplayStopsTheWorkerFirst) {
 TEST_F(SessionTest, PlaySaysTheDisplayClosedAndFails) {
     for (const bool whilePlaying : {false, true}) {
         SCOPED_TRACE(whilePlaying ? "while playing" : "while waiting for the game");
-        CFakeDesktop gone;
-        const WindowId game = gone.AddWindow(CFakeDesktop::WindowSetup{
-            .title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
+        FakeDesktop gone;
+        const WindowId game = gone.AddWindow(
+            FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
         gone.Draw(game, m_anchor, {293, 143});
         TestBoard goneBoard(gone);
         GameSession goneSession(goneBoard);
@@ -408,7 +408,7 @@ TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
 }
 
 TEST(PlayGames, SaysOnceThatItWaitsForAGameWindow) {
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     TestBoard board(desktop);
     GameSession session(board);
     std::ostringstream out;
@@ -502,7 +502,7 @@ TEST_F(IdleLookTest, WaitsForTheGameToSettleAfterAnAction) {
 }
 
 TEST(IdleLook, WithoutAGameWindowReportsNoGame) {
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     TestBoard board(desktop);
     GameSession session(board);
     EXPECT_EQ(session.IdleTick(), IdleResult::NoGame);

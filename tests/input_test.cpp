@@ -6,14 +6,14 @@
 
 namespace {
 
-using Button = CFakeDesktop::Button;
-using Kind = CFakeDesktop::Event::Kind;
+using Button = FakeDesktop::Button;
+using Kind = FakeDesktop::Event::Kind;
 
 class InputTest : public ::testing::Test {
 protected:
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     Clicker clicker{desktop};
-    WindowId window = desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {300, 200, 1100, 900}});
+    WindowId window = desktop.AddWindow(FakeDesktop::WindowSetup{.rect = {300, 200, 1100, 900}});
 };
 
 TEST_F(InputTest, ClickInRectStaysInsideTheHalfOpenRectangle) {
@@ -72,9 +72,9 @@ TEST_F(InputTest, ClickInRectPressesOnlyIntoItsWindowWithTheUsersButtonsUp) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CFakeDesktop own;
+        FakeDesktop own;
         Clicker ownClicker(own);
-        const WindowId target = own.AddWindow(CFakeDesktop::WindowSetup{.rect = {300, 200, 1100, 900}});
+        const WindowId target = own.AddWindow(FakeDesktop::WindowSetup{.rect = {300, 200, 1100, 900}});
         if (c.cover)
             own.AddWindow({.title = "note", .rect = {300, 200, 400, 300}, .keepAbove = true});
         own.MovePointer({5, 6});

@@ -48,7 +48,7 @@ TEST(KeyChord, ReadsChordsAndRefusesBareKeys) {
 }
 
 TEST(KeyChord, InMemoryDesktopCountsPressesOfTheGrabbedChordOnly) {
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     const KeyChord stop = *ParseKeyChord("Ctrl+Alt+S");
     const KeyChord other = *ParseKeyChord("Ctrl+Alt+T");
     desktop.PressChord(stop);

@@ -77,7 +77,7 @@ TEST_F(EngineTest, ExecuteMoveStopsWhenTheUserTakesTheMouse) {
     board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
     board.onPause = [&](int n) {
         if (n == 3) // after the first card's release
-            desktop.HoldButton(CFakeDesktop::Button::Left, true);
+            desktop.HoldButton(FakeDesktop::Button::Left, true);
     };
     EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
     EXPECT_EQ(Trace(), Click(205, 150)) << "the second card is not clicked";
@@ -93,19 +93,19 @@ TEST_F(EngineTest, ExecuteMoveStopsWhenTheUserTakesTheMouse) {
 TEST_F(EngineTest, AUserPressDuringOurClickIsLeftAlone) {
     const struct {
         const char* name;
-        CFakeDesktop::Button button;
+        FakeDesktop::Button button;
         int afterPause; // the user presses after this pause of the first click: 1 settle, 2 hold
         const char* trace;
     } cases[] = {
-        {"primary, while the pointer settles", CFakeDesktop::Button::Left, 1, "M496,331"},
-        {"secondary, while the pointer settles", CFakeDesktop::Button::Right, 1, "M496,331"},
-        {"primary, while our button is down", CFakeDesktop::Button::Left, 2, "M496,331 P R"},
-        {"middle, while our button is down", CFakeDesktop::Button::Middle, 2, "M496,331 P R"},
+        {"primary, while the pointer settles", FakeDesktop::Button::Left, 1, "M496,331"},
+        {"secondary, while the pointer settles", FakeDesktop::Button::Right, 1, "M496,331"},
+        {"primary, while our button is down", FakeDesktop::Button::Left, 2, "M496,331 P R"},
+        {"middle, while our button is down", FakeDesktop::Button::Middle, 2, "M496,331 P R"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto b :
-             {CFakeDesktop::Button::Left, CFakeDesktop::Button::Right, CFakeDesktop::Button::Middle})
+             {FakeDesktop::Button::Left, FakeDesktop::Button::Right, FakeDesktop::Button::Middle})
             desktop.HoldButton(b, false);
         board.m_userPressed = false;
         board.m_playHint = true;
@@ -134,8 +134,8 @@ TEST_F(EngineTest, OurReleaseReportedLateIsNotAPressOfTheUsers) {
     board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
     board.onPause = [&](int n) {
         if (n == 2) { // after our hold, just before our release
-            desktop.HoldButton(CFakeDesktop::Button::Left, true);
-            desktop.HoldButtonAt(CFakeDesktop::Button::Left, false, desktop.NowMs() + 8);
+            desktop.HoldButton(FakeDesktop::Button::Left, true);
+            desktop.HoldButtonAt(FakeDesktop::Button::Left, false, desktop.NowMs() + 8);
         }
     };
     EXPECT_TRUE(board.ExecuteMove(board.Record("0 0 0 1 3")));
@@ -313,7 +313,7 @@ public:
 };
 
 TEST(Worker, StartsOnceAndStopsWithinAPause) {
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     CountingBoard board{desktop};
     board.pauseAfterStep = 7000;
     board.m_period = 200;
@@ -333,7 +333,7 @@ TEST(Worker, StartsOnceAndStopsWithinAPause) {
 }
 
 TEST(Worker, StopWithoutAWorkerStillResetsTheCounters) {
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     CountingBoard board{desktop};
     board.m_gameOverHandled = 1;
     board.m_missCount = 2;
@@ -346,7 +346,7 @@ TEST(Worker, StopWithoutAWorkerStillResetsTheCounters) {
 }
 
 TEST(Worker, CyclesAreCountedAndTheWorkerCanRestart) {
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     CountingBoard board{desktop};
     board.m_period = 30;
     board.StartWorker();

@@ -38,7 +38,7 @@ TEST(Resources, EveryPictureIsThereAtItsSize) {
         ASSERT_TRUE(picture.LoadFromResource(s.id)) << s.id;
         EXPECT_EQ(picture.GetSize(), (Point{s.w, s.h})) << s.id;
     }
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     EXPECT_TRUE(CTwinfoldBoard(desktop).TemplatesLoaded());
 }
 
@@ -166,7 +166,7 @@ std::vector<Probe> ProbesOf(const Position& shown) {
 }
 
 TEST(Discrimination, EveryRankAtEveryProbePositionReadsAsItself) {
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     const CTwinfoldBoard board(desktop);
     ASSERT_TRUE(board.TemplatesLoaded());
     int sheets = 0;
@@ -252,7 +252,7 @@ TEST(Recognition, ScanFailures) {
         } else if (c.last == LastWindow::None) {
             board.m_lastGameWnd = kNoWindow;
         }
-        game.desktop.HoldButton(CFakeDesktop::Button::Left, c.holdButton);
+        game.desktop.HoldButton(FakeDesktop::Button::Left, c.holdButton);
         {
             std::lock_guard lock(board.m_lock);
             const Rect area = c.captureFails ? Rect{} : game.GameArea();

@@ -248,7 +248,7 @@ TEST(GameScreens, NoRowWithTheGameLocated) {
 }
 
 TEST(GameScreens, GameTitle) {
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     EXPECT_EQ(CTwinfoldBoard(desktop).GetGameTitle(), " in Twinfold Solitaire");
 }
 

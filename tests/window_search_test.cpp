@@ -11,15 +11,15 @@ constexpr std::uint32_t kBackground = 0x00204060;
 
 class WindowSearchTest : public ::testing::Test {
 protected:
-    CFakeDesktop desktop{1280, 1024, kBackground};
+    FakeDesktop desktop{1280, 1024, kBackground};
     WindowSearch search{desktop};
-    WindowId window = desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {100, 50, 700, 550}});
+    WindowId window = desktop.AddWindow(FakeDesktop::WindowSetup{.rect = {100, 50, 700, 550}});
 };
 
 TEST_F(WindowSearchTest, WindowCaptureIsTheScreenUnderTheWindowInclusive) {
     desktop.FillRect(window, {0, 0, 1, 1}, 0x112233);
     const WindowId cover =
-        desktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {650, 500, 800, 600}, .fill = 0x445566});
+        desktop.AddWindow(FakeDesktop::WindowSetup{.rect = {650, 500, 800, 600}, .fill = 0x445566});
     ASSERT_TRUE(search.RefreshWindowCapture(window));
 
     PixelImage whole;
@@ -133,9 +133,9 @@ TEST_F(WindowSearchTest, MissingTemplateResourceFailsQuietly) {
 TEST_F(WindowSearchTest, TwoSearchesShareNothing) {
     const PixelImage tpl = Pattern(11, 11, 5);
     desktop.Draw(window, tpl, {60, 70});
-    CFakeDesktop otherDesktop{1280, 1024, kBackground};
+    FakeDesktop otherDesktop{1280, 1024, kBackground};
     const WindowId otherWindow =
-        otherDesktop.AddWindow(CFakeDesktop::WindowSetup{.rect = {100, 50, 700, 550}});
+        otherDesktop.AddWindow(FakeDesktop::WindowSetup{.rect = {100, 50, 700, 550}});
     WindowSearch other{otherDesktop};
 
     ASSERT_TRUE(search.RefreshWindowCapture(window));

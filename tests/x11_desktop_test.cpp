@@ -47,7 +47,7 @@ protected:
             ASSERT_TRUE(manager->Ok());
         }
         std::string problem;
-        desktop = CX11Desktop::Connect(server.Display().c_str(), problem);
+        desktop = X11Desktop::Connect(server.Display().c_str(), problem);
         ASSERT_TRUE(desktop) << problem;
     }
 
@@ -80,7 +80,7 @@ protected:
 
     CXvfbServer server{{.width = 1280, .height = 1024, .windowManager = GetParam() == Manager::Openbox}};
     std::unique_ptr<CClientListManager> manager;
-    std::unique_ptr<CX11Desktop> desktop;
+    std::unique_ptr<X11Desktop> desktop;
 };
 
 TEST_P(X11Test, NamesTheWindowManagerForABugReport) {

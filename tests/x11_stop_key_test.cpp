@@ -59,7 +59,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.Ok()) << server.Error();
         std::string problem;
-        desktop = CX11Desktop::Connect(server.Display().c_str(), problem);
+        desktop = X11Desktop::Connect(server.Display().c_str(), problem);
         ASSERT_TRUE(desktop) << problem;
     }
 
@@ -77,7 +77,7 @@ protected:
     static constexpr std::chrono::milliseconds kNone{300};
 
     CXvfbServer server{{.windowManager = false}};
-    std::unique_ptr<CX11Desktop> desktop;
+    std::unique_ptr<X11Desktop> desktop;
     const KeyChord chord = *ParseKeyChord("Ctrl+Alt+S");
 };
 

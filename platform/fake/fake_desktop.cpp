@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-CFakeDesktop::CFakeDesktop(int width, int height, std::uint32_t background)
+FakeDesktop::FakeDesktop(int width, int height, std::uint32_t background)
     : m_width(width), m_height(height), m_background(background) {}
 
-CFakeDesktop::Window* CFakeDesktop::Find(WindowId id) {
+FakeDesktop::Window* FakeDesktop::Find(WindowId id) {
     std::lock_guard lock(m_mutex);
     for (Window& w : m_windows)
         if (w.info.id == id)
@@ -14,7 +14,7 @@ CFakeDesktop::Window* CFakeDesktop::Find(WindowId id) {
     return nullptr;
 }
 
-WindowId CFakeDesktop::AddWindow(const WindowSetup& setup) {
+WindowId FakeDesktop::AddWindow(const WindowSetup& setup) {
     std::lock_guard lock(m_mutex);
     Window w;
     w.info.id = m_nextId++;
@@ -32,7 +32,7 @@ WindowId CFakeDesktop::AddWindow(const WindowSetup& setup) {
     return m_active;
 }
 
-void CFakeDesktop::Draw(WindowId id, const PixelImage& image, Point at) {
+void FakeDesktop::Draw(WindowId id, const PixelImage& image, Point at) {
     std::lock_guard lock(m_mutex);
     Window* w = Find(id);
     if (!w)
@@ -45,7 +45,7 @@ void CFakeDesktop::Draw(WindowId id, const PixelImage& image, Point at) {
         }
 }
 
-void CFakeDesktop::FillRect(WindowId id, const Rect& r, std::uint32_t pixel) {
+void FakeDesktop::FillRect(WindowId id, const Rect& r, std::uint32_t pixel) {
     std::lock_guard lock(m_mutex);
     Window* w = Find(id);
     if (!w)
@@ -55,7 +55,7 @@ void CFakeDesktop::FillRect(WindowId id, const Rect& r, std::uint32_t pixel) {
             w->pixels.Row(y)[x] = pixel;
 }
 
-void CFakeDesktop::MoveWindow(WindowId id, Point topLeft) {
+void FakeDesktop::MoveWindow(WindowId id, Point topLeft) {
     std::lock_guard lock(m_mutex);
     if (Window* w = Find(id)) {
         Rect& r = w->info.rect;
@@ -63,7 +63,7 @@ void CFakeDesktop::MoveWindow(WindowId id, Point topLeft) {
     }
 }
 
-void CFakeDesktop::ResizeWindow(WindowId id, int width, int height) {
+void FakeDesktop::ResizeWindow(WindowId id, int width, int height) {
     std::lock_guard lock(m_mutex);
     Window* w = Find(id);
     if (!w)
@@ -76,13 +76,13 @@ void CFakeDesktop::ResizeWindow(WindowId id, int width, int height) {
     w->info.rect.bottom = w->info.rect.top + height;
 }
 
-void CFakeDesktop::SetTitle(WindowId id, const std::string& title) {
+void FakeDesktop::SetTitle(WindowId id, const std::string& title) {
     std::lock_guard lock(m_mutex);
     if (Window* w = Find(id))
         w->info.title = title;
 }
 
-void CFakeDesktop::RaiseWindow(WindowId id) {
+void FakeDesktop::RaiseWindow(WindowId id) {
     std::lock_guard lock(m_mutex);
     auto it =
         std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& w) { return w.info.id == id; });
@@ -97,7 +97,7 @@ void CFakeDesktop::RaiseWindow(WindowId id) {
         std::rotate(top, it, it + 1);
 }
 
-void CFakeDesktop::SetMinimised(WindowId id, bool minimised) {
+void FakeDesktop::SetMinimised(WindowId id, bool minimised) {
     std::lock_guard lock(m_mutex);
     if (Window* w = Find(id)) {
         w->info.minimised = minimised;
@@ -107,41 +107,41 @@ void CFakeDesktop::SetMinimised(WindowId id, bool minimised) {
     }
 }
 
-void CFakeDesktop::SetVisible(WindowId id, bool visible) {
+void FakeDesktop::SetVisible(WindowId id, bool visible) {
     std::lock_guard lock(m_mutex);
     if (Window* w = Find(id))
         w->info.visible = visible;
 }
 
-void CFakeDesktop::CloseWindow(WindowId id) {
+void FakeDesktop::CloseWindow(WindowId id) {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_windows, [&](const Window& w) { return w.info.id == id; });
     if (m_active == id)
         m_active = kNoWindow;
 }
 
-void CFakeDesktop::AddDescendant(WindowId parent, const std::string& title) {
+void FakeDesktop::AddDescendant(WindowId parent, const std::string& title) {
     std::lock_guard lock(m_mutex);
     if (Window* w = Find(parent))
         w->descendants.push_back({m_nextId++, title});
 }
 
-void CFakeDesktop::SetActiveWindow(WindowId id) {
+void FakeDesktop::SetActiveWindow(WindowId id) {
     std::lock_guard lock(m_mutex);
     m_active = id;
 }
 
-void CFakeDesktop::HoldButton(Button button, bool down) {
+void FakeDesktop::HoldButton(Button button, bool down) {
     std::lock_guard lock(m_mutex);
     m_held[button] = down;
 }
 
-void CFakeDesktop::HoldButtonAt(Button button, bool down, std::uint64_t atMs) {
+void FakeDesktop::HoldButtonAt(Button button, bool down, std::uint64_t atMs) {
     std::lock_guard lock(m_mutex);
     m_scheduledHolds.push_back({button, down, atMs});
 }
 
-void CFakeDesktop::ApplyScheduledHolds() {
+void FakeDesktop::ApplyScheduledHolds() {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_scheduledHolds, [&](const ScheduledHold& h) {
         if (h.atMs > m_now)
@@ -151,7 +151,7 @@ void CFakeDesktop::ApplyScheduledHolds() {
     });
 }
 
-std::vector<std::string> CFakeDesktop::ButtonLog() const {
+std::vector<std::string> FakeDesktop::ButtonLog() const {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> log;
     for (const Event& e : m_events) {
@@ -163,20 +163,20 @@ std::vector<std::string> CFakeDesktop::ButtonLog() const {
     return log;
 }
 
-int CFakeDesktop::ActivateCount(WindowId id) const {
+int FakeDesktop::ActivateCount(WindowId id) const {
     std::lock_guard lock(m_mutex);
     const auto it = m_activations.find(id);
     return it == m_activations.end() ? 0 : it->second;
 }
 
-void CFakeDesktop::CloseDisplay() {
+void FakeDesktop::CloseDisplay() {
     std::lock_guard lock(m_mutex);
     m_windows.clear();
     m_active = kNoWindow;
     m_displayClosed = true;
 }
 
-std::vector<WindowInfo> CFakeDesktop::TopLevelWindows() {
+std::vector<WindowInfo> FakeDesktop::TopLevelWindows() {
     std::lock_guard lock(m_mutex);
     std::vector<WindowInfo> list;
     for (const Window& w : m_windows)
@@ -184,21 +184,21 @@ std::vector<WindowInfo> CFakeDesktop::TopLevelWindows() {
     return list;
 }
 
-std::optional<WindowInfo> CFakeDesktop::GetWindow(WindowId id) {
+std::optional<WindowInfo> FakeDesktop::GetWindow(WindowId id) {
     std::lock_guard lock(m_mutex);
     if (const Window* w = Find(id))
         return w->info;
     return std::nullopt;
 }
 
-std::vector<ChildWindow> CFakeDesktop::Descendants(WindowId id) {
+std::vector<ChildWindow> FakeDesktop::Descendants(WindowId id) {
     std::lock_guard lock(m_mutex);
     if (const Window* w = Find(id))
         return w->descendants;
     return {};
 }
 
-WindowHit CFakeDesktop::WindowFromPoint(Point p) {
+WindowHit FakeDesktop::WindowFromPoint(Point p) {
     std::lock_guard lock(m_mutex);
     for (const Window& w : m_windows)
         if (w.info.visible && !w.info.minimised && w.info.rect.Contains(p))
@@ -206,7 +206,7 @@ WindowHit CFakeDesktop::WindowFromPoint(Point p) {
     return {};
 }
 
-bool CFakeDesktop::Activate(WindowId id) {
+bool FakeDesktop::Activate(WindowId id) {
     std::lock_guard lock(m_mutex);
     if (!Find(id))
         return false;
@@ -216,7 +216,7 @@ bool CFakeDesktop::Activate(WindowId id) {
     return true;
 }
 
-bool CFakeDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {
+bool FakeDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {
     std::lock_guard lock(m_mutex);
     if (r.IsEmpty())
         return false;
@@ -244,18 +244,18 @@ bool CFakeDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPix
     return true;
 }
 
-void CFakeDesktop::Log(Event::Kind kind, Button button, Key key) {
+void FakeDesktop::Log(Event::Kind kind, Button button, Key key) {
     std::lock_guard lock(m_mutex);
     m_events.push_back({kind, m_now, m_pointer, button, key});
 }
 
-void CFakeDesktop::MovePointer(Point p) {
+void FakeDesktop::MovePointer(Point p) {
     std::lock_guard lock(m_mutex);
     m_pointer = p;
     Log(Event::Kind::Move);
 }
 
-CFakeDesktop::Button CFakeDesktop::PhysicalOf(MouseButton button) const {
+FakeDesktop::Button FakeDesktop::PhysicalOf(MouseButton button) const {
     std::lock_guard lock(m_mutex);
     switch (button) {
     case MouseButton::Primary:
@@ -268,38 +268,38 @@ CFakeDesktop::Button CFakeDesktop::PhysicalOf(MouseButton button) const {
     return Button::Left;
 }
 
-void CFakeDesktop::PressButton(MouseButton button) {
+void FakeDesktop::PressButton(MouseButton button) {
     std::lock_guard lock(m_mutex);
     ApplyScheduledHolds();
     m_pressed[PhysicalOf(button)] = true;
     Log(Event::Kind::Press, PhysicalOf(button));
 }
 
-void CFakeDesktop::ReleaseButton(MouseButton button) {
+void FakeDesktop::ReleaseButton(MouseButton button) {
     std::lock_guard lock(m_mutex);
     ApplyScheduledHolds();
     m_pressed[PhysicalOf(button)] = false;
     Log(Event::Kind::Release, PhysicalOf(button));
 }
 
-bool CFakeDesktop::IsButtonDown(MouseButton button) {
+bool FakeDesktop::IsButtonDown(MouseButton button) {
     std::lock_guard lock(m_mutex);
     ApplyScheduledHolds();
     const Button physical = PhysicalOf(button);
     return m_held[physical] || m_pressed[physical];
 }
 
-void CFakeDesktop::PressKey(Key key) {
+void FakeDesktop::PressKey(Key key) {
     std::lock_guard lock(m_mutex);
     Log(Event::Kind::KeyDown, Button::Left, key);
 }
 
-void CFakeDesktop::ReleaseKey(Key key) {
+void FakeDesktop::ReleaseKey(Key key) {
     std::lock_guard lock(m_mutex);
     Log(Event::Kind::KeyUp, Button::Left, key);
 }
 
-KeyGrab CFakeDesktop::GrabStopKey(const KeyChord& chord) {
+KeyGrab FakeDesktop::GrabStopKey(const KeyChord& chord) {
     std::lock_guard lock(m_mutex);
     m_stopKey.reset();
     m_stopKeyPresses = 0;
@@ -310,53 +310,53 @@ KeyGrab CFakeDesktop::GrabStopKey(const KeyChord& chord) {
     return KeyGrab::Grabbed;
 }
 
-void CFakeDesktop::ReleaseStopKey() {
+void FakeDesktop::ReleaseStopKey() {
     std::lock_guard lock(m_mutex);
     m_stopKey.reset();
 }
 
-int CFakeDesktop::TakeStopKeyPresses() {
+int FakeDesktop::TakeStopKeyPresses() {
     std::lock_guard lock(m_mutex);
     return std::exchange(m_stopKeyPresses, 0);
 }
 
-void CFakeDesktop::PressChord(const KeyChord& chord) {
+void FakeDesktop::PressChord(const KeyChord& chord) {
     std::lock_guard lock(m_mutex);
     if (m_stopKey && *m_stopKey == chord)
         ++m_stopKeyPresses;
 }
 
-void CFakeDesktop::SwapButtons(bool swapped) {
+void FakeDesktop::SwapButtons(bool swapped) {
     std::lock_guard lock(m_mutex);
     m_swapped = swapped;
 }
 
-std::vector<CFakeDesktop::Event> CFakeDesktop::Events() const {
+std::vector<FakeDesktop::Event> FakeDesktop::Events() const {
     std::lock_guard lock(m_mutex);
     return m_events;
 }
 
-void CFakeDesktop::ClearEvents() {
+void FakeDesktop::ClearEvents() {
     std::lock_guard lock(m_mutex);
     m_events.clear();
 }
 
-WindowId CFakeDesktop::ActiveWindow() {
+WindowId FakeDesktop::ActiveWindow() {
     std::lock_guard lock(m_mutex);
     return m_active;
 }
 
-Point CFakeDesktop::PointerPosition() {
+Point FakeDesktop::PointerPosition() {
     std::lock_guard lock(m_mutex);
     return m_pointer;
 }
 
-void CFakeDesktop::TakeChordElsewhere(const KeyChord& chord) {
+void FakeDesktop::TakeChordElsewhere(const KeyChord& chord) {
     std::lock_guard lock(m_mutex);
     m_chordsTakenElsewhere.push_back(chord);
 }
 
-std::optional<KeyChord> CFakeDesktop::GrabbedStopKey() const {
+std::optional<KeyChord> FakeDesktop::GrabbedStopKey() const {
     std::lock_guard lock(m_mutex);
     return m_stopKey;
 }

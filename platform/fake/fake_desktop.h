@@ -13,7 +13,7 @@
 // a keyboard, and a virtual clock that only SleepMs and Advance move. Every input event the program
 // sends is logged with the clock time. A test changes it while the board's worker reads it, so every
 // operation takes the desktop's lock.
-class CFakeDesktop final : public Desktop {
+class FakeDesktop final : public Desktop {
 public:
     // Physical buttons, as they are logged: which one a logical button presses depends on SwapButtons.
     enum class Button { Left, Right, Middle };
@@ -37,7 +37,7 @@ public:
         bool keepAbove = false;          // stays above ordinary windows that are raised
     };
 
-    explicit CFakeDesktop(int width = 1920, int height = 1080, std::uint32_t background = 0x00204060);
+    explicit FakeDesktop(int width = 1920, int height = 1080, std::uint32_t background = 0x00204060);
 
     // --- what a test does to the desktop ---
     // A new window on top of all others; it becomes the active window.

@@ -87,7 +87,7 @@ std::uint32_t Channel(std::uint32_t raw, std::uint32_t mask) {
 
 } // namespace
 
-struct CX11Desktop::Impl {
+struct X11Desktop::Impl {
     xcb_connection_t* conn = nullptr;
     xcb_screen_t* screen = nullptr;
     xcb_window_t root = 0;
@@ -652,7 +652,7 @@ struct CX11Desktop::Impl {
     }
 };
 
-std::unique_ptr<CX11Desktop> CX11Desktop::Connect(const char* displayName, std::string& problem) {
+std::unique_ptr<X11Desktop> X11Desktop::Connect(const char* displayName, std::string& problem) {
     auto impl = std::make_unique<Impl>();
     int screenNumber = 0;
     impl->conn = xcb_connect(displayName, &screenNumber);
@@ -712,16 +712,16 @@ std::unique_ptr<CX11Desktop> CX11Desktop::Connect(const char* displayName, std::
     const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
     impl->wayland = !impl->rootReadable || (waylandDisplay && *waylandDisplay) ||
                     (session && std::string(session) == "wayland");
-    auto desktop = std::unique_ptr<CX11Desktop>(new CX11Desktop(std::move(impl)));
+    auto desktop = std::unique_ptr<X11Desktop>(new X11Desktop(std::move(impl)));
     desktop->m_displayName = displayName ? displayName : "";
     return desktop;
 }
 
-CX11Desktop::CX11Desktop(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+X11Desktop::X11Desktop(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
-CX11Desktop::~CX11Desktop() = default;
+X11Desktop::~X11Desktop() = default;
 
-std::vector<WindowInfo> CX11Desktop::TopLevelWindows() {
+std::vector<WindowInfo> X11Desktop::TopLevelWindows() {
     Impl& x = *m_impl;
     std::vector<Impl::InfoRequest> requests;
     for (const xcb_window_t w : x.Stacking())
@@ -733,13 +733,13 @@ std::vector<WindowInfo> CX11Desktop::TopLevelWindows() {
     return windows;
 }
 
-std::optional<WindowInfo> CX11Desktop::GetWindow(WindowId id) {
+std::optional<WindowInfo> X11Desktop::GetWindow(WindowId id) {
     if (id == kNoWindow)
         return std::nullopt;
     return m_impl->Collect(m_impl->Request(id));
 }
 
-std::vector<ChildWindow> CX11Desktop::Descendants(WindowId id) {
+std::vector<ChildWindow> X11Desktop::Descendants(WindowId id) {
     Impl& x = *m_impl;
     std::vector<ChildWindow> out;
     std::deque<xcb_window_t> queue(1, id);
@@ -765,7 +765,7 @@ std::vector<ChildWindow> CX11Desktop::Descendants(WindowId id) {
     return out;
 }
 
-WindowHit CX11Desktop::WindowFromPoint(Point p) {
+WindowHit X11Desktop::WindowFromPoint(Point p) {
     Impl& x = *m_impl;
     auto at = Wait(x.conn, xcb_translate_coordinates_reply,
                    xcb_translate_coordinates(x.conn, x.root, x.root, static_cast<std::int16_t>(p.x),
@@ -785,7 +785,7 @@ WindowHit CX11Desktop::WindowFromPoint(Point p) {
     return {deepest, x.ClientOf(top)};
 }
 
-WindowId CX11Desktop::ActiveWindow() {
+WindowId X11Desktop::ActiveWindow() {
     Impl& x = *m_impl;
     if (x.Supports(x.ewmh._NET_ACTIVE_WINDOW)) {
         auto r = Wait(x.conn, xcb_get_property_reply,
@@ -802,7 +802,7 @@ WindowId CX11Desktop::ActiveWindow() {
     return top == XCB_WINDOW_NONE ? kNoWindow : x.ClientOf(top);
 }
 
-bool CX11Desktop::Activate(WindowId id) {
+bool X11Desktop::Activate(WindowId id) {
     Impl& x = *m_impl;
     auto attributes = Wait(x.conn, xcb_get_window_attributes_reply, xcb_get_window_attributes(x.conn, id));
     if (!attributes)
@@ -821,15 +821,15 @@ bool CX11Desktop::Activate(WindowId id) {
     return true;
 }
 
-WindowId CX11Desktop::RootWindow() {
+WindowId X11Desktop::RootWindow() {
     return m_impl->root;
 }
 
-Point CX11Desktop::ScreenSize() {
+Point X11Desktop::ScreenSize() {
     return {m_impl->screen->width_in_pixels, m_impl->screen->height_in_pixels};
 }
 
-bool CX11Desktop::DisplayClosed() {
+bool X11Desktop::DisplayClosed() {
     xcb_connection_t* conn = m_impl->conn;
     if (xcb_connection_has_error(conn) != 0)
         return true;
@@ -838,7 +838,7 @@ bool CX11Desktop::DisplayClosed() {
     return xcb_connection_has_error(conn) != 0;
 }
 
-std::string CX11Desktop::WindowManagerName() {
+std::string X11Desktop::WindowManagerName() {
     Impl& x = *m_impl;
     // An EWMH window manager names a window of its own on the root, and that window carries its name.
     auto check = Wait(x.conn, xcb_get_property_reply,
@@ -854,7 +854,7 @@ std::string CX11Desktop::WindowManagerName() {
     return std::string(text, static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
 }
 
-bool CX11Desktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {
+bool X11Desktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {
     Impl& x = *m_impl;
     if (r.IsEmpty())
         return false;
@@ -877,28 +877,28 @@ bool CX11Desktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixe
                       out.Width());
 }
 
-Point CX11Desktop::PointerPosition() {
+Point X11Desktop::PointerPosition() {
     Impl& x = *m_impl;
     auto r = Wait(x.conn, xcb_query_pointer_reply, xcb_query_pointer(x.conn, x.root));
     return r ? Point{r->root_x, r->root_y} : Point{};
 }
 
-void CX11Desktop::MovePointer(Point p) {
+void X11Desktop::MovePointer(Point p) {
     Impl& x = *m_impl;
     xcb_test_fake_input(x.conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root,
                         static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y), 0);
     x.Flush();
 }
 
-void CX11Desktop::PressButton(MouseButton button) {
+void X11Desktop::PressButton(MouseButton button) {
     m_impl->FakeButton(button, true);
 }
 
-void CX11Desktop::ReleaseButton(MouseButton button) {
+void X11Desktop::ReleaseButton(MouseButton button) {
     m_impl->FakeButton(button, false);
 }
 
-bool CX11Desktop::IsButtonDown(MouseButton button) {
+bool X11Desktop::IsButtonDown(MouseButton button) {
     Impl& x = *m_impl;
     auto r = Wait(x.conn, xcb_query_pointer_reply, xcb_query_pointer(x.conn, x.root));
     if (!r)
@@ -908,38 +908,38 @@ bool CX11Desktop::IsButtonDown(MouseButton button) {
     return (r->mask & mask) != 0;
 }
 
-void CX11Desktop::PressKey(Key key) {
+void X11Desktop::PressKey(Key key) {
     m_impl->FakeKey(key, true);
 }
 
-void CX11Desktop::ReleaseKey(Key key) {
+void X11Desktop::ReleaseKey(Key key) {
     m_impl->FakeKey(key, false);
 }
 
-std::uint64_t CX11Desktop::NowMs() {
+std::uint64_t X11Desktop::NowMs() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                           std::chrono::steady_clock::now().time_since_epoch())
                                           .count());
 }
 
-void CX11Desktop::SleepMs(int ms) {
+void X11Desktop::SleepMs(int ms) {
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool CX11Desktop::UsesSharedMemory() const {
+bool X11Desktop::UsesSharedMemory() const {
     return m_impl->shmAvailable && m_impl->shmAddr;
 }
 
-bool CX11Desktop::WaylandSession() {
+bool X11Desktop::WaylandSession() {
     return m_impl->wayland;
 }
 
-bool CX11Desktop::CopiesWindows() const {
+bool X11Desktop::CopiesWindows() const {
     return !m_impl->rootReadable;
 }
 
-void CX11Desktop::CopyWindows() {
+void X11Desktop::CopyWindows() {
     std::lock_guard lock(m_impl->captureLock);
     m_impl->rootReadable = false;
     m_impl->lastSource = XCB_WINDOW_NONE;

@@ -8,12 +8,12 @@
 // The desktop of an X11 display, through xcb with the EWMH conventions, XTest for input and MIT-SHM
 // for captures (of the root, or on XWayland of the windows themselves). A window that vanishes between
 // two requests is reported as gone, never as an error.
-class CX11Desktop final : public Desktop {
+class X11Desktop final : public Desktop {
 public:
     // Connects to `displayName` (nullptr: $DISPLAY). On failure returns nullptr and puts one sentence
     // saying what is missing into `problem`.
-    static std::unique_ptr<CX11Desktop> Connect(const char* displayName, std::string& problem);
-    ~CX11Desktop() override;
+    static std::unique_ptr<X11Desktop> Connect(const char* displayName, std::string& problem);
+    ~X11Desktop() override;
 
     std::vector<WindowInfo> TopLevelWindows() override;
     std::optional<WindowInfo> GetWindow(WindowId id) override;
@@ -56,7 +56,7 @@ public:
 
 private:
     struct Impl;
-    explicit CX11Desktop(std::unique_ptr<Impl> impl);
+    explicit X11Desktop(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 
     struct StopKeyGrab;

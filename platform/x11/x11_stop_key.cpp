@@ -54,7 +54,7 @@ std::uint16_t ModifierOf(xcb_connection_t* conn, xcb_key_symbols_t* symbols,
 
 } // namespace
 
-struct CX11Desktop::StopKeyGrab {
+struct X11Desktop::StopKeyGrab {
     xcb_connection_t* conn = nullptr;
     xcb_window_t root = 0;
     xcb_keycode_t keycode = 0;
@@ -74,11 +74,11 @@ struct CX11Desktop::StopKeyGrab {
     }
 };
 
-void CX11Desktop::StopKeyGrabDeleter::operator()(StopKeyGrab* grab) const {
+void X11Desktop::StopKeyGrabDeleter::operator()(StopKeyGrab* grab) const {
     delete grab;
 }
 
-KeyGrab CX11Desktop::GrabStopKey(const KeyChord& chord) {
+KeyGrab X11Desktop::GrabStopKey(const KeyChord& chord) {
     if (!m_stopKey) {
         int screenNumber = 0;
         xcb_connection_t* conn =
@@ -145,12 +145,12 @@ KeyGrab CX11Desktop::GrabStopKey(const KeyChord& chord) {
     return KeyGrab::Grabbed;
 }
 
-void CX11Desktop::ReleaseStopKey() {
+void X11Desktop::ReleaseStopKey() {
     if (m_stopKey)
         m_stopKey->Ungrab();
 }
 
-int CX11Desktop::TakeStopKeyPresses() {
+int X11Desktop::TakeStopKeyPresses() {
     if (!m_stopKey || m_stopKey->grabbed.empty())
         return 0;
     int presses = 0;

@@ -16,7 +16,7 @@
 // A board whose pauses run on the fake desktop's clock and are recorded.
 class TestBoard : public CTwinfoldBoard {
 public:
-    explicit TestBoard(CFakeDesktop& desktop) : CTwinfoldBoard(desktop), m_desktop(desktop) {}
+    explicit TestBoard(FakeDesktop& desktop) : CTwinfoldBoard(desktop), m_desktop(desktop) {}
 
     bool Pause(int ms) override {
         pauses.push_back(ms);
@@ -54,7 +54,7 @@ public:
     std::function<void(int)> onPause; // called after the n-th pause (1-based)
 
 private:
-    CFakeDesktop& m_desktop;
+    FakeDesktop& m_desktop;
 };
 
 // Settings that leave the engine as it starts (the first level, no hint markers), with a worker cycle of
@@ -83,7 +83,7 @@ protected:
 
     void SetUp() override {
         board.m_screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
-        window = desktop.AddWindow(CFakeDesktop::WindowSetup{
+        window = desktop.AddWindow(FakeDesktop::WindowSetup{
             .title = "Twinfold Solitaire - Chromium",
             .rect = {kWindowTopLeft.x, kWindowTopLeft.y, kWindowTopLeft.x + 1000, kWindowTopLeft.y + 800}});
         desktop.Draw(window, m_anchor, {kOrigin.x - 7, kOrigin.y - 7});
@@ -100,13 +100,13 @@ protected:
             if (!out.empty())
                 out += ' ';
             switch (e.kind) {
-            case CFakeDesktop::Event::Kind::Move:
+            case FakeDesktop::Event::Kind::Move:
                 out += "M" + std::to_string(e.point.x) + "," + std::to_string(e.point.y);
                 break;
-            case CFakeDesktop::Event::Kind::Press:
+            case FakeDesktop::Event::Kind::Press:
                 out += "P";
                 break;
-            case CFakeDesktop::Event::Kind::Release:
+            case FakeDesktop::Event::Kind::Release:
                 out += "R";
                 break;
             default:
@@ -116,7 +116,7 @@ protected:
         return out;
     }
 
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     PixelImage m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
     TestBoard board{desktop};

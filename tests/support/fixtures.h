@@ -167,12 +167,12 @@ public:
     std::vector<Point> Presses() const {
         std::vector<Point> out;
         for (const auto& e : desktop.Events())
-            if (e.kind == CFakeDesktop::Event::Kind::Press)
+            if (e.kind == FakeDesktop::Event::Kind::Press)
                 out.push_back(e.point);
         return out;
     }
 
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     WindowId window = kNoWindow;
     TestBoard board{desktop};
 };

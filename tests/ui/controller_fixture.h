@@ -46,7 +46,7 @@ public:
         std::uint64_t dueMs = 0;
     };
 
-    explicit FakeHost(CFakeDesktop& desktop) : m_desktop(desktop) {}
+    explicit FakeHost(FakeDesktop& desktop) : m_desktop(desktop) {}
 
     void SetTimer(TimerId id, int periodMs) override {
         timers[id] = {periodMs, m_desktop.NowMs() + static_cast<std::uint64_t>(periodMs)};
@@ -100,14 +100,14 @@ public:
     Settings lastApplied;
 
 private:
-    CFakeDesktop& m_desktop;
+    FakeDesktop& m_desktop;
 };
 
 // A board whose worker finishes a cycle only when the test lets it, so that progress ticks with and
 // without cycles can be told apart. Steps on the test's own thread run as usual.
 class GatedBoard : public TestBoard {
 public:
-    explicit GatedBoard(CFakeDesktop& desktop) : TestBoard(desktop) {}
+    explicit GatedBoard(FakeDesktop& desktop) : TestBoard(desktop) {}
 
     bool PlayStep(bool refresh) override {
         if (std::this_thread::get_id() == m_testThread)

@@ -19,8 +19,8 @@ class AutoplayControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         board.m_screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
-        window = desktop.AddWindow(CFakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium",
-                                                             .rect = {100, 50, 1100, 850}});
+        window = desktop.AddWindow(
+            FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
         desktop.Draw(window, m_anchor, {293, 143});
         desktop.MovePointer({1500, 900});
         settings.Write("[OPTIONS]\nPlaySpeed=200\n");
@@ -49,7 +49,7 @@ protected:
     const PanelState& State() const { return controller->State(); }
     bool Running() const { return controller->Running(); }
 
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     PixelImage m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
     GatedBoard board{desktop};
@@ -95,11 +95,11 @@ TEST_F(AutoplayControllerTest, StartIsRefusedWithoutAGameWindowOrWithTheButtonHe
 
     desktop.SetMinimised(window, false);
     host.Advance(*controller, 2 * MainController::kIdleHintMs);
-    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    desktop.HoldButton(FakeDesktop::Button::Left, true);
     controller->OnStartStop();
     EXPECT_FALSE(Running()) << "the user holds the button";
     EXPECT_FALSE(board.IsWorkerRunning());
-    desktop.HoldButton(CFakeDesktop::Button::Left, false);
+    desktop.HoldButton(FakeDesktop::Button::Left, false);
     controller->OnStartStop();
     EXPECT_TRUE(Running());
 }
@@ -207,7 +207,7 @@ TEST_F(AutoplayControllerTest, HoldingTheButtonStillForThreeSecondsStops) {
     Open();
     Start();
     desktop.MovePointer({500, 500});
-    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    desktop.HoldButton(FakeDesktop::Button::Left, true);
     for (int t = 0; t < 5; ++t) // a second of holding, moving more than 15 pixels every 400 ms
         Tick(), desktop.MovePointer({500 + 16 * (t + 1), 500});
     for (int t = 0; t < 15; ++t) // 2.8 seconds of holding still since the last move
@@ -220,9 +220,9 @@ TEST_F(AutoplayControllerTest, HoldingTheButtonStillForThreeSecondsStops) {
 
     // The button is sampled on every tick, with or without a worker cycle: a hold that begins after
     // the button was seen up is timed from then, even where the last hold ended.
-    desktop.HoldButton(CFakeDesktop::Button::Left, false);
+    desktop.HoldButton(FakeDesktop::Button::Left, false);
     Start();
-    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    desktop.HoldButton(FakeDesktop::Button::Left, true);
     desktop.MovePointer({590, 505}); // within 15 pixels of where the last hold was
     for (int t = 0; t < 14; ++t)
         Tick(0);
@@ -270,10 +270,10 @@ TEST_F(AutoplayControllerTest, KeepsTheGameInFrontOnlyDuringAutoplayWithTheMouse
     const int started = desktop.ActivateCount(window);
     host.Advance(*controller, MainController::kKeepFrontMs);
     EXPECT_EQ(desktop.ActivateCount(window), started + 1);
-    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    desktop.HoldButton(FakeDesktop::Button::Left, true);
     host.Advance(*controller, MainController::kKeepFrontMs);
     EXPECT_EQ(desktop.ActivateCount(window), started + 1) << "not while the user holds the button";
-    desktop.HoldButton(CFakeDesktop::Button::Left, false);
+    desktop.HoldButton(FakeDesktop::Button::Left, false);
     desktop.SetMinimised(window, true);
     host.Advance(*controller, MainController::kKeepFrontMs);
     EXPECT_EQ(desktop.ActivateCount(window), started + 1) << "not a window the user has minimised";
@@ -337,7 +337,7 @@ TEST_F(AutoplayControllerTest, ATakenStopKeyFallsBackAndWhatHappenedIsSaid) {
     };
     for (const StopKeyCase& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "(default)");
-        CFakeDesktop other;
+        FakeDesktop other;
         TestBoard otherBoard(other);
         GameSession otherSession(otherBoard);
         for (const char* taken : c.takenElsewhere)
@@ -397,7 +397,7 @@ TEST_F(AutoplayControllerTest, WithoutTheUsersButtonHoldingIsNotOffered) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.readable ? "readable, " : "unreadable, ") + c.setting);
-        CFakeDesktop other;
+        FakeDesktop other;
         other.SetUserButtonsReadable(c.readable);
         TestBoard otherBoard(other);
         GameSession otherSession(otherBoard);
@@ -418,10 +418,10 @@ TEST_F(AutoplayControllerTest, AutoStartPressesStartOnceTheGameIsLocated) {
                                                   MainController::Options{.autoStart = true});
     controller->Open();
     EXPECT_FALSE(Running()) << "the game is not located yet";
-    desktop.HoldButton(CFakeDesktop::Button::Left, true);
+    desktop.HoldButton(FakeDesktop::Button::Left, true);
     host.Advance(*controller, 3 * MainController::kIdleHintMs);
     EXPECT_FALSE(Running()) << "not while the user holds the button";
-    desktop.HoldButton(CFakeDesktop::Button::Left, false);
+    desktop.HoldButton(FakeDesktop::Button::Left, false);
     host.Advance(*controller, MainController::kIdleHintMs);
     EXPECT_TRUE(Running());
     controller->OnStartStop();

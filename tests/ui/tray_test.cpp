@@ -23,7 +23,7 @@ protected:
         if (s_server == nullptr)
             GTEST_SKIP() << "no private X server";
         std::string problem;
-        m_input = CX11Desktop::Connect(s_server->Display().c_str(), problem);
+        m_input = X11Desktop::Connect(s_server->Display().c_str(), problem);
         ASSERT_NE(m_input, nullptr) << problem;
     }
 
@@ -61,7 +61,7 @@ protected:
         QTest::qWait(200);
     }
 
-    std::unique_ptr<CX11Desktop> m_input;
+    std::unique_ptr<X11Desktop> m_input;
 };
 
 TEST_F(TrayTest, WithoutATrayHostTheIconIsRefusedAndMinimisingSaysWhy) {

@@ -277,7 +277,7 @@ protected:
     }
     static QRect Geometry(const CBitmapBtn& b) { return b.geometry(); }
 
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     TempSettings settings;
 };
 
@@ -368,7 +368,7 @@ TEST(ToolkitScaling, TheWindowFollowsOnlyItsOwnRule) {
     }
     EXPECT_EQ(screen->devicePixelRatio(), 1.0) << "no second scaling on top";
 
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     TempSettings settings;
     CTwinfoldDlg window(desktop, MainController::Options{},
                         std::make_unique<CConfig>(settings.config.GetFilePath()));
@@ -388,7 +388,7 @@ TEST(ToolkitScaling, TheWindowFollowsOnlyItsOwnRule) {
 // status sentence is lost: the line shows it whole, or as much as fits and "…", and the status history
 // that a click on the line opens holds it whole.
 TEST(ToolkitScaling, EveryMenuTitleAndEveryStatusSentenceShows) {
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     TempSettings settings;
     CTwinfoldDlg window(desktop, MainController::Options{},
                         std::make_unique<CConfig>(settings.config.GetFilePath()));

@@ -1,8 +1,8 @@
 // The main window's menus, options, tray behaviour, ticker strip and bug report as they are wired into
 // it, on Qt's offscreen platform with the in-memory desktop. The tray with a real tray host is in
 // tray_test.cpp; the whole program with real input in tests/e2e/menus.test.mjs.
-#include "tests/history_fixture.h"
 #include "support/temp_folder.h"
+#include "tests/history_fixture.h"
 #include "tests/ui/controller_fixture.h"
 #include "tests/ui/ticker_server.h"
 #include "ui/about_dlg.h"
@@ -87,7 +87,7 @@ protected:
         return window;
     }
 
-    CFakeDesktop desktop;
+    FakeDesktop desktop;
     TempSettings settings;
     std::vector<std::string> opened; // what the desktop's URL handler was given
 };

@@ -88,7 +88,7 @@ protected:
         if (s_server == nullptr)
             GTEST_SKIP() << "no private X server";
         std::string problem;
-        m_input = CX11Desktop::Connect(s_server->Display().c_str(), problem);
+        m_input = X11Desktop::Connect(s_server->Display().c_str(), problem);
         ASSERT_NE(m_input, nullptr) << problem;
         ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000))
             << "trayer did not take the tray";
@@ -131,9 +131,9 @@ protected:
         }
     }
 
-    CFakeDesktop m_desktop; // the game is looked for here; the clicks go to the X server
+    FakeDesktop m_desktop; // the game is looked for here; the clicks go to the X server
     TempFolder m_folder;
-    std::unique_ptr<CX11Desktop> m_input;
+    std::unique_ptr<X11Desktop> m_input;
 };
 
 TEST_F(WindowTrayTest, MinimisedItGoesToTheTrayAndADoubleClickBringsItBack) {

@@ -14,7 +14,7 @@
 //     CXvfbServer server({.width = 1280, .height = 1024, .windowManager = true});
 //     ASSERT_TRUE(server.Ok()) << server.Error();
 //     std::string problem;
-//     auto desktop = CX11Desktop::Connect(server.Display().c_str(), problem);
+//     auto desktop = X11Desktop::Connect(server.Display().c_str(), problem);
 //     server.Spawn({"chromium", "--no-sandbox", "about:blank"});
 class CXvfbServer {
 public:
