@@ -225,7 +225,7 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     options.games = static_cast<int>(ParseInteger(a.Value("--games").value_or("0"), "--games", 0, 1000000));
     options.hintOnly = a.Flag("--hint");
 
-    const CConfig config;
+    const Config config;
     Settings settings;
     settings.Load(config);
     int period = settings.PlaySpeed;

@@ -155,7 +155,7 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         raiseServer.listen(RaiseServerName(display));
         if (const auto trace = a.Value("--trace"); trace && !window.Session().Trace().OpenFile(*trace))
             throw UsageError("cannot write the trace file \"" + *trace + "\"");
-        if (!a.Flag("--no-history") && ReadHistory(CConfig())) {
+        if (!a.Flag("--no-history") && ReadHistory(Config())) {
             history.Open(HistoryStore::PathIn(HistoryStore::DataFolderFromEnvironment()));
             window.Session().RecordTo(history, ProgramVersion());
         }

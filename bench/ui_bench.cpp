@@ -38,7 +38,7 @@ struct LocatedGame {
     FakeDesktop desktop;
     CTwinfoldBoard board{desktop};
     GameSession session{board};
-    CConfig config{(std::filesystem::temp_directory_path() / "twinfold-ui-bench.ini").string()};
+    Config config{(std::filesystem::temp_directory_path() / "twinfold-ui-bench.ini").string()};
     SnapshotHost host;
     MainController controller{session, config, host, {}};
 

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(size == 0 || std::fwrite(data, 1, size, file) == size);
     std::fclose(file);
 
-    CConfig config(path);
+    Config config(path);
     Settings settings;
     settings.Load(config);
     std::vector<std::string> names, values;
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A file small enough to be used whole, with room for the keys written, is rewritten and then reads
     // back what was written.
-    const bool whole = size + 1024 <= CConfig::kMaxFileBytes;
+    const bool whole = size + 1024 <= Config::kMaxFileBytes;
     config.WriteInt("OPTIONS", "PlaySpeed", 1234);
     config.WriteString("ZorvikRooms", "Room", "https://example.invalid/a=b");
     if (whole) {

@@ -55,8 +55,8 @@ void NoticeTooLarge(const std::string& path) {
         return;
     s_noticeSaid = true;
     const std::string text = "settings file " + path + " is larger than " +
-                             std::to_string(CConfig::kMaxFileBytes / 1024) + " KiB: only its first " +
-                             std::to_string(CConfig::kMaxFileBytes / 1024) +
+                             std::to_string(Config::kMaxFileBytes / 1024) + " KiB: only its first " +
+                             std::to_string(Config::kMaxFileBytes / 1024) +
                              " KiB are read, and it is never rewritten";
     if (s_noticeSink)
         s_noticeSink(text);
@@ -85,8 +85,8 @@ ReadResult ReadTextFile(const std::string& path, std::string& text, bool& whole)
         if (count == 0)
             return ReadResult::Read;
         text.append(chunk.data(), static_cast<std::size_t>(count));
-        if (text.size() > CConfig::kMaxFileBytes) {
-            text.resize(CConfig::kMaxFileBytes);
+        if (text.size() > Config::kMaxFileBytes) {
+            text.resize(Config::kMaxFileBytes);
             whole = false;
             NoticeTooLarge(path);
             return ReadResult::Read;
@@ -204,20 +204,20 @@ int ParseProfileInt(std::string_view text, int defaultValue) {
 
 } // namespace
 
-struct CConfigFile::Parsed {
+struct ConfigSnapshot::Parsed {
     std::string text; // the file's text as read, for its sections' entries
     CSimpleIniA ini{/*a_bIsUtf8=*/false, /*a_bMultiKey=*/true, /*a_bMultiLine=*/false};
 };
 
-int CConfigFile::GetInt(const std::string& section, const std::string& key, int defaultValue) const {
+int ConfigSnapshot::GetInt(const std::string& section, const std::string& key, int defaultValue) const {
     const char* value = m_parsed ? m_parsed->ini.GetValue(std::string(TrimBlanks(section)).c_str(),
                                                           std::string(TrimBlanks(key)).c_str(), nullptr)
                                  : nullptr;
     return value ? ParseProfileInt(value, defaultValue) : defaultValue;
 }
 
-std::string CConfigFile::GetString(const std::string& section, const std::string& key,
-                                   const std::string& defaultValue) const {
+std::string ConfigSnapshot::GetString(const std::string& section, const std::string& key,
+                                      const std::string& defaultValue) const {
     // With duplicate keys kept, the lookup finds the first one in the file.
     const char* value = m_parsed ? m_parsed->ini.GetValue(std::string(TrimBlanks(section)).c_str(),
                                                           std::string(TrimBlanks(key)).c_str(), nullptr)
@@ -225,8 +225,8 @@ std::string CConfigFile::GetString(const std::string& section, const std::string
     return value ? std::string(value) : defaultValue;
 }
 
-int CConfigFile::GetSection(const std::string& section, std::vector<std::string>& names,
-                            std::vector<std::string>& values) const {
+int ConfigSnapshot::GetSection(const std::string& section, std::vector<std::string>& names,
+                               std::vector<std::string>& values) const {
     names.clear();
     values.clear();
     if (!m_parsed)
@@ -246,13 +246,13 @@ void SetConfigNoticeSink(std::function<void(const std::string&)> sink) {
     s_noticeSaid = false;
 }
 
-CConfig::CConfig() : m_filePath(GetSettingsFilePath()) {}
+Config::Config() : m_filePath(GetSettingsFilePath()) {}
 
-CConfig::CConfig(std::string filePath) : m_filePath(std::move(filePath)) {}
+Config::Config(std::string filePath) : m_filePath(std::move(filePath)) {}
 
-CConfigFile CConfig::Read() const {
-    CConfigFile file;
-    auto parsed = std::make_shared<CConfigFile::Parsed>();
+ConfigSnapshot Config::Read() const {
+    ConfigSnapshot file;
+    auto parsed = std::make_shared<ConfigSnapshot::Parsed>();
     bool whole = true;
     if (ReadTextFile(m_filePath, parsed->text, whole) != ReadResult::Read)
         return file;
@@ -265,17 +265,17 @@ CConfigFile CConfig::Read() const {
     return file;
 }
 
-int CConfig::GetInt(const std::string& section, const std::string& key, int defaultValue) const {
+int Config::GetInt(const std::string& section, const std::string& key, int defaultValue) const {
     return Read().GetInt(section, key, defaultValue);
 }
 
-std::string CConfig::GetString(const std::string& section, const std::string& key,
-                               const std::string& defaultValue) const {
+std::string Config::GetString(const std::string& section, const std::string& key,
+                              const std::string& defaultValue) const {
     return Read().GetString(section, key, defaultValue);
 }
 
-void CConfig::WriteStrings(const std::string& section,
-                           const std::vector<std::pair<std::string, std::string>>& values) {
+void Config::WriteStrings(const std::string& section,
+                          const std::vector<std::pair<std::string, std::string>>& values) {
     std::string text;
     bool whole = true;
     const auto read = ReadTextFile(m_filePath, text, whole);
@@ -295,20 +295,20 @@ void CConfig::WriteStrings(const std::string& section,
     ReplaceFile(m_filePath, updated, text);
 }
 
-void CConfig::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+void Config::WriteString(const std::string& section, const std::string& key, const std::string& value) {
     WriteStrings(section, {{key, value}});
 }
 
-void CConfig::WriteInt(const std::string& section, const std::string& key, int value) {
+void Config::WriteInt(const std::string& section, const std::string& key, int value) {
     WriteString(section, key, std::to_string(value));
 }
 
-int CConfig::GetSection(const std::string& section, std::vector<std::string>& names,
-                        std::vector<std::string>& values) const {
+int Config::GetSection(const std::string& section, std::vector<std::string>& names,
+                       std::vector<std::string>& values) const {
     return Read().GetSection(section, names, values);
 }
 
-CConfig::SaveBlock CConfig::WhatBlocksSaving() const {
+Config::SaveBlock Config::WhatBlocksSaving() const {
     struct stat status {};
     const bool exists = ::stat(m_filePath.c_str(), &status) == 0;
     if (!exists && errno != ENOENT)
@@ -330,18 +330,18 @@ CConfig::SaveBlock CConfig::WhatBlocksSaving() const {
     return exists && !fileWritable() ? SaveBlock::File : SaveBlock::None;
 }
 
-bool CConfig::CanSave() const {
+bool Config::CanSave() const {
     return WhatBlocksSaving() == SaveBlock::None;
 }
 
-std::string SettingsSaveProblem(const CConfig& config) {
+std::string SettingsSaveProblem(const Config& config) {
     switch (config.WhatBlocksSaving()) {
-    case CConfig::SaveBlock::None:
+    case Config::SaveBlock::None:
         return {};
-    case CConfig::SaveBlock::File:
+    case Config::SaveBlock::File:
         return "Settings cannot be saved: " + config.GetFilePath() +
                " is read-only, so changes last until the program ends.";
-    case CConfig::SaveBlock::Folder:
+    case Config::SaveBlock::Folder:
         break;
     }
     return "Settings cannot be saved: " + GetFolderOf(config.GetFilePath()) +

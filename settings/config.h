@@ -9,9 +9,9 @@
 
 // The settings file as read at one moment: every lookup answers from that one reading, so a caller
 // that needs many keys (a whole Settings record) reads and parses the file once.
-class CConfigFile {
+class ConfigSnapshot {
 public:
-    // As CConfig's functions of the same names.
+    // As Config's functions of the same names.
     int GetInt(const std::string& section, const std::string& key, int defaultValue) const;
     std::string GetString(const std::string& section, const std::string& key,
                           const std::string& defaultValue) const;
@@ -19,7 +19,7 @@ public:
                    std::vector<std::string>& values) const;
 
 private:
-    friend class CConfig;
+    friend class Config;
     struct Parsed;
     std::shared_ptr<const Parsed> m_parsed; // null when there is no file or it cannot be read
 };
@@ -33,13 +33,13 @@ private:
 // creates the file if needed, and either replaces the file whole or leaves it as it was; a file that is
 // a symbolic link is written in place through it instead, never replaced. A failed write is not
 // reported.
-class CConfig {
+class Config {
 public:
     // The running program's settings file (GetSettingsFilePath: beside the program, or the user's own
     // copy of the shipped defaults).
-    CConfig();
-    explicit CConfig(std::string filePath);
-    virtual ~CConfig() = default;
+    Config();
+    explicit Config(std::string filePath);
+    virtual ~Config() = default;
 
     // A settings file is small; this much is plenty, and bounds what a broken file can cost.
     static constexpr std::size_t kMaxFileBytes = 256 * 1024;
@@ -47,7 +47,7 @@ public:
     const std::string& GetFilePath() const { return m_filePath; }
 
     // Reads and parses the file once, in time linear in its size.
-    CConfigFile Read() const;
+    ConfigSnapshot Read() const;
 
     // The value as an integer: optional blanks and sign, then digits; a value that does not start
     // with a number reads 0, trailing text is ignored ("12abc" reads 12).
@@ -84,7 +84,7 @@ private:
 
 // For the start-up, which says it once on the status line: one sentence when the settings file cannot
 // be saved (the program then runs with the values it read, or the defaults), empty when it can.
-std::string SettingsSaveProblem(const CConfig& config);
+std::string SettingsSaveProblem(const Config& config);
 // Where the notice that a settings file is too large to be used whole goes: standard error unless
 // replaced here (nullptr restores it). Setting it also lets the next such file be noticed again.
 void SetConfigNoticeSink(std::function<void(const std::string&)> sink);

@@ -13,7 +13,7 @@ std::string PlainIniText(std::string_view text);
 
 // The text of an ini file as lines kept byte for byte, so that changing one value rewrites one line
 // and leaves every other line, comment and blank line as it was. Lines are classified exactly as the
-// reader of CConfig classifies them: a section header is "[name]", a comment starts with ';' or '#',
+// reader of Config classifies them: a section header is "[name]", a comment starts with ';' or '#',
 // an entry is "key=value"; leading and trailing blanks around names and values do not count, names
 // compare without regard to ASCII case, and sections of the same name count as one.
 class IniText {

@@ -8,7 +8,7 @@ namespace {
 
 const std::string kOptions(kOptionsSection);
 
-// The readers below take the file as one reading (CConfigFile) or as a fresh one per key (CConfig).
+// The readers below take the file as one reading (ConfigSnapshot) or as a fresh one per key (Config).
 template <class File>
 int ReadNumberFrom(const File& file, const SettingKey& row) {
     const int byDefault = SettingNumber(row.defaultValue);
@@ -25,15 +25,15 @@ std::string ReadTextFrom(const File& file, const SettingKey& row) {
 
 } // namespace
 
-int ReadNumber(const CConfig& config, const SettingKey& row) {
+int ReadNumber(const Config& config, const SettingKey& row) {
     return ReadNumberFrom(config, row);
 }
 
-std::string ReadText(const CConfig& config, const SettingKey& row) {
+std::string ReadText(const Config& config, const SettingKey& row) {
     return ReadTextFrom(config, row);
 }
 
-bool ReadFlag(const CConfig& config, const SettingKey& row) {
+bool ReadFlag(const Config& config, const SettingKey& row) {
     return ReadNumberFrom(config, row) != 0;
 }
 
@@ -57,16 +57,16 @@ Settings::Settings() {
 }
 
 void Settings::Load() {
-    Load(CConfig());
+    Load(Config());
 }
 
 void Settings::Save() const {
-    CConfig config;
+    Config config;
     Save(config);
 }
 
-void Settings::Load(const CConfig& config) {
-    const CConfigFile file = config.Read();
+void Settings::Load(const Config& config) {
+    const ConfigSnapshot file = config.Read();
     for (const SettingKey& row : kSettingKeys) {
         if (row.field.number != nullptr)
             this->*row.field.number = ReadNumberFrom(file, row);
@@ -75,7 +75,7 @@ void Settings::Load(const CConfig& config) {
     }
 }
 
-void Settings::Save(CConfig& config) const {
+void Settings::Save(Config& config) const {
     std::vector<std::pair<std::string, std::string>> values;
     for (const SettingKey& row : kSettingKeys) {
         if (row.field.number != nullptr)
@@ -86,7 +86,7 @@ void Settings::Save(CConfig& config) const {
     config.WriteStrings(kOptions, values);
 }
 
-void Settings::SaveChanged(CConfig& config) const {
+void Settings::SaveChanged(Config& config) const {
     Settings inFile;
     inFile.Load(config);
     // One write per key, as a hand-made change would be, so that each changed line alone is rewritten.
@@ -98,27 +98,27 @@ void Settings::SaveChanged(CConfig& config) const {
     }
 }
 
-int ReadPlaySpeedMin(const CConfig& config) {
+int ReadPlaySpeedMin(const Config& config) {
     return ReadNumber(config, SettingKeyNamed(kOptionsSection, "PlaySpeedMin"));
 }
 
-std::string ReadStopKey(const CConfig& config) {
+std::string ReadStopKey(const Config& config) {
     return ReadText(config, SettingKeyNamed(kOptionsSection, "StopKey"));
 }
 
-bool ReadStallRescue(const CConfig& config) {
+bool ReadStallRescue(const Config& config) {
     return ReadFlag(config, SettingKeyNamed(kOptionsSection, "StallRescue"));
 }
 
-bool ReadHistory(const CConfig& config) {
+bool ReadHistory(const Config& config) {
     return ReadFlag(config, SettingKeyNamed(kOptionsSection, "History"));
 }
 
-bool ReadExpanded(const CConfig& config) {
+bool ReadExpanded(const Config& config) {
     return ReadFlag(config, SettingKeyNamed(kWindowSection, "EXPANDED"));
 }
 
-void WriteExpanded(CConfig& config, bool expanded) {
+void WriteExpanded(Config& config, bool expanded) {
     constexpr const SettingKey& row = SettingKeyNamed(kWindowSection, "EXPANDED");
     config.WriteInt(std::string(row.section), std::string(row.key), expanded ? 1 : 0);
 }

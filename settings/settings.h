@@ -36,14 +36,14 @@ struct Settings {
     void Load();
     void Save() const;
 
-    void Load(const CConfig& config);
+    void Load(const Config& config);
     // Every key, in the order of kSettingKeys, which is also the order of the keys that a new file
     // gets.
-    void Save(CConfig& config) const;
+    void Save(Config& config) const;
     // Writes only the keys whose value in the file (or its default there) differs from this record, in
     // the order of Save, so that a file that already says the same is left exactly as it is and a
     // missing key is added only when its value is not the default.
-    void SaveChanged(CConfig& config) const;
+    void SaveChanged(Config& config) const;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
@@ -51,20 +51,20 @@ struct Settings {
 // Milliseconds per step of the options dialog's speed slider, held to kMinPlaySpeedMs ..
 // kMaxPlaySpeedMs; 0 or less (also a text that is no number) reads as the default 1500. Never written
 // by the program.
-int ReadPlaySpeedMin(const CConfig& config);
+int ReadPlaySpeedMin(const Config& config);
 
 // The key chord that stops autoplay from anywhere on the desktop, as the user writes it (key StopKey
 // of section OPTIONS, default "Ctrl+Alt+S"); an empty value turns it off. Never written by the program.
-std::string ReadStopKey(const CConfig& config);
+std::string ReadStopKey(const Config& config);
 
 // Whether level 1's "No moves left" on a table that still takes a move hands the rest of the game to
 // the strong solver (key StallRescue of section OPTIONS, default on). Never written by the program.
-bool ReadStallRescue(const CConfig& config);
+bool ReadStallRescue(const Config& config);
 
 // Whether every game is recorded in the history database (key History of section OPTIONS, default on).
 // Never written by the program.
-bool ReadHistory(const CConfig& config);
+bool ReadHistory(const Config& config);
 
 // Whether the main window is expanded (shows the board) rather than collapsed.
-bool ReadExpanded(const CConfig& config);
-void WriteExpanded(CConfig& config, bool expanded);
+bool ReadExpanded(const Config& config);
+void WriteExpanded(Config& config, bool expanded);

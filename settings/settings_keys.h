@@ -190,9 +190,9 @@ consteval const SettingKey& SettingKeyNamed(std::string_view section, std::strin
 }
 
 // The value of `row`'s key: its default when the key is missing, a number held to its range.
-int ReadNumber(const CConfig& config, const SettingKey& row);
-std::string ReadText(const CConfig& config, const SettingKey& row);
-bool ReadFlag(const CConfig& config, const SettingKey& row);
+int ReadNumber(const Config& config, const SettingKey& row);
+std::string ReadText(const Config& config, const SettingKey& row);
+bool ReadFlag(const Config& config, const SettingKey& row);
 
 // The field of the record that `row` names, set to its default or copied from `from`.
 void SetToDefault(Settings& settings, const SettingKey& row);

@@ -111,7 +111,7 @@ std::string Visible(const std::string& text) {
 
 TEST(Settings, DefaultsWithoutAFile) {
     TempFolder folder;
-    CConfig config(folder.File());
+    Config config(folder.File());
     Settings s = DistinctSettings();
     s.Load(config);
     ExpectDefaults(s);
@@ -127,7 +127,7 @@ TEST(Settings, DefaultsWithoutAFile) {
 TEST(Settings, DefaultsForMissingKeysAndSections) {
     TempFolder folder;
     WriteFile(folder.File(), "[OPTIONS]\nPlaySpeed=4000\n[WINDOW]\n");
-    CConfig config(folder.File());
+    Config config(folder.File());
     Settings s = DistinctSettings();
     s.Load(config);
     EXPECT_EQ(s.PlaySpeed, 4000);
@@ -138,7 +138,7 @@ TEST(Settings, DefaultsForMissingKeysAndSections) {
 
 TEST(Settings, SaveCreatesTheFileInSaveOrderAndLoadsBack) {
     TempFolder folder;
-    CConfig config(folder.File());
+    Config config(folder.File());
     const Settings saved = DistinctSettings();
     saved.Save(config);
     EXPECT_EQ(ReadFile(folder.File()), "[OPTIONS]\n"
@@ -177,7 +177,7 @@ TEST(Settings, SaveUpdatesAnExistingFileInPlace) {
                              "\n"
                              "[WINDOW]\n"
                              "EXPANDED=0\n");
-    CConfig config(folder.File());
+    Config config(folder.File());
     Settings s;
     s.Load(config);
     s.PlaySpeed = 4500;
@@ -212,7 +212,7 @@ TEST(Settings, SaveChangedRewritesOnlyTheChangedLines) {
                                "[WINDOW]\r\n"
                                "EXPANDED=0\r\n";
     WriteFile(folder.File(), before);
-    CConfig config(folder.File());
+    Config config(folder.File());
     Settings s;
     s.Load(config);
     s.SaveChanged(config);
@@ -250,7 +250,7 @@ TEST(Settings, PlaySpeedAndItsStepAreHeldToASaneRange) {
         {"x", 200, 1500},
     };
     TempFolder folder;
-    CConfig config(folder.File());
+    Config config(folder.File());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         WriteFile(folder.File(),
@@ -265,7 +265,7 @@ TEST(Settings, PlaySpeedAndItsStepAreHeldToASaneRange) {
 TEST(Settings, WindowAndSliderKeys) {
     TempFolder folder;
     WriteFile(folder.File(), "[Options]\nPlaySpeedMin=250\nStopKey=\n[window]\nexpanded=0\n");
-    CConfig config(folder.File());
+    Config config(folder.File());
     EXPECT_EQ(ReadPlaySpeedMin(config), 250);
     EXPECT_EQ(ReadStopKey(config), "") << "an empty value turns the stop key off";
     EXPECT_FALSE(ReadExpanded(config));
@@ -291,7 +291,7 @@ TEST(Config, WriteKeepsEveryOtherLine) {
                                      lines({"PlaySpeed = 100", "playspeed=999", "", "[WINDOW]", "EXPANDED=0",
                                             "[ZorvikRooms]"}) +
                                      "Room=addr"); // no line break at the end
-        CConfig config(folder.File());
+        Config config(folder.File());
         config.WriteInt("options", "PLAYSPEED", 2500);
         config.WriteString("OPTIONS", "SoundFile", "x.wav");
         config.WriteInt("WINDOW", "EXPANDED", 1);
@@ -313,7 +313,7 @@ TEST(Config, NamesIgnoreCaseAndTheFirstDuplicateWins) {
                              "[Options]\n"
                              "AlwaysHint=0\n"
                              "PlaySpeed=5555\n");
-    CConfig config(folder.File());
+    Config config(folder.File());
     EXPECT_EQ(config.GetInt("OPTIONS", "PlaySpeed", 0), 1234);
     EXPECT_EQ(config.GetString("OPTIONS", "SOUNDFILE", ""), "/music/My Song.wav");
     EXPECT_EQ(config.GetInt("OPTIONS", "AlwaysHint", 1), 0) << "a repeated section adds to the first";
@@ -342,7 +342,7 @@ TEST(Config, IntegerValues) {
                                                                                 // absent
     };
     TempFolder folder;
-    CConfig config(folder.File());
+    Config config(folder.File());
     for (const auto& c : cases) {
         WriteFile(folder.File(), std::string("[OPTIONS]\nPlaySpeed=") + c.value + "\n");
         EXPECT_EQ(config.GetInt("OPTIONS", "PlaySpeed", 77), c.expected) << '"' << c.value << '"';
@@ -365,7 +365,7 @@ TEST(Config, RoomEntries) {
                              "Hidden=after the end\n"
                              "[Other]\n"
                              "After=no\n");
-    CConfig config(folder.File());
+    Config config(folder.File());
     std::vector<std::string> names{"stale"}, values{"stale", "stale"};
     ASSERT_EQ(config.GetSection("zorvikrooms", names, values), 5);
     EXPECT_EQ(names, (std::vector<std::string>{"Room", "Lobby", "Big Room", "", "Room"}));
@@ -382,7 +382,7 @@ TEST(Config, GarbledFileReadsWhatItCan) {
                                 "[OPTIONS\nPlaySpeed=1\n"
                                 "[OPTIONS]\nAlways\0Hint=0\nnBrainLevel=\xff\xfe\n"s;
     WriteFile(folder.File(), garbage + "PlaySpeed=2000\n]]]\n");
-    CConfig config(folder.File());
+    Config config(folder.File());
     Settings s;
     s.Load(config);
     EXPECT_EQ(s.PlaySpeed, 2000) << "the key under the broken header is not in OPTIONS";
@@ -404,7 +404,7 @@ TEST(Config, RandomTextWritesWhatItReads) {
                             "\t",        "\n",          "\r\n",       "\r",       ";",
                             "#",         "\"",          "12",         "x",        "\xEF\xBB\xBF"};
     TempFolder folder;
-    CConfig config(folder.File());
+    Config config(folder.File());
     std::mt19937 random(20240607);
     for (int round = 0; round < 500; ++round) {
         std::string text;
@@ -435,7 +435,7 @@ TEST(Config, EveryValueReadsBackAsWritten) {
         {"", "SoundFile="},
     };
     TempFolder folder;
-    CConfig config(folder.File());
+    Config config(folder.File());
     for (const Case& c : cases) {
         SCOPED_TRACE(Visible(c.value));
         WriteFile(folder.File(), "[OPTIONS]\nSoundFile=old.wav\n");
@@ -456,7 +456,7 @@ TEST(Config, EveryValueReadsBackAsWritten) {
 TEST(Config, UnreadableFileReadsDefaultsAndIsNotReplaced) {
     TempFolder folder;
     fs::create_directory(folder.File()); // a folder where the file should be
-    CConfig config(folder.File());
+    Config config(folder.File());
     Settings s = DistinctSettings();
     s.Load(config);
     ExpectDefaults(s);
@@ -472,7 +472,7 @@ TEST(Config, FileWithoutReadPermissionIsNotReplaced) {
     fs::permissions(folder.File(), fs::perms::owner_write);
     fs::permissions(folder.Path(), fs::perms::all); // the folder itself takes new files
     const int outcome = AsUnprivilegedUser([&] {
-        CConfig config(folder.File());
+        Config config(folder.File());
         const int speed = config.GetInt("OPTIONS", "PlaySpeed", 3000);
         config.WriteInt("OPTIONS", "PlaySpeed", 2000);
         return speed == 3000 ? 0 : 1;
@@ -493,7 +493,7 @@ TEST(Config, FailedWriteInReadOnlyFolderKeepsTheOldFile) {
                                        fs::perms::group_exec | fs::perms::others_read |
                                        fs::perms::others_exec);
     const int outcome = AsUnprivilegedUser([&] {
-        CConfig config(folder.File());
+        Config config(folder.File());
         Settings s = DistinctSettings();
         s.Save(config);
         config.WriteString("New", "Key", "value");
@@ -507,16 +507,16 @@ TEST(Config, FailedWriteInReadOnlyFolderKeepsTheOldFile) {
 
 TEST(Config, SaysOnceWhetherChangesCanBeSaved) {
     TempFolder folder;
-    EXPECT_EQ(SettingsSaveProblem(CConfig(folder.File())), "") << "a missing file can be created";
+    EXPECT_EQ(SettingsSaveProblem(Config(folder.File())), "") << "a missing file can be created";
     WriteFile(folder.File(), "[OPTIONS]\n");
-    EXPECT_EQ(SettingsSaveProblem(CConfig(folder.File())), "");
+    EXPECT_EQ(SettingsSaveProblem(Config(folder.File())), "");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"Twinfold.ini"}) << "the probe leaves nothing behind";
 
     fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                        fs::perms::group_exec | fs::perms::others_read |
                                        fs::perms::others_exec);
     const int outcome = AsUnprivilegedUser([&] {
-        return SettingsSaveProblem(CConfig(folder.File())) ==
+        return SettingsSaveProblem(Config(folder.File())) ==
                        "Settings cannot be saved: " + folder.Path().string() +
                            " is not writable, so changes last until the program ends."
                    ? 0
@@ -531,7 +531,7 @@ TEST(Config, WriteThroughALinkChangesTheTarget) {
     fs::create_directory(folder.Path() / "real");
     WriteFile(folder.File("real/Twinfold.ini"), "[OPTIONS]\nPlaySpeed=1000\n");
     fs::create_symlink("real/Twinfold.ini", folder.File());
-    CConfig config(folder.File());
+    Config config(folder.File());
     config.WriteInt("OPTIONS", "PlaySpeed", 2000);
     EXPECT_TRUE(fs::is_symlink(folder.File()));
     EXPECT_EQ(ReadFile(folder.File("real/Twinfold.ini")), "[OPTIONS]\nPlaySpeed=2000\n");
@@ -550,7 +550,7 @@ TEST(Config, AFileThatIsALinkIsWrittenInPlaceKeepingItsModeOwnerAndFolder) {
     ASSERT_EQ(::stat(target.c_str(), &before), 0);
     fs::create_symlink("real/Twinfold.ini", folder.File());
 
-    CConfig config(folder.File());
+    Config config(folder.File());
     EXPECT_EQ(SettingsSaveProblem(config), "");
     DistinctSettings().Save(config);
     config.WriteInt("WINDOW", "EXPANDED", 0);
@@ -572,7 +572,7 @@ TEST(Config, TheSaveProblemNamesTheFileWhenOnlyTheFileIsReadOnly) {
     WriteFile(folder.File(), "[OPTIONS]\n");
     fs::permissions(folder.File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     // Whoever runs it, root included: a read-only file is never written.
-    EXPECT_EQ(SettingsSaveProblem(CConfig(folder.File())),
+    EXPECT_EQ(SettingsSaveProblem(Config(folder.File())),
               "Settings cannot be saved: " + folder.File() +
                   " is read-only, so changes last until the program ends.");
 }
@@ -601,7 +601,7 @@ TEST(Paths, ProgramFolder) {
     EXPECT_EQ(GetFolderOf("/prog"), "");
     EXPECT_EQ(GetFolderOf("prog"), ".");
     EXPECT_EQ(GetProgramFolder(), fs::canonical(TEST_PROGRAM_FOLDER).string());
-    EXPECT_EQ(CConfig().GetFilePath(), GetProgramFolder() + "/Twinfold.ini");
+    EXPECT_EQ(Config().GetFilePath(), GetProgramFolder() + "/Twinfold.ini");
 }
 
 // A program installed under <root>/prefix: lib/twinfold-aide holds the program, share/twinfold-aide
@@ -711,7 +711,7 @@ TEST(SettingsPlace, FirstStartCopiesTheShippedFile) {
     WriteFile(tree.own, "[OPTIONS]\nPlaySpeed=4000\n");
     WriteFile(tree.shipped, "[OPTIONS]\nPlaySpeed=1000\n");
     EXPECT_EQ(PrepareSettingsFile(place), tree.own);
-    EXPECT_EQ(CConfig(tree.own).GetInt("OPTIONS", "PlaySpeed", 0), 4000);
+    EXPECT_EQ(Config(tree.own).GetInt("OPTIONS", "PlaySpeed", 0), 4000);
 }
 
 TEST(SettingsPlace, NoCopyFallsBackToTheShippedFile) {
@@ -752,7 +752,7 @@ TEST(Config, HugeFileIsUsedUpToItsCapAndNeverRewritten) {
         head + std::string(5 * 1024 * 1024, '\r') + "[OPTIONS]\nnBrainLevel=7\n[ZorvikRooms]\nRoom=addr\n";
     WriteFile(folder.File(), text);
     const NoticeLog log;
-    CConfig config(folder.File());
+    Config config(folder.File());
     Settings s;
     s.Load(config);
     EXPECT_EQ(s.PlaySpeed, 1234);
@@ -772,7 +772,7 @@ TEST(Config, HugeFileIsUsedUpToItsCapAndNeverRewritten) {
 
     // Exactly at the cap the file is whole: read, rewritten, nothing said.
     const NoticeLog quiet;
-    std::string full = head + std::string(CConfig::kMaxFileBytes - head.size(), '\n');
+    std::string full = head + std::string(Config::kMaxFileBytes - head.size(), '\n');
     WriteFile(folder.File(), full);
     config.WriteInt("OPTIONS", "PlaySpeed", 4321);
     EXPECT_EQ(config.GetInt("OPTIONS", "PlaySpeed", 0), 4321);
@@ -786,7 +786,7 @@ TEST(Config, ReadOnlyFileIsNotWrittenAndARewrittenFileKeepsItsMode) {
     const std::string old = "[OPTIONS]\nPlaySpeed=1000\n";
     WriteFile(folder.File(), old);
     fs::permissions(folder.File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    CConfig config(folder.File());
+    Config config(folder.File());
     DistinctSettings().Save(config);
     config.WriteInt("WINDOW", "EXPANDED", 0);
     EXPECT_EQ(ReadFile(folder.File()), old);
@@ -808,7 +808,7 @@ TEST(Config, ReadOnlyFileIsNotWrittenAndARewrittenFileKeepsItsMode) {
                                        fs::perms::others_read);
     fs::permissions(folder.Path(), fs::perms::all);
     const int outcome = AsUnprivilegedUser([&] {
-        CConfig theirs(folder.File());
+        Config theirs(folder.File());
         theirs.WriteInt("OPTIONS", "PlaySpeed", 3000);
         return theirs.GetInt("OPTIONS", "PlaySpeed", 0) == 2000 ? 0 : 1;
     });
@@ -843,7 +843,7 @@ std::string IndentedBlock(const std::string& text, const std::string& first) {
 // What `file` gets wrong about the table's keys: a value that is not the key's default, a key of the
 // table's sections that the table does not have, and with `complete` a key of the table it leaves out.
 std::vector<std::string> DefaultsProblems(const std::string& file, bool complete) {
-    CConfig config(file);
+    Config config(file);
     std::vector<std::string> problems;
     for (const std::string_view section : {kOptionsSection, kWindowSection}) {
         std::vector<std::string> names, values;

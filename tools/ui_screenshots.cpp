@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     file.close();
     EmptyDesktop noDesktop;
     CTwinfoldDlg window(noDesktop, MainController::Options{},
-                        std::make_unique<CConfig>(settings.toStdString()));
+                        std::make_unique<Config>(settings.toStdString()));
     const std::time_t now = std::time(nullptr);
     window.Ticker().Init({}, TickerKeywords(), Qt::white, Qt::red);
     window.Ticker().Run(DateLine(now - 3600) + "\n" + DateLine(now + 3600) + "\n60\nALL\nGood luck!\n");

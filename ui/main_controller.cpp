@@ -34,7 +34,7 @@ constexpr std::uint64_t kDayMs = 24ull * 3600 * 1000;
 
 } // namespace
 
-MainController::MainController(GameSession& session, CConfig& config, MainWindowHost& host, Options options)
+MainController::MainController(GameSession& session, Config& config, MainWindowHost& host, Options options)
     : m_session(session), m_desktop(session.GetDesktop()), m_config(config), m_host(host),
       m_options(options) {
     m_settings.Load(m_config);

@@ -74,7 +74,7 @@ public:
         bool autoStart = false; // press Start once, as soon as the game is located
     };
 
-    MainController(GameSession& session, CConfig& config, MainWindowHost& host, Options options);
+    MainController(GameSession& session, Config& config, MainWindowHost& host, Options options);
     ~MainController();
     MainController(const MainController&) = delete;
     MainController& operator=(const MainController&) = delete;
@@ -158,7 +158,7 @@ private:
 
     GameSession& m_session;
     Desktop& m_desktop; // the session's
-    CConfig& m_config;
+    Config& m_config;
     MainWindowHost& m_host;
     Options m_options;
     Settings m_settings;

@@ -235,7 +235,7 @@ void COptionsDlg::accept() {
     QDialog::accept();
 }
 
-bool RunOptionsDialog(QWidget* parent, Settings& settings, CConfig& config,
+bool RunOptionsDialog(QWidget* parent, Settings& settings, Config& config,
                       const std::function<void(const QString&)>& playSound) {
     COptionsDlg dialog(settings, ReadPlaySpeedMin(config), parent);
     if (playSound)

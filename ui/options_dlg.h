@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class CConfig;
+class Config;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -63,5 +63,5 @@ private:
 // on OK copies the dialog's values into `settings`, writes the changed keys to `config` and returns
 // true, after which the caller applies them (without the start-up sound). Cancel changes nothing.
 // `playSound` serves the test button.
-bool RunOptionsDialog(QWidget* parent, Settings& settings, CConfig& config,
+bool RunOptionsDialog(QWidget* parent, Settings& settings, Config& config,
                       const std::function<void(const QString&)>& playSound);

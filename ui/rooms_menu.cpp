@@ -1,6 +1,6 @@
 #include "ui/rooms_menu.h"
 
-std::vector<RoomItem> BuildRoomItems(const CConfig& config) {
+std::vector<RoomItem> BuildRoomItems(const Config& config) {
     std::vector<std::string> names, values;
     config.GetSection("ZorvikRooms", names, values);
     std::vector<RoomItem> items;

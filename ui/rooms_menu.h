@@ -22,7 +22,7 @@ struct RoomItem {
 
 // The items in file order, ids from kFirstRoomId up to kLastRoomId, then kInertRoomId. No section: no
 // items.
-std::vector<RoomItem> BuildRoomItems(const CConfig& config);
+std::vector<RoomItem> BuildRoomItems(const Config& config);
 
 // The address of the item with command `id`; empty for an id outside the answered range or not listed.
 std::optional<std::string> RoomAddress(const std::vector<RoomItem>& items, int id);

@@ -225,7 +225,7 @@ void StatusBarTicker::Stop(std::string problem) {
     emit ended();
 }
 
-std::string TickerAddress(const CConfig& config) {
+std::string TickerAddress(const Config& config) {
     return config.GetString("TICKER", "Address", kDefaultTickerAddress);
 }
 
@@ -233,7 +233,7 @@ bool ControlKeyHeld() {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
-bool StartTickerUnlessControlHeld(StatusBarTicker& ticker, const CConfig& config,
+bool StartTickerUnlessControlHeld(StatusBarTicker& ticker, const Config& config,
                                   const std::function<bool()>& controlHeld) {
     if (controlHeld && controlHeld())
         return false;

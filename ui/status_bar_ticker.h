@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-class CConfig;
+class Config;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QUrl;
@@ -108,7 +108,7 @@ private:
 // Our announcement file; key Address of section TICKER in the settings file replaces it.
 inline constexpr const char* kDefaultTickerAddress =
     "https://twinfold-aide.example.org/tickertext/ticker.txt";
-std::string TickerAddress(const CConfig& config);
+std::string TickerAddress(const Config& config);
 
 // Whether a Ctrl key is held down now.
 bool ControlKeyHeld();
@@ -116,5 +116,5 @@ bool ControlKeyHeld();
 // The start-up's step: unless Ctrl is held (`controlHeld`, asked twice as the window opens), sets the
 // ticker up with the address from `config`, this program's keywords and its colours, and starts it.
 // False when the ticker stays off.
-bool StartTickerUnlessControlHeld(StatusBarTicker& ticker, const CConfig& config,
+bool StartTickerUnlessControlHeld(StatusBarTicker& ticker, const Config& config,
                                   const std::function<bool()>& controlHeld = ControlKeyHeld);

@@ -74,10 +74,10 @@ constexpr TimerId kTimers[] = {TimerId::Progress,   TimerId::Clock,    TimerId::
 
 } // namespace
 
-CTwinfoldDlg::CTwinfoldDlg(Desktop& desktop, MainController::Options options, std::unique_ptr<CConfig> config,
+CTwinfoldDlg::CTwinfoldDlg(Desktop& desktop, MainController::Options options, std::unique_ptr<Config> config,
                            QWidget* parent)
     : QMainWindow(parent), m_ownWindows(WatchOwnWindows(desktop)), m_board(desktop), m_session(m_board),
-      m_config(config ? std::move(config) : std::make_unique<CConfig>()),
+      m_config(config ? std::move(config) : std::make_unique<Config>()),
       m_opener([this](const std::string& text) { ShowNotice(text); }) {
     // A settings file too large to be used whole is said on the status line, once the window is up and
     // after its own start-up notices; the reading that notices it may happen on another thread.

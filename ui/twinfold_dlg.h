@@ -33,7 +33,7 @@ public:
     // Works on `desktop`, which outlives the window. Uses the settings file beside the program unless
     // `config` names another.
     explicit CTwinfoldDlg(Desktop& desktop, MainController::Options options = {},
-                          std::unique_ptr<CConfig> config = nullptr, QWidget* parent = nullptr);
+                          std::unique_ptr<Config> config = nullptr, QWidget* parent = nullptr);
     ~CTwinfoldDlg() override;
 
     // Applies the controller's settings to the window and the board; `initial` at start-up.
@@ -121,7 +121,7 @@ private:
     std::unique_ptr<QObject> m_ownWindows;
     CTwinfoldBoard m_board;
     GameSession m_session;
-    std::unique_ptr<CConfig> m_config;
+    std::unique_ptr<Config> m_config;
     std::unique_ptr<MainController> m_controller;
     CSkinDialog* m_skin = nullptr;     // owned by the window
     CBoardView* m_boardView = nullptr; // owned by the skin

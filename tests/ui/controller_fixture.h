@@ -21,7 +21,7 @@
 // A settings file of its own for one test, in a fresh folder removed afterwards.
 class TempSettings {
 public:
-    TempSettings() { config = CConfig(m_folder.File()); }
+    TempSettings() { config = Config(m_folder.File()); }
     TempSettings(const TempSettings&) = delete;
     TempSettings& operator=(const TempSettings&) = delete;
 
@@ -31,7 +31,7 @@ public:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    CConfig config;
+    Config config;
 
 private:
     TempFolder m_folder;

@@ -123,7 +123,7 @@ const std::string kHandWritten = "; my settings\r\n"
 
 // Runs the Options command on `file` and lets `act` work the dialog while it is open.
 bool RunOnFile(const std::string& file, Settings& settings, const std::function<void(COptionsDlg&)>& act) {
-    CConfig config(file);
+    Config config(file);
     settings.Load(config);
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
@@ -169,7 +169,7 @@ TEST(OptionsDialog, CancelAfterChangesLeavesSettingsAndFile) {
     });
     EXPECT_FALSE(ok);
     Settings loaded;
-    loaded.Load(CConfig(file));
+    loaded.Load(Config(file));
     EXPECT_EQ(settings, loaded);
     EXPECT_EQ(ReadFile(file), kHandWritten);
 }

@@ -226,8 +226,8 @@ TEST(StatusBarTicker, StartUpTakesTheAddressFromTheSettingsAndStaysOffWhileCtrlI
     TickerServer server(clock.Record("ALL", "Hi", 60));
     TempFolder folder;
     WriteFile(folder.File("Twinfold.ini"), "[TICKER]\nAddress=" + server.Address() + "\n");
-    CConfig config(folder.File("Twinfold.ini"));
-    EXPECT_EQ(TickerAddress(CConfig(folder.File("none.ini"))), kDefaultTickerAddress);
+    Config config(folder.File("Twinfold.ini"));
+    EXPECT_EQ(TickerAddress(Config(folder.File("none.ini"))), kDefaultTickerAddress);
     EXPECT_EQ(TickerAddress(config), server.Address());
 
     Window held;

@@ -149,7 +149,7 @@ TEST(RoomsMenu, ItemsFromTheSettingsFile) {
         if (!c.file.empty())
             WriteFile(folder.File("Twinfold.ini"), c.file);
         std::vector<std::vector<std::string>> items;
-        for (const RoomItem& item : BuildRoomItems(CConfig(folder.File("Twinfold.ini"))))
+        for (const RoomItem& item : BuildRoomItems(Config(folder.File("Twinfold.ini"))))
             items.push_back({std::to_string(item.id), item.caption, item.address});
         EXPECT_EQ(items, c.items);
     }
@@ -161,7 +161,7 @@ TEST(RoomsMenu, CommandsPastTheLastIdAreNotAnswered) {
     for (int i = 0; i < 2003; ++i)
         file += "Room " + std::to_string(i) + "=https://rooms.example/" + std::to_string(i) + "\n";
     WriteFile(folder.File("Twinfold.ini"), file);
-    const auto items = BuildRoomItems(CConfig(folder.File("Twinfold.ini")));
+    const auto items = BuildRoomItems(Config(folder.File("Twinfold.ini")));
     ASSERT_EQ(items.size(), 2003u);
     EXPECT_EQ(items.back().id, kInertRoomId); // listed, and no command has its id
     EXPECT_EQ(RoomAddress(items, 50000), "https://rooms.example/0");

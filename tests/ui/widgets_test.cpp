@@ -273,7 +273,7 @@ protected:
     std::unique_ptr<CTwinfoldDlg> OpenWindow(const std::string& settingsText = "") {
         settings.Write(settingsText);
         return std::make_unique<CTwinfoldDlg>(desktop, MainController::Options{},
-                                              std::make_unique<CConfig>(settings.config.GetFilePath()));
+                                              std::make_unique<Config>(settings.config.GetFilePath()));
     }
     static QRect Geometry(const CBitmapBtn& b) { return b.geometry(); }
 
@@ -371,7 +371,7 @@ TEST(ToolkitScaling, TheWindowFollowsOnlyItsOwnRule) {
     FakeDesktop desktop;
     TempSettings settings;
     CTwinfoldDlg window(desktop, MainController::Options{},
-                        std::make_unique<CConfig>(settings.config.GetFilePath()));
+                        std::make_unique<Config>(settings.config.GetFilePath()));
     const int menu = window.menuBar()->sizeHint().height();
     const std::map<int, QSize> expected{{96, QSize(225, 214 + menu)},
                                         {120, QSize(233, 253)},
@@ -391,7 +391,7 @@ TEST(ToolkitScaling, EveryMenuTitleAndEveryStatusSentenceShows) {
     FakeDesktop desktop;
     TempSettings settings;
     CTwinfoldDlg window(desktop, MainController::Options{},
-                        std::make_unique<CConfig>(settings.config.GetFilePath()));
+                        std::make_unique<Config>(settings.config.GetFilePath()));
     window.show();
     QApplication::processEvents();
 

@@ -78,8 +78,8 @@ class WindowMenusTest : public ::testing::Test {
 protected:
     std::unique_ptr<CTwinfoldDlg> OpenWindow(const std::string& settingsText) {
         settings.Write(settingsText);
-        auto window = std::make_unique<CTwinfoldDlg>(
-            desktop, MainController::Options{}, std::make_unique<CConfig>(settings.config.GetFilePath()));
+        auto window = std::make_unique<CTwinfoldDlg>(desktop, MainController::Options{},
+                                                     std::make_unique<Config>(settings.config.GetFilePath()));
         window->Opener().SetHandler([this](const QUrl& url) {
             opened.push_back(url.toString().toStdString());
             return true;
@@ -377,7 +377,7 @@ TEST_F(WindowMenusTest, ClosingTheWindowWhileTheTickerWaitsForItsServerEndsClean
 }
 
 TEST_F(WindowMenusTest, ASettingsFileTooLargeToUseWholeIsSaidOnTheStatusLine) {
-    settings.Write("[OPTIONS]\nPlaySpeed=2500\n" + std::string(CConfig::kMaxFileBytes, '\n'));
+    settings.Write("[OPTIONS]\nPlaySpeed=2500\n" + std::string(Config::kMaxFileBytes, '\n'));
     const auto window = OpenWindow(settings.Read());
     const auto said = [&] {
         return window->Skin().StatusText(0).toStdString() ==
@@ -391,8 +391,8 @@ TEST_F(WindowMenusTest, ASettingsFileTooLargeToUseWholeIsSaidOnTheStatusLine) {
 TEST_F(WindowMenusTest, SettingsThatCannotBeSavedAreSaidOnceAtStartUp) {
     TempFolder gone;
     const std::string file = gone.File("missing/Twinfold.ini");
-    CTwinfoldDlg window(desktop, MainController::Options{}, std::make_unique<CConfig>(file));
-    EXPECT_EQ(window.Skin().StatusText(0).toStdString(), SettingsSaveProblem(CConfig(file)));
+    CTwinfoldDlg window(desktop, MainController::Options{}, std::make_unique<Config>(file));
+    EXPECT_EQ(window.Skin().StatusText(0).toStdString(), SettingsSaveProblem(Config(file)));
     EXPECT_NE(window.Skin().StatusText(0).toStdString().find("cannot be saved"), std::string::npos);
 }
 
@@ -402,7 +402,7 @@ TEST(WindowBugReport, WritesTheFolderWithTheWindowsSettingsAndOffersToOpenIt) {
     TempSettings settings;
     settings.Write("[OPTIONS]\nPlaySpeed=2500\n");
     CTwinfoldDlg window(game.desktop, MainController::Options{},
-                        std::make_unique<CConfig>(settings.config.GetFilePath()));
+                        std::make_unique<Config>(settings.config.GetFilePath()));
     std::vector<std::string> opened;
     window.Opener().SetHandler([&](const QUrl& url) {
         opened.push_back(url.toLocalFile().toStdString());

@@ -97,8 +97,8 @@ protected:
     // The window, shown and framed by the window manager, with `settings` as its settings file.
     std::unique_ptr<CTwinfoldDlg> OpenWindow(const std::string& settings) {
         WriteFile(m_folder.File("Twinfold.ini"), settings);
-        auto window = std::make_unique<CTwinfoldDlg>(
-            m_desktop, MainController::Options{}, std::make_unique<CConfig>(m_folder.File("Twinfold.ini")));
+        auto window = std::make_unique<CTwinfoldDlg>(m_desktop, MainController::Options{},
+                                                     std::make_unique<Config>(m_folder.File("Twinfold.ini")));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         // The frame as Qt's window has it from the window manager; the widget's copy of it is refreshed
