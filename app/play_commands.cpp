@@ -107,8 +107,8 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
     const Position position = ReadPosition(a.Word(0, "POSITION"));
     a.ExpectWords(1);
     Settings settings;
-    settings.UseFreeCell = a.Flag("--no-free-cell") ? 0 : 1;
-    settings.nBrainLevel = static_cast<int>(ParseInteger(a.Value("--brain").value_or("1"), "--brain", 1, 2));
+    settings.useFreeCell = a.Flag("--no-free-cell") ? 0 : 1;
+    settings.brainLevel = static_cast<int>(ParseInteger(a.Value("--brain").value_or("1"), "--brain", 1, 2));
     EmptyDesktop none; // planning reads no screen
     CTwinfoldBoard board(none);
     GameSession session(board);
@@ -228,11 +228,11 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     const Config config;
     Settings settings;
     settings.Load(config);
-    int period = settings.PlaySpeed;
+    int period = settings.playSpeed;
     if (const auto speed = a.Value("--speed"))
         period = static_cast<int>(ParseInteger(*speed, "--speed", 0, 3600000));
     period = std::max(period, kMinimumPeriodMs);
-    int brainLevel = settings.nBrainLevel == 2 ? 2 : 1;
+    int brainLevel = settings.brainLevel == 2 ? 2 : 1;
     if (const auto brain = a.Value("--brain"))
         brainLevel = static_cast<int>(ParseInteger(*brain, "--brain", 1, 2));
 
@@ -252,9 +252,9 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     HistoryStore history; // outlives the session, which records into it
     CTwinfoldBoard board(*connection.desktop);
     GameSession session(board);
-    settings.nBrainLevel = brainLevel;
-    settings.PlaySpeed = period;
-    settings.AlwaysHint = 0; // nobody looks at the markers here
+    settings.brainLevel = brainLevel;
+    settings.playSpeed = period;
+    settings.alwaysHint = 0; // nobody looks at the markers here
     session.Apply(settings, ReadStallRescue(config));
     if (const auto trace = a.Value("--trace"); trace && !session.Trace().OpenFile(*trace))
         throw UsageError("cannot write the trace file \"" + *trace + "\"");

@@ -114,14 +114,14 @@ bool GameSession::FindGame() {
 
 void GameSession::Apply(const Settings& settings, bool stallRescue) {
     EngineOptions options;
-    options.playAgain = settings.AlwaysPlayAgain != 0;
-    options.useFreeCell = settings.UseFreeCell != 0;
+    options.playAgain = settings.alwaysPlayAgain != 0;
+    options.useFreeCell = settings.useFreeCell != 0;
     // The worker reads it at its next step; any value but the strong player's is the first level.
-    options.brainLevel = settings.nBrainLevel == 2 ? 2 : 1;
+    options.brainLevel = settings.brainLevel == 2 ? 2 : 1;
     options.stallRescue = stallRescue;
     m_board.SetOptions(options);
-    m_hintShown = settings.AlwaysHint != 0;
-    m_periodMs = settings.PlaySpeed;
+    m_hintShown = settings.alwaysHint != 0;
+    m_periodMs = settings.playSpeed;
 }
 
 bool GameSession::IsRunning() const {

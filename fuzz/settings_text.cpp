@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(config.GetInt("OPTIONS", "PlaySpeed", 0) == 1234);
         config.GetSection("ZorvikRooms", names, values);
     }
-    settings.PlaySpeed = 4321;
+    settings.playSpeed = 4321;
     settings.Save(config);
     if (whole) {
         Settings again;
         again.Load(config);
-        Require(again.PlaySpeed == 4321 && again.SoundFile == settings.SoundFile);
+        Require(again.playSpeed == 4321 && again.soundFile == settings.soundFile);
     }
     return 0;
 }

@@ -18,19 +18,19 @@ inline constexpr int kMaxPlaySpeedMs = 10 * 60 * 1000;
 struct Settings {
     Settings();
 
-    int nBrainLevel{};
-    int bUsePowerups{};
-    int UseFreeCell{};
-    int bTreasureChests{};
-    int bSaveGoldCards{};
-    int AlwaysOnTop{};
-    int AlwaysHint{};
-    int MinimizeToTray{};
-    int AlwaysPlayAgain{};
-    int PlayTime{};
-    int PlaySoundStartup2{};
-    std::string SoundFile;
-    int PlaySpeed{};
+    int brainLevel{};
+    int usePowerups{};
+    int useFreeCell{};
+    int treasureChests{};
+    int saveGoldCards{};
+    int alwaysOnTop{};
+    int alwaysHint{};
+    int minimizeToTray{};
+    int alwaysPlayAgain{};
+    int playTime{};
+    int playSoundStartup2{};
+    std::string soundFile;
+    int playSpeed{};
 
     // From and to the settings file beside the program.
     void Load();

@@ -36,36 +36,36 @@ std::vector<std::string> TempFolderNames(const fs::path& folder) {
 // Every field differs from its default and from every other field, so a swapped key shows.
 Settings DistinctSettings() {
     Settings s;
-    s.nBrainLevel = 11;
-    s.bUsePowerups = 12;
-    s.UseFreeCell = 13;
-    s.bTreasureChests = 14;
-    s.bSaveGoldCards = 15;
-    s.AlwaysOnTop = 16;
-    s.AlwaysHint = 17;
-    s.MinimizeToTray = 18;
-    s.AlwaysPlayAgain = 19;
-    s.PlayTime = -20;
-    s.PlaySoundStartup2 = 21;
-    s.SoundFile = "/home/player/My Sounds/Soft Chime.wav";
-    s.PlaySpeed = 2200;
+    s.brainLevel = 11;
+    s.usePowerups = 12;
+    s.useFreeCell = 13;
+    s.treasureChests = 14;
+    s.saveGoldCards = 15;
+    s.alwaysOnTop = 16;
+    s.alwaysHint = 17;
+    s.minimizeToTray = 18;
+    s.alwaysPlayAgain = 19;
+    s.playTime = -20;
+    s.playSoundStartup2 = 21;
+    s.soundFile = "/home/player/My Sounds/Soft Chime.wav";
+    s.playSpeed = 2200;
     return s;
 }
 
 void ExpectDefaults(const Settings& s) {
-    EXPECT_EQ(s.nBrainLevel, 2);
-    EXPECT_EQ(s.bUsePowerups, 1);
-    EXPECT_EQ(s.UseFreeCell, 1);
-    EXPECT_EQ(s.bTreasureChests, 0);
-    EXPECT_EQ(s.bSaveGoldCards, 0);
-    EXPECT_EQ(s.AlwaysOnTop, 1);
-    EXPECT_EQ(s.AlwaysHint, 1);
-    EXPECT_EQ(s.MinimizeToTray, 0);
-    EXPECT_EQ(s.AlwaysPlayAgain, 1);
-    EXPECT_EQ(s.PlayTime, 0);
-    EXPECT_EQ(s.PlaySoundStartup2, 0);
-    EXPECT_EQ(s.SoundFile, "Velmora.wav");
-    EXPECT_EQ(s.PlaySpeed, 3000);
+    EXPECT_EQ(s.brainLevel, 2);
+    EXPECT_EQ(s.usePowerups, 1);
+    EXPECT_EQ(s.useFreeCell, 1);
+    EXPECT_EQ(s.treasureChests, 0);
+    EXPECT_EQ(s.saveGoldCards, 0);
+    EXPECT_EQ(s.alwaysOnTop, 1);
+    EXPECT_EQ(s.alwaysHint, 1);
+    EXPECT_EQ(s.minimizeToTray, 0);
+    EXPECT_EQ(s.alwaysPlayAgain, 1);
+    EXPECT_EQ(s.playTime, 0);
+    EXPECT_EQ(s.playSoundStartup2, 0);
+    EXPECT_EQ(s.soundFile, "Velmora.wav");
+    EXPECT_EQ(s.playSpeed, 3000);
 }
 
 // True when the permission bits of `folder` keep this process from creating files in it.
@@ -130,8 +130,8 @@ TEST(Settings, DefaultsForMissingKeysAndSections) {
     Config config(folder.File());
     Settings s = DistinctSettings();
     s.Load(config);
-    EXPECT_EQ(s.PlaySpeed, 4000);
-    s.PlaySpeed = 3000;
+    EXPECT_EQ(s.playSpeed, 4000);
+    s.playSpeed = 3000;
     ExpectDefaults(s);
     EXPECT_TRUE(ReadExpanded(config));
 }
@@ -160,8 +160,8 @@ TEST(Settings, SaveCreatesTheFileInSaveOrderAndLoadsBack) {
     EXPECT_EQ(loaded, saved);
 
     Settings changed = saved;
-    changed.SoundFile = "sounds\\Velmora 2.wav";
-    changed.PlaySpeed = 200;
+    changed.soundFile = "sounds\\Velmora 2.wav";
+    changed.playSpeed = 200;
     changed.Save(config);
     loaded.Load(config);
     EXPECT_EQ(loaded, changed);
@@ -180,7 +180,7 @@ TEST(Settings, SaveUpdatesAnExistingFileInPlace) {
     Config config(folder.File());
     Settings s;
     s.Load(config);
-    s.PlaySpeed = 4500;
+    s.playSpeed = 4500;
     s.Save(config);
     EXPECT_EQ(ReadFile(folder.File()), "; written by hand\n"
                                        "[options]\n"
@@ -218,8 +218,8 @@ TEST(Settings, SaveChangedRewritesOnlyTheChangedLines) {
     s.SaveChanged(config);
     EXPECT_EQ(ReadFile(folder.File()), before); // nothing differs: not even the defaults are added
 
-    s.PlaySpeed = 4500;
-    s.SoundFile = "sounds/ding dong.wav";
+    s.playSpeed = 4500;
+    s.soundFile = "sounds/ding dong.wav";
     s.SaveChanged(config);
     EXPECT_EQ(ReadFile(folder.File()), "; written by hand\r\n"
                                        "[options]\r\n"
@@ -257,7 +257,7 @@ TEST(Settings, PlaySpeedAndItsStepAreHeldToASaneRange) {
                   std::string("[OPTIONS]\nPlaySpeed=") + c.value + "\nPlaySpeedMin=" + c.value + "\n");
         Settings s;
         s.Load(config);
-        EXPECT_EQ(s.PlaySpeed, c.playSpeed);
+        EXPECT_EQ(s.playSpeed, c.playSpeed);
         EXPECT_EQ(ReadPlaySpeedMin(config), c.playSpeedMin);
     }
 }
@@ -385,10 +385,10 @@ TEST(Config, GarbledFileReadsWhatItCan) {
     Config config(folder.File());
     Settings s;
     s.Load(config);
-    EXPECT_EQ(s.PlaySpeed, 2000) << "the key under the broken header is not in OPTIONS";
-    EXPECT_EQ(s.nBrainLevel, 0);
-    s.PlaySpeed = 3000;
-    s.nBrainLevel = 2;
+    EXPECT_EQ(s.playSpeed, 2000) << "the key under the broken header is not in OPTIONS";
+    EXPECT_EQ(s.brainLevel, 0);
+    s.playSpeed = 3000;
+    s.brainLevel = 2;
     ExpectDefaults(s);
 
     config.WriteInt("OPTIONS", "PlaySpeed", 2100);
@@ -445,11 +445,11 @@ TEST(Config, EveryValueReadsBackAsWritten) {
 
         Settings s;
         s.Load(config);
-        s.SoundFile = c.value;
+        s.soundFile = c.value;
         s.Save(config);
         Settings again;
         again.Load(config);
-        EXPECT_EQ(again.SoundFile, c.value);
+        EXPECT_EQ(again.soundFile, c.value);
     }
 }
 
@@ -755,13 +755,13 @@ TEST(Config, HugeFileIsUsedUpToItsCapAndNeverRewritten) {
     Config config(folder.File());
     Settings s;
     s.Load(config);
-    EXPECT_EQ(s.PlaySpeed, 1234);
-    EXPECT_EQ(s.SoundFile, "a.wav");
-    EXPECT_EQ(s.nBrainLevel, 2) << "a key beyond the cap is not read";
+    EXPECT_EQ(s.playSpeed, 1234);
+    EXPECT_EQ(s.soundFile, "a.wav");
+    EXPECT_EQ(s.brainLevel, 2) << "a key beyond the cap is not read";
     std::vector<std::string> names, values;
     EXPECT_EQ(config.GetSection("ZorvikRooms", names, values), 0);
 
-    s.PlaySpeed = 999;
+    s.playSpeed = 999;
     s.Save(config);
     config.WriteInt("WINDOW", "EXPANDED", 0);
     s.Load(config);

@@ -84,8 +84,8 @@ void MainController::Close() {
 // --- settings ---
 
 void MainController::ApplySettings(bool initial) {
-    m_host.PutInFront(m_settings.AlwaysOnTop != 0);
-    m_settings.PlaySpeed = std::max(m_settings.PlaySpeed, kMinimumPlaySpeedMs);
+    m_host.PutInFront(m_settings.alwaysOnTop != 0);
+    m_settings.playSpeed = std::max(m_settings.playSpeed, kMinimumPlaySpeedMs);
     RefreshView();
     m_session.Apply(m_settings, ReadStallRescue(m_config));
     GrabStopKey();
@@ -222,7 +222,7 @@ void MainController::OnShowHint() {
 void MainController::OnPlayHint() {
     m_scanRetries = 0;
     if (m_session.PlayHint()) {
-        if (!m_settings.AlwaysHint)
+        if (!m_settings.alwaysHint)
             m_session.ClearHint();
         RefreshView();
         m_host.SetTimer(TimerId::Rescan, m_session.Snapshot().actionDelayMs + kRescanAfterMoveMs);
@@ -279,7 +279,7 @@ void MainController::OnProgress() {
 void MainController::OnClock() {
     const std::uint64_t now = m_desktop.NowMs();
     m_state.panes[1] = ClockText(now - m_startMs);
-    if (m_session.IsRunning() && AutoplayRules::TimeIsUp(m_settings.PlayTime, m_startMs, now)) {
+    if (m_session.IsRunning() && AutoplayRules::TimeIsUp(m_settings.playTime, m_startMs, now)) {
         m_session.Stop(StopReason::TimeLimit); // the history says why
         Stopped(StopReasonText(StopReason::TimeLimit));
     }
@@ -303,7 +303,7 @@ void MainController::OnRescan() {
 }
 
 void MainController::OnHintExpiry() {
-    if (!m_settings.AlwaysHint) {
+    if (!m_settings.alwaysHint) {
         m_session.SetHintShown(false);
         RefreshView();
     }
@@ -336,7 +336,7 @@ void MainController::OnIdleHint() {
         ShowBoardStatus();
         return;
     }
-    if (look == IdleResult::Changed && m_settings.AlwaysHint) {
+    if (look == IdleResult::Changed && m_settings.alwaysHint) {
         m_session.SetHintShown(true);
         RefreshView();
         m_host.KillTimer(TimerId::HintExpiry);

@@ -14,7 +14,7 @@ OptionsController::OptionsController(const Settings& settings, int playSpeedMin)
       m_playSpeedMin(playSpeedMin > 0
                          ? playSpeedMin
                          : SettingNumber(SettingKeyNamed(kOptionsSection, "PlaySpeedMin").defaultValue)) {
-    m_sliderPosition = ClampSlider(m_values.PlaySpeed / m_playSpeedMin);
+    m_sliderPosition = ClampSlider(m_values.playSpeed / m_playSpeedMin);
 }
 
 int OptionsController::ClampSlider(int position) {
@@ -22,7 +22,7 @@ int OptionsController::ClampSlider(int position) {
 }
 
 OptionsController::View OptionsController::State() const {
-    return {m_values.AlwaysPlayAgain != 0, m_values.PlaySoundStartup2 != 0, m_sliderPosition,
+    return {m_values.alwaysPlayAgain != 0, m_values.playSoundStartup2 != 0, m_sliderPosition,
             PlaySpeedTitle(m_sliderPosition)};
 }
 
@@ -39,19 +39,19 @@ void OptionsController::OnDefault() {
     for (const SettingKey& row : kSettingKeys)
         if (row.dialog == InDialog::ResetByDefault)
             SetToDefault(m_values, row);
-    m_sliderPosition = ClampSlider(m_values.PlaySpeed / m_playSpeedMin);
+    m_sliderPosition = ClampSlider(m_values.playSpeed / m_playSpeedMin);
 }
 
 void OptionsController::OnOk() {
     // In a wide type: a large step from the settings file must not overflow.
     const long long speed = static_cast<long long>(m_sliderPosition) * m_playSpeedMin;
-    m_values.PlaySpeed = static_cast<int>(std::clamp<long long>(speed, kMinPlaySpeedMs, kMaxPlaySpeedMs));
+    m_values.playSpeed = static_cast<int>(std::clamp<long long>(speed, kMinPlaySpeedMs, kMaxPlaySpeedMs));
 }
 
 std::optional<std::string> OptionsController::SoundToTest(const std::string& programFolder) const {
-    if (m_values.SoundFile.empty())
+    if (m_values.soundFile.empty())
         return std::nullopt;
-    return ResolvePath(programFolder, m_values.SoundFile);
+    return ResolvePath(programFolder, m_values.soundFile);
 }
 
 Settings OptionsController::ApplyTo(Settings settings) const {

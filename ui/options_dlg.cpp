@@ -145,34 +145,34 @@ COptionsDlg::COptionsDlg(const Settings& settings, int playSpeedMin, QWidget* pa
 
 void COptionsDlg::ReadControls() {
     Settings& values = m_controller.Values();
-    OptionsController::SetFlag(values.AlwaysOnTop, m_alwaysOnTop->isChecked());
-    OptionsController::SetFlag(values.AlwaysHint, m_alwaysHint->isChecked());
-    OptionsController::SetFlag(values.MinimizeToTray, m_minimizeToTray->isChecked());
-    OptionsController::SetFlag(values.AlwaysPlayAgain, m_alwaysPlayAgain->isChecked());
-    OptionsController::SetFlag(values.PlaySoundStartup2, m_playSound->isChecked());
-    OptionsController::SetFlag(values.UseFreeCell, m_useFreeCell->isChecked());
+    OptionsController::SetFlag(values.alwaysOnTop, m_alwaysOnTop->isChecked());
+    OptionsController::SetFlag(values.alwaysHint, m_alwaysHint->isChecked());
+    OptionsController::SetFlag(values.minimizeToTray, m_minimizeToTray->isChecked());
+    OptionsController::SetFlag(values.alwaysPlayAgain, m_alwaysPlayAgain->isChecked());
+    OptionsController::SetFlag(values.playSoundStartup2, m_playSound->isChecked());
+    OptionsController::SetFlag(values.useFreeCell, m_useFreeCell->isChecked());
     // A play time outside the list shows as "never stop" and stays as it was unless another is picked.
-    const int shownTime = values.PlayTime >= 0 && values.PlayTime < kPlayTimeCount ? values.PlayTime : 0;
+    const int shownTime = values.playTime >= 0 && values.playTime < kPlayTimeCount ? values.playTime : 0;
     if (m_playTime->currentIndex() != shownTime)
-        values.PlayTime = m_playTime->currentIndex();
-    values.SoundFile = m_soundFile->text().toStdString();
-    const int shownLevel = values.nBrainLevel == kStrongLevel ? kStrongLevel : kNormalLevel;
+        values.playTime = m_playTime->currentIndex();
+    values.soundFile = m_soundFile->text().toStdString();
+    const int shownLevel = values.brainLevel == kStrongLevel ? kStrongLevel : kNormalLevel;
     if (m_brainLevel->currentData().toInt() != shownLevel)
-        values.nBrainLevel = m_brainLevel->currentData().toInt();
+        values.brainLevel = m_brainLevel->currentData().toInt();
 }
 
 void COptionsDlg::WriteControls() {
     const Settings& values = m_controller.Values();
-    m_alwaysOnTop->setChecked(values.AlwaysOnTop != 0);
-    m_alwaysHint->setChecked(values.AlwaysHint != 0);
-    m_minimizeToTray->setChecked(values.MinimizeToTray != 0);
-    m_alwaysPlayAgain->setChecked(values.AlwaysPlayAgain != 0);
-    m_playSound->setChecked(values.PlaySoundStartup2 != 0);
-    m_useFreeCell->setChecked(values.UseFreeCell != 0);
-    m_playTime->setCurrentIndex(values.PlayTime >= 0 && values.PlayTime < kPlayTimeCount ? values.PlayTime
+    m_alwaysOnTop->setChecked(values.alwaysOnTop != 0);
+    m_alwaysHint->setChecked(values.alwaysHint != 0);
+    m_minimizeToTray->setChecked(values.minimizeToTray != 0);
+    m_alwaysPlayAgain->setChecked(values.alwaysPlayAgain != 0);
+    m_playSound->setChecked(values.playSoundStartup2 != 0);
+    m_useFreeCell->setChecked(values.useFreeCell != 0);
+    m_playTime->setCurrentIndex(values.playTime >= 0 && values.playTime < kPlayTimeCount ? values.playTime
                                                                                          : 0);
-    m_soundFile->setText(QString::fromStdString(values.SoundFile));
-    m_brainLevel->setCurrentIndex(values.nBrainLevel == kStrongLevel ? 1 : 0);
+    m_soundFile->setText(QString::fromStdString(values.soundFile));
+    m_brainLevel->setCurrentIndex(values.brainLevel == kStrongLevel ? 1 : 0);
 }
 
 void COptionsDlg::Refresh() {
@@ -209,11 +209,11 @@ void COptionsDlg::OnBrowse() {
     chooser.setFileMode(QFileDialog::ExistingFile);
     chooser.setNameFilters({"Wave sounds (*.wav)", "All files (*)"});
     const QString current =
-        QString::fromStdString(ResolvePath(GetProgramFolder(), m_controller.Values().SoundFile));
+        QString::fromStdString(ResolvePath(GetProgramFolder(), m_controller.Values().soundFile));
     chooser.setDirectory(QFileInfo(current).absolutePath());
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return;
-    m_controller.Values().SoundFile = chooser.selectedFiles().front().toStdString();
+    m_controller.Values().soundFile = chooser.selectedFiles().front().toStdString();
     m_soundFile->setText(chooser.selectedFiles().front());
 }
 

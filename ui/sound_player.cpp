@@ -23,9 +23,9 @@ bool SoundPlayer::Play(const std::string& path) {
 }
 
 std::optional<std::string> StartupSoundPath(const Settings& settings, const std::string& programFolder) {
-    if (settings.PlaySoundStartup2 == 0 || settings.SoundFile.empty())
+    if (settings.playSoundStartup2 == 0 || settings.soundFile.empty())
         return std::nullopt;
-    return ResolvePath(programFolder, settings.SoundFile);
+    return ResolvePath(programFolder, settings.soundFile);
 }
 
 bool PlayStartupSound(SoundPlayer& player, const Settings& settings) {

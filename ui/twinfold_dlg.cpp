@@ -283,7 +283,7 @@ void CTwinfoldDlg::OnRestore() {
     showNormal();
     raise();
     activateWindow();
-    if (GetSettings().MinimizeToTray == 0 && isVisible())
+    if (GetSettings().minimizeToTray == 0 && isVisible())
         m_tray.HideIcon();
 }
 
@@ -292,7 +292,7 @@ void CTwinfoldDlg::FollowSettings(const Settings& settings, bool initial) {
         PlayStartupSound(m_sound, settings);
     // While the option is on the icon stays, whether the window shows or not; turned off, it goes at
     // once unless the window is in the tray, whose Restore takes it away then.
-    if (settings.MinimizeToTray != 0)
+    if (settings.minimizeToTray != 0)
         m_tray.ShowIcon();
     else if (isVisible())
         m_tray.HideIcon();
@@ -305,7 +305,7 @@ void CTwinfoldDlg::changeEvent(QEvent* event) {
 }
 
 void CTwinfoldDlg::OnMinimized() {
-    switch (DecideMinimize(GetSettings().MinimizeToTray != 0, m_tray.IsEnabled())) {
+    switch (DecideMinimize(GetSettings().minimizeToTray != 0, m_tray.IsEnabled())) {
     case MinimizeTo::Taskbar:
         return;
     case MinimizeTo::Tray:

@@ -61,9 +61,9 @@ private:
 // `periodMs`; tests run the worker faster than any front end allows.
 inline Settings EngineDefaults(int periodMs) {
     Settings settings;
-    settings.nBrainLevel = 1;
-    settings.AlwaysHint = 0;
-    settings.PlaySpeed = periodMs;
+    settings.brainLevel = 1;
+    settings.alwaysHint = 0;
+    settings.playSpeed = periodMs;
     return settings;
 }
 

@@ -103,8 +103,8 @@ TEST(StartupSound, PlaysTheSoundFileOnlyWhenAskedFor) {
     for (const auto& c : kStartupCases) {
         SCOPED_TRACE(c.name);
         Settings s;
-        s.PlaySoundStartup2 = c.playSound;
-        s.SoundFile = c.file;
+        s.playSoundStartup2 = c.playSound;
+        s.soundFile = c.file;
         EXPECT_EQ(StartupSoundPath(s, "/opt/twinfold").value_or(""), c.expected);
     }
 }

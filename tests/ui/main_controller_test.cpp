@@ -440,18 +440,18 @@ TEST_F(AutoplayControllerTest, SettingsReachTheBoardAndTheWindow) {
     EXPECT_EQ(board.Options().brainLevel, 2);
     EXPECT_FALSE(session.Snapshot().showHint);
     EXPECT_TRUE(host.topmost);
-    EXPECT_EQ(controller->GetSettings().PlaySpeed, 200) << "raised to the floor";
+    EXPECT_EQ(controller->GetSettings().playSpeed, 200) << "raised to the floor";
     EXPECT_EQ(host.applied, std::vector<bool>{true});
     Start();
     EXPECT_EQ(board.m_period, 200);
     controller->OnStartStop();
 
     Settings changed = controller->GetSettings();
-    changed.AlwaysPlayAgain = 1;
-    changed.UseFreeCell = 1;
-    changed.AlwaysHint = 1;
-    changed.AlwaysOnTop = 0;
-    changed.nBrainLevel = 7; // not a level: the first
+    changed.alwaysPlayAgain = 1;
+    changed.useFreeCell = 1;
+    changed.alwaysHint = 1;
+    changed.alwaysOnTop = 0;
+    changed.brainLevel = 7; // not a level: the first
     controller->SetSettings(changed);
     controller->ApplySettings(false);
     EXPECT_TRUE(board.Options().playAgain);

@@ -47,49 +47,49 @@ TEST(OptionsController, SpeedSliderInStepsOfPlaySpeedMin) {
     for (const auto& c : kSpeedCases) {
         SCOPED_TRACE(c.name);
         Settings s;
-        s.PlaySpeed = c.playSpeed;
+        s.playSpeed = c.playSpeed;
         OptionsController controller(s, c.playSpeedMin);
         EXPECT_EQ(controller.State().sliderPosition, c.slider);
         EXPECT_EQ(controller.State().speedTitle, "Play Speed      " + std::to_string(c.slider));
         if (c.moveTo != 0)
             controller.OnSlider(c.moveTo);
         controller.OnOk();
-        EXPECT_EQ(controller.ApplyTo(s).PlaySpeed, c.stored);
+        EXPECT_EQ(controller.ApplyTo(s).playSpeed, c.stored);
     }
 }
 
 TEST(OptionsController, DefaultResetsWhatTheDialogCarriesButNotTheBrainLevel) {
     Settings s;
-    s.bTreasureChests = 1;
-    s.bSaveGoldCards = 1;
-    s.AlwaysOnTop = 0;
-    s.AlwaysPlayAgain = 0;
-    s.PlayTime = 4;
-    s.PlaySoundStartup2 = 1;
-    s.SoundFile = "other.wav";
-    s.PlaySpeed = 12000;
-    s.UseFreeCell = 0;
-    s.nBrainLevel = 2;
-    s.bUsePowerups = 0;
+    s.treasureChests = 1;
+    s.saveGoldCards = 1;
+    s.alwaysOnTop = 0;
+    s.alwaysPlayAgain = 0;
+    s.playTime = 4;
+    s.playSoundStartup2 = 1;
+    s.soundFile = "other.wav";
+    s.playSpeed = 12000;
+    s.useFreeCell = 0;
+    s.brainLevel = 2;
+    s.usePowerups = 0;
     OptionsController controller(s, 1000);
     controller.OnDefault();
     EXPECT_EQ(controller.State().sliderPosition, 3); // 3000 in steps of 1000
     controller.OnOk();
     Settings expected;
-    expected.nBrainLevel = 2;  // Default leaves the level alone
-    expected.bUsePowerups = 0; // the dialog never carries it
+    expected.brainLevel = 2;  // Default leaves the level alone
+    expected.usePowerups = 0; // the dialog never carries it
     EXPECT_EQ(controller.ApplyTo(s), expected);
 }
 
 TEST(OptionsController, EnableRulesFollowTheirCheckBoxes) {
     Settings s;
-    s.AlwaysPlayAgain = 0;
-    s.PlaySoundStartup2 = 0;
+    s.alwaysPlayAgain = 0;
+    s.playSoundStartup2 = 0;
     OptionsController controller(s, 1500);
     EXPECT_FALSE(controller.State().playTimeEnabled);
     EXPECT_FALSE(controller.State().soundControlsEnabled);
-    OptionsController::SetFlag(controller.Values().AlwaysPlayAgain, true);
-    OptionsController::SetFlag(controller.Values().PlaySoundStartup2, true);
+    OptionsController::SetFlag(controller.Values().alwaysPlayAgain, true);
+    OptionsController::SetFlag(controller.Values().playSoundStartup2, true);
     EXPECT_TRUE(controller.State().playTimeEnabled);
     EXPECT_TRUE(controller.State().soundControlsEnabled);
 }
@@ -98,9 +98,9 @@ TEST(OptionsController, SoundToTestIsTheFileInTheProgramFolder) {
     Settings s;
     OptionsController controller(s, 1500);
     EXPECT_EQ(controller.SoundToTest("/opt/twinfold"), "/opt/twinfold/Velmora.wav");
-    controller.Values().SoundFile = "/usr/share/sounds/x.wav";
+    controller.Values().soundFile = "/usr/share/sounds/x.wav";
     EXPECT_EQ(controller.SoundToTest("/opt/twinfold"), "/usr/share/sounds/x.wav");
-    controller.Values().SoundFile = "";
+    controller.Values().soundFile = "";
     EXPECT_EQ(controller.SoundToTest("/opt/twinfold"), std::nullopt);
 }
 
@@ -149,8 +149,8 @@ TEST(OptionsDialog, OkAfterMovingTheSpeedRewritesOnlyThatLine) {
         EXPECT_EQ(Find<QGroupBox>(dialog, "speedGroup")->title(), "Play Speed      4");
         QTest::mouseClick(Find<QPushButton>(dialog, "ok"), Qt::LeftButton);
     }));
-    EXPECT_EQ(settings.PlaySpeed, 6000);
-    EXPECT_EQ(settings.AlwaysOnTop, 5); // an untouched check box keeps the file's value
+    EXPECT_EQ(settings.playSpeed, 6000);
+    EXPECT_EQ(settings.alwaysOnTop, 5); // an untouched check box keeps the file's value
     std::string expected = kHandWritten;
     expected.replace(expected.find("PlaySpeed = 4500 "), 17, "PlaySpeed = 6000");
     EXPECT_EQ(ReadFile(file), expected);
@@ -176,8 +176,8 @@ TEST(OptionsDialog, CancelAfterChangesLeavesSettingsAndFile) {
 
 TEST(OptionsDialog, EnableRulesAndDefault) {
     Settings s;
-    s.PlaySoundStartup2 = 1;
-    s.PlaySpeed = 9000;
+    s.playSoundStartup2 = 1;
+    s.playSpeed = 9000;
     COptionsDlg dialog(s, 1500);
     auto* playAgain = Find<QCheckBox>(dialog, "alwaysPlayAgain");
     auto* playTime = Find<QComboBox>(dialog, "playTime");
@@ -208,24 +208,24 @@ TEST(OptionsDialog, EnableRulesAndDefault) {
 
 TEST(OptionsDialog, BrainLevelNormalOrStrong) {
     Settings s;
-    s.nBrainLevel = 7; // not a level the list offers: kept unless the list is changed
+    s.brainLevel = 7; // not a level the list offers: kept unless the list is changed
     COptionsDlg dialog(s, 1500);
     auto* level = Find<QComboBox>(dialog, "brainLevel");
     EXPECT_EQ(level->currentText(), "Normal");
     dialog.accept();
-    EXPECT_EQ(dialog.Controller().ApplyTo(s).nBrainLevel, 7);
+    EXPECT_EQ(dialog.Controller().ApplyTo(s).brainLevel, 7);
 
     COptionsDlg again(s, 1500);
     Find<QComboBox>(again, "brainLevel")->setCurrentIndex(1);
     QTest::mouseClick(Find<QPushButton>(again, "default"), Qt::LeftButton);
     EXPECT_EQ(Find<QComboBox>(again, "brainLevel")->currentText(), "Strong"); // Default leaves it
     again.accept();
-    EXPECT_EQ(again.Controller().ApplyTo(s).nBrainLevel, 2);
+    EXPECT_EQ(again.Controller().ApplyTo(s).brainLevel, 2);
 }
 
 TEST(OptionsDialog, TestButtonAsksForTheResolvedFile) {
     Settings s;
-    s.PlaySoundStartup2 = 1;
+    s.playSoundStartup2 = 1;
     COptionsDlg dialog(s, 1500);
     QSignalSpy spy(&dialog, &COptionsDlg::soundTestRequested);
     Find<QLineEdit>(dialog, "soundFile")->setText("sounds\\chime.wav");
@@ -241,8 +241,8 @@ TEST(OptionsDialog, FileChooserPutsTheChosenPathInTheBox) {
     const std::string chosen = folder.File("bell.wav");
     WriteFile(chosen, "RIFF");
     Settings s;
-    s.PlaySoundStartup2 = 1;
-    s.SoundFile = folder.File("old.wav");
+    s.playSoundStartup2 = 1;
+    s.soundFile = folder.File("old.wav");
     COptionsDlg dialog(s, 1500);
     dialog.show();
     bool seen = false;
@@ -258,7 +258,7 @@ TEST(OptionsDialog, FileChooserPutsTheChosenPathInTheBox) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(Find<QLineEdit>(dialog, "soundFile")->text().toStdString(), chosen);
     dialog.accept();
-    EXPECT_EQ(dialog.Controller().ApplyTo(s).SoundFile, chosen);
+    EXPECT_EQ(dialog.Controller().ApplyTo(s).soundFile, chosen);
 }
 
 } // namespace

@@ -346,7 +346,7 @@ TEST_F(MainWindowTest, TheWidgetsFollowTheControllersState) {
     const auto window = OpenWindow(gameFree);
     EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     Settings s = window->GetSettings();
-    s.AlwaysOnTop = 1;
+    s.alwaysOnTop = 1;
     std::vector<bool> applied;
     QObject::connect(window.get(), &CTwinfoldDlg::settingsApplied, window.get(),
                      [&](const Settings&, bool initial) { applied.push_back(initial); });

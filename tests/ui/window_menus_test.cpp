@@ -248,7 +248,7 @@ TEST_F(WindowMenusTest, OptionsOkRewritesOnlyTheChangedLineAndAppliesCancelChang
     std::string expected = kHandWritten;
     expected.replace(expected.find("3000"), 4, "4500"); // the line keeps its blanks
     EXPECT_EQ(settings.Read(), expected);
-    EXPECT_EQ(window->GetSettings().PlaySpeed, 4500);
+    EXPECT_EQ(window->GetSettings().playSpeed, 4500);
     EXPECT_EQ(applied, std::vector<bool>{false});
 
     // The tray icon's Options... opens the same dialog; Cancel leaves everything as it was.
@@ -258,7 +258,7 @@ TEST_F(WindowMenusTest, OptionsOkRewritesOnlyTheChangedLineAndAppliesCancelChang
                                            dialog.reject();
                                        }));
     EXPECT_EQ(settings.Read(), expected);
-    EXPECT_EQ(window->GetSettings().PlaySpeed, 4500);
+    EXPECT_EQ(window->GetSettings().playSpeed, 4500);
     EXPECT_EQ(applied, std::vector<bool>{false});
 }
 
@@ -276,7 +276,7 @@ TEST_F(WindowMenusTest, TheStartupSoundPlaysAtStartOnlyNotAfterTheOptions) {
             dialog.findChild<QLineEdit*>("soundFile")->setText(QString::fromStdString(other));
             dialog.accept();
         });
-    EXPECT_EQ(window->GetSettings().SoundFile, other);
+    EXPECT_EQ(window->GetSettings().soundFile, other);
     EXPECT_EQ(window->Sound().LastPath(), chime) << "no sound after the dialog";
 
     const auto quiet = OpenWindow("[OPTIONS]\nPlaySoundStartup2=0\nSoundFile=" + chime + "\n");
@@ -385,7 +385,7 @@ TEST_F(WindowMenusTest, ASettingsFileTooLargeToUseWholeIsSaidOnTheStatusLine) {
                    " is larger than 256 KiB: only its first 256 KiB are read, and it is never rewritten.";
     };
     EXPECT_TRUE(QTest::qWaitFor(said, 2000)) << window->Skin().StatusText(0).toStdString();
-    EXPECT_EQ(window->GetSettings().PlaySpeed, 2500);
+    EXPECT_EQ(window->GetSettings().playSpeed, 2500);
 }
 
 TEST_F(WindowMenusTest, SettingsThatCannotBeSavedAreSaidOnceAtStartUp) {

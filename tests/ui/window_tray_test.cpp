@@ -165,7 +165,7 @@ TEST_F(WindowTrayTest, TurnedOffTheOptionTakesTheIconAwayAndMinimisingGoesToTheT
     const auto window = OpenWindow("[OPTIONS]\nMinimizeToTray=1\n");
     ASSERT_TRUE(window->Tray().IsShown());
     Settings settings = window->GetSettings();
-    settings.MinimizeToTray = 0;
+    settings.minimizeToTray = 0;
     window->SetSettings(settings);
     window->ApplySettings(false);
     EXPECT_FALSE(window->Tray().IsShown()) << "at once, while the window shows";
