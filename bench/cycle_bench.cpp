@@ -45,7 +45,7 @@ int main() {
     shot.LoadPng((folder / "seed-1.png").string());
     CScreenshotGame game(shot);
     game.Locate();
-    CTwinfoldBoard& board = game.Engine();
+    TwinfoldEngine& board = game.Engine();
     std::vector<double> times;
     constexpr int kRuns = 40;
     for (int run = 0; run < kRuns; ++run)

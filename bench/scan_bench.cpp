@@ -21,7 +21,7 @@ void ScanPicture(benchmark::State& state, const std::string& fixture) {
         state.SkipWithError("game not located");
         return;
     }
-    CTwinfoldBoard& board = game.Engine();
+    TwinfoldEngine& board = game.Engine();
     for (auto _ : state) {
         board.ScanPicture(picture, bits);
         benchmark::DoNotOptimize(board.m_current);

@@ -113,7 +113,7 @@ BugReportResult WriteBugReport(GameSession& session, Desktop& desktop, const Bug
     }
     result.folder = folder.string();
 
-    CTwinfoldBoard& board = session.Board();
+    TwinfoldEngine& board = session.Board();
     const SessionSnapshot snapshot = session.Snapshot();
     std::ostringstream notes;
     WriteLog log;

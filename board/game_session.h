@@ -3,7 +3,7 @@
 #include "board/autoplay_rules.h"
 #include "board/game_recorder.h"
 #include "board/session_trace.h"
-#include "board/twinfold_board.h"
+#include "board/twinfold_engine.h"
 #include "model/position_text.h"
 #include "settings/settings.h"
 
@@ -23,7 +23,7 @@ struct SessionSnapshot {
     bool gameFinished = false; // a game ended and the stop rules have not yet looked at it
     int actionDelayMs = 0;     // how long the game needs to settle after the last action
     Position position;
-    CTwinfoldBoard::HintPoints hint;
+    TwinfoldEngine::HintPoints hint;
     bool showHint = false;
     bool drawBoard = false;
     bool showScreenPicture = false;
@@ -59,12 +59,12 @@ enum class IdleResult {
 // All calls come from one thread (the front end's); the worker is the board's own.
 class GameSession {
 public:
-    explicit GameSession(CTwinfoldBoard& board);
+    explicit GameSession(TwinfoldEngine& board);
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    CTwinfoldBoard& Board() { return m_board; }
+    TwinfoldEngine& Board() { return m_board; }
     // The desktop the game is watched and played on.
     Desktop& GetDesktop() const { return m_desktop; }
     SessionTrace& Trace() { return m_trace; }
@@ -169,7 +169,7 @@ private:
     // Milliseconds since the Unix epoch, moving with the desktop's clock.
     std::int64_t WallMs() const;
 
-    CTwinfoldBoard& m_board;
+    TwinfoldEngine& m_board;
     Desktop& m_desktop;
     SessionTrace m_trace;
     AutoplayRules m_rules;

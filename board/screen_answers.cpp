@@ -2,7 +2,7 @@
 // screen. Each is recognised by a probe at a fixed point of the game area and answered by clicking
 // its button (a board point); the view shows a picture of that button meanwhile.
 #include "board/game_screens.h"
-#include "board/twinfold_board.h"
+#include "board/twinfold_engine.h"
 
 #include <algorithm>
 
@@ -133,7 +133,7 @@ constexpr ScreenRule kScreens[] = {
 
 } // namespace
 
-void CTwinfoldBoard::ShowScreenPicture(int resourceId) {
+void TwinfoldEngine::ShowScreenPicture(int resourceId) {
     std::lock_guard lock(m_lock);
     m_showScreenPicture = true;
     m_screenPicture.Release();
@@ -141,13 +141,13 @@ void CTwinfoldBoard::ShowScreenPicture(int resourceId) {
 }
 
 // Counts an end-of-game screen once per appearance, however many cycles it stays in view.
-void CTwinfoldBoard::EndedGameScreen(bool ended) {
+void TwinfoldEngine::EndedGameScreen(bool ended) {
     if (ended && !m_onEndScreen)
         ++m_gamesEnded;
     m_onEndScreen = ended;
 }
 
-bool CTwinfoldBoard::HandleScreens(const PixelImage& picture) {
+bool TwinfoldEngine::HandleScreens(const PixelImage& picture) {
     m_showScreenPicture = false;
     m_screenRow = ScreenNumber(Screen::None);
     auto shows = [&](const Probe& probe) {

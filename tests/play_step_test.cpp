@@ -300,9 +300,9 @@ TEST(Worker, WaitBeforeTheNextCycle) {
 }
 
 // A board whose step only counts and asks for a long pause afterwards.
-class CountingBoard : public CTwinfoldBoard {
+class CountingBoard : public TwinfoldEngine {
 public:
-    using CTwinfoldBoard::CTwinfoldBoard;
+    using TwinfoldEngine::TwinfoldEngine;
     bool PlayStep(bool) override {
         ++steps;
         m_actionDelay = pauseAfterStep;

@@ -1,8 +1,8 @@
-#include "board/twinfold_board.h"
+#include "board/twinfold_engine.h"
 
 #include <utility>
 
-CTwinfoldBoard::CTwinfoldBoard(Desktop& desktop) : Board(desktop) {
+TwinfoldEngine::TwinfoldEngine(Desktop& desktop) : Board(desktop) {
     auto load = [this](PixelImage& bitmap, int id) {
         if (!bitmap.LoadFromResource(id))
             m_templatesLoaded = false;
@@ -21,15 +21,15 @@ CTwinfoldBoard::CTwinfoldBoard(Desktop& desktop) : Board(desktop) {
         load(m_miscTpl[i], kMiscResources[i]);
     m_hintTo = {0, 0};
     m_hintFrom = {0, 0};
-    CTwinfoldBoard::ResetSession();
+    TwinfoldEngine::ResetSession();
 }
 
-CTwinfoldBoard::~CTwinfoldBoard() {
+TwinfoldEngine::~TwinfoldEngine() {
     // The worker calls this class's operations: it must end before any of it is destroyed.
     StopWorker(false);
 }
 
-const PixelImage& CTwinfoldBoard::Misc(int resourceId) const {
+const PixelImage& TwinfoldEngine::Misc(int resourceId) const {
     for (std::size_t i = 0; i < kMiscResources.size(); ++i)
         if (kMiscResources[i] == resourceId)
             return m_miscTpl[i];
@@ -37,11 +37,11 @@ const PixelImage& CTwinfoldBoard::Misc(int resourceId) const {
     return s_none;
 }
 
-std::string CTwinfoldBoard::GetGameTitle() const {
+std::string TwinfoldEngine::GetGameTitle() const {
     return " in Twinfold Solitaire";
 }
 
-void CTwinfoldBoard::ResetSession() {
+void TwinfoldEngine::ResetSession() {
     ClearHint();
     std::lock_guard lock(m_lock);
     m_solver.m_triedMoves.clear();
@@ -53,73 +53,73 @@ void CTwinfoldBoard::ResetSession() {
     m_rescued = false;
 }
 
-void CTwinfoldBoard::SetCellsAvailable(const std::array<bool, 2>& available) {
+void TwinfoldEngine::SetCellsAvailable(const std::array<bool, 2>& available) {
     std::lock_guard lock(m_lock);
     m_cellAvailable = {available[0] ? 1 : 0, available[1] ? 1 : 0};
 }
 
-void CTwinfoldBoard::SetOptions(const EngineOptions& options) {
+void TwinfoldEngine::SetOptions(const EngineOptions& options) {
     m_playAgain = options.playAgain ? 1 : 0;
     m_useFreeCell = options.useFreeCell ? 1 : 0;
     m_brainLevel = options.brainLevel == 2 ? 2 : 1;
     m_stallRescue = options.stallRescue;
 }
 
-EngineOptions CTwinfoldBoard::Options() const {
+EngineOptions TwinfoldEngine::Options() const {
     return {m_playAgain != 0, m_useFreeCell != 0, m_brainLevel, m_stallRescue};
 }
 
-void CTwinfoldBoard::ClearHint() {
+void TwinfoldEngine::ClearHint() {
     SetHint({-1, -1}, {-1, -1}, std::nullopt);
 }
 
-void CTwinfoldBoard::SetHint(Point from, Point to, std::optional<Move> move) {
+void TwinfoldEngine::SetHint(Point from, Point to, std::optional<Move> move) {
     std::lock_guard lock(m_lock);
     m_hintFrom = from;
     m_hintTo = to;
     m_hintMove = move;
 }
 
-CTwinfoldBoard::HintPoints CTwinfoldBoard::GetHint() const {
+TwinfoldEngine::HintPoints TwinfoldEngine::GetHint() const {
     std::lock_guard lock(m_lock);
     return {m_hintFrom, m_hintTo, m_hintMove};
 }
 
-std::vector<Move> CTwinfoldBoard::TakeExecutedMoves() {
+std::vector<Move> TwinfoldEngine::TakeExecutedMoves() {
     std::lock_guard lock(m_lock);
     return std::exchange(m_executed, {});
 }
 
-std::vector<std::string> CTwinfoldBoard::TakeNotes() {
+std::vector<std::string> TwinfoldEngine::TakeNotes() {
     std::lock_guard lock(m_lock);
     return std::exchange(m_notes, {});
 }
 
-BoardState CTwinfoldBoard::GetCurrent(std::array<int, 2>* cellAvailable) const {
+BoardState TwinfoldEngine::GetCurrent(std::array<int, 2>* cellAvailable) const {
     std::lock_guard lock(m_lock);
     if (cellAvailable)
         *cellAvailable = m_cellAvailable;
     return m_current;
 }
 
-void CTwinfoldBoard::ResetCounters() {
+void TwinfoldEngine::ResetCounters() {
     m_missCount = 0;
     m_actionDelay = 0;
     m_cycleCount = 0;
     m_gameOverHandled = 0;
 }
 
-void CTwinfoldBoard::SaveSnapshot() {
+void TwinfoldEngine::SaveSnapshot() {
     std::lock_guard lock(m_lock);
     m_snapshot.CopyFrom(m_current);
 }
 
-bool CTwinfoldBoard::IsBoardUnchanged() {
+bool TwinfoldEngine::IsBoardUnchanged() {
     std::lock_guard lock(m_lock);
     return m_snapshot == m_current;
 }
 
-void CTwinfoldBoard::GetGameRect(Rect& r) {
+void TwinfoldEngine::GetGameRect(Rect& r) {
     Rect window;
     if (!m_desktop.GetWindowRect(m_gameWnd, window))
         window = {};

@@ -26,7 +26,7 @@ struct EngineOptions {
 // The board of Twinfold Solitaire: the recognised position and its copies, the template bitmaps that
 // read it, the hint markers, and the solver with its plan. Recognition, the game screens and the play
 // step are its implementations of the board's operations.
-class CTwinfoldBoard : public Board {
+class TwinfoldEngine : public Board {
 public:
     // Where a move shows its hint in the board view: source and target markers, and the move itself
     // (the two free-cell cards paired show as cell 1 to cell 0).
@@ -36,8 +36,8 @@ public:
         std::optional<Move> move;
     };
 
-    explicit CTwinfoldBoard(Desktop& desktop);
-    ~CTwinfoldBoard() override;
+    explicit TwinfoldEngine(Desktop& desktop);
+    ~TwinfoldEngine() override;
 
     // --- the board's operations ---
     std::string GetGameTitle() const override;
