@@ -6,8 +6,8 @@
 #include "history/history_store.h"
 #include "platform/open_desktop.h"
 #include "settings/settings.h"
+#include "ui/main_window.h"
 #include "ui/toolkit_scaling.h"
-#include "ui/twinfold_dlg.h"
 
 #include <QApplication>
 #include <QLocalServer>
@@ -143,7 +143,7 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
                 err << "twinfold-aide: already running on this display\n";
             return 0;
         }
-        CTwinfoldDlg window(*connection.desktop, MainController::Options{.autoStart = a.Flag("--start")});
+        MainWindow window(*connection.desktop, MainController::Options{.autoStart = a.Flag("--start")});
         QLocalServer raiseServer;
         QLocalServer::removeServer(RaiseServerName(display)); // left behind by a copy that crashed
         QObject::connect(&raiseServer, &QLocalServer::newConnection, [&] {

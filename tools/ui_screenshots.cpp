@@ -4,12 +4,12 @@
 //
 //   ui-screenshots OUTPUT_FOLDER
 #include "settings/settings.h"
-#include "ui/about_dlg.h"
-#include "ui/options_dlg.h"
-#include "ui/skin_dialog.h"
+#include "ui/about_dialog.h"
+#include "ui/main_window.h"
+#include "ui/options_dialog.h"
+#include "ui/skin_panel.h"
 #include "ui/statistics_window.h"
 #include "ui/status_bar_ticker.h"
-#include "ui/twinfold_dlg.h"
 #include "ui/url_opener.h"
 
 #include <QApplication>
@@ -98,11 +98,11 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]) + "/";
     bool ok = true;
 
-    COptionsDlg options(Settings{}, 1500);
+    OptionsDialog options(Settings{}, 1500);
     ok = Save(options, out + "options.png") && ok;
 
     UrlOpener opener([](const std::string&) {});
-    CAboutDlg about(opener, ".");
+    AboutDialog about(opener, ".");
     ok = Save(about, out + "about.png") && ok;
 
     // The bottom of the main window with the bar at its place, shown three times as large. The window
@@ -113,8 +113,7 @@ int main(int argc, char** argv) {
     ok = file.open(QIODevice::WriteOnly) && file.write("[OPTIONS]\nStopKey=\n") > 0 && ok;
     file.close();
     EmptyDesktop noDesktop;
-    CTwinfoldDlg window(noDesktop, MainController::Options{},
-                        std::make_unique<Config>(settings.toStdString()));
+    MainWindow window(noDesktop, MainController::Options{}, std::make_unique<Config>(settings.toStdString()));
     const std::time_t now = std::time(nullptr);
     window.Ticker().Init({}, TickerKeywords(), Qt::white, Qt::red);
     window.Ticker().Run(DateLine(now - 3600) + "\n" + DateLine(now + 3600) + "\n60\nALL\nGood luck!\n");

@@ -90,17 +90,17 @@ void PaintBoardView(QPainter& painter, QSize size, const SessionSnapshot& snapsh
         DrawPosition(painter, snapshot);
 }
 
-CBoardView::CBoardView(QWidget* parent) : QWidget(parent) {
+BoardView::BoardView(QWidget* parent) : QWidget(parent) {
     // Every pixel is painted, so nothing is erased first: no flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CBoardView::SetSnapshot(SessionSnapshot snapshot) {
+void BoardView::SetSnapshot(SessionSnapshot snapshot) {
     m_snapshot = std::move(snapshot);
     update();
 }
 
-void CBoardView::paintEvent(QPaintEvent*) {
+void BoardView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     PaintBoardView(painter, size(), m_snapshot);
 }

@@ -13,11 +13,11 @@ void PaintBoardView(QPainter& painter, QSize size, const SessionSnapshot& snapsh
 
 // The picture area of the main window (control 1000). It paints the snapshot it was last given, which
 // the controller takes under the board's lock, so a paint never meets a position half written.
-class CBoardView : public QWidget {
+class BoardView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CBoardView(QWidget* parent = nullptr);
+    explicit BoardView(QWidget* parent = nullptr);
 
     void SetSnapshot(SessionSnapshot snapshot);
     const SessionSnapshot& Snapshot() const { return m_snapshot; }

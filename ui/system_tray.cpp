@@ -3,28 +3,28 @@
 #include <QAction>
 #include <QMenu>
 
-CSystemTray::CSystemTray(QObject* parent) : QObject(parent) {}
+SystemTray::SystemTray(QObject* parent) : QObject(parent) {}
 
-CSystemTray::~CSystemTray() {
+SystemTray::~SystemTray() {
     if (m_icon)
         m_icon->hide();
 }
 
-bool CSystemTray::Create(const QString& tip, const QIcon& icon) {
+bool SystemTray::Create(const QString& tip, const QIcon& icon) {
     m_menu = std::make_unique<QMenu>();
     m_menu->setObjectName("trayMenu");
-    m_restore = m_menu->addAction("&Restore", this, &CSystemTray::restoreRequested);
+    m_restore = m_menu->addAction("&Restore", this, &SystemTray::restoreRequested);
     m_menu->setDefaultAction(m_restore);
     m_menu->addSeparator();
-    m_menu->addAction("&Options...", this, &CSystemTray::optionsRequested);
-    m_menu->addAction("&Statistics...", this, &CSystemTray::statisticsRequested);
+    m_menu->addAction("&Options...", this, &SystemTray::optionsRequested);
+    m_menu->addAction("&Statistics...", this, &SystemTray::statisticsRequested);
     m_menu->addSeparator();
-    m_menu->addAction("&Exit", this, &CSystemTray::exitRequested);
+    m_menu->addAction("&Exit", this, &SystemTray::exitRequested);
 
     m_icon = std::make_unique<QSystemTrayIcon>(icon);
     m_icon->setToolTip(tip);
     m_icon->setContextMenu(m_menu.get());
-    connect(m_icon.get(), &QSystemTrayIcon::activated, this, &CSystemTray::OnActivated);
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, &SystemTray::OnActivated);
 
     const bool enabled = IsEnabled();
     m_hidden = !enabled;
@@ -33,14 +33,14 @@ bool CSystemTray::Create(const QString& tip, const QIcon& icon) {
     return enabled;
 }
 
-void CSystemTray::HideIcon() {
+void SystemTray::HideIcon() {
     if (!m_icon || m_hidden)
         return;
     m_icon->hide();
     m_hidden = true;
 }
 
-void CSystemTray::ShowIcon() {
+void SystemTray::ShowIcon() {
     if (!m_icon || !m_hidden)
         return;
     if (!IsEnabled())
@@ -49,15 +49,15 @@ void CSystemTray::ShowIcon() {
     m_hidden = false;
 }
 
-bool CSystemTray::IsEnabled() const {
+bool SystemTray::IsEnabled() const {
     return m_icon && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-bool CSystemTray::IsShown() const {
+bool SystemTray::IsShown() const {
     return m_icon && !m_hidden && m_icon->isVisible();
 }
 
-void CSystemTray::OnActivated(QSystemTrayIcon::ActivationReason reason) {
+void SystemTray::OnActivated(QSystemTrayIcon::ActivationReason reason) {
     // The right click's menu is the icon's context menu, which Qt opens at the pointer by itself.
     if (reason == QSystemTrayIcon::DoubleClick)
         emit restoreRequested();

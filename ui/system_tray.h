@@ -11,11 +11,11 @@ class QMenu;
 // The icon in the desktop's system tray while the window is minimised there: tooltip "Twinfold Aide",
 // a menu Restore (the default, in bold) / Options... / Statistics... / Exit, and a double click that
 // restores. It only says what the user chose; the main window decides what that means.
-class CSystemTray : public QObject {
+class SystemTray : public QObject {
     Q_OBJECT
 public:
-    explicit CSystemTray(QObject* parent = nullptr);
-    ~CSystemTray() override;
+    explicit SystemTray(QObject* parent = nullptr);
+    ~SystemTray() override;
 
     // Makes the icon with its menu and shows it. False, and the icon stays unused, when no tray host
     // runs on the desktop.

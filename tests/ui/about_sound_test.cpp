@@ -1,5 +1,5 @@
 #include "support/temp_folder.h"
-#include "ui/about_dlg.h"
+#include "ui/about_dialog.h"
 #include "ui/bundled_files.h"
 #include "ui/sound_player.h"
 #include "ui/url_opener.h"
@@ -37,7 +37,7 @@ TEST(AboutBox, LinksOpenThePracticeTableAndTheGuidesFeedbackSection) {
         opened.push_back(url.toString().toStdString());
         return true;
     });
-    CAboutDlg about(opener, pages.programFolder);
+    AboutDialog about(opener, pages.programFolder);
     about.show();
     auto* website = about.findChild<LinkArea*>("websiteLink");
     auto* contact = about.findChild<LinkArea*>("contactLink");
@@ -66,7 +66,7 @@ TEST(AboutBox, LinksOpenThePracticeTableAndTheGuidesFeedbackSection) {
 TEST(AboutBox, ProductLineAndNoticesInTheSmallFont) {
     InstalledPages pages;
     UrlOpener opener([](const std::string&) {});
-    CAboutDlg about(opener, pages.programFolder);
+    AboutDialog about(opener, pages.programFolder);
     bool productLine = false;
     for (auto* label : about.findChildren<QLabel*>())
         productLine = productLine || label->text() == "Twinfold Aide 2.3 - Zorvik version";

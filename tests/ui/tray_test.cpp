@@ -38,7 +38,7 @@ protected:
 
     // The icon's place on the screen once the tray host has embedded it and placed it in its panel
     // (until then Qt reports it at the origin); an empty rectangle when that does not happen.
-    QRect IconPlace(const CSystemTray& tray) {
+    QRect IconPlace(const SystemTray& tray) {
         QRect place;
         const bool placed = QTest::qWaitFor(
             [&] {
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(TrayTest, WithoutATrayHostTheIconIsRefusedAndMinimisingSaysWhy) {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
-    CSystemTray tray;
+    SystemTray tray;
     EXPECT_FALSE(tray.Create("Twinfold Aide", QIcon(icon::kProgram)));
     EXPECT_FALSE(tray.IsEnabled());
     tray.ShowIcon();
@@ -80,16 +80,16 @@ TEST_F(TrayTest, WithoutATrayHostTheIconIsRefusedAndMinimisingSaysWhy) {
 
 TEST_F(TrayTest, DoubleClickRestoresAndTheRightClickMenuOffersRestoreOptionsExit) {
     StartTrayHost();
-    CSystemTray tray;
+    SystemTray tray;
     ASSERT_TRUE(tray.Create("Twinfold Aide", QIcon(icon::kProgram)));
     EXPECT_TRUE(tray.IsShown());
     EXPECT_EQ(tray.Icon()->toolTip(), "Twinfold Aide");
     const QRect place = IconPlace(tray);
     ASSERT_TRUE(place.isValid()) << "the icon was not embedded";
 
-    QSignalSpy restore(&tray, &CSystemTray::restoreRequested);
-    QSignalSpy options(&tray, &CSystemTray::optionsRequested);
-    QSignalSpy exit(&tray, &CSystemTray::exitRequested);
+    QSignalSpy restore(&tray, &SystemTray::restoreRequested);
+    QSignalSpy options(&tray, &SystemTray::optionsRequested);
+    QSignalSpy exit(&tray, &SystemTray::exitRequested);
     Click(place.center(), MouseButton::Primary, 2);
     EXPECT_EQ(restore.count(), 1);
 
@@ -116,7 +116,7 @@ TEST_F(TrayTest, DoubleClickRestoresAndTheRightClickMenuOffersRestoreOptionsExit
 
 TEST_F(TrayTest, HideAndShowTheIcon) {
     StartTrayHost();
-    CSystemTray tray;
+    SystemTray tray;
     ASSERT_TRUE(tray.Create("Twinfold Aide", QIcon(icon::kProgram)));
     tray.ShowIcon(); // shown already: nothing changes
     EXPECT_TRUE(tray.IsShown());

@@ -4,9 +4,9 @@
 #include "support/positions.h"
 #include "tests/ui/controller_fixture.h"
 #include "ui/board_view.h"
-#include "ui/skin_dialog.h"
+#include "ui/main_window.h"
+#include "ui/skin_panel.h"
 #include "ui/skin_pictures.h"
-#include "ui/twinfold_dlg.h"
 #include "ui/window_layout.h"
 
 #include <QApplication>
@@ -64,7 +64,7 @@ protected:
         return Grab(none);
     }
 
-    CBoardView view;
+    BoardView view;
     SessionSnapshot snapshot;
     const QColor kOrange{245, 138, 80};
 };
@@ -165,7 +165,7 @@ TEST_F(BoardViewTest, TheScreenPictureWinsOverTheBoard) {
 // --- the skinned client area and its buttons ---
 
 TEST(SkinDialog, StatusPanesAlongTheBottomEdge) {
-    CSkinDialog skin(picture::kBackground);
+    SkinPanel skin(picture::kBackground);
     skin.resize(227, 100);
     QApplication::sendPostedEvents();
     skin.grab(); // lays the dialog out as a paint would
@@ -179,8 +179,8 @@ TEST(SkinDialog, StatusPanesAlongTheBottomEdge) {
 }
 
 TEST(SkinDialog, TheTextIsDrawnInThePanesOnly) {
-    CSkinDialog skin(picture::kBackground);
-    for (CBitmapBtn* b : {&skin.m_btnStart, &skin.m_btnPlayHint, &skin.m_btnShowHint, &skin.m_btnCollapse})
+    SkinPanel skin(picture::kBackground);
+    for (PictureButton* b : {&skin.m_btnStart, &skin.m_btnPlayHint, &skin.m_btnShowHint, &skin.m_btnCollapse})
         b->hide();
     skin.resize(225, 214);
     const QImage empty = skin.grab().toImage();
@@ -203,7 +203,7 @@ TEST(SkinDialog, TheTextIsDrawnInThePanesOnly) {
 // The clock pane is 47 pixels wide: a face wider than Arial (the desktop's usual fallback for it) would
 // cut the clock's last digits off at the window's edge.
 TEST(SkinDialog, TheClockFitsItsPane) {
-    CSkinDialog skin(picture::kBackground);
+    SkinPanel skin(picture::kBackground);
     skin.resize(227, 215);
     skin.grab();
     const QFontMetrics metrics(skin.StatusFont());
@@ -212,8 +212,8 @@ TEST(SkinDialog, TheClockFitsItsPane) {
 }
 
 TEST(SkinDialog, CollapsedItShowsTheBackgroundFromRow145) {
-    CSkinDialog skin(picture::kBackground);
-    for (CBitmapBtn* b : {&skin.m_btnStart, &skin.m_btnPlayHint, &skin.m_btnShowHint, &skin.m_btnCollapse})
+    SkinPanel skin(picture::kBackground);
+    for (PictureButton* b : {&skin.m_btnStart, &skin.m_btnPlayHint, &skin.m_btnShowHint, &skin.m_btnCollapse})
         b->hide();
     skin.SetExpanded(false, window_layout::kCollapseDelta);
     skin.resize(225, 214 - window_layout::kCollapseDelta);
@@ -234,7 +234,7 @@ TEST(SkinDialog, AWiderTallerAreaContinuesTheBackgroundsEdges) {
 }
 
 TEST(BitmapBtn, PressedOverHoverOverDisabledOverNormal) {
-    CBitmapBtn button;
+    PictureButton button;
     button.SetImages(picture::kStartFace, picture::kStartFace, picture::kStartFacePressed,
                      picture::kStartFaceDisabled);
     EXPECT_EQ(button.CurrentFace(), SkinPicture(picture::kStartFace));
@@ -270,12 +270,12 @@ TEST(BitmapBtn, PressedOverHoverOverDisabledOverNormal) {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    std::unique_ptr<CTwinfoldDlg> OpenWindow(const std::string& settingsText = "") {
+    std::unique_ptr<MainWindow> OpenWindow(const std::string& settingsText = "") {
         settings.Write(settingsText);
-        return std::make_unique<CTwinfoldDlg>(desktop, MainController::Options{},
-                                              std::make_unique<Config>(settings.config.GetFilePath()));
+        return std::make_unique<MainWindow>(desktop, MainController::Options{},
+                                            std::make_unique<Config>(settings.config.GetFilePath()));
     }
-    static QRect Geometry(const CBitmapBtn& b) { return b.geometry(); }
+    static QRect Geometry(const PictureButton& b) { return b.geometry(); }
 
     FakeDesktop desktop;
     TempSettings settings;
@@ -283,7 +283,7 @@ protected:
 
 TEST_F(MainWindowTest, ExpandedAndCollapsedForms) {
     const auto window = OpenWindow();
-    CSkinDialog& skin = window->Skin();
+    SkinPanel& skin = window->Skin();
     const int menu = window->menuBar()->sizeHint().height();
     EXPECT_EQ(window->size(), QSize(225, 214 + menu)) << "the template's size at 96 dpi";
     EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed";
@@ -348,7 +348,7 @@ TEST_F(MainWindowTest, TheWidgetsFollowTheControllersState) {
     Settings s = window->GetSettings();
     s.alwaysOnTop = 1;
     std::vector<bool> applied;
-    QObject::connect(window.get(), &CTwinfoldDlg::settingsApplied, window.get(),
+    QObject::connect(window.get(), &MainWindow::settingsApplied, window.get(),
                      [&](const Settings&, bool initial) { applied.push_back(initial); });
     window->SetSettings(s);
     window->ApplySettings(false);
@@ -370,8 +370,8 @@ TEST(ToolkitScaling, TheWindowFollowsOnlyItsOwnRule) {
 
     FakeDesktop desktop;
     TempSettings settings;
-    CTwinfoldDlg window(desktop, MainController::Options{},
-                        std::make_unique<Config>(settings.config.GetFilePath()));
+    MainWindow window(desktop, MainController::Options{},
+                      std::make_unique<Config>(settings.config.GetFilePath()));
     const int menu = window.menuBar()->sizeHint().height();
     const std::map<int, QSize> expected{{96, QSize(225, 214 + menu)},
                                         {120, QSize(233, 253)},
@@ -390,8 +390,8 @@ TEST(ToolkitScaling, TheWindowFollowsOnlyItsOwnRule) {
 TEST(ToolkitScaling, EveryMenuTitleAndEveryStatusSentenceShows) {
     FakeDesktop desktop;
     TempSettings settings;
-    CTwinfoldDlg window(desktop, MainController::Options{},
-                        std::make_unique<Config>(settings.config.GetFilePath()));
+    MainWindow window(desktop, MainController::Options{},
+                      std::make_unique<Config>(settings.config.GetFilePath()));
     window.show();
     QApplication::processEvents();
 

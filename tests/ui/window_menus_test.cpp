@@ -5,13 +5,13 @@
 #include "tests/history_fixture.h"
 #include "tests/ui/controller_fixture.h"
 #include "tests/ui/ticker_server.h"
-#include "ui/about_dlg.h"
+#include "ui/about_dialog.h"
 #include "ui/main_menus.h"
-#include "ui/options_dlg.h"
-#include "ui/skin_dialog.h"
+#include "ui/main_window.h"
+#include "ui/options_dialog.h"
+#include "ui/skin_panel.h"
 #include "ui/statistics_window.h"
 #include "ui/status_bar_ticker.h"
-#include "ui/twinfold_dlg.h"
 #include "ui/web_address.h"
 
 #include <QAction>
@@ -76,10 +76,10 @@ bool WhileOpen(const std::function<void()>& open, const std::function<void(Dialo
 
 class WindowMenusTest : public ::testing::Test {
 protected:
-    std::unique_ptr<CTwinfoldDlg> OpenWindow(const std::string& settingsText) {
+    std::unique_ptr<MainWindow> OpenWindow(const std::string& settingsText) {
         settings.Write(settingsText);
-        auto window = std::make_unique<CTwinfoldDlg>(desktop, MainController::Options{},
-                                                     std::make_unique<Config>(settings.config.GetFilePath()));
+        auto window = std::make_unique<MainWindow>(desktop, MainController::Options{},
+                                                   std::make_unique<Config>(settings.config.GetFilePath()));
         window->Opener().SetHandler([this](const QUrl& url) {
             opened.push_back(url.toString().toStdString());
             return true;
@@ -222,11 +222,11 @@ TEST_F(WindowMenusTest, HelpItemsOpenThePagesThatComeWithTheProgram) {
         EXPECT_TRUE(opened[0].ends_with(ending)) << opened[0];
     }
 
-    EXPECT_TRUE(WhileOpen<CAboutDlg>([&] { Item(*window->menuBar(), command::kAbout)->trigger(); },
-                                     [](CAboutDlg& about) {
-                                         EXPECT_EQ(about.windowTitle(), "About Twinfold Aide");
-                                         about.accept();
-                                     }));
+    EXPECT_TRUE(WhileOpen<AboutDialog>([&] { Item(*window->menuBar(), command::kAbout)->trigger(); },
+                                       [](AboutDialog& about) {
+                                           EXPECT_EQ(about.windowTitle(), "About Twinfold Aide");
+                                           about.accept();
+                                       }));
 }
 
 // A settings file edited by hand, which the options dialog must leave as it is but for what changed.
@@ -237,14 +237,14 @@ const std::string kHandWritten =
 TEST_F(WindowMenusTest, OptionsOkRewritesOnlyTheChangedLineAndAppliesCancelChangesNothing) {
     const auto window = OpenWindow(kHandWritten);
     std::vector<bool> applied;
-    QObject::connect(window.get(), &CTwinfoldDlg::settingsApplied, window.get(),
+    QObject::connect(window.get(), &MainWindow::settingsApplied, window.get(),
                      [&](const Settings&, bool initial) { applied.push_back(initial); });
 
-    EXPECT_TRUE(WhileOpen<COptionsDlg>([&] { Item(*window->menuBar(), command::kOptions)->trigger(); },
-                                       [](COptionsDlg& dialog) {
-                                           dialog.findChild<QSlider*>("speed")->setValue(3);
-                                           dialog.findChild<QPushButton*>("ok")->click();
-                                       }));
+    EXPECT_TRUE(WhileOpen<OptionsDialog>([&] { Item(*window->menuBar(), command::kOptions)->trigger(); },
+                                         [](OptionsDialog& dialog) {
+                                             dialog.findChild<QSlider*>("speed")->setValue(3);
+                                             dialog.findChild<QPushButton*>("ok")->click();
+                                         }));
     std::string expected = kHandWritten;
     expected.replace(expected.find("3000"), 4, "4500"); // the line keeps its blanks
     EXPECT_EQ(settings.Read(), expected);
@@ -252,11 +252,11 @@ TEST_F(WindowMenusTest, OptionsOkRewritesOnlyTheChangedLineAndAppliesCancelChang
     EXPECT_EQ(applied, std::vector<bool>{false});
 
     // The tray icon's Options... opens the same dialog; Cancel leaves everything as it was.
-    EXPECT_TRUE(WhileOpen<COptionsDlg>([&] { emit window->Tray().optionsRequested(); },
-                                       [](COptionsDlg& dialog) {
-                                           dialog.findChild<QSlider*>("speed")->setValue(9);
-                                           dialog.reject();
-                                       }));
+    EXPECT_TRUE(WhileOpen<OptionsDialog>([&] { emit window->Tray().optionsRequested(); },
+                                         [](OptionsDialog& dialog) {
+                                             dialog.findChild<QSlider*>("speed")->setValue(9);
+                                             dialog.reject();
+                                         }));
     EXPECT_EQ(settings.Read(), expected);
     EXPECT_EQ(window->GetSettings().playSpeed, 4500);
     EXPECT_EQ(applied, std::vector<bool>{false});
@@ -270,9 +270,9 @@ TEST_F(WindowMenusTest, TheStartupSoundPlaysAtStartOnlyNotAfterTheOptions) {
     EXPECT_EQ(window->Sound().LastPath(), chime);
 
     const std::string other = sounds.File("other.wav");
-    WhileOpen<COptionsDlg>(
+    WhileOpen<OptionsDialog>(
         [&] { window->OnOptions(); },
-        [&](COptionsDlg& dialog) {
+        [&](OptionsDialog& dialog) {
             dialog.findChild<QLineEdit*>("soundFile")->setText(QString::fromStdString(other));
             dialog.accept();
         });
@@ -391,7 +391,7 @@ TEST_F(WindowMenusTest, ASettingsFileTooLargeToUseWholeIsSaidOnTheStatusLine) {
 TEST_F(WindowMenusTest, SettingsThatCannotBeSavedAreSaidOnceAtStartUp) {
     TempFolder gone;
     const std::string file = gone.File("missing/Twinfold.ini");
-    CTwinfoldDlg window(desktop, MainController::Options{}, std::make_unique<Config>(file));
+    MainWindow window(desktop, MainController::Options{}, std::make_unique<Config>(file));
     EXPECT_EQ(window.Skin().StatusText(0).toStdString(), SettingsSaveProblem(Config(file)));
     EXPECT_NE(window.Skin().StatusText(0).toStdString().find("cannot be saved"), std::string::npos);
 }
@@ -401,8 +401,8 @@ TEST(WindowBugReport, WritesTheFolderWithTheWindowsSettingsAndOffersToOpenIt) {
     GameOnDesktop game(fixture);
     TempSettings settings;
     settings.Write("[OPTIONS]\nPlaySpeed=2500\n");
-    CTwinfoldDlg window(game.desktop, MainController::Options{},
-                        std::make_unique<Config>(settings.config.GetFilePath()));
+    MainWindow window(game.desktop, MainController::Options{},
+                      std::make_unique<Config>(settings.config.GetFilePath()));
     std::vector<std::string> opened;
     window.Opener().SetHandler([&](const QUrl& url) {
         opened.push_back(url.toLocalFile().toStdString());

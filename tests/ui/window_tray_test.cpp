@@ -7,8 +7,8 @@
 #include "tests/ui/private_xserver_main.h"
 #include "tests/xserver/xcb_support.h"
 #include "tests/xserver/xvfb_server.h"
+#include "ui/main_window.h"
 #include "ui/system_tray.h"
-#include "ui/twinfold_dlg.h"
 
 #include <QApplication>
 #include <QTest>
@@ -95,10 +95,10 @@ protected:
     }
 
     // The window, shown and framed by the window manager, with `settings` as its settings file.
-    std::unique_ptr<CTwinfoldDlg> OpenWindow(const std::string& settings) {
+    std::unique_ptr<MainWindow> OpenWindow(const std::string& settings) {
         WriteFile(m_folder.File("Twinfold.ini"), settings);
-        auto window = std::make_unique<CTwinfoldDlg>(m_desktop, MainController::Options{},
-                                                     std::make_unique<Config>(m_folder.File("Twinfold.ini")));
+        auto window = std::make_unique<MainWindow>(m_desktop, MainController::Options{},
+                                                   std::make_unique<Config>(m_folder.File("Twinfold.ini")));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         // The frame as Qt's window has it from the window manager; the widget's copy of it is refreshed
@@ -109,7 +109,7 @@ protected:
     }
 
     // The icon's place on the screen once the tray host has embedded and placed it.
-    QRect IconPlace(const CSystemTray& tray) {
+    QRect IconPlace(const SystemTray& tray) {
         QRect place;
         const bool placed = QTest::qWaitFor(
             [&] {

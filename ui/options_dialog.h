@@ -15,10 +15,10 @@ class QToolButton;
 // The "Program Options" dialog: the options of the settings file that have a control, the speed slider,
 // Default, a sound test and a sound file chooser. It edits a copy; the caller takes the values after OK
 // (RunOptionsDialog below). The decisions are OptionsController's; this class only wires and shows.
-class COptionsDlg : public QDialog {
+class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    COptionsDlg(const Settings& settings, int playSpeedMin, QWidget* parent = nullptr);
+    OptionsDialog(const Settings& settings, int playSpeedMin, QWidget* parent = nullptr);
 
     const OptionsController& Controller() const { return m_controller; }
 

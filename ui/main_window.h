@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-class CBoardView;
-class CSkinDialog;
+class BoardView;
+class SkinPanel;
 class StatisticsWindow;
 class StatusBarTicker;
 
@@ -26,15 +26,15 @@ class StatusBarTicker;
 // the news ticker's strip, under the menu bar (Options, Rooms, Help), with the tray icon. It owns the
 // board and its game session, and forwards its buttons and timers to the controller, which decides;
 // the window only shows the controller's state. What the menu commands do is DecideCommand's choice.
-class CTwinfoldDlg : public QMainWindow, private MainWindowHost {
+class MainWindow : public QMainWindow, private MainWindowHost {
     Q_OBJECT
 
 public:
     // Works on `desktop`, which outlives the window. Uses the settings file beside the program unless
     // `config` names another.
-    explicit CTwinfoldDlg(Desktop& desktop, MainController::Options options = {},
-                          std::unique_ptr<Config> config = nullptr, QWidget* parent = nullptr);
-    ~CTwinfoldDlg() override;
+    explicit MainWindow(Desktop& desktop, MainController::Options options = {},
+                        std::unique_ptr<Config> config = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Applies the controller's settings to the window and the board; `initial` at start-up.
     void ApplySettings(bool initial);
@@ -66,14 +66,14 @@ public:
     void OnRestore();
 
     UrlOpener& Opener() { return m_opener; }
-    CSystemTray& Tray() { return m_tray; }
+    SystemTray& Tray() { return m_tray; }
     SoundPlayer& Sound() { return m_sound; }
     StatusBarTicker& Ticker() { return *m_ticker; }
     const std::vector<RoomItem>& Rooms() const { return m_rooms; }
 
     MainController& Controller() { return *m_controller; }
-    CSkinDialog& Skin() { return *m_skin; }
-    CBoardView& View() { return *m_boardView; }
+    SkinPanel& Skin() { return *m_skin; }
+    BoardView& View() { return *m_boardView; }
     GameSession& Session() { return m_session; }
 
     // The window's size for the screen's resolution, the menu bar included (the window manager's
@@ -123,8 +123,8 @@ private:
     GameSession m_session;
     std::unique_ptr<Config> m_config;
     std::unique_ptr<MainController> m_controller;
-    CSkinDialog* m_skin = nullptr;     // owned by the window
-    CBoardView* m_boardView = nullptr; // owned by the skin
+    SkinPanel* m_skin = nullptr;      // owned by the window
+    BoardView* m_boardView = nullptr; // owned by the skin
     std::map<TimerId, QTimer*> m_timers;
     PanelState m_shown;       // what the widgets show
     bool m_shownOnce = false; // the first show places the window
@@ -132,7 +132,7 @@ private:
 
     UrlOpener m_opener;            // rooms and our pages; says on the status line why one did not open
     std::vector<RoomItem> m_rooms; // the Rooms menu, read once at start-up
-    CSystemTray m_tray;
+    SystemTray m_tray;
     SoundPlayer m_sound;
     StatusBarTicker* m_ticker = nullptr; // owned by the skin
     BugReportOptions m_reportOptions;

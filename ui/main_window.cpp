@@ -1,14 +1,14 @@
-#include "ui/twinfold_dlg.h"
+#include "ui/main_window.h"
 
 #include "base/pictures.h"
 #include "settings/paths.h"
-#include "ui/about_dlg.h"
+#include "ui/about_dialog.h"
 #include "ui/board_view.h"
 #include "ui/bundled_files.h"
 #include "ui/main_menus.h"
-#include "ui/options_dlg.h"
+#include "ui/options_dialog.h"
 #include "ui/own_windows.h"
-#include "ui/skin_dialog.h"
+#include "ui/skin_panel.h"
 #include "ui/skin_pictures.h"
 #include "ui/statistics_window.h"
 #include "ui/status_bar_ticker.h"
@@ -56,16 +56,16 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | 
 // The window's buttons, each once: the skin's widget, its place, the controller's state it shows and
 // the command a click runs.
 struct WindowButton {
-    CBitmapBtn CSkinDialog::*button;
+    PictureButton SkinPanel::*button;
     Control place;
     ButtonState PanelState::*state;
     void (MainController::*command)();
 };
 constexpr WindowButton kButtons[] = {
-    {&CSkinDialog::m_btnStart, Control::Start, &PanelState::start, &MainController::OnStartStop},
-    {&CSkinDialog::m_btnShowHint, Control::ShowHint, &PanelState::showHint, &MainController::OnShowHint},
-    {&CSkinDialog::m_btnPlayHint, Control::PlayHint, &PanelState::playHint, &MainController::OnPlayHint},
-    {&CSkinDialog::m_btnCollapse, Control::Collapse, &PanelState::collapse, &MainController::OnCollapse},
+    {&SkinPanel::m_btnStart, Control::Start, &PanelState::start, &MainController::OnStartStop},
+    {&SkinPanel::m_btnShowHint, Control::ShowHint, &PanelState::showHint, &MainController::OnShowHint},
+    {&SkinPanel::m_btnPlayHint, Control::PlayHint, &PanelState::playHint, &MainController::OnPlayHint},
+    {&SkinPanel::m_btnCollapse, Control::Collapse, &PanelState::collapse, &MainController::OnCollapse},
 };
 
 // Every timer the controller may start; each is one QTimer of the window.
@@ -74,8 +74,8 @@ constexpr TimerId kTimers[] = {TimerId::Progress,   TimerId::Clock,    TimerId::
 
 } // namespace
 
-CTwinfoldDlg::CTwinfoldDlg(Desktop& desktop, MainController::Options options, std::unique_ptr<Config> config,
-                           QWidget* parent)
+MainWindow::MainWindow(Desktop& desktop, MainController::Options options, std::unique_ptr<Config> config,
+                       QWidget* parent)
     : QMainWindow(parent), m_ownWindows(WatchOwnWindows(desktop)), m_board(desktop), m_session(m_board),
       m_config(config ? std::move(config) : std::make_unique<Config>()),
       m_opener([this](const std::string& text) { ShowNotice(text); }) {
@@ -95,10 +95,10 @@ CTwinfoldDlg::CTwinfoldDlg(Desktop& desktop, MainController::Options options, st
     // There from the start, empty, for the menus to come; the window's height follows it.
     menuBar()->installEventFilter(this);
 
-    m_skin = new CSkinDialog(picture::kBackground, this);
+    m_skin = new SkinPanel(picture::kBackground, this);
     setCentralWidget(m_skin);
-    connect(m_skin, &CSkinDialog::statusLineClicked, this, &CTwinfoldDlg::OnStatusHistory);
-    m_boardView = new CBoardView(m_skin);
+    connect(m_skin, &SkinPanel::statusLineClicked, this, &MainWindow::OnStatusHistory);
+    m_boardView = new BoardView(m_skin);
     m_boardView->setGeometry(ToQRect(window_layout::ControlRect(Control::BoardView)));
     for (const WindowButton& b : kButtons)
         connect(&(m_skin->*b.button), &QAbstractButton::clicked, this,
@@ -128,14 +128,14 @@ CTwinfoldDlg::CTwinfoldDlg(Desktop& desktop, MainController::Options options, st
         ShowNotice(problem);
 }
 
-CTwinfoldDlg::~CTwinfoldDlg() {
+MainWindow::~MainWindow() {
     SetConfigNoticeSink(nullptr);
     // The controller's last calls reach the timers, which must still be there.
     m_controller->Close();
     m_controller.reset();
 }
 
-QSize CTwinfoldDlg::ScaledSize() const {
+QSize MainWindow::ScaledSize() const {
     const QScreen* s = screen();
     const QSize background = SkinPicture(picture::kBackground).size();
     const window_layout::Size client = window_layout::TemplateClientSize();
@@ -148,21 +148,21 @@ QSize CTwinfoldDlg::ScaledSize() const {
     return {std::max(size.width, menuBar()->sizeHint().width()), size.height};
 }
 
-void CTwinfoldDlg::ApplySettings(bool initial) {
+void MainWindow::ApplySettings(bool initial) {
     Run([&] { m_controller->ApplySettings(initial); });
 }
 
-void CTwinfoldDlg::ShowNotice(const std::string& text) {
+void MainWindow::ShowNotice(const std::string& text) {
     Run([&] { m_controller->ShowNotice(text); });
 }
 
-bool CTwinfoldDlg::StartNewsTicker() {
+bool MainWindow::StartNewsTicker() {
     return StartTickerUnlessControlHeld(*m_ticker, *m_config);
 }
 
 // --- menus and tray ---
 
-void CTwinfoldDlg::BuildMenus() {
+void MainWindow::BuildMenus() {
     m_rooms = BuildRoomItems(*m_config);
     for (const MenuPopup& popup : MenuBarLayout(m_rooms)) {
         QMenu* menu = menuBar()->addMenu(QString::fromStdString(popup.title));
@@ -178,21 +178,21 @@ void CTwinfoldDlg::BuildMenus() {
     }
 }
 
-void CTwinfoldDlg::CreateTrayIcon() {
+void MainWindow::CreateTrayIcon() {
     m_tray.Create(kProductName, windowIcon());
     // Shown only while the settings ask for it (FollowSettings).
     m_tray.HideIcon();
-    connect(&m_tray, &CSystemTray::restoreRequested, this, &CTwinfoldDlg::OnRestore);
-    connect(&m_tray, &CSystemTray::optionsRequested, this, &CTwinfoldDlg::OnOptions);
-    connect(&m_tray, &CSystemTray::statisticsRequested, this, &CTwinfoldDlg::OnStatistics);
-    connect(&m_tray, &CSystemTray::exitRequested, this, [this] {
+    connect(&m_tray, &SystemTray::restoreRequested, this, &MainWindow::OnRestore);
+    connect(&m_tray, &SystemTray::optionsRequested, this, &MainWindow::OnOptions);
+    connect(&m_tray, &SystemTray::statisticsRequested, this, &MainWindow::OnStatistics);
+    connect(&m_tray, &SystemTray::exitRequested, this, [this] {
         // The window may be hidden in the tray, where closing it alone would not end the program.
         close();
         QCoreApplication::quit();
     });
 }
 
-void CTwinfoldDlg::OnCommand(int id) {
+void MainWindow::OnCommand(int id) {
     const MenuCommand c = DecideCommand(id, m_rooms);
     switch (c.kind) {
     case MenuCommand::Kind::Options:
@@ -213,12 +213,12 @@ void CTwinfoldDlg::OnCommand(int id) {
     }
 }
 
-void CTwinfoldDlg::OnRoom(int id) {
+void MainWindow::OnRoom(int id) {
     if (const auto address = RoomAddress(m_rooms, id))
         m_opener.OpenWebAddress(*address);
 }
 
-void CTwinfoldDlg::OnOptions() {
+void MainWindow::OnOptions() {
     if (m_optionsOpen)
         return;
     m_optionsOpen = true;
@@ -232,7 +232,7 @@ void CTwinfoldDlg::OnOptions() {
     ApplySettings(false);
 }
 
-void CTwinfoldDlg::OnStatistics() {
+void MainWindow::OnStatistics() {
     if (!m_statistics)
         m_statistics = std::make_unique<StatisticsWindow>(
             HistoryStore::PathIn(HistoryStore::DataFolderFromEnvironment()),
@@ -244,11 +244,11 @@ void CTwinfoldDlg::OnStatistics() {
     m_statistics->activateWindow();
 }
 
-void CTwinfoldDlg::OnAbout() {
-    CAboutDlg(m_opener, GetProgramFolder(), this).exec();
+void MainWindow::OnAbout() {
+    AboutDialog(m_opener, GetProgramFolder(), this).exec();
 }
 
-void CTwinfoldDlg::OnBugReport() {
+void MainWindow::OnBugReport() {
     BugReportOptions options = m_reportOptions;
     options.settingsFile = m_config->GetFilePath();
     const BugReportResult report = WriteBugReport(m_session, m_session.GetDesktop(), options);
@@ -267,7 +267,7 @@ void CTwinfoldDlg::OnBugReport() {
         m_opener.OpenLocalFolder(report.folder);
 }
 
-void CTwinfoldDlg::OnStatusHistory() {
+void MainWindow::OnStatusHistory() {
     QStringList lines;
     for (const std::string& line : m_controller->StatusHistory())
         lines.prepend(QString::fromStdString(line)); // newest first
@@ -279,7 +279,7 @@ void CTwinfoldDlg::OnStatusHistory() {
     Run([&] { m_controller->NoticeRead(); });
 }
 
-void CTwinfoldDlg::OnRestore() {
+void MainWindow::OnRestore() {
     showNormal();
     raise();
     activateWindow();
@@ -287,7 +287,7 @@ void CTwinfoldDlg::OnRestore() {
         m_tray.HideIcon();
 }
 
-void CTwinfoldDlg::FollowSettings(const Settings& settings, bool initial) {
+void MainWindow::FollowSettings(const Settings& settings, bool initial) {
     if (initial)
         PlayStartupSound(m_sound, settings);
     // While the option is on the icon stays, whether the window shows or not; turned off, it goes at
@@ -298,13 +298,13 @@ void CTwinfoldDlg::FollowSettings(const Settings& settings, bool initial) {
         m_tray.HideIcon();
 }
 
-void CTwinfoldDlg::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         OnMinimized();
 }
 
-void CTwinfoldDlg::OnMinimized() {
+void MainWindow::OnMinimized() {
     switch (DecideMinimize(GetSettings().minimizeToTray != 0, m_tray.IsEnabled())) {
     case MinimizeTo::Taskbar:
         return;
@@ -321,19 +321,19 @@ void CTwinfoldDlg::OnMinimized() {
 
 // --- what the controller asks of the window ---
 
-void CTwinfoldDlg::SetTimer(TimerId id, int periodMs) {
+void MainWindow::SetTimer(TimerId id, int periodMs) {
     m_timers.at(id)->start(periodMs);
 }
 
-void CTwinfoldDlg::KillTimer(TimerId id) {
+void MainWindow::KillTimer(TimerId id) {
     m_timers.at(id)->stop();
 }
 
-void CTwinfoldDlg::RefreshView() {
+void MainWindow::RefreshView() {
     m_boardView->SetSnapshot(m_controller->ViewSnapshot());
 }
 
-void CTwinfoldDlg::PutInFront(bool onTop) {
+void MainWindow::PutInFront(bool onTop) {
     const Qt::WindowFlags flags = onTop ? kWindowFlags | Qt::WindowStaysOnTopHint : kWindowFlags;
     if (QWindow* window = windowHandle()) {
         // Straight to the window system: QWidget::setWindowFlags would hide and re-create the window.
@@ -346,7 +346,7 @@ void CTwinfoldDlg::PutInFront(bool onTop) {
     activateWindow();
 }
 
-void CTwinfoldDlg::SetBusy(bool busy) {
+void MainWindow::SetBusy(bool busy) {
     if (busy == m_busy)
         return;
     m_busy = busy;
@@ -356,17 +356,17 @@ void CTwinfoldDlg::SetBusy(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
-void CTwinfoldDlg::SettingsApplied(const Settings& settings, bool initial) {
+void MainWindow::SettingsApplied(const Settings& settings, bool initial) {
     FollowSettings(settings, initial);
     emit settingsApplied(settings, initial);
 }
 
 // --- the widgets follow the controller ---
 
-void CTwinfoldDlg::Sync() {
+void MainWindow::Sync() {
     const PanelState& s = m_controller->State();
     for (const WindowButton& b : kButtons) {
-        CBitmapBtn& button = m_skin->*b.button;
+        PictureButton& button = m_skin->*b.button;
         const ButtonState& state = s.*b.state;
         if (state.faces != (m_shown.*b.state).faces)
             button.SetImages(state.faces.normal, state.faces.hover, state.faces.pressed,
@@ -384,7 +384,7 @@ void CTwinfoldDlg::Sync() {
         SyncExpanded();
 }
 
-void CTwinfoldDlg::SyncExpanded() {
+void MainWindow::SyncExpanded() {
     const bool expanded = m_shown.expanded;
     const int shift = expanded ? 0 : window_layout::kCollapseDelta;
     m_boardView->setVisible(expanded);
@@ -398,17 +398,17 @@ void CTwinfoldDlg::SyncExpanded() {
     layout()->activate();
 }
 
-bool CTwinfoldDlg::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == menuBar() &&
         (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved))
         // The menu bar takes the action in after this filter: its new height is known a moment later.
-        QMetaObject::invokeMethod(this, &CTwinfoldDlg::SyncExpanded, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::SyncExpanded, Qt::QueuedConnection);
     return QMainWindow::eventFilter(watched, event);
 }
 
 // --- placing the window ---
 
-void CTwinfoldDlg::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_shownOnce)
         return;
@@ -417,7 +417,7 @@ void CTwinfoldDlg::showEvent(QShowEvent* event) {
     PlaceOnceFramed(kFrameWaitMs);
 }
 
-void CTwinfoldDlg::PlaceOnceFramed(int leftMs) {
+void MainWindow::PlaceOnceFramed(int leftMs) {
     QTimer::singleShot(kReplaceAfterMs, this, [this, leftMs] {
         const int left = leftMs - kReplaceAfterMs;
         if (!windowHandle()->frameMargins().isNull() || left <= 0)
@@ -427,7 +427,7 @@ void CTwinfoldDlg::PlaceOnceFramed(int leftMs) {
     });
 }
 
-void CTwinfoldDlg::PlaceAtRightEdge() {
+void MainWindow::PlaceAtRightEdge() {
     // The frame as the window system has it: the widget's own copy is refreshed only when the window
     // moves, so a window manager that frames the window where it stands leaves that copy empty.
     QWindow* handle = windowHandle();
@@ -440,7 +440,7 @@ void CTwinfoldDlg::PlaceAtRightEdge() {
         handle->setFramePosition({at.x, at.y});
 }
 
-void CTwinfoldDlg::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     Run([&] { m_controller->Close(); });
     QMainWindow::closeEvent(event);
 }

@@ -1,4 +1,4 @@
-#include "ui/skin_dialog.h"
+#include "ui/skin_panel.h"
 
 #include "ui/skin_pictures.h"
 #include "ui/window_layout.h"
@@ -22,7 +22,7 @@ window_layout::Size SizeOf(const QWidget& w) {
 
 } // namespace
 
-CSkinDialog::CSkinDialog(int backgroundId, QWidget* parent)
+SkinPanel::SkinPanel(int backgroundId, QWidget* parent)
     : QWidget(parent), m_btnStart(this), m_btnPlayHint(this), m_btnShowHint(this), m_btnCollapse(this),
       m_background(SkinPicture(backgroundId)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -33,11 +33,11 @@ CSkinDialog::CSkinDialog(int backgroundId, QWidget* parent)
     m_statusFont.setWeight(QFont::Thin);
 }
 
-QColor CSkinDialog::StatusColor() {
+QColor SkinPanel::StatusColor() {
     return {74, 57, 3};
 }
 
-bool CSkinDialog::SetStatusText(int pane, const QString& text, bool redraw) {
+bool SkinPanel::SetStatusText(int pane, const QString& text, bool redraw) {
     if (pane < 0 || pane > 1)
         return false;
     m_statusText[pane] = text;
@@ -46,18 +46,18 @@ bool CSkinDialog::SetStatusText(int pane, const QString& text, bool redraw) {
     return true;
 }
 
-QString CSkinDialog::StatusText(int pane) const {
+QString SkinPanel::StatusText(int pane) const {
     return pane >= 0 && pane <= 1 ? m_statusText[pane] : QString();
 }
 
-QString CSkinDialog::ShownStatusText(int pane) const {
+QString SkinPanel::ShownStatusText(int pane) const {
     if (pane < 0 || pane > 1)
         return {};
     return QFontMetrics(m_statusFont)
         .elidedText(m_statusText[pane], Qt::ElideRight, m_statusRect[pane].width());
 }
 
-bool CSkinDialog::event(QEvent* event) {
+bool SkinPanel::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (m_statusRect[0].contains(help->pos()) && !m_statusText[0].isEmpty()) {
@@ -69,23 +69,23 @@ bool CSkinDialog::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void CSkinDialog::mousePressEvent(QMouseEvent* event) {
+void SkinPanel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && m_statusRect[0].contains(event->position().toPoint()))
         emit statusLineClicked();
     QWidget::mousePressEvent(event);
 }
 
-QRect CSkinDialog::StatusRect(int pane) const {
+QRect SkinPanel::StatusRect(int pane) const {
     return pane >= 0 && pane <= 1 ? m_statusRect[pane] : QRect();
 }
 
-void CSkinDialog::SetExpanded(bool expanded, int collapseDelta) {
+void SkinPanel::SetExpanded(bool expanded, int collapseDelta) {
     m_expanded = expanded;
     m_collapseDelta = collapseDelta;
     update();
 }
 
-void CSkinDialog::SetTickerStrip(QWidget* strip) {
+void SkinPanel::SetTickerStrip(QWidget* strip) {
     m_ticker = strip;
     if (!strip)
         return;
@@ -93,11 +93,11 @@ void CSkinDialog::SetTickerStrip(QWidget* strip) {
     strip->setGeometry(TickerRect());
 }
 
-QRect CSkinDialog::TickerRect() const {
+QRect SkinPanel::TickerRect() const {
     return ToQRect(window_layout::TickerRect(SizeOf(*this)));
 }
 
-void CSkinDialog::resizeEvent(QResizeEvent* event) {
+void SkinPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (height() <= 0)
         return;
@@ -107,7 +107,7 @@ void CSkinDialog::resizeEvent(QResizeEvent* event) {
         m_ticker->setGeometry(TickerRect());
 }
 
-void CSkinDialog::paintEvent(QPaintEvent*) {
+void SkinPanel::paintEvent(QPaintEvent*) {
     const int offset = m_expanded ? 0 : m_collapseDelta;
     const QSize shown(width(), height() + offset);
     if (m_extended.size() != shown)

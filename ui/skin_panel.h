@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/bitmap_btn.h"
+#include "ui/picture_button.h"
 
 #include <QFont>
 #include <QImage>
@@ -11,11 +11,11 @@
 // The skinned client area of the main window: a background picture, four picture buttons, and two
 // status panes of text drawn over the background's lower edge. Collapsed, it shows the background
 // from `m_collapseDelta` rows down. It paints every pixel itself and erases nothing.
-class CSkinDialog : public QWidget {
+class SkinPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CSkinDialog(int backgroundId, QWidget* parent = nullptr);
+    explicit SkinPanel(int backgroundId, QWidget* parent = nullptr);
 
     // Pane 0 is the status line, pane 1 the clock. False, and nothing changed, for any other pane.
     bool SetStatusText(int pane, const QString& text, bool redraw);
@@ -35,10 +35,10 @@ public:
     void SetTickerStrip(QWidget* strip);
     QRect TickerRect() const;
 
-    CBitmapBtn m_btnStart;
-    CBitmapBtn m_btnPlayHint;
-    CBitmapBtn m_btnShowHint;
-    CBitmapBtn m_btnCollapse;
+    PictureButton m_btnStart;
+    PictureButton m_btnPlayHint;
+    PictureButton m_btnShowHint;
+    PictureButton m_btnCollapse;
 
 signals:
     // The user clicked the status line.

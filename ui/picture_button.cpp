@@ -1,17 +1,17 @@
-#include "ui/bitmap_btn.h"
+#include "ui/picture_button.h"
 
 #include "ui/skin_pictures.h"
 
 #include <QEvent>
 #include <QPainter>
 
-CBitmapBtn::CBitmapBtn(QWidget* parent) : QAbstractButton(parent) {
+PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CBitmapBtn::SetImages(int normal, int hover, int pressed, int disabled) {
+void PictureButton::SetImages(int normal, int hover, int pressed, int disabled) {
     m_normal = SkinPicture(normal);
     m_hoverFace = SkinPicture(hover);
     m_pressed = SkinPicture(pressed);
@@ -20,7 +20,7 @@ void CBitmapBtn::SetImages(int normal, int hover, int pressed, int disabled) {
     update();
 }
 
-const QImage& CBitmapBtn::CurrentFace() const {
+const QImage& PictureButton::CurrentFace() const {
     if (isDown())
         return m_pressed;
     if (m_hover)
@@ -30,39 +30,39 @@ const QImage& CBitmapBtn::CurrentFace() const {
     return m_normal;
 }
 
-QSize CBitmapBtn::sizeHint() const {
+QSize PictureButton::sizeHint() const {
     return m_normal.size();
 }
 
-void CBitmapBtn::paintEvent(QPaintEvent*) {
+void PictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, CurrentFace());
 }
 
-void CBitmapBtn::SetHover(bool hover) {
+void PictureButton::SetHover(bool hover) {
     if (hover == m_hover)
         return;
     m_hover = hover;
     update();
 }
 
-void CBitmapBtn::enterEvent(QEnterEvent* event) {
+void PictureButton::enterEvent(QEnterEvent* event) {
     // A disabled button does not light up under the pointer.
     SetHover(isEnabled());
     QAbstractButton::enterEvent(event);
 }
 
-void CBitmapBtn::leaveEvent(QEvent* event) {
+void PictureButton::leaveEvent(QEvent* event) {
     SetHover(false);
     QAbstractButton::leaveEvent(event);
 }
 
-void CBitmapBtn::focusOutEvent(QFocusEvent* event) {
+void PictureButton::focusOutEvent(QFocusEvent* event) {
     SetHover(false);
     QAbstractButton::focusOutEvent(event);
 }
 
-void CBitmapBtn::changeEvent(QEvent* event) {
+void PictureButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange && !isEnabled())
         SetHover(false);
     QAbstractButton::changeEvent(event);

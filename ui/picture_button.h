@@ -6,11 +6,11 @@
 // A push button drawn entirely by one of four pictures: normal, hover, pressed and disabled. The
 // picture is drawn from its top-left corner, never stretched; the pointer is a hand over it, and it
 // takes no keyboard focus.
-class CBitmapBtn : public QAbstractButton {
+class PictureButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    explicit CBitmapBtn(QWidget* parent = nullptr);
+    explicit PictureButton(QWidget* parent = nullptr);
 
     // The four faces by picture id. A face that cannot be loaded leaves its state without a picture.
     void SetImages(int normal, int hover, int pressed, int disabled);

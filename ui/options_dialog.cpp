@@ -1,4 +1,4 @@
-#include "ui/options_dlg.h"
+#include "ui/options_dialog.h"
 
 #include "settings/config.h"
 #include "settings/paths.h"
@@ -46,7 +46,7 @@ QToolButton* IconButton(const char* iconPath, const char* tip, const char* name,
 
 } // namespace
 
-COptionsDlg::COptionsDlg(const Settings& settings, int playSpeedMin, QWidget* parent)
+OptionsDialog::OptionsDialog(const Settings& settings, int playSpeedMin, QWidget* parent)
     : QDialog(parent), m_controller(settings, playSpeedMin) {
     setWindowTitle("Program Options");
     setObjectName("optionsDialog");
@@ -130,20 +130,20 @@ COptionsDlg::COptionsDlg(const Settings& settings, int playSpeedMin, QWidget* pa
     grid->addWidget(buttons, 4, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(m_alwaysPlayAgain, &QCheckBox::clicked, this, &COptionsDlg::OnAlwaysPlayAgain);
-    connect(m_playSound, &QCheckBox::clicked, this, &COptionsDlg::OnPlaySound);
-    connect(m_testSound, &QToolButton::clicked, this, &COptionsDlg::OnTestSound);
-    connect(m_browse, &QToolButton::clicked, this, &COptionsDlg::OnBrowse);
-    connect(byDefault, &QPushButton::clicked, this, &COptionsDlg::OnDefault);
-    connect(m_speed, &QSlider::valueChanged, this, &COptionsDlg::OnSpeedChanged);
-    connect(buttons, &QDialogButtonBox::accepted, this, &COptionsDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &COptionsDlg::reject);
+    connect(m_alwaysPlayAgain, &QCheckBox::clicked, this, &OptionsDialog::OnAlwaysPlayAgain);
+    connect(m_playSound, &QCheckBox::clicked, this, &OptionsDialog::OnPlaySound);
+    connect(m_testSound, &QToolButton::clicked, this, &OptionsDialog::OnTestSound);
+    connect(m_browse, &QToolButton::clicked, this, &OptionsDialog::OnBrowse);
+    connect(byDefault, &QPushButton::clicked, this, &OptionsDialog::OnDefault);
+    connect(m_speed, &QSlider::valueChanged, this, &OptionsDialog::OnSpeedChanged);
+    connect(buttons, &QDialogButtonBox::accepted, this, &OptionsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &OptionsDialog::reject);
 
     WriteControls();
     Refresh();
 }
 
-void COptionsDlg::ReadControls() {
+void OptionsDialog::ReadControls() {
     Settings& values = m_controller.Values();
     OptionsController::SetFlag(values.alwaysOnTop, m_alwaysOnTop->isChecked());
     OptionsController::SetFlag(values.alwaysHint, m_alwaysHint->isChecked());
@@ -161,7 +161,7 @@ void COptionsDlg::ReadControls() {
         values.brainLevel = m_brainLevel->currentData().toInt();
 }
 
-void COptionsDlg::WriteControls() {
+void OptionsDialog::WriteControls() {
     const Settings& values = m_controller.Values();
     m_alwaysOnTop->setChecked(values.alwaysOnTop != 0);
     m_alwaysHint->setChecked(values.alwaysHint != 0);
@@ -175,7 +175,7 @@ void COptionsDlg::WriteControls() {
     m_brainLevel->setCurrentIndex(values.brainLevel == kStrongLevel ? 1 : 0);
 }
 
-void COptionsDlg::Refresh() {
+void OptionsDialog::Refresh() {
     const OptionsController::View view = m_controller.State();
     m_playTime->setEnabled(view.playTimeEnabled);
     m_soundFile->setEnabled(view.soundControlsEnabled);
@@ -186,23 +186,23 @@ void COptionsDlg::Refresh() {
     m_speed->setValue(view.sliderPosition);
 }
 
-void COptionsDlg::OnAlwaysPlayAgain() {
+void OptionsDialog::OnAlwaysPlayAgain() {
     ReadControls();
     Refresh();
 }
 
-void COptionsDlg::OnPlaySound() {
+void OptionsDialog::OnPlaySound() {
     ReadControls();
     Refresh();
 }
 
-void COptionsDlg::OnTestSound() {
+void OptionsDialog::OnTestSound() {
     ReadControls();
     if (const auto path = m_controller.SoundToTest(GetProgramFolder()))
         emit soundTestRequested(QString::fromStdString(*path));
 }
 
-void COptionsDlg::OnBrowse() {
+void OptionsDialog::OnBrowse() {
     ReadControls();
     QFileDialog chooser(this, "Choose the sound file");
     chooser.setObjectName("soundChooser");
@@ -217,19 +217,19 @@ void COptionsDlg::OnBrowse() {
     m_soundFile->setText(chooser.selectedFiles().front());
 }
 
-void COptionsDlg::OnDefault() {
+void OptionsDialog::OnDefault() {
     ReadControls();
     m_controller.OnDefault();
     WriteControls();
     Refresh();
 }
 
-void COptionsDlg::OnSpeedChanged(int position) {
+void OptionsDialog::OnSpeedChanged(int position) {
     m_controller.OnSlider(position);
     Refresh();
 }
 
-void COptionsDlg::accept() {
+void OptionsDialog::accept() {
     ReadControls();
     m_controller.OnOk();
     QDialog::accept();
@@ -237,9 +237,9 @@ void COptionsDlg::accept() {
 
 bool RunOptionsDialog(QWidget* parent, Settings& settings, Config& config,
                       const std::function<void(const QString&)>& playSound) {
-    COptionsDlg dialog(settings, ReadPlaySpeedMin(config), parent);
+    OptionsDialog dialog(settings, ReadPlaySpeedMin(config), parent);
     if (playSound)
-        QObject::connect(&dialog, &COptionsDlg::soundTestRequested, &dialog, playSound);
+        QObject::connect(&dialog, &OptionsDialog::soundTestRequested, &dialog, playSound);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     settings = dialog.Controller().ApplyTo(settings);

@@ -2,7 +2,7 @@
 #include "settings/paths.h"
 #include "support/temp_folder.h"
 #include "ui/options_controller.h"
-#include "ui/options_dlg.h"
+#include "ui/options_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -122,11 +122,11 @@ const std::string kHandWritten = "; my settings\r\n"
                                  "Lobby=https://rooms.example/lobby\r\n";
 
 // Runs the Options command on `file` and lets `act` work the dialog while it is open.
-bool RunOnFile(const std::string& file, Settings& settings, const std::function<void(COptionsDlg&)>& act) {
+bool RunOnFile(const std::string& file, Settings& settings, const std::function<void(OptionsDialog&)>& act) {
     Config config(file);
     settings.Load(config);
     QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
             ADD_FAILURE() << "no options dialog open";
             return;
@@ -141,7 +141,7 @@ TEST(OptionsDialog, OkAfterMovingTheSpeedRewritesOnlyThatLine) {
     const std::string file = folder.File("Twinfold.ini");
     WriteFile(file, kHandWritten);
     Settings settings;
-    ASSERT_TRUE(RunOnFile(file, settings, [](COptionsDlg& dialog) {
+    ASSERT_TRUE(RunOnFile(file, settings, [](OptionsDialog& dialog) {
         auto* speed = Find<QSlider>(dialog, "speed");
         EXPECT_EQ(speed->value(), 3);
         EXPECT_EQ(Find<QGroupBox>(dialog, "speedGroup")->title(), "Play Speed      3");
@@ -161,7 +161,7 @@ TEST(OptionsDialog, CancelAfterChangesLeavesSettingsAndFile) {
     const std::string file = folder.File("Twinfold.ini");
     WriteFile(file, kHandWritten);
     Settings settings;
-    const bool ok = RunOnFile(file, settings, [](COptionsDlg& dialog) {
+    const bool ok = RunOnFile(file, settings, [](OptionsDialog& dialog) {
         Find<QSlider>(dialog, "speed")->setValue(9);
         Find<QCheckBox>(dialog, "alwaysHint")->click();
         QTest::mouseClick(Find<QPushButton>(dialog, "default"), Qt::LeftButton);
@@ -178,7 +178,7 @@ TEST(OptionsDialog, EnableRulesAndDefault) {
     Settings s;
     s.playSoundStartup2 = 1;
     s.playSpeed = 9000;
-    COptionsDlg dialog(s, 1500);
+    OptionsDialog dialog(s, 1500);
     auto* playAgain = Find<QCheckBox>(dialog, "alwaysPlayAgain");
     auto* playTime = Find<QComboBox>(dialog, "playTime");
     auto* playSound = Find<QCheckBox>(dialog, "playSound");
@@ -209,13 +209,13 @@ TEST(OptionsDialog, EnableRulesAndDefault) {
 TEST(OptionsDialog, BrainLevelNormalOrStrong) {
     Settings s;
     s.brainLevel = 7; // not a level the list offers: kept unless the list is changed
-    COptionsDlg dialog(s, 1500);
+    OptionsDialog dialog(s, 1500);
     auto* level = Find<QComboBox>(dialog, "brainLevel");
     EXPECT_EQ(level->currentText(), "Normal");
     dialog.accept();
     EXPECT_EQ(dialog.Controller().ApplyTo(s).brainLevel, 7);
 
-    COptionsDlg again(s, 1500);
+    OptionsDialog again(s, 1500);
     Find<QComboBox>(again, "brainLevel")->setCurrentIndex(1);
     QTest::mouseClick(Find<QPushButton>(again, "default"), Qt::LeftButton);
     EXPECT_EQ(Find<QComboBox>(again, "brainLevel")->currentText(), "Strong"); // Default leaves it
@@ -226,8 +226,8 @@ TEST(OptionsDialog, BrainLevelNormalOrStrong) {
 TEST(OptionsDialog, TestButtonAsksForTheResolvedFile) {
     Settings s;
     s.playSoundStartup2 = 1;
-    COptionsDlg dialog(s, 1500);
-    QSignalSpy spy(&dialog, &COptionsDlg::soundTestRequested);
+    OptionsDialog dialog(s, 1500);
+    QSignalSpy spy(&dialog, &OptionsDialog::soundTestRequested);
     Find<QLineEdit>(dialog, "soundFile")->setText("sounds\\chime.wav");
     QTest::mouseClick(Find<QToolButton>(dialog, "testSound"), Qt::LeftButton);
     Find<QLineEdit>(dialog, "soundFile")->setText("");
@@ -243,7 +243,7 @@ TEST(OptionsDialog, FileChooserPutsTheChosenPathInTheBox) {
     Settings s;
     s.playSoundStartup2 = 1;
     s.soundFile = folder.File("old.wav");
-    COptionsDlg dialog(s, 1500);
+    OptionsDialog dialog(s, 1500);
     dialog.show();
     bool seen = false;
     QTimer::singleShot(0, [&] {

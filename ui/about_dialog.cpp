@@ -1,4 +1,4 @@
-#include "ui/about_dlg.h"
+#include "ui/about_dialog.h"
 
 #include "ui/bundled_files.h"
 #include "ui/icons.h"
@@ -65,9 +65,9 @@ void LinkArea::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-const char* const CAboutDlg::kProductLine = "Twinfold Aide 2.3 - Zorvik version";
+const char* const AboutDialog::kProductLine = "Twinfold Aide 2.3 - Zorvik version";
 
-CAboutDlg::CAboutDlg(UrlOpener& opener, const std::string& programFolder, QWidget* parent)
+AboutDialog::AboutDialog(UrlOpener& opener, const std::string& programFolder, QWidget* parent)
     : QDialog(parent), m_opener(opener), m_programFolder(programFolder) {
     setWindowTitle("About Twinfold Aide");
     setObjectName("aboutDialog");
@@ -119,15 +119,15 @@ CAboutDlg::CAboutDlg(UrlOpener& opener, const std::string& programFolder, QWidge
     layout->addWidget(second);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &CAboutDlg::accept);
-    connect(website, &LinkArea::clicked, this, &CAboutDlg::OnWebsite);
-    connect(contact, &LinkArea::clicked, this, &CAboutDlg::OnContact);
+    connect(buttons, &QDialogButtonBox::accepted, this, &AboutDialog::accept);
+    connect(website, &LinkArea::clicked, this, &AboutDialog::OnWebsite);
+    connect(contact, &LinkArea::clicked, this, &AboutDialog::OnContact);
 }
 
-void CAboutDlg::OnWebsite() {
+void AboutDialog::OnWebsite() {
     m_opener.OpenOwnPage(FindBundledFile(kPracticeTablePage, m_programFolder));
 }
 
-void CAboutDlg::OnContact() {
+void AboutDialog::OnContact() {
     m_opener.OpenOwnPage(FindBundledFile(kUserGuidePage, m_programFolder), kFeedbackSection);
 }

@@ -28,10 +28,10 @@ private:
 
 // The About box: the product line, a short notice naming the maker, two links (the practice table and
 // the user guide's feedback section) and two notices in a small font. Links open through `opener`.
-class CAboutDlg : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    CAboutDlg(UrlOpener& opener, const std::string& programFolder, QWidget* parent = nullptr);
+    AboutDialog(UrlOpener& opener, const std::string& programFolder, QWidget* parent = nullptr);
 
     static const char* const kProductLine;
 
