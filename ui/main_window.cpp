@@ -62,10 +62,10 @@ struct WindowButton {
     void (MainController::*command)();
 };
 constexpr WindowButton kButtons[] = {
-    {&SkinPanel::m_btnStart, Control::Start, &PanelState::start, &MainController::OnStartStop},
-    {&SkinPanel::m_btnShowHint, Control::ShowHint, &PanelState::showHint, &MainController::OnShowHint},
-    {&SkinPanel::m_btnPlayHint, Control::PlayHint, &PanelState::playHint, &MainController::OnPlayHint},
-    {&SkinPanel::m_btnCollapse, Control::Collapse, &PanelState::collapse, &MainController::OnCollapse},
+    {&SkinPanel::m_startButton, Control::Start, &PanelState::start, &MainController::OnStartStop},
+    {&SkinPanel::m_showHintButton, Control::ShowHint, &PanelState::showHint, &MainController::OnShowHint},
+    {&SkinPanel::m_playHintButton, Control::PlayHint, &PanelState::playHint, &MainController::OnPlayHint},
+    {&SkinPanel::m_collapseButton, Control::Collapse, &PanelState::collapse, &MainController::OnCollapse},
 };
 
 // Every timer the controller may start; each is one QTimer of the window.

@@ -23,8 +23,8 @@ window_layout::Size SizeOf(const QWidget& w) {
 } // namespace
 
 SkinPanel::SkinPanel(int backgroundId, QWidget* parent)
-    : QWidget(parent), m_btnStart(this), m_btnPlayHint(this), m_btnShowHint(this), m_btnCollapse(this),
-      m_background(SkinPicture(backgroundId)) {
+    : QWidget(parent), m_startButton(this), m_playHintButton(this), m_showHintButton(this),
+      m_collapseButton(this), m_background(SkinPicture(backgroundId)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // 8 points at a fixed 96 dpi, in a thin weight, whatever the screen's resolution.
     m_statusFont.setFamily("Arial");

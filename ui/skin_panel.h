@@ -35,10 +35,10 @@ public:
     void SetTickerStrip(QWidget* strip);
     QRect TickerRect() const;
 
-    PictureButton m_btnStart;
-    PictureButton m_btnPlayHint;
-    PictureButton m_btnShowHint;
-    PictureButton m_btnCollapse;
+    PictureButton m_startButton;
+    PictureButton m_playHintButton;
+    PictureButton m_showHintButton;
+    PictureButton m_collapseButton;
 
 signals:
     // The user clicked the status line.

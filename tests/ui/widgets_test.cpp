@@ -180,7 +180,8 @@ TEST(SkinDialog, StatusPanesAlongTheBottomEdge) {
 
 TEST(SkinDialog, TheTextIsDrawnInThePanesOnly) {
     SkinPanel skin(picture::kBackground);
-    for (PictureButton* b : {&skin.m_btnStart, &skin.m_btnPlayHint, &skin.m_btnShowHint, &skin.m_btnCollapse})
+    for (PictureButton* b :
+         {&skin.m_startButton, &skin.m_playHintButton, &skin.m_showHintButton, &skin.m_collapseButton})
         b->hide();
     skin.resize(225, 214);
     const QImage empty = skin.grab().toImage();
@@ -213,7 +214,8 @@ TEST(SkinDialog, TheClockFitsItsPane) {
 
 TEST(SkinDialog, CollapsedItShowsTheBackgroundFromRow145) {
     SkinPanel skin(picture::kBackground);
-    for (PictureButton* b : {&skin.m_btnStart, &skin.m_btnPlayHint, &skin.m_btnShowHint, &skin.m_btnCollapse})
+    for (PictureButton* b :
+         {&skin.m_startButton, &skin.m_playHintButton, &skin.m_showHintButton, &skin.m_collapseButton})
         b->hide();
     skin.SetExpanded(false, window_layout::kCollapseDelta);
     skin.resize(225, 214 - window_layout::kCollapseDelta);
@@ -288,25 +290,25 @@ TEST_F(MainWindowTest, ExpandedAndCollapsedForms) {
     EXPECT_EQ(window->size(), QSize(225, 214 + menu)) << "the template's size at 96 dpi";
     EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed";
     EXPECT_EQ(window->windowTitle(), "Twinfold Aide 2.3 - Zorvik Version");
-    EXPECT_EQ(Geometry(skin.m_btnStart), QRect(127, 152, 69, 19));
-    EXPECT_EQ(Geometry(skin.m_btnCollapse), QRect(127, 177, 69, 19));
+    EXPECT_EQ(Geometry(skin.m_startButton), QRect(127, 152, 69, 19));
+    EXPECT_EQ(Geometry(skin.m_collapseButton), QRect(127, 177, 69, 19));
     EXPECT_EQ(window->View().geometry(), QRect(0, 0, 231, 151));
     EXPECT_EQ(skin.StatusText(0), "Game Not Found");
-    EXPECT_FALSE(skin.m_btnStart.isEnabled()) << "until a game window is known";
-    EXPECT_EQ(skin.m_btnStart.text(), "Start");
+    EXPECT_FALSE(skin.m_startButton.isEnabled()) << "until a game window is known";
+    EXPECT_EQ(skin.m_startButton.text(), "Start");
     EXPECT_EQ(skin.TickerRect(), QRect(140, 200, 83, 14));
 
-    skin.m_btnCollapse.click();
+    skin.m_collapseButton.click();
     EXPECT_EQ(window->size(), QSize(225, 214 - 145 + menu));
     EXPECT_TRUE(window->View().isHidden());
-    EXPECT_EQ(Geometry(skin.m_btnStart), QRect(127, 7, 69, 19));
-    EXPECT_EQ(Geometry(skin.m_btnShowHint), QRect(27, 7, 69, 19));
-    EXPECT_EQ(skin.m_btnCollapse.text(), "Expand");
-    EXPECT_EQ(skin.m_btnCollapse.CurrentFace(), SkinPicture(picture::kExpandFace));
+    EXPECT_EQ(Geometry(skin.m_startButton), QRect(127, 7, 69, 19));
+    EXPECT_EQ(Geometry(skin.m_showHintButton), QRect(27, 7, 69, 19));
+    EXPECT_EQ(skin.m_collapseButton.text(), "Expand");
+    EXPECT_EQ(skin.m_collapseButton.CurrentFace(), SkinPicture(picture::kExpandFace));
     EXPECT_EQ(skin.TickerRect(), QRect(140, 55, 83, 14));
     EXPECT_NE(settings.Read().find("EXPANDED=0"), std::string::npos);
 
-    skin.m_btnCollapse.click();
+    skin.m_collapseButton.click();
     EXPECT_EQ(window->size(), QSize(225, 214 + menu));
     EXPECT_FALSE(window->View().isHidden());
 }
@@ -314,7 +316,7 @@ TEST_F(MainWindowTest, ExpandedAndCollapsedForms) {
 TEST_F(MainWindowTest, OpensCollapsedAsTheSettingsFileSays) {
     const auto window = OpenWindow("[WINDOW]\nEXPANDED=0\n");
     EXPECT_EQ(window->size().height(), 214 - 145 + window->menuBar()->sizeHint().height());
-    EXPECT_EQ(window->Skin().m_btnCollapse.text(), "Expand");
+    EXPECT_EQ(window->Skin().m_collapseButton.text(), "Expand");
 }
 
 TEST_F(MainWindowTest, TheMenuBarsHeightIsAddedToTheWindow) {
@@ -354,7 +356,8 @@ TEST_F(MainWindowTest, TheWidgetsFollowTheControllersState) {
     window->ApplySettings(false);
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(applied, std::vector<bool>{false});
-    EXPECT_EQ(window->Skin().m_btnStart.toolTip().toStdString(), window->Controller().State().start.toolTip);
+    EXPECT_EQ(window->Skin().m_startButton.toolTip().toStdString(),
+              window->Controller().State().start.toolTip);
 }
 
 // Qt leaves the window to its own rule for the screen's resolution. The test runs once for each

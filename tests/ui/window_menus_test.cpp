@@ -331,7 +331,7 @@ TEST_F(WindowMenusTest, TheTickerStripSitsInTheBottomRightCornerAndShowsTheServe
     ASSERT_TRUE(window->StartNewsTicker());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticker.isVisible(); }, 5000));
     EXPECT_EQ(ticker.ShownFrame(), "Hi");
-    window->Skin().m_btnCollapse.click();
+    window->Skin().m_collapseButton.click();
     EXPECT_EQ(ticker.geometry(), QRect(225 - 85, 214 - 145 - 14, 83, 14)) << "it follows the collapse";
 
     const auto refused = OpenWindow("[TICKER]\nAddress=http://192.0.2.1/ticker.txt\n");
