@@ -199,7 +199,7 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
         throw UsageError("--origin " + *originText + " lies outside the " + std::to_string(image.Width()) +
                          " x " + std::to_string(image.Height()) + " picture");
 
-    CScreenshotGame game(image, file);
+    ScreenshotGame game(image, file);
     if (!game.Locate(origin))
         throw RunError("no game found in " + file +
                        ": none of the game's anchor pictures appears in it (if the game is there, give "

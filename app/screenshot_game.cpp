@@ -11,7 +11,7 @@ constexpr int kLocatingCycles = 6;
 
 } // namespace
 
-CScreenshotGame::CScreenshotGame(const PixelImage& shot, const std::string& title)
+ScreenshotGame::ScreenshotGame(const PixelImage& shot, const std::string& title)
     : m_desktop(std::max(shot.Width(), kMinimumWidth) + 1, std::max(shot.Height(), kMinimumHeight) + 1, 0),
       m_board(m_desktop) {
     const WindowId window = m_desktop.AddWindow(
@@ -21,7 +21,7 @@ CScreenshotGame::CScreenshotGame(const PixelImage& shot, const std::string& titl
     m_desktop.Draw(window, shot, {0, 0});
 }
 
-bool CScreenshotGame::Locate(std::optional<Point> origin) {
+bool ScreenshotGame::Locate(std::optional<Point> origin) {
     if (!m_session.FindGame())
         return false;
     if (origin)
@@ -32,10 +32,10 @@ bool CScreenshotGame::Locate(std::optional<Point> origin) {
     return false;
 }
 
-bool CScreenshotGame::CaptureGameArea(PixelImage& picture, int& bitsPerPixel) {
+bool ScreenshotGame::CaptureGameArea(PixelImage& picture, int& bitsPerPixel) {
     return m_session.CaptureGameArea(picture, bitsPerPixel);
 }
 
-bool CScreenshotGame::Scan() {
+bool ScreenshotGame::Scan() {
     return m_session.Scan();
 }

@@ -9,11 +9,11 @@
 // A screenshot shown as the only window of an in-memory desktop, on which the object's own board works,
 // so that the program's own locator finds the game in it and the scan reads it exactly as it reads the
 // screen.
-class CScreenshotGame {
+class ScreenshotGame {
 public:
-    explicit CScreenshotGame(const PixelImage& shot, const std::string& title = "screenshot");
-    CScreenshotGame(const CScreenshotGame&) = delete;
-    CScreenshotGame& operator=(const CScreenshotGame&) = delete;
+    explicit ScreenshotGame(const PixelImage& shot, const std::string& title = "screenshot");
+    ScreenshotGame(const ScreenshotGame&) = delete;
+    ScreenshotGame& operator=(const ScreenshotGame&) = delete;
 
     // Finds the game with the anchor pictures, one region of the window per cycle until all of it has
     // been searched, or takes the given origin. False when the game is not there.

@@ -30,7 +30,7 @@ int main() {
         PixelImage shot;
         if (!shot.LoadPng(entry.path().string()))
             continue;
-        CScreenshotGame game(shot);
+        ScreenshotGame game(shot);
         Fixture f{name, {}, 0};
         if (game.Locate() && game.CaptureGameArea(f.picture, f.bits))
             fixtures.push_back(std::move(f));
@@ -43,7 +43,7 @@ int main() {
     // A board with the game located, as in a running cycle: the scan then reads the cards.
     PixelImage shot;
     shot.LoadPng((folder / "seed-1.png").string());
-    CScreenshotGame game(shot);
+    ScreenshotGame game(shot);
     game.Locate();
     TwinfoldEngine& board = game.Engine();
     std::vector<double> times;

@@ -14,7 +14,7 @@ void ScanPicture(benchmark::State& state, const std::string& fixture) {
         state.SkipWithError("fixture missing");
         return;
     }
-    CScreenshotGame game(shot);
+    ScreenshotGame game(shot);
     PixelImage picture;
     int bits = 0;
     if (!game.Locate() || !game.CaptureGameArea(picture, bits)) {
