@@ -34,17 +34,17 @@ PixelImage PhotoLike(int width, int height) {
 
 // One Xvfb of 1920 x 1080 for all capture benchmarks, with a window of known pixels on it.
 struct XvfbDisplay {
-    CXvfbServer server{{.width = 1920, .height = 1080, .windowManager = false}};
+    XvfbServer server{{.width = 1920, .height = 1080, .windowManager = false}};
     std::unique_ptr<X11Desktop> desktop;
-    std::unique_ptr<CTestWindow> window;
+    std::unique_ptr<TestWindow> window;
 
     XvfbDisplay() {
         if (!server.Ok())
             return;
         std::string problem;
         desktop = X11Desktop::Connect(server.Display().c_str(), problem);
-        window = std::make_unique<CTestWindow>(
-            server.Display(), CTestWindow::Setup{.x = 0, .y = 0, .width = 1920, .height = 1080});
+        window = std::make_unique<TestWindow>(
+            server.Display(), TestWindow::Setup{.x = 0, .y = 0, .width = 1920, .height = 1080});
         window->SetPicture(PhotoLike(1920, 1080));
         window->Map();
     }

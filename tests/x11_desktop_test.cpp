@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.Ok()) << server.Error();
         if (GetParam() == Manager::ClientListOnly) {
-            manager = std::make_unique<CClientListManager>(server.Display());
+            manager = std::make_unique<ClientListManager>(server.Display());
             ASSERT_TRUE(manager->Ok());
         }
         std::string problem;
@@ -51,8 +51,8 @@ protected:
         ASSERT_TRUE(desktop) << problem;
     }
 
-    std::unique_ptr<CTestWindow> Show(const CTestWindow::Setup& setup, const PixelImage* picture = nullptr) {
-        auto w = std::make_unique<CTestWindow>(server.Display(), setup);
+    std::unique_ptr<TestWindow> Show(const TestWindow::Setup& setup, const PixelImage* picture = nullptr) {
+        auto w = std::make_unique<TestWindow>(server.Display(), setup);
         EXPECT_TRUE(w->Ok());
         if (picture)
             w->SetPicture(*picture);
@@ -78,8 +78,8 @@ protected:
 
     bool WithWindowManager() const { return GetParam() == Manager::Openbox; }
 
-    CXvfbServer server{{.width = 1280, .height = 1024, .windowManager = GetParam() == Manager::Openbox}};
-    std::unique_ptr<CClientListManager> manager;
+    XvfbServer server{{.width = 1280, .height = 1024, .windowManager = GetParam() == Manager::Openbox}};
+    std::unique_ptr<ClientListManager> manager;
     std::unique_ptr<X11Desktop> desktop;
 };
 
@@ -193,16 +193,16 @@ TEST_P(X11Test, CoveredAndUncovered) {
 // mutter's guard window), and under a manager whose client list is empty, nothing else.
 TEST_P(X11Test, ListsOnlyRealWindows) {
     // Clear of the other windows, whose mapping waits until they are shown.
-    CTestWindow guard(server.Display(), {.title = "mutter guard window",
-                                         .x = 660,
-                                         .y = 500,
-                                         .width = 600,
-                                         .height = 500,
-                                         .overrideRedirect = true});
+    TestWindow guard(server.Display(), {.title = "mutter guard window",
+                                        .x = 660,
+                                        .y = 500,
+                                        .width = 600,
+                                        .height = 500,
+                                        .overrideRedirect = true});
     ASSERT_TRUE(guard.Ok());
     ASSERT_TRUE(guard.Map());
     // Not handed to the stand-in manager, which then keeps its client list empty.
-    CTestWindow stray(server.Display(), {.title = "Stray", .x = 300, .y = 50});
+    TestWindow stray(server.Display(), {.title = "Stray", .x = 300, .y = 50});
     ASSERT_TRUE(stray.Ok());
     ASSERT_TRUE(stray.Map());
     const bool strayListed = GetParam() != Manager::ClientListOnly;
@@ -383,7 +383,7 @@ TEST_P(X11Test, ZoomChordReachesTheFocusedWindow) {
 
 TEST_P(X11Test, VanishedWindowIsNotFound) {
     auto w = Show({.title = "Short-lived", .x = 100, .y = 100});
-    auto child = std::make_unique<CTestWindow>(server.Display(), CTestWindow::Setup{});
+    auto child = std::make_unique<TestWindow>(server.Display(), TestWindow::Setup{});
     ASSERT_TRUE(Stacked({w->Id()}));
     const WindowId id = w->Id();
     ASSERT_TRUE(desktop->GetWindow(id));
@@ -511,7 +511,7 @@ TEST(OpenDesktop, SaysWhyThereIsNoDesktop) {
 }
 
 TEST(OpenDesktop, ConnectsToTheDisplay) {
-    CXvfbServer server({.windowManager = false});
+    XvfbServer server({.windowManager = false});
     ASSERT_TRUE(server.Ok()) << server.Error();
     ScopedEnv display("DISPLAY", server.Display().c_str());
     {

@@ -20,7 +20,7 @@ class Keyboard {
 public:
     explicit Keyboard(const std::string& display) : m_conn(xcb_connect(display.c_str(), nullptr)) {
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
-        m_window = std::make_unique<CTestWindow>(display, CTestWindow::Setup{});
+        m_window = std::make_unique<TestWindow>(display, TestWindow::Setup{});
     }
     ~Keyboard() { xcb_disconnect(m_conn); }
 
@@ -51,7 +51,7 @@ private:
 
     xcb_connection_t* m_conn;
     xcb_window_t m_root = 0;
-    std::unique_ptr<CTestWindow> m_window;
+    std::unique_ptr<TestWindow> m_window;
 };
 
 class X11StopKeyTest : public ::testing::Test {
@@ -76,7 +76,7 @@ protected:
     }
     static constexpr std::chrono::milliseconds kNone{300};
 
-    CXvfbServer server{{.windowManager = false}};
+    XvfbServer server{{.windowManager = false}};
     std::unique_ptr<X11Desktop> desktop;
     const KeyChord chord = *ParseKeyChord("Ctrl+Alt+S");
 };

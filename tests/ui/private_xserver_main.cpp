@@ -8,17 +8,17 @@
 #include <string>
 
 int RunTestsOnPrivateXServer(int argc, char** argv, const PrivateXServerOptions& options,
-                             CXvfbServer*& server) {
+                             XvfbServer*& server) {
     ::testing::InitGoogleTest(&argc, argv);
     bool listing = false;
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
-    std::unique_ptr<CXvfbServer> owned;
+    std::unique_ptr<XvfbServer> owned;
     if (listing) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     } else {
-        owned = std::make_unique<CXvfbServer>(
-            CXvfbServer::Options{.width = 800, .height = 600, .windowManager = options.windowManager});
+        owned = std::make_unique<XvfbServer>(
+            XvfbServer::Options{.width = 800, .height = 600, .windowManager = options.windowManager});
         if (!owned->Ok()) {
             std::fprintf(stderr, "%s: %s\n", options.name.c_str(), owned->Error().c_str());
             return 1;

@@ -17,4 +17,4 @@ struct PrivateXServerOptions {
 // with `server` set while they run. Listing the tests needs no server. When tests fail, it also says
 // which of the server's programs had died, if any.
 int RunTestsOnPrivateXServer(int argc, char** argv, const PrivateXServerOptions& options,
-                             CXvfbServer*& server);
+                             XvfbServer*& server);

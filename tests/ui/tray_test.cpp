@@ -15,7 +15,7 @@
 
 namespace {
 
-CXvfbServer* s_server = nullptr;
+XvfbServer* s_server = nullptr;
 
 class TrayTest : public ::testing::Test {
 protected:

@@ -22,7 +22,7 @@
 
 namespace {
 
-CXvfbServer* s_server = nullptr;
+XvfbServer* s_server = nullptr;
 
 // A connection of the test's own to the private server.
 using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;

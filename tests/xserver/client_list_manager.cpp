@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-CClientListManager::CClientListManager(const std::string& display) {
+ClientListManager::ClientListManager(const std::string& display) {
     m_connection = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(m_connection)) {
         xcb_disconnect(m_connection);
@@ -27,7 +27,7 @@ CClientListManager::CClientListManager(const std::string& display) {
     Publish();
 }
 
-CClientListManager::~CClientListManager() {
+ClientListManager::~ClientListManager() {
     if (!m_connection)
         return;
     for (const char* name : {"_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST"})
@@ -35,12 +35,12 @@ CClientListManager::~CClientListManager() {
     xcb_disconnect(m_connection); // destroys the check window
 }
 
-void CClientListManager::Add(xcb_window_t window) {
+void ClientListManager::Add(xcb_window_t window) {
     m_clients.push_back(window);
     Publish();
 }
 
-void CClientListManager::Publish() {
+void ClientListManager::Publish() {
     if (!m_connection)
         return;
     // The request is checked so that the list is in place when this returns.
@@ -52,6 +52,6 @@ void CClientListManager::Publish() {
     std::free(error);
 }
 
-xcb_atom_t CClientListManager::Atom(const char* name) {
+xcb_atom_t ClientListManager::Atom(const char* name) {
     return InternAtom(m_connection, name);
 }

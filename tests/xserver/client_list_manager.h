@@ -8,12 +8,12 @@
 // while or for good: it names itself through a check window and announces both client lists in
 // _NET_SUPPORTED, but keeps only _NET_CLIENT_LIST (in the order windows were added) and never sets
 // _NET_CLIENT_LIST_STACKING. It neither frames nor moves windows. It goes when the object does.
-class CClientListManager {
+class ClientListManager {
 public:
-    explicit CClientListManager(const std::string& display);
-    ~CClientListManager();
-    CClientListManager(const CClientListManager&) = delete;
-    CClientListManager& operator=(const CClientListManager&) = delete;
+    explicit ClientListManager(const std::string& display);
+    ~ClientListManager();
+    ClientListManager(const ClientListManager&) = delete;
+    ClientListManager& operator=(const ClientListManager&) = delete;
 
     bool Ok() const { return m_connection != nullptr; }
     // Appends a window to _NET_CLIENT_LIST.

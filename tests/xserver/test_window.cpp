@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <xcb/xcb_icccm.h>
 
-CTestWindow::CTestWindow(const std::string& display, const Setup& setup)
+TestWindow::TestWindow(const std::string& display, const Setup& setup)
     : m_width(setup.width), m_height(setup.height) {
     m_connection = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(m_connection)) {
@@ -44,7 +44,7 @@ CTestWindow::CTestWindow(const std::string& display, const Setup& setup)
     xcb_flush(m_connection);
 }
 
-CTestWindow::~CTestWindow() {
+TestWindow::~TestWindow() {
     if (!m_connection)
         return;
     if (m_pixmap)
@@ -52,7 +52,7 @@ CTestWindow::~CTestWindow() {
     xcb_disconnect(m_connection); // destroys what is left of the window
 }
 
-void CTestWindow::SetPicture(const PixelImage& picture) {
+void TestWindow::SetPicture(const PixelImage& picture) {
     if (!Ok())
         return;
     if (!m_pixmap) {
@@ -78,7 +78,7 @@ void CTestWindow::SetPicture(const PixelImage& picture) {
     RoundTrip(m_connection);
 }
 
-bool CTestWindow::Map() {
+bool TestWindow::Map() {
     if (!Ok())
         return false;
     m_mapped = m_exposed = false;
@@ -90,21 +90,21 @@ bool CTestWindow::Map() {
     });
 }
 
-void CTestWindow::Unmap() {
+void TestWindow::Unmap() {
     if (!Ok())
         return;
     xcb_unmap_window(m_connection, m_window);
     xcb_flush(m_connection);
 }
 
-void CTestWindow::Destroy() {
+void TestWindow::Destroy() {
     if (!Ok())
         return;
     xcb_destroy_window(m_connection, m_window);
     RoundTrip(m_connection);
 }
 
-void CTestWindow::Move(int x, int y) {
+void TestWindow::Move(int x, int y) {
     if (!Ok())
         return;
     const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
@@ -112,7 +112,7 @@ void CTestWindow::Move(int x, int y) {
     xcb_flush(m_connection);
 }
 
-bool CTestWindow::ScreenOrigin(int& x, int& y) {
+bool TestWindow::ScreenOrigin(int& x, int& y) {
     if (!Ok())
         return false;
     const auto r = OwnReply(xcb_translate_coordinates_reply(
@@ -124,11 +124,11 @@ bool CTestWindow::ScreenOrigin(int& x, int& y) {
     return true;
 }
 
-xcb_atom_t CTestWindow::Atom(const char* name) {
+xcb_atom_t TestWindow::Atom(const char* name) {
     return InternAtom(m_connection, name);
 }
 
-void CTestWindow::Iconify() {
+void TestWindow::Iconify() {
     if (!Ok())
         return;
     xcb_client_message_event_t message{};
@@ -143,7 +143,7 @@ void CTestWindow::Iconify() {
     xcb_flush(m_connection);
 }
 
-void CTestWindow::Pump() {
+void TestWindow::Pump() {
     while (xcb_generic_event_t* e = xcb_poll_for_event(m_connection)) {
         switch (e->response_type & 0x7F) {
         case XCB_MAP_NOTIFY:
@@ -171,8 +171,8 @@ void CTestWindow::Pump() {
     }
 }
 
-const std::vector<CTestWindow::InputEvent>& CTestWindow::WaitForInput(std::size_t count,
-                                                                      std::chrono::milliseconds timeout) {
+const std::vector<TestWindow::InputEvent>& TestWindow::WaitForInput(std::size_t count,
+                                                                    std::chrono::milliseconds timeout) {
     Eventually(
         [&] {
             Pump();
@@ -182,7 +182,7 @@ const std::vector<CTestWindow::InputEvent>& CTestWindow::WaitForInput(std::size_
     return m_input;
 }
 
-std::uint8_t CTestWindow::Keycode(std::uint32_t keysym) {
+std::uint8_t TestWindow::Keycode(std::uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
     const int count = setup->max_keycode - setup->min_keycode + 1;
     const auto map = OwnReply(xcb_get_keyboard_mapping_reply(

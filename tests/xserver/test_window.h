@@ -10,7 +10,7 @@
 
 // A top-level window that a test owns on its X server, on a connection of its own: a title, a class,
 // known pixels, and a record of the input events that reach it.
-class CTestWindow {
+class TestWindow {
 public:
     struct Setup {
         std::string title = "Test window"; // WM_NAME, Latin-1
@@ -28,10 +28,10 @@ public:
         int x, y; // in the window
     };
 
-    CTestWindow(const std::string& display, const Setup& setup);
-    ~CTestWindow();
-    CTestWindow(const CTestWindow&) = delete;
-    CTestWindow& operator=(const CTestWindow&) = delete;
+    TestWindow(const std::string& display, const Setup& setup);
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
 
     bool Ok() const { return m_connection && m_window; }
     xcb_window_t Id() const { return m_window; }

@@ -74,15 +74,14 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
     return true;
 }
 
-CXvfbServer::Child::Child(std::string name)
-    : name(std::move(name)), said(memfd_create("said", MFD_CLOEXEC)) {}
+XvfbServer::Child::Child(std::string name) : name(std::move(name)), said(memfd_create("said", MFD_CLOEXEC)) {}
 
-CXvfbServer::Child::~Child() {
+XvfbServer::Child::~Child() {
     if (said >= 0)
         close(said);
 }
 
-std::string CXvfbServer::Child::LastWords() const {
+std::string XvfbServer::Child::LastWords() const {
     struct stat facts {};
     if (said < 0 || fstat(said, &facts) != 0 || facts.st_size == 0)
         return {};
@@ -96,7 +95,7 @@ std::string CXvfbServer::Child::LastWords() const {
     return text.substr(text.find_last_of('\n') + 1);
 }
 
-CXvfbServer::CXvfbServer(const Options& options) {
+XvfbServer::XvfbServer(const Options& options) {
     if (!StartServer(options))
         return;
     if (!options.windowManager)
@@ -113,7 +112,7 @@ CXvfbServer::CXvfbServer(const Options& options) {
     }
 }
 
-CXvfbServer::~CXvfbServer() {
+XvfbServer::~XvfbServer() {
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
         if ((*it)->ended.empty())
             Stop((*it)->pid);
@@ -121,7 +120,7 @@ CXvfbServer::~CXvfbServer() {
         Stop(m_server.pid);
 }
 
-const std::string& CXvfbServer::Child::Ended() {
+const std::string& XvfbServer::Child::Ended() {
     int status = 0;
     if (pid <= 0 || !ended.empty() || waitpid(pid, &status, WNOHANG) != pid)
         return ended;
@@ -132,7 +131,7 @@ const std::string& CXvfbServer::Child::Ended() {
     return ended;
 }
 
-std::string CXvfbServer::Gone() {
+std::string XvfbServer::Gone() {
     std::string gone = m_server.Ended();
     for (const auto& child : m_children)
         if (const std::string& ended = child->Ended(); !ended.empty())
@@ -140,7 +139,7 @@ std::string CXvfbServer::Gone() {
     return gone;
 }
 
-bool CXvfbServer::StartServer(const Options& options) {
+bool XvfbServer::StartServer(const Options& options) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         m_error = "no pipe for Xvfb's display number";
@@ -172,7 +171,7 @@ bool CXvfbServer::StartServer(const Options& options) {
     return true;
 }
 
-bool CXvfbServer::WaitForWindowManager() {
+bool XvfbServer::WaitForWindowManager() {
     xcb_connection_t* c = xcb_connect(m_display.c_str(), nullptr);
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> owner(c, &xcb_disconnect);
     if (xcb_connection_has_error(c))
@@ -209,7 +208,7 @@ bool CXvfbServer::WaitForWindowManager() {
     return ready;
 }
 
-pid_t CXvfbServer::Spawn(const std::vector<std::string>& argv) {
+pid_t XvfbServer::Spawn(const std::vector<std::string>& argv) {
     if (!Ok() || argv.empty())
         return 0;
     auto child = std::make_unique<Child>(argv.front());

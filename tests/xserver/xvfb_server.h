@@ -11,12 +11,12 @@
 // the openbox window manager, and any programs the test starts on it (a browser, say). Everything is
 // stopped, by process id, when the object goes away, and dies with the test process if that crashes.
 //
-//     CXvfbServer server({.width = 1280, .height = 1024, .windowManager = true});
+//     XvfbServer server({.width = 1280, .height = 1024, .windowManager = true});
 //     ASSERT_TRUE(server.Ok()) << server.Error();
 //     std::string problem;
 //     auto desktop = X11Desktop::Connect(server.Display().c_str(), problem);
 //     server.Spawn({"chromium", "--no-sandbox", "about:blank"});
-class CXvfbServer {
+class XvfbServer {
 public:
     struct Options {
         int width = 1280;
@@ -24,11 +24,11 @@ public:
         bool windowManager = true;
     };
 
-    explicit CXvfbServer(const Options& options);
-    CXvfbServer() : CXvfbServer(Options{}) {}
-    ~CXvfbServer();
-    CXvfbServer(const CXvfbServer&) = delete;
-    CXvfbServer& operator=(const CXvfbServer&) = delete;
+    explicit XvfbServer(const Options& options);
+    XvfbServer() : XvfbServer(Options{}) {}
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
 
     bool Ok() const { return m_error.empty(); }
     const std::string& Error() const { return m_error; }
