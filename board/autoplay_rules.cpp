@@ -30,7 +30,7 @@ const char* StopReasonText(StopReason reason) {
     return "";
 }
 
-StopReason AutoplayRules::ProgressTick(Board& board, int cycles) {
+StopReason AutoplayRules::ProgressTick(Engine& board, int cycles) {
     if (board.m_userPressed) {
         board.m_gameFinished = false;
         return StopReason::UserPressed;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/board.h"
+#include "board/engine.h"
 
 #include <cstdint>
 
@@ -28,7 +28,7 @@ public:
     // The game-end and window rules apply only after a tick that followed at least one worker cycle;
     // the button is sampled on every tick, so that a hold is timed from when it began even while the
     // worker waits out a long step. Clears the board's game-finished flag when it asks to stop.
-    StopReason ProgressTick(Board& board, int cycles);
+    StopReason ProgressTick(Engine& board, int cycles);
 
     // The play-time limit: `playTime` indexes none, 1, 2, 4, 8, 16 or 24 hours (anything else is none).
     static bool TimeIsUp(int playTime, std::uint64_t startMs, std::uint64_t nowMs);

@@ -64,7 +64,7 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    TwinfoldEngine& Board() { return m_board; }
+    TwinfoldEngine& GetEngine() { return m_board; }
     // The desktop the game is watched and played on.
     Desktop& GetDesktop() const { return m_desktop; }
     SessionTrace& Trace() { return m_trace; }

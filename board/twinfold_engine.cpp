@@ -2,7 +2,7 @@
 
 #include <utility>
 
-TwinfoldEngine::TwinfoldEngine(Desktop& desktop) : Board(desktop) {
+TwinfoldEngine::TwinfoldEngine(Desktop& desktop) : Engine(desktop) {
     auto load = [this](PixelImage& bitmap, int id) {
         if (!bitmap.LoadFromResource(id))
             m_templatesLoaded = false;

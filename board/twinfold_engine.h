@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/pictures.h"
-#include "board/board.h"
 #include "board/brain.h"
+#include "board/engine.h"
 #include "model/card.h"
 #include "solver/twinfold_solver.h"
 
@@ -26,7 +26,7 @@ struct EngineOptions {
 // The board of Twinfold Solitaire: the recognised position and its copies, the template bitmaps that
 // read it, the hint markers, and the solver with its plan. Recognition, the game screens and the play
 // step are its implementations of the board's operations.
-class TwinfoldEngine : public Board {
+class TwinfoldEngine : public Engine {
 public:
     // Where a move shows its hint in the board view: source and target markers, and the move itself
     // (the two free-cell cards paired show as cell 1 to cell 0).

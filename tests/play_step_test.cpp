@@ -293,10 +293,10 @@ TEST_F(EngineTest, APlanThatNoLongerFits) {
 // --- the worker ---
 
 TEST(Worker, WaitBeforeTheNextCycle) {
-    EXPECT_EQ(Board::NextCycleWait(1500, 300), 400);
-    EXPECT_EQ(Board::NextCycleWait(1500, 2000), 66) << "an overrun cycle still waits a little";
-    EXPECT_EQ(Board::NextCycleWait(1500, 1500), 66);
-    EXPECT_EQ(Board::NextCycleWait(3000, 0), 1000);
+    EXPECT_EQ(Engine::NextCycleWait(1500, 300), 400);
+    EXPECT_EQ(Engine::NextCycleWait(1500, 2000), 66) << "an overrun cycle still waits a little";
+    EXPECT_EQ(Engine::NextCycleWait(1500, 1500), 66);
+    EXPECT_EQ(Engine::NextCycleWait(3000, 0), 1000);
 }
 
 // A board whose step only counts and asks for a long pause afterwards.

@@ -1,4 +1,4 @@
-#include "board/board.h"
+#include "board/engine.h"
 
 #include "screen/input.h"
 
@@ -43,7 +43,7 @@ private:
 } // namespace
 
 // A board's worker thread and whether its routine has returned.
-struct Board::Worker {
+struct Engine::Worker {
     std::thread thread;
     std::mutex mutex;
     std::condition_variable ended;
@@ -54,7 +54,7 @@ struct Board::Worker {
 namespace {
 
 // Asks the worker to stop and waits for it; false when it has not ended within the guard time.
-bool EndWorker(Board::Worker& worker) {
+bool EndWorker(Engine::Worker& worker) {
     worker.stop->Set();
     bool ended;
     {
@@ -78,7 +78,7 @@ bool EndWorker(Board::Worker& worker) {
 // outside them can reach their workers.
 struct RunningWorkers {
     std::mutex lock;
-    std::vector<std::unique_ptr<Board::Worker>*> workers; // each a board's own m_worker
+    std::vector<std::unique_ptr<Engine::Worker>*> workers; // each a board's own m_worker
 };
 
 RunningWorkers& Running() {
@@ -91,15 +91,15 @@ RunningWorkers& Running() {
 void EndWorkersAtExit() {
     RunningWorkers& running = Running();
     std::lock_guard lock(running.lock);
-    for (std::unique_ptr<Board::Worker>* slot : running.workers) {
-        std::unique_ptr<Board::Worker> worker = std::move(*slot);
+    for (std::unique_ptr<Engine::Worker>* slot : running.workers) {
+        std::unique_ptr<Engine::Worker> worker = std::move(*slot);
         if (worker && !EndWorker(*worker))
             (void)worker.release();
     }
     running.workers.clear();
 }
 
-void Register(std::unique_ptr<Board::Worker>* slot) {
+void Register(std::unique_ptr<Engine::Worker>* slot) {
     RunningWorkers& running = Running();
     // After the list exists, so that the handler runs before that is destroyed.
     static std::once_flag s_exitHandler;
@@ -109,7 +109,7 @@ void Register(std::unique_ptr<Board::Worker>* slot) {
 }
 
 // Takes the board's worker out of the list and out of the board, unless the exit guard has already.
-std::unique_ptr<Board::Worker> Unregister(std::unique_ptr<Board::Worker>* slot) {
+std::unique_ptr<Engine::Worker> Unregister(std::unique_ptr<Engine::Worker>* slot) {
     RunningWorkers& running = Running();
     std::lock_guard lock(running.lock);
     std::erase(running.workers, slot);
@@ -118,15 +118,15 @@ std::unique_ptr<Board::Worker> Unregister(std::unique_ptr<Board::Worker>* slot) 
 
 } // namespace
 
-Board::Board(Desktop& desktop) : m_screen(desktop), m_desktop(desktop) {
+Engine::Engine(Desktop& desktop) : m_screen(desktop), m_desktop(desktop) {
     BaseResetSession();
 }
 
-Board::~Board() {
+Engine::~Engine() {
     StopWorker(false);
 }
 
-void Board::BaseResetSession() {
+void Engine::BaseResetSession() {
     m_lastActionTick = m_desktop.NowMs();
     m_missCount = 0;
     m_actionDelay = 0;
@@ -134,25 +134,25 @@ void Board::BaseResetSession() {
     m_drawBoard = false;
 }
 
-void Board::ResetSession() {
+void Engine::ResetSession() {
     BaseResetSession();
 }
 
-bool Board::ScanBoard(const Rect*) {
+bool Engine::ScanBoard(const Rect*) {
     return true;
 }
 
-bool Board::HandleScreens(const PixelImage&) {
+bool Engine::HandleScreens(const PixelImage&) {
     return false;
 }
 
-bool Board::PlayStep(bool) {
+bool Engine::PlayStep(bool) {
     return true;
 }
 
-void Board::ClearHint() {}
+void Engine::ClearHint() {}
 
-void Board::SetStatus(StatusText text, bool lowerCase) {
+void Engine::SetStatus(StatusText text, bool lowerCase) {
     // In a Wayland session a game window that is nowhere is most likely in a browser running natively
     // there; saying so helps more than "Game Not Found".
     if (text == StatusText::GameNotFound && m_desktop.WaylandSession())
@@ -160,7 +160,7 @@ void Board::SetStatus(StatusText text, bool lowerCase) {
     m_status = static_cast<std::uint32_t>(text) | (lowerCase ? 0x10000u : 0u);
 }
 
-std::string Board::GetStatusText() const {
+std::string Engine::GetStatusText() const {
     const std::uint32_t status = m_status.load();
     std::string text = StatusString(static_cast<StatusText>(status & 0xFFFF));
     if (status & 0x10000u)
@@ -169,24 +169,24 @@ std::string Board::GetStatusText() const {
     return text;
 }
 
-int Board::NextCycleWait(int period, std::uint64_t elapsed) {
+int Engine::NextCycleWait(int period, std::uint64_t elapsed) {
     long long rest = static_cast<long long>(period) - static_cast<long long>(elapsed);
     if (rest <= 0)
         rest = kOverrunWaitBaseMs;
     return static_cast<int>(rest / 3);
 }
 
-bool Board::Pause(int ms) {
+bool Engine::Pause(int ms) {
     return Stop().WaitForRequest(ms);
 }
 
-void Board::BringGameToFront() {
+void Engine::BringGameToFront() {
     const WindowId window = m_lastGameWnd;
     if (window != kNoWindow && m_desktop.IsWindow(window))
         m_desktop.Activate(window);
 }
 
-void Board::StartWorker() {
+void Engine::StartWorker() {
     BringGameToFront();
     std::lock_guard lock(m_workerLock);
     if (m_worker)
@@ -211,12 +211,12 @@ void Board::StartWorker() {
     });
 }
 
-bool Board::IsWorkerRunning() const {
+bool Engine::IsWorkerRunning() const {
     std::lock_guard lock(m_workerLock);
     return m_worker != nullptr;
 }
 
-bool Board::IsWorkerAlive() const {
+bool Engine::IsWorkerAlive() const {
     std::lock_guard lock(m_workerLock);
     if (!m_worker)
         return false;
@@ -224,12 +224,12 @@ bool Board::IsWorkerAlive() const {
     return !m_worker->done;
 }
 
-std::string Board::WorkerError() const {
+std::string Engine::WorkerError() const {
     std::lock_guard lock(m_workerErrorLock);
     return m_workerError;
 }
 
-void Board::StopWorker(bool resetCounters) {
+void Engine::StopWorker(bool resetCounters) {
     std::unique_ptr<Worker> worker;
     {
         std::lock_guard lock(m_workerLock);
@@ -243,7 +243,7 @@ void Board::StopWorker(bool resetCounters) {
         ResetCounters();
 }
 
-void Board::WorkerRoutine() {
+void Engine::WorkerRoutine() {
     try {
         ResetSession();
         int wait = 0;
@@ -273,12 +273,12 @@ void Board::WorkerRoutine() {
     // Every press of the worker is released by the click that made it, on the error paths too.
 }
 
-void Board::RecordWorkerError(const std::string& what) {
+void Engine::RecordWorkerError(const std::string& what) {
     std::lock_guard lock(m_workerErrorLock);
     m_workerError = what.empty() ? std::string("an unknown error") : what;
 }
 
-bool Board::ScanCycle() {
+bool Engine::ScanCycle() {
     std::lock_guard locator(s_locatorLock);
     if (!m_screen.Locate()) {
         SetStatus(StatusText::Waiting, m_screen.ZoomResetPending());
@@ -299,7 +299,7 @@ bool Board::ScanCycle() {
     return m_boardFound && scanned;
 }
 
-bool Board::CheckGameWindow() {
+bool Engine::CheckGameWindow() {
     std::lock_guard locator(s_locatorLock);
     if (m_gameWnd != kNoWindow && m_desktop.IsWindow(m_gameWnd))
         return true;
@@ -319,7 +319,7 @@ bool Board::CheckGameWindow() {
     return true;
 }
 
-bool Board::BoardToScreen(Point& point) {
+bool Engine::BoardToScreen(Point& point) {
     Rect window;
     if (!m_desktop.GetWindowRect(m_gameWnd, window))
         return false;
@@ -329,7 +329,7 @@ bool Board::BoardToScreen(Point& point) {
     return true;
 }
 
-Board::PressOutcome Board::PressAt(Point screen, int holdMs, bool& stopRequested) {
+Engine::PressOutcome Engine::PressAt(Point screen, int holdMs, bool& stopRequested) {
     if (m_userPressed)
         return PressOutcome::UserPressed;
     switch (CheckPress(m_desktop, m_gameWnd, screen)) {
@@ -364,7 +364,7 @@ Board::PressOutcome Board::PressAt(Point screen, int holdMs, bool& stopRequested
     return PressOutcome::Done;
 }
 
-void Board::ClickAt(Point point) {
+void Engine::ClickAt(Point point) {
     if (!m_playHint)
         return;
     const Point saved = GetCursorPos(m_desktop);

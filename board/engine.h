@@ -22,13 +22,13 @@
 // by the re-entrant `m_lock`. The game locator and its window capture take no lock of their own,
 // so CheckGameWindow and ScanCycle take a process-wide locator lock: whichever thread locates, scans and
 // answers game screens, the other waits for it.
-class Board {
+class Engine {
 public:
     // The board watches and plays on `desktop`, which outlives it.
-    explicit Board(Desktop& desktop);
-    virtual ~Board();
-    Board(const Board&) = delete;
-    Board& operator=(const Board&) = delete;
+    explicit Engine(Desktop& desktop);
+    virtual ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
     // --- operations of the game-specific board, in this order ---
     // The ending of the game window's title.
