@@ -5,6 +5,8 @@
 #include "app/screenshot_game.h"
 #include "app/stats_command.h"
 #include "app/winrate_command.h"
+#include "board/game_area.h"
+#include "board/game_screens.h"
 #include "board/twinfold_engine.h"
 #include "model/deal.h"
 #include "model/move_text.h"
@@ -148,20 +150,32 @@ Point ParsePoint(const std::string& text, const std::string& what) {
     return p;
 }
 
-const char* const kScreenNames[] = {"",
-                                    "table cleared (OK)",
-                                    "New Game prompt",
-                                    "pop-up with a close box",
-                                    "pop-up with a close disc",
-                                    "pop-up with a close pill",
-                                    "pop-up with a CLOSE button",
-                                    "new game? (NEW GAME)",
-                                    "out of moves (NEW GAME)",
-                                    "prompt with OK",
-                                    "tip with OK",
-                                    "dealing",
-                                    "game over (PLAY AGAIN)",
-                                    "start screen (PLAY)"};
+struct ScreenName {
+    Screen screen;
+    const char* name;
+};
+
+const ScreenName kScreenNames[] = {
+    {Screen::TableCleared, "table cleared (OK)"},
+    {Screen::TimeUp, "New Game prompt"},
+    {Screen::CloseBoxPopup, "pop-up with a close box"},
+    {Screen::CloseDiscPopup, "pop-up with a close disc"},
+    {Screen::ClosePillPopup, "pop-up with a close pill"},
+    {Screen::CloseButtonPopup, "pop-up with a CLOSE button"},
+    {Screen::NewGameOffer, "new game? (NEW GAME)"},
+    {Screen::OutOfMoves, "out of moves (NEW GAME)"},
+    {Screen::BonusPrompt, "prompt with OK"},
+    {Screen::Tip, "tip with OK"},
+    {Screen::Dealing, "dealing"},
+    {Screen::GameOver, "game over (PLAY AGAIN)"},
+    {Screen::Start, "start screen (PLAY)"},
+};
+
+const char* NameOf(Screen screen) {
+    const auto found = std::find_if(std::begin(kScreenNames), std::end(kScreenNames),
+                                    [screen](const ScreenName& n) { return n.screen == screen; });
+    return found != std::end(kScreenNames) ? found->name : "";
+}
 
 // The picture is shown as the only window of an in-memory desktop, so that the program's own locator
 // finds the game in it and the scan captures it exactly as it would capture the screen.
@@ -209,11 +223,10 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
     game.Scan();
     const SessionSnapshot s = session.Snapshot();
 
-    out << "game: origin (" << at.x << ", " << at.y << "), game area from (" << at.x - 89 << ", " << at.y - 19
-        << ")" << (origin ? " as given" : "") << '\n';
-    const int row = s.screenRow;
-    if (row > 0)
-        out << "screen: row " << row << ", " << kScreenNames[row] << '\n';
+    out << "game: origin (" << at.x << ", " << at.y << "), game area from (" << at.x + kGameAreaFromOrigin.x
+        << ", " << at.y + kGameAreaFromOrigin.y << ")" << (origin ? " as given" : "") << '\n';
+    if (s.screen != Screen::None)
+        out << "screen: row " << ScreenNumber(s.screen) << ", " << NameOf(s.screen) << '\n';
     else
         out << "screen: none\n";
     if (s.boardFound)

@@ -78,7 +78,7 @@ void BM_RecordAGame(benchmark::State& state) {
     recorder.SessionStarted(0);
     std::int64_t now = kHeldGames * 60000LL;
     GameObservation ending;
-    ending.screenRow = 8; // out of moves: the game is written
+    ending.screen = Screen::OutOfMoves; // the game is written
     int games = 0;
     for (auto _ : state) {
         state.PauseTiming();

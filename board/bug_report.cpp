@@ -149,7 +149,7 @@ BugReportResult WriteBugReport(GameSession& session, Desktop& desktop, const Bug
 
     std::ostringstream state;
     state << "status: " << snapshot.statusText << "\n"
-          << "screen row: " << snapshot.screenRow << "\n"
+          << "screen row: " << ScreenNumber(snapshot.screen) << "\n"
           << "located: " << (snapshot.located ? "yes" : "no") << "\n"
           << "board read: " << (snapshot.boardFound ? "yes" : "no") << "\n"
           << "games ended: " << snapshot.gamesEnded << "\n"

@@ -1,5 +1,6 @@
 #include "board/engine.h"
 
+#include "board/game_area.h"
 #include "screen/input.h"
 
 #include <condition_variable>
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::mutex s_locatorLock; // one thread at a time locates, scans and answers game screens
 
 constexpr int kStopGuardMs = 3000;
 constexpr int kAfterGuardMs = 300;
@@ -73,9 +72,9 @@ bool EndWorker(Engine::Worker& worker) {
     return false;
 }
 
-// The workers that run, for the exit guard alone. The process may end without unwinding the stack, as
-// the toolkit does when the X server goes away; the boards are then never destroyed, so only a list
-// outside them can reach their workers.
+// The workers that run, for the exit guard alone: the one list outside the engines, kept because the
+// process may end without unwinding the stack. The toolkit calls exit() when it loses the display;
+// the engines are then never destroyed, so only a list outside them can reach their workers.
 struct RunningWorkers {
     std::mutex lock;
     std::vector<std::unique_ptr<Engine::Worker>*> workers; // each a board's own m_worker
@@ -279,7 +278,7 @@ void Engine::RecordWorkerError(const std::string& what) {
 }
 
 bool Engine::ScanCycle() {
-    std::lock_guard locator(s_locatorLock);
+    std::lock_guard locator(m_locatorLock);
     if (!m_screen.Locate()) {
         SetStatus(StatusText::Waiting, m_screen.ZoomResetPending());
         return false;
@@ -300,7 +299,7 @@ bool Engine::ScanCycle() {
 }
 
 bool Engine::CheckGameWindow() {
-    std::lock_guard locator(s_locatorLock);
+    std::lock_guard locator(m_locatorLock);
     if (m_gameWnd != kNoWindow && m_desktop.IsWindow(m_gameWnd))
         return true;
     m_gameWnd = kNoWindow;
@@ -324,8 +323,8 @@ bool Engine::BoardToScreen(Point& point) {
     if (!m_desktop.GetWindowRect(m_gameWnd, window))
         return false;
     const Point origin = m_screen.GetOrigin();
-    point.x += window.left + origin.x - 109;
-    point.y += window.top + origin.y - 19;
+    point.x += window.left + origin.x + kBoardFromOrigin.x;
+    point.y += window.top + origin.y + kBoardFromOrigin.y;
     return true;
 }
 

@@ -20,8 +20,8 @@
 // Threads: the worker and the user-interface thread both use a board. Every flag and value they share
 // is atomic; the recognised position, its snapshot, the hint points and the screen picture are guarded
 // by the re-entrant `m_lock`. The game locator and its window capture take no lock of their own,
-// so CheckGameWindow and ScanCycle take a process-wide locator lock: whichever thread locates, scans and
-// answers game screens, the other waits for it.
+// so CheckGameWindow and ScanCycle take the engine's locator lock: whichever of its threads locates,
+// scans and answers game screens, the other waits for it.
 class Engine {
 public:
     // The board watches and plays on `desktop`, which outlives it.
@@ -145,6 +145,7 @@ private:
     void RecordWorkerError(const std::string& what);
 
     StopEvent m_stop;
+    std::mutex m_locatorLock;        // one thread at a time locates, scans and answers game screens
     mutable std::mutex m_workerLock; // guards m_worker between StartWorker and StopWorker
     std::unique_ptr<Worker> m_worker;
     std::atomic<std::uint32_t> m_status{static_cast<std::uint32_t>(StatusText::GameNotFound)};

@@ -4,12 +4,6 @@
 
 namespace {
 
-// The game screens that end a game, by their row, and how.
-constexpr int kClearedRow = 1;
-constexpr int kTimeUpRow = 2;
-constexpr int kOutOfMovesRow = 8;
-constexpr int kGameOverRow = 12;
-constexpr int kStartRow = 13;
 // A table read with a few more cards than before is a misread of the same game, not a new deal.
 constexpr int kMisreadCards = 4;
 
@@ -32,16 +26,17 @@ void GameRecorder::SessionStopped(std::int64_t nowMs, const std::string& why, Ga
 void GameRecorder::Observe(const GameObservation& seen, std::int64_t nowMs) {
     if (m_game) // the move that ended the game counts, though no table is read after it
         m_game->moves = seen.movesPlayed - m_movesAtStart;
-    switch (seen.screenRow) {
-    case kClearedRow:
+    // The game screens that end a game, and how.
+    switch (seen.screen) {
+    case Screen::TableCleared:
         return End(GameResult::Cleared, nowMs);
-    case kTimeUpRow:
+    case Screen::TimeUp:
         return End(GameResult::EndedByTime, nowMs);
-    case kOutOfMovesRow:
+    case Screen::OutOfMoves:
         return End(GameResult::Lost, nowMs);
-    case kGameOverRow:
+    case Screen::GameOver:
         return End(m_game && m_game->cardsLeft == 0 ? GameResult::Cleared : GameResult::Lost, nowMs);
-    case kStartRow:
+    case Screen::Start:
         return End(GameResult::Abandoned, nowMs);
     default:
         break;

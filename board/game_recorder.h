@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/game_screens.h"
 #include "history/history_store.h"
 
 #include <cstdint>
@@ -8,13 +9,13 @@
 
 // What the recorder sees of the game after one cycle of autoplay.
 struct GameObservation {
-    bool boardFound = false; // a card table was read
-    int cards = 0;           // cards on the table read
-    std::string position;    // the table read, in the position notation
-    int screenRow = 0;       // the game screen in view (1..13), 0 for none
-    int movesPlayed = 0;     // the board's running count of moves clicked
-    int hintsShown = 0;      // the board's running count of hints shown
-    int level = 1;           // the player that decides now
+    bool boardFound = false;      // a card table was read
+    int cards = 0;                // cards on the table read
+    std::string position;         // the table read, in the position notation
+    Screen screen = Screen::None; // the game screen in view
+    int movesPlayed = 0;          // the board's running count of moves clicked
+    int hintsShown = 0;           // the board's running count of hints shown
+    int level = 1;                // the player that decides now
 };
 
 // Turns what autoplay sees, cycle by cycle, into one history row per game and one per session.

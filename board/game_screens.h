@@ -20,7 +20,7 @@ enum class Screen : int {
     Start = 13,       // the start screen with the game's play button
 };
 
-// The screen's number (0 for none), as the board's screen row holds it.
+// The screen's number (0 for none), as the bug report and the recognise command print it.
 constexpr int ScreenNumber(Screen screen) {
     return static_cast<int>(screen);
 }

@@ -52,7 +52,7 @@ void GameSession::Record() {
     seen.cards = position.CountCards();
     if (seen.boardFound)
         seen.position = FormatPosition(position, {cells[0] != 0, cells[1] != 0});
-    seen.screenRow = m_board.m_screenRow;
+    seen.screen = m_board.m_screenInView;
     seen.movesPlayed = m_board.m_movesPlayed;
     seen.hintsShown = m_board.m_hintsShown;
     seen.level = m_board.Rescued() ? 2 : m_board.Options().brainLevel;
@@ -311,7 +311,7 @@ SessionSnapshot GameSession::Snapshot() const {
     s.showScreenPicture = m_board.m_showScreenPicture;
     if (s.showScreenPicture)
         s.screenPicture = m_board.m_screenPicture;
-    s.screenRow = m_board.m_screenRow;
+    s.screen = m_board.m_screenInView;
     s.gamesEnded = m_board.m_gamesEnded;
     s.autoplay = m_board.m_autoPlay != 0;
     s.workerAlive = m_board.IsWorkerAlive();

@@ -2,6 +2,7 @@
 
 #include "board/autoplay_rules.h"
 #include "board/game_recorder.h"
+#include "board/game_screens.h"
 #include "board/session_trace.h"
 #include "board/twinfold_engine.h"
 #include "model/position_text.h"
@@ -27,8 +28,8 @@ struct SessionSnapshot {
     bool showHint = false;
     bool drawBoard = false;
     bool showScreenPicture = false;
-    PixelImage screenPicture; // the button of the game screen answered last, while it shows
-    int screenRow = 0;        // the game screen in view (1..13), 0 for none
+    PixelImage screenPicture;     // the button of the game screen answered last, while it shows
+    Screen screen = Screen::None; // the game screen in view
     int gamesEnded = 0;
     bool autoplay = false;
     bool workerAlive = false;

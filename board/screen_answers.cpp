@@ -149,7 +149,7 @@ void TwinfoldEngine::EndedGameScreen(bool ended) {
 
 bool TwinfoldEngine::HandleScreens(const PixelImage& picture) {
     m_showScreenPicture = false;
-    m_screenRow = ScreenNumber(Screen::None);
+    m_screenInView = Screen::None;
     auto shows = [&](const Probe& probe) {
         return probe.picture != 0 &&
                Misc(probe.picture).MatchesAt(picture, probe.at.x, probe.at.y, kTemplateKey, probe.distance);
@@ -183,7 +183,7 @@ bool TwinfoldEngine::HandleScreens(const PixelImage& picture) {
     const auto found = std::find_if(std::begin(kScreens), std::end(kScreens), inView);
     if (found != std::end(kScreens)) {
         const ScreenRule& rule = *found;
-        m_screenRow = ScreenNumber(rule.screen);
+        m_screenInView = rule.screen;
         if (!rule.keepsStatus)
             SetStatus(StatusText::MonitoringGame);
         if (rule.handlesGameOver)

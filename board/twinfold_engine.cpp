@@ -1,5 +1,7 @@
 #include "board/twinfold_engine.h"
 
+#include "board/game_area.h"
+
 #include <utility>
 
 TwinfoldEngine::TwinfoldEngine(Desktop& desktop) : Engine(desktop) {
@@ -127,8 +129,8 @@ void TwinfoldEngine::GetGameRect(Rect& r) {
     const Point origin = m_screen.GetOrigin();
     if (origin == Point{0, 0})
         return;
-    r.left += origin.x - 89;
-    r.top += origin.y - 19;
-    r.right = r.left + 500;
-    r.bottom = r.top + 490;
+    r.left += origin.x + kGameAreaFromOrigin.x;
+    r.top += origin.y + kGameAreaFromOrigin.y;
+    r.right = r.left + kGameAreaWidth;
+    r.bottom = r.top + kGameAreaHeight;
 }

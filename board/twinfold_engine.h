@@ -3,6 +3,7 @@
 #include "base/pictures.h"
 #include "board/brain.h"
 #include "board/engine.h"
+#include "board/game_screens.h"
 #include "model/card.h"
 #include "solver/twinfold_solver.h"
 
@@ -109,8 +110,8 @@ public:
     Point m_hintTo{0, 0};                     // guarded by m_lock; view coordinates, -1 = no hint
     Point m_hintFrom{0, 0};
     std::vector<MoveData> m_plannedMoves;
-    // The row (1..13) of the game screen whose probe matched in the last HandleScreens, 0 for none.
-    std::atomic<int> m_screenRow{0};
+    // The game screen whose probe matched in the last HandleScreens.
+    std::atomic<Screen> m_screenInView{Screen::None};
 
     // The key colour of every template: its white pixels are never compared.
     static constexpr COLORREF kTemplateKey = 0xFFFFFF;

@@ -68,7 +68,7 @@ public:
     bool PlayStep(bool) override {
         std::lock_guard lock(m_scriptLock);
         const Entry e = m_script[std::min(steps.load(), m_script.size() - 1)];
-        m_screenRow = e.row;
+        m_screenInView = static_cast<Screen>(e.row);
         m_boardFound = e.table != nullptr;
         if (e.table) {
             SetPosition(e.table);
@@ -442,7 +442,7 @@ TEST_F(IdleLookTest, ReadsTheGameAndShowsWhatHintWouldPlay) {
     ASSERT_TRUE(s.boardFound);
     EXPECT_EQ(FormatPosition(s.position), fixture.position);
     EXPECT_TRUE(s.located);
-    EXPECT_EQ(s.screenRow, 0);
+    EXPECT_EQ(s.screen, Screen::None);
     ASSERT_TRUE(s.hint.move.has_value());
 
     TwinfoldEngine planner(game.desktop);

@@ -66,7 +66,7 @@ TEST(Recognition, ScreenshotsOfTheTableReadBackCardByCard) {
         EXPECT_EQ(game.board.m_screen.GetOrigin(), (Point{f.area.x + 89, f.area.y + 19}));
         ASSERT_TRUE(game.Scan());
         EXPECT_TRUE(game.board.m_boardFound);
-        EXPECT_EQ(game.board.m_screenRow, 0);
+        EXPECT_EQ(ScreenNumber(game.board.m_screenInView), 0);
         EXPECT_EQ(game.board.GetStatusText(), "Monitoring game...");
         const auto differences =
             Differences(CurrentPosition(game.board), AsTheScanSeesIt(ParseOrFail(f.position)));
@@ -245,7 +245,7 @@ TEST(Recognition, ScanFailures) {
         board.m_hintFrom = {10, 10};
         board.m_hintTo = {20, 20};
         board.m_boardFound = true;
-        board.m_screenRow = 99;
+        board.m_screenInView = static_cast<Screen>(99);
         if (c.last == LastWindow::Closed) {
             board.m_lastGameWnd = game.desktop.AddWindow();
             game.desktop.CloseWindow(board.m_lastGameWnd);
@@ -271,9 +271,10 @@ TEST(Recognition, ScanFailures) {
         const std::string position = FormatPosition(CurrentPosition(board));
         EXPECT_EQ(position, c.positionKept ? "K/-/-/-/-/-/-/- 5. 3 2" : "-/-/-/-/-/-/-/- .. - 0");
         const bool screenHandled = std::string(c.name) == "a game screen handled";
-        EXPECT_EQ(board.m_screenRow, screenHandled                                             ? 3
-                                     : (c.holdButton || c.captureFails || c.bitsPerPixel == 8) ? 99
-                                                                                               : 0)
+        EXPECT_EQ(ScreenNumber(board.m_screenInView),
+                  screenHandled                                             ? 3
+                  : (c.holdButton || c.captureFails || c.bitsPerPixel == 8) ? 99
+                                                                            : 0)
             << "the game screens are looked at only after the capture and the colour depth";
         EXPECT_EQ(board.GetHint().from.x, screenHandled ? -1 : 10) << "a handled screen clears the hint";
     }

@@ -85,7 +85,7 @@ void Prepare(TestBoard& board, const Flags& flags) {
 
 void Check(GameOnDesktop& game, const Expected& e) {
     TestBoard& board = game.board;
-    EXPECT_EQ(board.m_screenRow, e.row);
+    EXPECT_EQ(ScreenNumber(board.m_screenInView), e.row);
     EXPECT_EQ(board.m_boardFound, !e.handled);
     EXPECT_EQ(board.GetStatusText(), e.status);
     EXPECT_EQ(board.m_actionDelay, e.delay);
@@ -184,7 +184,7 @@ TEST(GameScreens, Row12WithoutItsButtonIsNotHandled) {
     ASSERT_TRUE(game.Locate());
     Prepare(game.board, {true, true, false});
     EXPECT_TRUE(game.Scan());
-    EXPECT_EQ(game.board.m_screenRow, 12);
+    EXPECT_EQ(ScreenNumber(game.board.m_screenInView), 12);
     EXPECT_EQ(game.board.GetStatusText(), "Monitoring game...");
     EXPECT_FALSE(game.board.m_drawBoard);
     EXPECT_EQ(game.board.m_actionDelay, 500);
@@ -238,7 +238,7 @@ TEST(GameScreens, NoRowWithTheGameLocated) {
         game.board.m_drawBoard = false;
         game.board.m_gameFinished = c.gameFinished;
         EXPECT_TRUE(game.Scan());
-        EXPECT_EQ(game.board.m_screenRow, 0);
+        EXPECT_EQ(ScreenNumber(game.board.m_screenInView), 0);
         EXPECT_EQ(game.board.GetStatusText(), c.status);
         EXPECT_TRUE(game.board.m_boardFound);
         EXPECT_TRUE(game.board.m_drawBoard);
