@@ -31,16 +31,15 @@ std::atomic<bool> s_interrupted{false};
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 static_assert(std::size(kEndingSignals) == 3);
 
-std::string DescribeAction(TwinfoldEngine::NextAction action, const MoveData& move,
-                           const BoardState& position) {
+std::string DescribeAction(Engine::NextAction action, const MoveData& move, const BoardState& position) {
     switch (action) {
-    case TwinfoldEngine::NextAction::Move:
+    case Engine::NextAction::Move:
         return FormatMove(move) + "  (" + DescribeMove(move, position) + ")";
-    case TwinfoldEngine::NextAction::CellPair:
+    case Engine::NextAction::CellPair:
         return FormatMove(Move{0, 1, -1, 0, -1}) + "  (pair the two free-cell cards)";
-    case TwinfoldEngine::NextAction::NoMoves:
+    case Engine::NextAction::NoMoves:
         return "No moves left";
-    case TwinfoldEngine::NextAction::None:
+    case Engine::NextAction::None:
         break;
     }
     return "nothing to play";
@@ -51,15 +50,15 @@ std::string DescribeHint(const SessionSnapshot& s) {
     if (!s.boardFound)
         return "";
     if (s.status == StatusText::NoMovesLeft)
-        return DescribeAction(TwinfoldEngine::NextAction::NoMoves, {}, s.position.state);
+        return DescribeAction(Engine::NextAction::NoMoves, {}, s.position.state);
     if (!s.hint.move)
         return "";
     const Move& m = *s.hint.move;
     if (m == Move{0, 1, -1, 0, -1})
-        return DescribeAction(TwinfoldEngine::NextAction::CellPair, {}, s.position.state);
+        return DescribeAction(Engine::NextAction::CellPair, {}, s.position.state);
     MoveData move;
     static_cast<Move&>(move) = m;
-    return DescribeAction(TwinfoldEngine::NextAction::Move, move, s.position.state);
+    return DescribeAction(Engine::NextAction::Move, move, s.position.state);
 }
 
 // Prints the status text whenever it changes.
@@ -110,7 +109,7 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
     settings.useFreeCell = a.Flag("--no-free-cell") ? 0 : 1;
     settings.brainLevel = static_cast<int>(ParseInteger(a.Value("--brain").value_or("1"), "--brain", 1, 2));
     EmptyDesktop none; // planning reads no screen
-    TwinfoldEngine board(none);
+    Engine board(none);
     GameSession session(board);
     session.Apply(settings);
     MoveData move;
@@ -250,7 +249,7 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
             << std::endl;
 
     HistoryStore history; // outlives the session, which records into it
-    TwinfoldEngine board(*connection.desktop);
+    Engine board(*connection.desktop);
     GameSession session(board);
     settings.brainLevel = brainLevel;
     settings.playSpeed = period;

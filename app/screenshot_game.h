@@ -25,10 +25,10 @@ public:
 
     GameSession& Session() { return m_session; }
     // For the benchmarks, which time the engine's parts one by one.
-    TwinfoldEngine& Engine() { return m_board; }
+    Engine& GetEngine() { return m_board; }
 
 private:
     FakeDesktop m_desktop;
-    TwinfoldEngine m_board{m_desktop};
+    Engine m_board{m_desktop};
     GameSession m_session{m_board};
 };

@@ -45,7 +45,7 @@ int main() {
     shot.LoadPng((folder / "seed-1.png").string());
     ScreenshotGame game(shot);
     game.Locate();
-    TwinfoldEngine& board = game.Engine();
+    Engine& board = game.GetEngine();
     std::vector<double> times;
     constexpr int kRuns = 40;
     for (int run = 0; run < kRuns; ++run)

@@ -21,7 +21,7 @@ void ScanPicture(benchmark::State& state, const std::string& fixture) {
         state.SkipWithError("game not located");
         return;
     }
-    TwinfoldEngine& board = game.Engine();
+    Engine& board = game.GetEngine();
     for (auto _ : state) {
         board.ScanPicture(picture, bits);
         benchmark::DoNotOptimize(board.m_current);

@@ -113,7 +113,7 @@ BugReportResult WriteBugReport(GameSession& session, Desktop& desktop, const Bug
     }
     result.folder = folder.string();
 
-    TwinfoldEngine& board = session.GetEngine();
+    Engine& board = session.GetEngine();
     const SessionSnapshot snapshot = session.Snapshot();
     std::ostringstream notes;
     WriteLog log;

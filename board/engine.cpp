@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -118,38 +119,40 @@ std::unique_ptr<Engine::Worker> Unregister(std::unique_ptr<Engine::Worker>* slot
 } // namespace
 
 Engine::Engine(Desktop& desktop) : m_screen(desktop), m_desktop(desktop) {
-    BaseResetSession();
+    ResetClock();
+    auto load = [this](PixelImage& bitmap, int id) {
+        if (!bitmap.LoadFromResource(id))
+            m_templatesLoaded = false;
+    };
+    // Entry i of each family is rank i; entry 0 is the picture before rank A, a layout probe.
+    for (int i = 0; i < 14; ++i) {
+        load(m_rightRankTpl[i], picture::kRightRankA - 1 + i);
+        load(m_leftRankTpl[i], picture::kLeftRankA - 1 + i);
+        load(m_commonRankTpl[i], picture::kCommonRankA - 1 + i);
+    }
+    load(m_tenTpl, picture::kRightRankTExtra1);
+    load(m_fiveTpl, picture::kRightRank5Extra1);
+    for (int i = 0; i < 3; ++i)
+        load(m_meterTpl[i], picture::kMeter1 + i);
+    for (std::size_t i = 0; i < kMiscResources.size(); ++i)
+        load(m_miscTpl[i], kMiscResources[i]);
+    m_hintTo = {0, 0};
+    m_hintFrom = {0, 0};
+    ResetSession();
 }
 
 Engine::~Engine() {
+    // The worker calls the engine's operations: it must end before any of it is destroyed.
     StopWorker(false);
 }
 
-void Engine::BaseResetSession() {
+void Engine::ResetClock() {
     m_lastActionTick = m_desktop.NowMs();
     m_missCount = 0;
     m_actionDelay = 0;
     m_cycleCount = 0;
     m_drawBoard = false;
 }
-
-void Engine::ResetSession() {
-    BaseResetSession();
-}
-
-bool Engine::ScanBoard(const Rect*) {
-    return true;
-}
-
-bool Engine::HandleScreens(const PixelImage&) {
-    return false;
-}
-
-bool Engine::PlayStep(bool) {
-    return true;
-}
-
-void Engine::ClearHint() {}
 
 void Engine::SetStatus(StatusText text, bool lowerCase) {
     // In a Wayland session a game window that is nowhere is most likely in a browser running natively
@@ -375,4 +378,108 @@ void Engine::ClickAt(Point point) {
         return;
     Pause(kScreenClickSettleMs);
     MoveMouse(m_desktop, saved.x, saved.y);
+}
+
+const PixelImage& Engine::Misc(int resourceId) const {
+    for (std::size_t i = 0; i < kMiscResources.size(); ++i)
+        if (kMiscResources[i] == resourceId)
+            return m_miscTpl[i];
+    static const PixelImage s_none;
+    return s_none;
+}
+
+std::string Engine::GetGameTitle() const {
+    return " in Twinfold Solitaire";
+}
+
+void Engine::ResetSession() {
+    ClearHint();
+    std::lock_guard lock(m_lock);
+    m_solver.m_triedMoves.clear();
+    m_current.Clear();
+    m_cellAvailable = {0, 0};
+    m_solver.m_retryMoves = -1;
+    m_current.meter = 0;
+    m_brain.Forget();
+    m_rescued = false;
+}
+
+void Engine::SetCellsAvailable(const std::array<bool, 2>& available) {
+    std::lock_guard lock(m_lock);
+    m_cellAvailable = {available[0] ? 1 : 0, available[1] ? 1 : 0};
+}
+
+void Engine::SetOptions(const EngineOptions& options) {
+    m_playAgain = options.playAgain ? 1 : 0;
+    m_useFreeCell = options.useFreeCell ? 1 : 0;
+    m_brainLevel = options.brainLevel == 2 ? 2 : 1;
+    m_stallRescue = options.stallRescue;
+}
+
+EngineOptions Engine::Options() const {
+    return {m_playAgain != 0, m_useFreeCell != 0, m_brainLevel, m_stallRescue};
+}
+
+void Engine::ClearHint() {
+    SetHint({-1, -1}, {-1, -1}, std::nullopt);
+}
+
+void Engine::SetHint(Point from, Point to, std::optional<Move> move) {
+    std::lock_guard lock(m_lock);
+    m_hintFrom = from;
+    m_hintTo = to;
+    m_hintMove = move;
+}
+
+Engine::HintPoints Engine::GetHint() const {
+    std::lock_guard lock(m_lock);
+    return {m_hintFrom, m_hintTo, m_hintMove};
+}
+
+std::vector<Move> Engine::TakeExecutedMoves() {
+    std::lock_guard lock(m_lock);
+    return std::exchange(m_executed, {});
+}
+
+std::vector<std::string> Engine::TakeNotes() {
+    std::lock_guard lock(m_lock);
+    return std::exchange(m_notes, {});
+}
+
+BoardState Engine::GetCurrent(std::array<int, 2>* cellAvailable) const {
+    std::lock_guard lock(m_lock);
+    if (cellAvailable)
+        *cellAvailable = m_cellAvailable;
+    return m_current;
+}
+
+void Engine::ResetCounters() {
+    m_missCount = 0;
+    m_actionDelay = 0;
+    m_cycleCount = 0;
+    m_gameOverHandled = 0;
+}
+
+void Engine::SaveSnapshot() {
+    std::lock_guard lock(m_lock);
+    m_snapshot.CopyFrom(m_current);
+}
+
+bool Engine::IsBoardUnchanged() {
+    std::lock_guard lock(m_lock);
+    return m_snapshot == m_current;
+}
+
+void Engine::GetGameRect(Rect& r) {
+    Rect window;
+    if (!m_desktop.GetWindowRect(m_gameWnd, window))
+        window = {};
+    r = window;
+    const Point origin = m_screen.GetOrigin();
+    if (origin == Point{0, 0})
+        return;
+    r.left += origin.x + kGameAreaFromOrigin.x;
+    r.top += origin.y + kGameAreaFromOrigin.y;
+    r.right = r.left + kGameAreaWidth;
+    r.bottom = r.top + kGameAreaHeight;
 }

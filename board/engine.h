@@ -1,52 +1,80 @@
 #pragma once
 
+#include "base/pictures.h"
 #include "base/pixel_image.h"
+#include "board/brain.h"
+#include "board/game_screens.h"
 #include "board/status_text.h"
 #include "board/stop_event.h"
+#include "model/card.h"
 #include "platform/desktop.h"
 #include "screen/game_screen.h"
+#include "solver/twinfold_solver.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
-// The game-independent engine that watches one game: it finds the game window, runs the scan cycle,
-// keeps the status text and the timing of autoplay, and owns the one worker thread that plays step by
-// step. A game-specific subclass supplies recognition and play through the virtual operations below.
+// How the engine plays, as the front end chose it.
+struct EngineOptions {
+    bool playAgain = true;   // start the next game when one ends
+    bool useFreeCell = true; // the search may park cards in the free cells
+    int brainLevel = 1;      // 1: plan a few moves ahead; 2: follow the strong solver's line
+    // When level 1 finds nothing where the table still takes a move, the strong solver plays the rest
+    // of the game (off: level 1's own "No moves left" stands).
+    bool stallRescue = true;
+    friend bool operator==(const EngineOptions&, const EngineOptions&) = default;
+};
+
+// The engine that watches and plays one game of Twinfold Solitaire: it finds the game window, runs the
+// scan cycle that reads the table and answers the game's other screens, keeps the recognised position
+// and its copies, the template bitmaps, the hint markers, the solver with its plan, the status text and
+// the timing of autoplay, and owns the worker thread that plays step by step.
 //
-// Threads: the worker and the user-interface thread both use a board. Every flag and value they share
+// Threads: the worker and the user-interface thread both use an engine. Every flag and value they share
 // is atomic; the recognised position, its snapshot, the hint points and the screen picture are guarded
 // by the re-entrant `m_lock`. The game locator and its window capture take no lock of their own,
 // so CheckGameWindow and ScanCycle take the engine's locator lock: whichever of its threads locates,
 // scans and answers game screens, the other waits for it.
 class Engine {
 public:
-    // The board watches and plays on `desktop`, which outlives it.
+    // The engine watches and plays on `desktop`, which outlives it.
     explicit Engine(Desktop& desktop);
     virtual ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // --- operations of the game-specific board, in this order ---
+    // Where a move shows its hint in the board view: source and target markers, and the move itself
+    // (the two free-cell cards paired show as cell 1 to cell 0).
+    struct HintPoints {
+        Point from{-1, -1};
+        Point to{-1, -1};
+        std::optional<Move> move;
+    };
+
     // The ending of the game window's title.
-    virtual std::string GetGameTitle() const = 0;
-    // Starts a new session: the counters and the action clock.
-    virtual void ResetSession();
+    std::string GetGameTitle() const;
+    // Starts a new session: the model, the plan and the hint.
+    void ResetSession();
     // Captures the game area (screen coordinates) and reads it; called under `m_lock`.
-    virtual bool ScanBoard(const Rect* gameRect);
+    bool ScanBoard(const Rect* gameRect);
     // Recognises and answers a screen other than the card table; true when one was handled.
-    virtual bool HandleScreens(const PixelImage& picture);
-    // One step of play: refresh (with `refresh`), plan, and show or click one move.
+    bool HandleScreens(const PixelImage& picture);
+    // One step of play: refresh (with `refresh`), plan, and show or click one move. Virtual only so
+    // that tests can script the worker's steps.
     virtual bool PlayStep(bool refresh);
-    virtual void ClearHint();
-    virtual void ResetCounters() = 0;
-    virtual void SaveSnapshot() = 0;
-    virtual bool IsBoardUnchanged() = 0;
+    void ClearHint();
+    void ResetCounters();
+    void SaveSnapshot();
+    bool IsBoardUnchanged();
     // The 500 x 490 game area in screen coordinates (the window rectangle while not located).
-    virtual void GetGameRect(Rect& r) = 0;
+    void GetGameRect(Rect& r);
 
     // Starts the worker unless one exists; brings the game window to the front either way.
     void StartWorker();
@@ -83,15 +111,16 @@ public:
     PressOutcome PressAt(Point screen, int holdMs, bool& stopRequested);
 
     // Waits `ms` unless a stop of the worker is requested; true when one is. Every pause of a step goes
-    // through here, so a stop ends the worker within one click's length.
+    // through here, so a stop ends the worker within one click's length. Virtual only so that tests can
+    // skip the pauses.
     virtual bool Pause(int ms);
     // The worker's wait before its next cycle, from the nominal period and the cycle's own duration.
     static int NextCycleWait(int period, std::uint64_t elapsed);
 
-    // The worker thread of one board (defined with the board's code).
+    // The worker thread of one engine (defined with the engine's code).
     struct Worker;
 
-    // The desktop the board watches and plays on.
+    // The desktop the engine watches and plays on.
     Desktop& GetDesktop() const { return m_desktop; }
 
     // Called on the worker's thread at the end of every cycle (set before StartWorker).
@@ -127,19 +156,149 @@ public:
     // A game that ends is followed by the next one (the play-again option).
     bool PlaysAgain() const { return m_playAgain != 0; }
 
+    // --- recognition ---
+    // Reads the game area's picture (capture coordinates) as the scan does after taking it: the colour
+    // depth check, the game screens, then the cards. Always true; the outcome is in `m_boardFound`,
+    // the status text and `m_current`.
+    bool ScanPicture(const PixelImage& picture, int bitsPerPixel);
+    // Tests the rank shapes of `family` (0 any, 1 left piles, 2 right piles) with their top-left at
+    // (x, y); sets the card's rank at the first match, else leaves the card as it is.
+    void ReadCardAt(int x, int y, const PixelImage& picture, Card& card, int family) const;
+    // False when a template resource is missing (the scan then reads less, quietly).
+    bool TemplatesLoaded() const { return m_templatesLoaded; }
+
+    // --- play ---
+    bool ExecuteMove(const MoveData& move);
+    // The move as the game lets it be played: a King cannot be picked up, since the click on it removes
+    // it, so parking a King in a free cell is played (and shown) as its removal. Other moves unchanged.
+    static MoveData AsPlayed(const MoveData& move);
+    bool PlayKingNow();
+    // The game point clicked for a position of the table: pile (side, row), cell k (k, -1), stock (-1, -1).
+    static Point GetClickPoint(int side, int row);
+    // Number of selected cards; `side` and `row` receive the place of the last one found.
+    static int FindSelected(const BoardState& state, int& side, int& row);
+    void GetMoveCards(const Move& move, Card& source, Card& target) const;
+    bool IsFacingPair(const Move& move) const;
+
+    // What the step would do next for the position in `m_current`, without acting: at level 1 a King,
+    // the first move of a fresh plan, the free-cell pair, or nothing (no moves left); at level 2 the
+    // next move of the winning line when there is one.
+    using NextAction = ::NextAction;
+    NextAction PlanNextMove(MoveData& move);
+
+    HintPoints GetHint() const;
+    // The moves clicked since the last call (the free-cell pair shows as cell 1 to cell 0).
+    std::vector<Move> TakeExecutedMoves();
+    // A copy of the recognised position and its free cells, taken under the lock.
+    BoardState GetCurrent(std::array<int, 2>* cellAvailable = nullptr) const;
+
+    // Which free cells exist in the current game (set by recognition); guarded by m_lock.
+    void SetCellsAvailable(const std::array<bool, 2>& available);
+
+    // What happened in the game that the trace should say once, since the last call.
+    std::vector<std::string> TakeNotes();
+    // Takes effect at the worker's next step.
+    void SetOptions(const EngineOptions& options);
+    EngineOptions Options() const;
+
+    // The strong solver plays the rest of this game: level 1 found no move where the table had one.
+    bool Rescued() const { return m_rescued; }
+
+    // Running counts for the history: moves clicked, and hints shown (each new hint once).
+    std::atomic<int> m_movesPlayed{0};
+    std::atomic<int> m_hintsShown{0};
+    TwinfoldSolver m_solver;
+    Brain m_brain;
+    std::array<int, 2> m_cellAvailable{0, 0}; // guarded by m_lock
+    BoardState m_current;                     // guarded by m_lock
+    Point m_hintTo{0, 0};                     // guarded by m_lock; view coordinates, -1 = no hint
+    Point m_hintFrom{0, 0};
+    std::vector<MoveData> m_plannedMoves;
+    // The game screen whose probe matched in the last HandleScreens.
+    std::atomic<Screen> m_screenInView{Screen::None};
+
+    // The key colour of every template: its white pixels are never compared.
+    static constexpr COLORREF kTemplateKey = 0xFFFFFF;
+
+    // Resources of m_miscTpl, entry by entry.
+    static constexpr std::array<int, 28> kMiscResources{
+        picture::kEmptyStock,          picture::kCellSlot0,
+        picture::kCellCover0,          picture::kCellSlot1,
+        picture::kCellCover1,          picture::kRightRank5Extra2,
+        picture::kCommonRank6Extra1,   picture::kCommonRank6Extra2,
+        picture::kCommonRank6Extra3,   picture::kCommonRank7Extra1,
+        picture::kCommonRank4Extra1,   picture::kCommonRankJExtra1,
+        picture::kCommonRankQExtra1,   picture::kScreenTableCleared,
+        picture::kScreenNewGamePrompt, picture::kScreenCloseBox,
+        picture::kScreenCloseDisc,     picture::kScreenClosePill,
+        picture::kScreenCloseButton,   picture::kScreenNewGameOffer,
+        picture::kScreenOutOfMoves,    picture::kScreenPrompt,
+        picture::kScreenTip,           picture::kScreenDealing,
+        picture::kScreenGameOver,      picture::kScreenGameOverShort,
+        picture::kScreenPlayAgain,     picture::kBlank};
+
 protected:
     Desktop& m_desktop;
 
     // Brings the last game window to the front, if it still exists.
     void BringGameToFront();
-    // The board's stop request, shared by its worker and every pause.
+    // The engine's stop request, shared by its worker and every pause.
     StopEvent& Stop() { return m_stop; }
 
     std::atomic<int> m_playAgain{1};
     std::atomic<int> m_captureBitsPerPixel{0};
 
 private:
-    void BaseResetSession();
+    // The action clock and the counters of the worker, as a new engine starts them.
+    void ResetClock();
+    const PixelImage& Misc(int resourceId) const;
+    void SetHint(Point from, Point to, std::optional<Move> move);
+    // Clicks one game point with the given pauses (before the press, the hold, after the release) and
+    // puts the pointer back to `home`.
+    // False when the window is gone or a stop was requested meanwhile (the click is completed).
+    bool ClickGamePoint(Point point, Point home, int settleMs, int holdMs, int afterMs);
+    // The clicks of one move: a click that clears a stray selection, the first card, then after a short
+    // wait the second; a card already shown raised is not clicked again.
+    struct MoveClicks {
+        std::optional<Point> deselect;
+        Point first;
+        bool clickFirst = true;
+        Point second;
+        bool clickSecond = true;
+    };
+    // False when the user holds the mouse button (before the first card or between the two) or a stop
+    // was requested; the pointer is put back after every click.
+    bool PlayClicks(const MoveClicks& clicks);
+    // Records a move that was clicked: the action clock and the list the trace reads.
+    void Played(const Move& move);
+    void ShowScreenPicture(int resourceId);
+    void EndedGameScreen(bool ended);
+    // What the brain decides with, for the game's free cells.
+    Brain::Setup SetupFor(const std::array<int, 2>& available) const;
+
+    // Hands a position in which level 1 found nothing to the strong solver, when the table still takes
+    // a move there and the rescue is on. True when it did (now or earlier in this game).
+    bool RescueStall(const BoardState& current, const Brain::Setup& setup);
+
+    // The options, one atomic each: the worker reads them while the front end may change them.
+    std::atomic<int> m_useFreeCell{1};
+    std::atomic<int> m_brainLevel{1};
+    std::atomic<bool> m_stallRescue{true};
+    BoardState m_snapshot;          // guarded by m_lock
+    std::optional<Move> m_hintMove; // guarded by m_lock: the move the markers show
+    // The templates that read the table.
+    std::array<PixelImage, 14> m_rightRankTpl;
+    std::array<PixelImage, 14> m_leftRankTpl;
+    std::array<PixelImage, 14> m_commonRankTpl;
+    std::array<PixelImage, 3> m_meterTpl;
+    std::array<PixelImage, 28> m_miscTpl;
+    PixelImage m_tenTpl;
+    PixelImage m_fiveTpl;
+    bool m_templatesLoaded = true;
+    std::vector<Move> m_executed;     // guarded by m_lock
+    std::vector<std::string> m_notes; // guarded by m_lock
+    std::atomic<bool> m_rescued{false};
+    bool m_onEndScreen = false;
 
     void WorkerRoutine();
     void RecordWorkerError(const std::string& what);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
-GameSession::GameSession(TwinfoldEngine& board)
+GameSession::GameSession(Engine& board)
     : m_board(board), m_desktop(board.GetDesktop()), m_rules(m_desktop), m_begin(m_desktop.NowMs()),
       m_wallBegin(std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "board/autoplay_rules.h"
+#include "board/engine.h"
 #include "board/game_recorder.h"
 #include "board/game_screens.h"
 #include "board/session_trace.h"
-#include "board/twinfold_engine.h"
 #include "model/position_text.h"
 #include "settings/settings.h"
 
@@ -24,7 +24,7 @@ struct SessionSnapshot {
     bool gameFinished = false; // a game ended and the stop rules have not yet looked at it
     int actionDelayMs = 0;     // how long the game needs to settle after the last action
     Position position;
-    TwinfoldEngine::HintPoints hint;
+    Engine::HintPoints hint;
     bool showHint = false;
     bool drawBoard = false;
     bool showScreenPicture = false;
@@ -60,12 +60,12 @@ enum class IdleResult {
 // All calls come from one thread (the front end's); the worker is the board's own.
 class GameSession {
 public:
-    explicit GameSession(TwinfoldEngine& board);
+    explicit GameSession(Engine& board);
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    TwinfoldEngine& GetEngine() { return m_board; }
+    Engine& GetEngine() { return m_board; }
     // The desktop the game is watched and played on.
     Desktop& GetDesktop() const { return m_desktop; }
     SessionTrace& Trace() { return m_trace; }
@@ -170,7 +170,7 @@ private:
     // Milliseconds since the Unix epoch, moving with the desktop's clock.
     std::int64_t WallMs() const;
 
-    TwinfoldEngine& m_board;
+    Engine& m_board;
     Desktop& m_desktop;
     SessionTrace m_trace;
     AutoplayRules m_rules;

@@ -1,6 +1,6 @@
 // One step of play: look at the recognised position, make sure a plan exists, and show or click its
 // first move.
-#include "board/twinfold_engine.h"
+#include "board/engine.h"
 #include "screen/input.h"
 
 namespace {
@@ -59,7 +59,7 @@ Point HintToPoint(const Move& m) {
 
 } // namespace
 
-Point TwinfoldEngine::GetClickPoint(int side, int row) {
+Point Engine::GetClickPoint(int side, int row) {
     constexpr int kRowY[4] = {150, 220, 300, 369};
     if (row >= 0 && row <= 3 && (side == 0 || side == 1))
         return {side == 0 ? 205 : 310, kRowY[row]};
@@ -72,7 +72,7 @@ Point TwinfoldEngine::GetClickPoint(int side, int row) {
     return {0, 0};
 }
 
-int TwinfoldEngine::FindSelected(const BoardState& state, int& side, int& row) {
+int Engine::FindSelected(const BoardState& state, int& side, int& row) {
     int count = 0;
     for (int s = 0; s < 2; ++s)
         for (int r = 0; r < 4; ++r)
@@ -97,7 +97,7 @@ int TwinfoldEngine::FindSelected(const BoardState& state, int& side, int& row) {
     return count;
 }
 
-void TwinfoldEngine::GetMoveCards(const Move& move, Card& source, Card& target) const {
+void Engine::GetMoveCards(const Move& move, Card& source, Card& target) const {
     const BoardState current = GetCurrent();
     if (move.fromStock) {
         source = TopOr(current.stock);
@@ -126,7 +126,7 @@ void TwinfoldEngine::GetMoveCards(const Move& move, Card& source, Card& target) 
     }
 }
 
-bool TwinfoldEngine::IsFacingPair(const Move& move) const {
+bool Engine::IsFacingPair(const Move& move) const {
     if (move.fromStock || move.fromRow < 0 || move.toRow < 0 || move.fromRow != move.toRow ||
         move.fromSide == move.toSide)
         return false;
@@ -135,8 +135,8 @@ bool TwinfoldEngine::IsFacingPair(const Move& move) const {
     return !source.IsEmpty() && current.Pile(move.toSide, move.toRow).TopPairsWith(source.Top());
 }
 
-bool TwinfoldEngine::ClickGamePoint(Point point, Point home, const int settleMs, const int holdMs,
-                                    const int afterMs) {
+bool Engine::ClickGamePoint(Point point, Point home, const int settleMs, const int holdMs,
+                            const int afterMs) {
     if (!BoardToScreen(point))
         return false;
     if (m_userPressed)
@@ -157,7 +157,7 @@ bool TwinfoldEngine::ClickGamePoint(Point point, Point home, const int settleMs,
     return !stopped;
 }
 
-MoveData TwinfoldEngine::AsPlayed(const MoveData& move) {
+MoveData Engine::AsPlayed(const MoveData& move) {
     MoveData played = move;
     const bool toCell = move.toRow == -1 && move.toSide >= 0;
     if (!toCell || (!move.fromStock && move.fromRow < 0))
@@ -176,7 +176,7 @@ MoveData TwinfoldEngine::AsPlayed(const MoveData& move) {
     return played;
 }
 
-bool TwinfoldEngine::PlayClicks(const MoveClicks& clicks) {
+bool Engine::PlayClicks(const MoveClicks& clicks) {
     ClearHint();
     if (!IsMouseFree(m_desktop))
         return false;
@@ -195,14 +195,14 @@ bool TwinfoldEngine::PlayClicks(const MoveClicks& clicks) {
     return !clicks.clickSecond || (!Pause(kBeforeSecondCardMs) && click(clicks.second, kSecondCard));
 }
 
-void TwinfoldEngine::Played(const Move& move) {
+void Engine::Played(const Move& move) {
     m_lastActionTick = m_desktop.NowMs();
     ++m_movesPlayed;
     std::lock_guard lock(m_lock);
     m_executed.push_back(move);
 }
 
-bool TwinfoldEngine::ExecuteMove(const MoveData& planned) {
+bool Engine::ExecuteMove(const MoveData& planned) {
     const MoveData move = AsPlayed(planned);
     if (!m_playHint) {
         std::lock_guard lock(m_lock);
@@ -234,7 +234,7 @@ bool TwinfoldEngine::ExecuteMove(const MoveData& planned) {
     return true;
 }
 
-bool TwinfoldEngine::PlayKingNow() {
+bool Engine::PlayKingNow() {
     const BoardState current = GetCurrent();
     auto play = [&](const Move& m) {
         MoveData record;
@@ -258,7 +258,7 @@ bool TwinfoldEngine::PlayKingNow() {
     return false;
 }
 
-TwinfoldEngine::NextAction TwinfoldEngine::PlanNextMove(MoveData& move) {
+Engine::NextAction Engine::PlanNextMove(MoveData& move) {
     std::array<int, 2> available{};
     const BoardState current = GetCurrent(&available);
     std::vector<MoveData> plan;
@@ -269,11 +269,11 @@ TwinfoldEngine::NextAction TwinfoldEngine::PlanNextMove(MoveData& move) {
     return decision.Action();
 }
 
-Brain::Setup TwinfoldEngine::SetupFor(const std::array<int, 2>& available) const {
+Brain::Setup Engine::SetupFor(const std::array<int, 2>& available) const {
     return {{available[0] != 0, available[1] != 0}, m_useFreeCell != 0, m_rescued ? 2 : m_brainLevel.load()};
 }
 
-bool TwinfoldEngine::RescueStall(const BoardState& current, const Brain::Setup& setup) {
+bool Engine::RescueStall(const BoardState& current, const Brain::Setup& setup) {
     if (!m_stallRescue || setup.level != 1 || !Brain::AnyMove(current, setup.cellAvailable))
         return false;
     m_rescued = true;
@@ -283,7 +283,7 @@ bool TwinfoldEngine::RescueStall(const BoardState& current, const Brain::Setup& 
     return true;
 }
 
-bool TwinfoldEngine::PlayStep(bool refresh) {
+bool Engine::PlayStep(bool refresh) {
     m_actionDelay = 0;
     if (refresh && (!CheckGameWindow() || !ScanCycle()))
         return false;

@@ -1,6 +1,6 @@
 // Reading the position from a picture of the game area. Every point below is in capture coordinates
 // of the 500 x 490 area; a template matches when its non-white pixels all lie near the picture's.
-#include "board/twinfold_engine.h"
+#include "board/engine.h"
 #include "screen/input.h"
 #include "screen/screen_capture.h"
 
@@ -75,7 +75,7 @@ const CellProbes kCellProbes[2] = {
 
 } // namespace
 
-void TwinfoldEngine::ReadCardAt(int x, int y, const PixelImage& picture, Card& card, int family) const {
+void Engine::ReadCardAt(int x, int y, const PixelImage& picture, Card& card, int family) const {
     auto at = [&](const PixelImage& tpl, double distance) {
         return tpl.MatchesAt(picture, x, y, kTemplateKey, distance);
     };
@@ -126,7 +126,7 @@ void TwinfoldEngine::ReadCardAt(int x, int y, const PixelImage& picture, Card& c
         }
 }
 
-bool TwinfoldEngine::ScanBoard(const Rect* gameRect) {
+bool Engine::ScanBoard(const Rect* gameRect) {
     if (!IsMouseFree(m_desktop)) {
         SetStatus(StatusText::Waiting);
         m_boardFound = false;
@@ -145,7 +145,7 @@ bool TwinfoldEngine::ScanBoard(const Rect* gameRect) {
     return ScanPicture(picture, bitsPerPixel);
 }
 
-bool TwinfoldEngine::ScanPicture(const PixelImage& picture, int bitsPerPixel) {
+bool Engine::ScanPicture(const PixelImage& picture, int bitsPerPixel) {
     std::lock_guard lock(m_lock);
     m_captureBitsPerPixel = bitsPerPixel;
     if (bitsPerPixel == kPaletteBitsPerPixel) {

@@ -1,8 +1,8 @@
 // The game's screens other than the card table: prompts, end-of-game screens, pop-ups and the start
 // screen. Each is recognised by a probe at a fixed point of the game area and answered by clicking
 // its button (a board point); the view shows a picture of that button meanwhile.
+#include "board/engine.h"
 #include "board/game_screens.h"
-#include "board/twinfold_engine.h"
 
 #include <algorithm>
 
@@ -133,7 +133,7 @@ constexpr ScreenRule kScreens[] = {
 
 } // namespace
 
-void TwinfoldEngine::ShowScreenPicture(int resourceId) {
+void Engine::ShowScreenPicture(int resourceId) {
     std::lock_guard lock(m_lock);
     m_showScreenPicture = true;
     m_screenPicture.Release();
@@ -141,13 +141,13 @@ void TwinfoldEngine::ShowScreenPicture(int resourceId) {
 }
 
 // Counts an end-of-game screen once per appearance, however many cycles it stays in view.
-void TwinfoldEngine::EndedGameScreen(bool ended) {
+void Engine::EndedGameScreen(bool ended) {
     if (ended && !m_onEndScreen)
         ++m_gamesEnded;
     m_onEndScreen = ended;
 }
 
-bool TwinfoldEngine::HandleScreens(const PixelImage& picture) {
+bool Engine::HandleScreens(const PixelImage& picture) {
     m_showScreenPicture = false;
     m_screenInView = Screen::None;
     auto shows = [&](const Probe& probe) {

@@ -1,6 +1,6 @@
 #include "board/session_trace.h"
 
-#include "board/twinfold_engine.h"
+#include "board/engine.h"
 #include "model/move_text.h"
 #include "model/position_text.h"
 
@@ -17,7 +17,7 @@ bool SessionTrace::OpenFile(const std::string& path) {
     return true;
 }
 
-void SessionTrace::Cycle(TwinfoldEngine& board, std::uint64_t elapsedMs) {
+void SessionTrace::Cycle(Engine& board, std::uint64_t elapsedMs) {
     std::array<int, 2> cells{};
     const BoardState position = board.GetCurrent(&cells);
     std::string moves;

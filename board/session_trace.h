@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class TwinfoldEngine;
+class Engine;
 
 // One line per worker cycle or look at the game: milliseconds since the session began, the status,
 // the position read ("-" when no table was read) and the moves clicked ("-" for none). The last lines
@@ -22,7 +22,7 @@ public:
     // created.
     bool OpenFile(const std::string& path);
     // The state of the board now, as one line.
-    void Cycle(TwinfoldEngine& board, std::uint64_t elapsedMs);
+    void Cycle(Engine& board, std::uint64_t elapsedMs);
     // A line of the same four fields with the given status and note (the position is "-").
     void Note(std::uint64_t elapsedMs, const std::string& status, const std::string& note);
     // The kept lines, oldest first.

@@ -445,14 +445,14 @@ TEST_F(IdleLookTest, ReadsTheGameAndShowsWhatHintWouldPlay) {
     EXPECT_EQ(s.screen, Screen::None);
     ASSERT_TRUE(s.hint.move.has_value());
 
-    TwinfoldEngine planner(game.desktop);
+    Engine planner(game.desktop);
     {
         std::lock_guard lock(planner.m_lock);
         planner.m_current = s.position.state;
         planner.SetCellsAvailable(s.position.cellAvailable);
     }
     MoveData planned;
-    ASSERT_EQ(planner.PlanNextMove(planned), TwinfoldEngine::NextAction::Move);
+    ASSERT_EQ(planner.PlanNextMove(planned), Engine::NextAction::Move);
     EXPECT_EQ(*s.hint.move, static_cast<const Move&>(planned));
     EXPECT_TRUE(game.desktop.Events().empty()) << "a look at the game never touches the mouse";
 

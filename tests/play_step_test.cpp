@@ -300,9 +300,9 @@ TEST(Worker, WaitBeforeTheNextCycle) {
 }
 
 // A board whose step only counts and asks for a long pause afterwards.
-class CountingBoard : public TwinfoldEngine {
+class CountingBoard : public Engine {
 public:
-    using TwinfoldEngine::TwinfoldEngine;
+    using Engine::Engine;
     bool PlayStep(bool) override {
         ++steps;
         m_actionDelay = pauseAfterStep;

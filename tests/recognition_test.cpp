@@ -39,7 +39,7 @@ TEST(Resources, EveryPictureIsThereAtItsSize) {
         EXPECT_EQ(picture.GetSize(), (Point{s.w, s.h})) << s.id;
     }
     FakeDesktop desktop;
-    EXPECT_TRUE(TwinfoldEngine(desktop).TemplatesLoaded());
+    EXPECT_TRUE(Engine(desktop).TemplatesLoaded());
 }
 
 TEST(Resources, TheUnusedPicturesNeverMatch) {
@@ -167,7 +167,7 @@ std::vector<Probe> ProbesOf(const Position& shown) {
 
 TEST(Discrimination, EveryRankAtEveryProbePositionReadsAsItself) {
     FakeDesktop desktop;
-    const TwinfoldEngine board(desktop);
+    const Engine board(desktop);
     ASSERT_TRUE(board.TemplatesLoaded());
     int sheets = 0;
     for (const Fixture& f : FixturesWhere([](const Fixture& f) { return f.IsRankSheet(); })) {

@@ -249,7 +249,7 @@ TEST(GameScreens, NoRowWithTheGameLocated) {
 
 TEST(GameScreens, GameTitle) {
     FakeDesktop desktop;
-    EXPECT_EQ(TwinfoldEngine(desktop).GetGameTitle(), " in Twinfold Solitaire");
+    EXPECT_EQ(Engine(desktop).GetGameTitle(), " in Twinfold Solitaire");
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "board/bug_report.h"
+#include "board/engine.h"
 #include "board/game_session.h"
-#include "board/twinfold_engine.h"
 #include "settings/config.h"
 #include "ui/main_controller.h"
 #include "ui/rooms_menu.h"
@@ -119,7 +119,7 @@ private:
     void OnMinimized();
 
     std::unique_ptr<QObject> m_ownWindows;
-    TwinfoldEngine m_board;
+    Engine m_board;
     GameSession m_session;
     std::unique_ptr<Config> m_config;
     std::unique_ptr<MainController> m_controller;

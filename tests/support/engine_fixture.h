@@ -1,7 +1,7 @@
 #pragma once
 
+#include "board/engine.h"
 #include "board/game_session.h"
-#include "board/twinfold_engine.h"
 #include "platform/fake/fake_desktop.h"
 #include "screen/window_search.h"
 #include "support/positions.h"
@@ -14,9 +14,9 @@
 #include <vector>
 
 // A board whose pauses run on the fake desktop's clock and are recorded.
-class TestBoard : public TwinfoldEngine {
+class TestBoard : public Engine {
 public:
-    explicit TestBoard(FakeDesktop& desktop) : TwinfoldEngine(desktop), m_desktop(desktop) {}
+    explicit TestBoard(FakeDesktop& desktop) : Engine(desktop), m_desktop(desktop) {}
 
     bool Pause(int ms) override {
         pauses.push_back(ms);

@@ -106,7 +106,7 @@ inline std::vector<std::string> Differences(const Position& read, const Position
     return out;
 }
 
-inline Position CurrentPosition(const TwinfoldEngine& board) {
+inline Position CurrentPosition(const Engine& board) {
     std::array<int, 2> cells{};
     Position p;
     p.state = board.GetCurrent(&cells);
