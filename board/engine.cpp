@@ -120,22 +120,6 @@ std::unique_ptr<Engine::Worker> Unregister(std::unique_ptr<Engine::Worker>* slot
 
 Engine::Engine(Desktop& desktop) : m_screen(desktop), m_desktop(desktop) {
     ResetClock();
-    auto load = [this](PixelImage& bitmap, int id) {
-        if (!bitmap.LoadFromResource(id))
-            m_templatesLoaded = false;
-    };
-    // Entry i of each family is rank i; entry 0 is the picture before rank A, a layout probe.
-    for (int i = 0; i < 14; ++i) {
-        load(m_rightRankTpl[i], picture::kRightRankA - 1 + i);
-        load(m_leftRankTpl[i], picture::kLeftRankA - 1 + i);
-        load(m_commonRankTpl[i], picture::kCommonRankA - 1 + i);
-    }
-    load(m_tenTpl, picture::kRightRankTExtra1);
-    load(m_fiveTpl, picture::kRightRank5Extra1);
-    for (int i = 0; i < 3; ++i)
-        load(m_meterTpl[i], picture::kMeter1 + i);
-    for (std::size_t i = 0; i < kMiscResources.size(); ++i)
-        load(m_miscTpl[i], kMiscResources[i]);
     m_hintTo = {0, 0};
     m_hintFrom = {0, 0};
     ResetSession();
@@ -378,14 +362,6 @@ void Engine::ClickAt(Point point) {
         return;
     Pause(kScreenClickSettleMs);
     MoveMouse(m_desktop, saved.x, saved.y);
-}
-
-const PixelImage& Engine::Misc(int resourceId) const {
-    for (std::size_t i = 0; i < kMiscResources.size(); ++i)
-        if (kMiscResources[i] == resourceId)
-            return m_miscTpl[i];
-    static const PixelImage s_none;
-    return s_none;
 }
 
 std::string Engine::GetGameTitle() const {

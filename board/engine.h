@@ -1,11 +1,11 @@
 #pragma once
 
-#include "base/pictures.h"
 #include "base/pixel_image.h"
 #include "board/brain.h"
 #include "board/game_screens.h"
 #include "board/status_text.h"
 #include "board/stop_event.h"
+#include "board/table_reader.h"
 #include "model/card.h"
 #include "platform/desktop.h"
 #include "screen/game_screen.h"
@@ -161,11 +161,8 @@ public:
     // depth check, the game screens, then the cards. Always true; the outcome is in `m_boardFound`,
     // the status text and `m_current`.
     bool ScanPicture(const PixelImage& picture, int bitsPerPixel);
-    // Tests the rank shapes of `family` (0 any, 1 left piles, 2 right piles) with their top-left at
-    // (x, y); sets the card's rank at the first match, else leaves the card as it is.
-    void ReadCardAt(int x, int y, const PixelImage& picture, Card& card, int family) const;
-    // False when a template resource is missing (the scan then reads less, quietly).
-    bool TemplatesLoaded() const { return m_templatesLoaded; }
+    // What reads the cards and the game's pictures from a capture.
+    const TableReader& Reader() const { return m_reader; }
 
     // --- play ---
     bool ExecuteMove(const MoveData& move);
@@ -217,26 +214,6 @@ public:
     // The game screen whose probe matched in the last HandleScreens.
     std::atomic<Screen> m_screenInView{Screen::None};
 
-    // The key colour of every template: its white pixels are never compared.
-    static constexpr COLORREF kTemplateKey = 0xFFFFFF;
-
-    // Resources of m_miscTpl, entry by entry.
-    static constexpr std::array<int, 28> kMiscResources{
-        picture::kEmptyStock,          picture::kCellSlot0,
-        picture::kCellCover0,          picture::kCellSlot1,
-        picture::kCellCover1,          picture::kRightRank5Extra2,
-        picture::kCommonRank6Extra1,   picture::kCommonRank6Extra2,
-        picture::kCommonRank6Extra3,   picture::kCommonRank7Extra1,
-        picture::kCommonRank4Extra1,   picture::kCommonRankJExtra1,
-        picture::kCommonRankQExtra1,   picture::kScreenTableCleared,
-        picture::kScreenNewGamePrompt, picture::kScreenCloseBox,
-        picture::kScreenCloseDisc,     picture::kScreenClosePill,
-        picture::kScreenCloseButton,   picture::kScreenNewGameOffer,
-        picture::kScreenOutOfMoves,    picture::kScreenPrompt,
-        picture::kScreenTip,           picture::kScreenDealing,
-        picture::kScreenGameOver,      picture::kScreenGameOverShort,
-        picture::kScreenPlayAgain,     picture::kBlank};
-
 protected:
     Desktop& m_desktop;
 
@@ -251,7 +228,6 @@ protected:
 private:
     // The action clock and the counters of the worker, as a new engine starts them.
     void ResetClock();
-    const PixelImage& Misc(int resourceId) const;
     void SetHint(Point from, Point to, std::optional<Move> move);
     // Clicks one game point with the given pauses (before the press, the hold, after the release) and
     // puts the pointer back to `home`.
@@ -286,15 +262,7 @@ private:
     std::atomic<bool> m_stallRescue{true};
     BoardState m_snapshot;          // guarded by m_lock
     std::optional<Move> m_hintMove; // guarded by m_lock: the move the markers show
-    // The templates that read the table.
-    std::array<PixelImage, 14> m_rightRankTpl;
-    std::array<PixelImage, 14> m_leftRankTpl;
-    std::array<PixelImage, 14> m_commonRankTpl;
-    std::array<PixelImage, 3> m_meterTpl;
-    std::array<PixelImage, 28> m_miscTpl;
-    PixelImage m_tenTpl;
-    PixelImage m_fiveTpl;
-    bool m_templatesLoaded = true;
+    TableReader m_reader;
     std::vector<Move> m_executed;     // guarded by m_lock
     std::vector<std::string> m_notes; // guarded by m_lock
     std::atomic<bool> m_rescued{false};

@@ -151,8 +151,7 @@ bool Engine::HandleScreens(const PixelImage& picture) {
     m_showScreenPicture = false;
     m_screenInView = Screen::None;
     auto shows = [&](const Probe& probe) {
-        return probe.picture != 0 &&
-               Misc(probe.picture).MatchesAt(picture, probe.at.x, probe.at.y, kTemplateKey, probe.distance);
+        return probe.picture != 0 && m_reader.Shows(probe.picture, picture, probe.at, probe.distance);
     };
     auto inView = [&](const ScreenRule& rule) {
         if (rule.answer == Answer::PlayButton)

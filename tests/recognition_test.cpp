@@ -39,7 +39,7 @@ TEST(Resources, EveryPictureIsThereAtItsSize) {
         EXPECT_EQ(picture.GetSize(), (Point{s.w, s.h})) << s.id;
     }
     FakeDesktop desktop;
-    EXPECT_TRUE(Engine(desktop).TemplatesLoaded());
+    EXPECT_TRUE(Engine(desktop).Reader().TemplatesLoaded());
 }
 
 TEST(Resources, TheUnusedPicturesNeverMatch) {
@@ -168,7 +168,7 @@ std::vector<Probe> ProbesOf(const Position& shown) {
 TEST(Discrimination, EveryRankAtEveryProbePositionReadsAsItself) {
     FakeDesktop desktop;
     const Engine board(desktop);
-    ASSERT_TRUE(board.TemplatesLoaded());
+    ASSERT_TRUE(board.Reader().TemplatesLoaded());
     int sheets = 0;
     for (const Fixture& f : FixturesWhere([](const Fixture& f) { return f.IsRankSheet(); })) {
         SCOPED_TRACE(f.file);
@@ -176,7 +176,7 @@ TEST(Discrimination, EveryRankAtEveryProbePositionReadsAsItself) {
         std::vector<std::string> wrong;
         for (const Probe& p : ProbesOf(ParseOrFail(f.position))) {
             Card card;
-            board.ReadCardAt(p.at.x, p.at.y, picture, card, p.family);
+            board.Reader().ReadCardAt(p.at.x, p.at.y, picture, card, p.family);
             if (card.rank != p.rank)
                 wrong.push_back(p.where + ": read " +
                                 (card.rank ? std::string(1, RankLetter(card.rank)) : "none"));
