@@ -41,6 +41,7 @@ const GOALS = {
   memoryGrowthKiB: (v) => Math.abs(v) <= 5 * 1024,
   ...(DEFAULTS ? {
     stalls: (v) => v === 0,
+    programStoppedItself: (v) => v === null,
     historyOpens: (v) => v === true,
     gamesRecorded: (v, f) => v === f.games,
     resultsMatchingTheTable: (v, f) => v === f.games,
@@ -158,11 +159,13 @@ try {
       break;
     }
   }
-  if (exit !== null) throw new Error(`the program ended by itself (${JSON.stringify(exit)}):\n${stdout}`);
+  // Without a round time the history is still worth checking when the program stopped on its own.
+  if (exit !== null && !DEFAULTS) throw new Error(`the program ended by itself (${JSON.stringify(exit)}):\n${stdout}`);
+  const stoppedItself = exit === null ? null : stdout.trim().split('\n').pop();
 
   let requested = null;
   let workerGone = null;
-  if (DEFAULTS) {
+  if (DEFAULTS && exit === null) {
     // Pulling the power: SIGKILL once the program has made a move of the game after the last one.
     const until = Date.now() + NEXT_MOVE_MS;
     const movesBefore = state.log.filter((e) => e.move !== undefined).length;
@@ -171,7 +174,7 @@ try {
       state = await page.evaluate(() => window.twinfold.state());
     }
     child.kill('SIGKILL');
-  } else {
+  } else if (!DEFAULTS) {
     // The final Stop: Ctrl+C, then the time until the worker thread has gone (the process keeps only its
     // main thread) and until the program says it stopped.
     const before = threads(child.pid);
@@ -210,15 +213,19 @@ try {
     figures.wins = results.filter((r) => r === 'cleared').length;
     figures.losses = results.filter((r) => r === 'lost').length;
     figures.stalls = stalledLines.length + (tableStall ? 1 : 0);
+    figures.programStoppedItself = stoppedItself;
     figures.rescues = trace.split('\n').filter((line) => line.includes('the strong solver plays the rest')).length;
     const stats = await run(command, ['stats', '--csv'], env, 60 * 1000);
     writeFileSync(join(work, 'stats.csv'), stats.stdout + stats.stderr);
     figures.historyOpens = stats.code === 0 && stats.stderr === '';
     const rows = stats.stdout.trim().split('\n').slice(1).filter(Boolean).map((line) => line.split(','))
       .sort((a, b) => a[0].localeCompare(b[0]));
-    figures.gamesRecorded = rows.length;
-    figures.resultsMatchingTheTable = rows.filter((r, i) => r[2] === results[i]).length;
-    figures.dealsTheTableShowed = new Set(rows.map((r) => r[8]).filter((d) => shown.has(d))).size;
+    // A game the program stopped in is recorded as such; a killed one is not recorded at all.
+    const ended = rows.filter((r) => r[2] === 'cleared' || r[2] === 'lost');
+    figures.gamesRecorded = ended.length;
+    figures.otherRecords = rows.filter((r) => !ended.includes(r)).map((r) => r[2]).join(' ') || 'none';
+    figures.resultsMatchingTheTable = ended.filter((r, i) => r[2] === results[i]).length;
+    figures.dealsTheTableShowed = new Set(ended.map((r) => r[8]).filter((d) => shown.has(d))).size;
     figures.levels = [...new Set(rows.map((r) => r[6]))].join(' ');
     figures.killed = exit?.signal ?? null;
     for (const line of stalledLines) console.log(`trace: ${line}`);
