@@ -323,9 +323,7 @@ bool Engine::BoardToScreen(Point& point) {
     Rect window;
     if (!m_desktop.GetWindowRect(m_gameWnd, window))
         return false;
-    const Point origin = m_screen.GetOrigin();
-    point.x += window.left + origin.x - 109;
-    point.y += window.top + origin.y - 19;
+    point = m_screen.GameToScreen(window, {point.x - 109, point.y - 19});
     return true;
 }
 

@@ -127,8 +127,5 @@ void TwinfoldEngine::GetGameRect(Rect& r) {
     const Point origin = m_screen.GetOrigin();
     if (origin == Point{0, 0})
         return;
-    r.left += origin.x - 89;
-    r.top += origin.y - 19;
-    r.right = r.left + 500;
-    r.bottom = r.top + 490;
+    r = m_screen.GameAreaOnScreen(window);
 }

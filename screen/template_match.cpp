@@ -133,3 +133,87 @@ int CountColourPixels(const PixelImage& image, COLORREF colour, int tolerance) {
         count += Near(p, target, tolerance) ? 1 : 0;
     return count;
 }
+
+bool MatchTemplateScaled(const PixelImage& region, const PixelImage& tpl, std::span<const double> scales,
+                         int tolerance, ScaledMatch& match) {
+    if (tpl.IsEmpty() || region.IsEmpty() ||
+        std::any_of(scales.begin(), scales.end(), [](double s) { return s < 1; }))
+        return false;
+    const int wr = region.Width(), hr = region.Height();
+    const std::vector<TemplatePixel> order = DiscriminatingOrder(tpl);
+    const TemplatePixel& key = order.front();
+    // The sum of the differences at the template's place, or -1 where a pixel is beyond the tolerance.
+    auto distance = [&](double left, double top, double scale) {
+        if (ScaledPixel(left, 0, scale) < 0 || ScaledPixel(left, tpl.Width() - 1, scale) >= wr ||
+            ScaledPixel(top, 0, scale) < 0 || ScaledPixel(top, tpl.Height() - 1, scale) >= hr)
+            return -1L;
+        long sum = 0;
+        for (const TemplatePixel& t : order) {
+            const std::uint32_t p = region.Row(ScaledPixel(top, t.dy, scale))[ScaledPixel(left, t.dx, scale)];
+            if (!Near(p, t, tolerance))
+                return -1L;
+            sum += std::abs(static_cast<int>(p & 0xFF) - t.blue) +
+                   std::abs(static_cast<int>(p >> 8 & 0xFF) - t.green) +
+                   std::abs(static_cast<int>(p >> 16 & 0xFF) - t.red);
+        }
+        return sum;
+    };
+    // The screen pixel under a template pixel's centre fixes the template's place to within a pixel. Of
+    // the fractions of it that match, the middle of those that match closest is taken: the place that
+    // stays right across the whole game area, not only across the template.
+    constexpr int kFractions = 8;
+    for (int y = 0; y < hr; ++y) {
+        const std::uint32_t* row = region.Row(y);
+        for (int x = NextNear(row, key, row, key, 0, wr, tolerance); x < wr;
+             x = NextNear(row, key, row, key, x + 1, wr, tolerance))
+            for (const double scale : scales) {
+                const double left0 = x - (key.dx + 0.5) * scale;
+                const double top0 = y - (key.dy + 0.5) * scale;
+                long best = -1;
+                int minX = 0, maxX = 0, minY = 0, maxY = 0;
+                for (int fy = 0; fy < kFractions; ++fy)
+                    for (int fx = 0; fx < kFractions; ++fx) {
+                        const long d = distance(left0 + static_cast<double>(fx) / kFractions,
+                                                top0 + static_cast<double>(fy) / kFractions, scale);
+                        if (d < 0 || (best >= 0 && d > best))
+                            continue;
+                        if (best < 0 || d < best) {
+                            best = d;
+                            minX = maxX = fx;
+                            minY = maxY = fy;
+                        }
+                        minX = std::min(minX, fx);
+                        maxX = std::max(maxX, fx);
+                        minY = std::min(minY, fy);
+                        maxY = std::max(maxY, fy);
+                    }
+                if (best >= 0) {
+                    match = {left0 + (minX + maxX) / 2.0 / kFractions,
+                             top0 + (minY + maxY) / 2.0 / kFractions, scale};
+                    return true;
+                }
+            }
+    }
+    return false;
+}
+
+PixelImage ResampleToOneToOne(const PixelImage& image, double left, double top, double scale, int width,
+                              int height) {
+    PixelImage out(width, height);
+    std::vector<int> columns(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columns[static_cast<std::size_t>(x)] = ScaledPixel(left, x, scale);
+    for (int y = 0; y < height; ++y) {
+        const int from = ScaledPixel(top, y, scale);
+        if (from < 0 || from >= image.Height())
+            continue;
+        const std::uint32_t* in = image.Row(from);
+        std::uint32_t* to = out.Row(y);
+        for (int x = 0; x < width; ++x) {
+            const int c = columns[static_cast<std::size_t>(x)];
+            if (c >= 0 && c < image.Width())
+                to[x] = in[c];
+        }
+    }
+    return out;
+}
