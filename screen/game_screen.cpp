@@ -93,6 +93,8 @@ constexpr Point kOriginInArea{89, 19};
 constexpr double kOtherScales[] = {1.5, 2, 1.25, 1.75};
 // Around the last match, the step that follows a found game searches this far at 1:1.
 constexpr int kAroundMatchReach = 25;
+// Half the size of the largest anchor form, rounded up.
+constexpr int kAnchorHalfSize = 8;
 constexpr int kRegionSteps = 6;
 constexpr int kAroundMatchStep = 7;
 
@@ -281,8 +283,11 @@ bool GameScreen::Locate() {
     m_searchStep = m_searchStep + 1 >= kAroundMatchStep ? 1 : m_searchStep + 1;
     if (m_found)
         m_searchStep = kAroundMatchStep;
-    const Rect area = StepRegion(m_searchStep, r.Width(), r.Height(), m_lastMatch,
-                                 static_cast<int>(std::ceil(kAroundMatchReach * m_scale)));
+    // At a scale above 1 a search costs more per pixel: once found, only the anchor's own place is
+    // searched, a pixel or two either way (a window moved or resized starts the search afresh anyway).
+    const int reach =
+        m_scale == 1 ? kAroundMatchReach : static_cast<int>(std::ceil(kAnchorHalfSize * m_scale)) + 2;
+    const Rect area = StepRegion(m_searchStep, r.Width(), r.Height(), m_lastMatch, reach);
 
     // Only what this cycle reads is copied from the screen: the region searched, and around the game's
     // origin what the play-button search of the same cycle reads, so that it reads this cycle's copy.

@@ -142,26 +142,30 @@ bool MatchTemplateScaled(const PixelImage& region, const PixelImage& tpl, std::s
     const int wr = region.Width(), hr = region.Height();
     const std::vector<TemplatePixel> order = DiscriminatingOrder(tpl);
     const TemplatePixel& key = order.front();
-    // The sum of the differences at the template's place, or -1 where a pixel is beyond the tolerance.
-    auto distance = [&](double left, double top, double scale) {
+    auto matches = [&](double left, double top, double scale) {
         if (ScaledPixel(left, 0, scale) < 0 || ScaledPixel(left, tpl.Width() - 1, scale) >= wr ||
             ScaledPixel(top, 0, scale) < 0 || ScaledPixel(top, tpl.Height() - 1, scale) >= hr)
-            return -1L;
-        long sum = 0;
-        for (const TemplatePixel& t : order) {
-            const std::uint32_t p = region.Row(ScaledPixel(top, t.dy, scale))[ScaledPixel(left, t.dx, scale)];
-            if (!Near(p, t, tolerance))
-                return -1L;
-            sum += std::abs(static_cast<int>(p & 0xFF) - t.blue) +
-                   std::abs(static_cast<int>(p >> 8 & 0xFF) - t.green) +
-                   std::abs(static_cast<int>(p >> 16 & 0xFF) - t.red);
-        }
-        return sum;
+            return false;
+        return std::all_of(order.begin(), order.end(), [&](const TemplatePixel& t) {
+            return Near(region.Row(ScaledPixel(top, t.dy, scale))[ScaledPixel(left, t.dx, scale)], t,
+                        tolerance);
+        });
     };
-    // The screen pixel under a template pixel's centre fixes the template's place to within a pixel. Of
-    // the fractions of it that match, the middle of those that match closest is taken: the place that
-    // stays right across the whole game area, not only across the template.
-    constexpr int kFractions = 8;
+    // Whether some fraction of a pixel could match: a start moved by less than a pixel moves each read by
+    // at most one pixel, so every template pixel must match one of the four screen pixels it may read.
+    auto possible = [&](double left, double top, double scale) {
+        return std::all_of(order.begin(), order.end(), [&](const TemplatePixel& t) {
+            const int x0 = ScaledPixel(left, t.dx, scale), y0 = ScaledPixel(top, t.dy, scale);
+            for (int y = std::max(y0, 0); y <= std::min(y0 + 1, hr - 1); ++y)
+                for (int x = std::max(x0, 0); x <= std::min(x0 + 1, wr - 1); ++x)
+                    if (Near(region.Row(y)[x], t, tolerance))
+                        return true;
+            return false;
+        });
+    };
+    // The screen pixel under a template pixel's centre fixes the template's place to within a pixel; the
+    // first of a few fractions of it that matches is taken (the caller may refine it on a larger picture).
+    constexpr int kFractions = 4;
     for (int y = 0; y < hr; ++y) {
         const std::uint32_t* row = region.Row(y);
         for (int x = NextNear(row, key, row, key, 0, wr, tolerance); x < wr;
@@ -169,29 +173,17 @@ bool MatchTemplateScaled(const PixelImage& region, const PixelImage& tpl, std::s
             for (const double scale : scales) {
                 const double left0 = x - (key.dx + 0.5) * scale;
                 const double top0 = y - (key.dy + 0.5) * scale;
-                long best = -1;
-                int minX = 0, maxX = 0, minY = 0, maxY = 0;
+                if (!possible(left0, top0, scale))
+                    continue;
                 for (int fy = 0; fy < kFractions; ++fy)
                     for (int fx = 0; fx < kFractions; ++fx) {
-                        const long d = distance(left0 + static_cast<double>(fx) / kFractions,
-                                                top0 + static_cast<double>(fy) / kFractions, scale);
-                        if (d < 0 || (best >= 0 && d > best))
-                            continue;
-                        if (best < 0 || d < best) {
-                            best = d;
-                            minX = maxX = fx;
-                            minY = maxY = fy;
+                        const double left = left0 + static_cast<double>(fx) / kFractions;
+                        const double top = top0 + static_cast<double>(fy) / kFractions;
+                        if (matches(left, top, scale)) {
+                            match = {left, top, scale};
+                            return true;
                         }
-                        minX = std::min(minX, fx);
-                        maxX = std::max(maxX, fx);
-                        minY = std::min(minY, fy);
-                        maxY = std::max(maxY, fy);
                     }
-                if (best >= 0) {
-                    match = {left0 + (minX + maxX) / 2.0 / kFractions,
-                             top0 + (minY + maxY) / 2.0 / kFractions, scale};
-                    return true;
-                }
             }
     }
     return false;
