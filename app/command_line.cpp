@@ -209,8 +209,13 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
     game.Scan();
     const SessionSnapshot s = session.Snapshot();
 
-    out << "game: origin (" << at.x << ", " << at.y << "), game area from (" << at.x - 89 << ", " << at.y - 19
-        << ")" << (origin ? " as given" : "") << '\n';
+    const GameScreen& located = game.Engine().m_screen;
+    const Rect area = located.GameAreaOnScreen({});
+    out << "game: origin (" << at.x << ", " << at.y << "), game area from (" << area.left << ", " << area.top
+        << ")" << (origin ? " as given" : "");
+    if (located.Scale() != 1)
+        out << " shown at " << located.Scale() * 100 << " %";
+    out << '\n';
     const int row = s.screenRow;
     if (row > 0)
         out << "screen: row " << row << ", " << kScreenNames[row] << '\n';

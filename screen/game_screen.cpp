@@ -521,6 +521,7 @@ bool GameScreen::CaptureGameArea(const Rect& onScreen, PixelImage& out, int& bit
 bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
     Desktop& desktop = m_desktop;
     const WindowId top = m_window;
+    const Rect topRect = m_windowRect;
     const auto windows = desktop.TopLevelWindows();
     // Forget the windows that have gone, so that the record stays as small as the desktop.
     std::erase_if(m_probed, [&](const auto& entry) {
@@ -542,6 +543,7 @@ bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
                                    now - probed->second.time < kProbeAgainMs;
             if (!unchanged) {
                 m_window = c.id;
+                m_windowRect = c.rect;
                 bool shown = false;
                 if (m_search.RefreshWindowCapture(c.id, c.rect, {0, 0, c.rect.Width(), c.rect.Height()}))
                     for (int step = 1; step <= kRegionSteps && !shown; ++step)
@@ -566,6 +568,7 @@ bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
             above.emplace_back(c.id, c.rect);
     }
     m_window = top;
+    m_windowRect = topRect;
     return false;
 }
 
