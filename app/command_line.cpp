@@ -6,7 +6,6 @@
 #include "app/stats_command.h"
 #include "app/winrate_command.h"
 #include "board/engine.h"
-#include "board/game_area.h"
 #include "board/game_screens.h"
 #include "model/deal.h"
 #include "model/move_text.h"
@@ -223,8 +222,13 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
     game.Scan();
     const SessionSnapshot s = session.Snapshot();
 
-    out << "game: origin (" << at.x << ", " << at.y << "), game area from (" << at.x + kGameAreaFromOrigin.x
-        << ", " << at.y + kGameAreaFromOrigin.y << ")" << (origin ? " as given" : "") << '\n';
+    const GameScreen& located = game.Session().Locator();
+    const Rect area = located.GameAreaOnScreen({});
+    out << "game: origin (" << at.x << ", " << at.y << "), game area from (" << area.left << ", " << area.top
+        << ")" << (origin ? " as given" : "");
+    if (located.Scale() != 1)
+        out << " shown at " << located.Scale() * 100 << " %";
+    out << '\n';
     if (s.screen != Screen::None)
         out << "screen: row " << ScreenNumber(s.screen) << ", " << NameOf(s.screen) << '\n';
     else

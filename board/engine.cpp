@@ -1,6 +1,6 @@
 #include "board/engine.h"
 
-#include "board/game_area.h"
+#include "screen/game_area.h"
 #include "screen/input.h"
 
 #include <condition_variable>
@@ -309,9 +309,7 @@ bool Engine::BoardToScreen(Point& point) {
     Rect window;
     if (!m_desktop.GetWindowRect(m_gameWnd, window))
         return false;
-    const Point origin = m_screen.GetOrigin();
-    point.x += window.left + origin.x + kBoardFromOrigin.x;
-    point.y += window.top + origin.y + kBoardFromOrigin.y;
+    point = m_screen.GameToScreen(window, {point.x + kBoardFromOrigin.x, point.y + kBoardFromOrigin.y});
     return true;
 }
 
@@ -454,8 +452,5 @@ void Engine::GetGameRect(Rect& r) {
     const Point origin = m_screen.GetOrigin();
     if (origin == Point{0, 0})
         return;
-    r.left += origin.x + kGameAreaFromOrigin.x;
-    r.top += origin.y + kGameAreaFromOrigin.y;
-    r.right = r.left + kGameAreaWidth;
-    r.bottom = r.top + kGameAreaHeight;
+    r = m_screen.GameAreaOnScreen(window);
 }

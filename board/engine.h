@@ -46,6 +46,8 @@ class Engine {
 public:
     // The engine watches and plays on `desktop`, which outlives it.
     explicit Engine(Desktop& desktop);
+    // Where the game is and at what scale it is shown.
+    const GameScreen& Locator() const { return m_screen; }
     virtual ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;

@@ -253,7 +253,7 @@ bool GameSession::CaptureGameArea(PixelImage& picture, int& bitsPerPixel) {
         return false;
     Rect area;
     m_board.GetGameRect(area);
-    return CaptureScreen(m_desktop, area, picture, bitsPerPixel);
+    return m_board.m_screen.CaptureGameArea(area, picture, bitsPerPixel);
 }
 
 bool GameSession::Scan() {

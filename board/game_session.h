@@ -66,6 +66,8 @@ public:
     GameSession& operator=(const GameSession&) = delete;
 
     Engine& GetEngine() { return m_board; }
+    // The game's locator: where the game is and at what scale it is shown.
+    const GameScreen& Locator() const { return m_board.Locator(); }
     // The desktop the game is watched and played on.
     Desktop& GetDesktop() const { return m_desktop; }
     SessionTrace& Trace() { return m_trace; }

@@ -20,7 +20,7 @@ bool Engine::ScanBoard(const Rect* gameRect) {
     }
     PixelImage picture;
     int bitsPerPixel = 0;
-    if (!gameRect || !CaptureScreen(m_desktop, *gameRect, picture, bitsPerPixel)) {
+    if (!gameRect || !m_screen.CaptureGameArea(*gameRect, picture, bitsPerPixel)) {
         m_boardFound = false;
         m_gameWnd = kNoWindow;
         const WindowId last = m_lastGameWnd;

@@ -1,10 +1,14 @@
 #include "screen/game_screen.h"
 
+#include "screen/game_area.h"
 #include "screen/input.h"
+#include "screen/screen_capture.h"
+#include "screen/template_match.h"
 #include "screen/window_search.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -81,13 +85,20 @@ constexpr std::uint64_t kZoomAgainMs = 60000;
 // A lower candidate that did not show the game is searched again after this long even when nothing
 // around it changed: its page may have turned to the game meanwhile.
 constexpr std::uint64_t kProbeAgainMs = 5000;
-// The game area around the origin, window coordinates: what must be uncovered in a lower candidate.
-constexpr Rect kGameAreaAroundOrigin{-89, -19, 500 - 89, 490 - 19};
+// The origin's place in the game area.
+constexpr Point kOriginInArea{-kGameAreaFromOrigin.x, -kGameAreaFromOrigin.y};
+// The scales a browser commonly shows the game at besides 1:1 (display scale times zoom), most common
+// first.
+constexpr double kOtherScales[] = {1.5, 2, 1.25, 1.75};
+// Around the last match, the step that follows a found game searches this far at 1:1.
+constexpr int kAroundMatchReach = 25;
+// Half the size of the largest anchor form, rounded up.
+constexpr int kAnchorHalfSize = 8;
 constexpr int kRegionSteps = 6;
 constexpr int kAroundMatchStep = 7;
 
 // The region of the window that search step `step` covers (inclusive, window coordinates).
-Rect StepRegion(int step, int w, int h, Point lastMatch) {
+Rect StepRegion(int step, int w, int h, Point lastMatch, int reach = kAroundMatchReach) {
     switch (step) {
     case 1:
         return {0, 0, w / 2, h / 2};
@@ -102,7 +113,7 @@ Rect StepRegion(int step, int w, int h, Point lastMatch) {
     case 6:
         return {0, h / 2 - 30, w, h / 2 + 30};
     default:
-        return {lastMatch.x - 25, lastMatch.y - 25, lastMatch.x + 25, lastMatch.y + 25};
+        return {lastMatch.x - reach, lastMatch.y - reach, lastMatch.x + reach, lastMatch.y + reach};
     }
 }
 
@@ -255,6 +266,7 @@ bool GameScreen::Locate() {
     if (m_window != m_lastWindow) {
         m_found = false;
         m_zoomResetPending = true;
+        m_focusToRestore.reset();
         m_windowSeenTime = now;
         m_lastFoundTime = 0;
     }
@@ -263,20 +275,18 @@ bool GameScreen::Locate() {
     const bool againDue = !m_zoomResetPending && !m_found && m_lastFoundTime != 0 &&
                           now - m_lastFoundTime >= kZoomAgainAfterWaitingMs &&
                           (m_lastZoomTime == 0 || now - m_lastZoomTime >= kZoomAgainMs);
-    if ((firstChordDue || againDue) && desktop.ActiveWindow() == m_window) {
-        m_zoomResetPending = false;
-        const auto info = desktop.GetWindow(m_window);
-        if (info && IsZoomBrowser(*info)) {
-            SendZoomReset(desktop);
-            m_lastZoomTime = now;
-        }
-    }
+    if (firstChordDue || againDue)
+        SendZoomResetToGame(now);
     m_lastWindow = m_window;
 
     m_searchStep = m_searchStep + 1 >= kAroundMatchStep ? 1 : m_searchStep + 1;
     if (m_found)
         m_searchStep = kAroundMatchStep;
-    const Rect area = StepRegion(m_searchStep, r.Width(), r.Height(), m_lastMatch);
+    // At a scale above 1 a search costs more per pixel: once found, only the anchor's own place is
+    // searched, a pixel or two either way (a window moved or resized starts the search afresh anyway).
+    const int reach =
+        m_scale == 1 ? kAroundMatchReach : static_cast<int>(std::ceil(kAnchorHalfSize * m_scale)) + 2;
+    const Rect area = StepRegion(m_searchStep, r.Width(), r.Height(), m_lastMatch, reach);
 
     // Only what this cycle reads is copied from the screen: the region searched, and around the game's
     // origin what the play-button search of the same cycle reads, so that it reads this cycle's copy.
@@ -289,10 +299,7 @@ bool GameScreen::Locate() {
     if (!m_search.ExtendWindowCapture(PlayButtonReach(m_origin)))
         return fail();
     const Rect window = m_lastWindowRect; // the probe of lower candidates may have chosen another
-    if (!IsUncovered(m_window, {window.left + m_origin.x + kGameAreaAroundOrigin.left,
-                                window.top + m_origin.y + kGameAreaAroundOrigin.top,
-                                window.left + m_origin.x + kGameAreaAroundOrigin.right,
-                                window.top + m_origin.y + kGameAreaAroundOrigin.bottom})) {
+    if (!IsUncovered(m_window, GameAreaOnScreen(window))) {
         // The match is kept, so that the game is found again at once when the cover goes.
         m_found = true;
         m_origin = {};
@@ -303,6 +310,35 @@ bool GameScreen::Locate() {
     m_lastFoundTime = now;
     m_search.SetTolerance(0);
     return true;
+}
+
+void GameScreen::SendZoomResetToGame(std::uint64_t now) {
+    Desktop& desktop = m_desktop;
+    const auto info = desktop.GetWindow(m_window);
+    if (!info || !IsZoomBrowser(*info)) {
+        m_zoomResetPending = false;
+        return;
+    }
+    const WindowId active = desktop.ActiveWindow();
+    if (active != m_window) {
+        // The keys go to the focused window: the game's is asked to take the focus (again only after a
+        // minute, should the window manager refuse), and the chord waits for the cycle that finds it
+        // there, as a window manager grants the request asynchronously.
+        if (!m_focusToRestore || now - m_focusAskedTime >= kZoomAgainMs) {
+            if (!m_focusToRestore)
+                m_focusToRestore = active;
+            m_focusAskedTime = now;
+            desktop.Activate(m_window);
+        }
+        if (desktop.ActiveWindow() != m_window)
+            return;
+    }
+    SendZoomReset(desktop);
+    m_zoomResetPending = false;
+    m_lastZoomTime = now;
+    if (m_focusToRestore && *m_focusToRestore != kNoWindow && *m_focusToRestore != m_window)
+        desktop.Activate(*m_focusToRestore);
+    m_focusToRestore.reset();
 }
 
 bool GameScreen::IsUncovered(WindowId window, const Rect& area) {
@@ -317,31 +353,174 @@ bool GameScreen::IsUncovered(WindowId window, const Rect& area) {
     return true;
 }
 
+void GameScreen::SetOrigin(double left, double top, double scale) {
+    m_scale = scale;
+    m_originLeft = left;
+    m_originTop = top;
+    m_origin = {ScaledPixel(left, 0, scale), ScaledPixel(top, 0, scale)};
+}
+
 bool GameScreen::SearchAnchor(const Rect& area) {
+    // The scale the game was last found at is searched first; the others only when it is not there,
+    // as a zoom or a move to another screen may have changed it.
+    if (m_scale == 1 && SearchAnchorAtOneToOne(area))
+        return true;
+    if (m_scale != 1 && SearchAnchorScaled(area, std::span<const double>(&m_scale, 1)))
+        return true;
+    std::vector<double> others;
+    for (const double scale : kOtherScales)
+        if (scale != m_scale)
+            others.push_back(scale);
+    return SearchAnchorScaled(area, others) || (m_scale != 1 && SearchAnchorAtOneToOne(area));
+}
+
+bool GameScreen::SearchAnchorAtOneToOne(const Rect& area) {
+    const auto found = [&](Point origin) {
+        SetOrigin(origin.x, origin.y, 1);
+        return true;
+    };
     m_search.SetTolerance(kAnchorTolerance);
     if (m_search.FindTemplate(m_window, kAnchorFirst, area, m_lastMatch) ||
-        m_search.FindTemplate(m_window, kAnchorSecond, area, m_lastMatch)) {
-        m_origin = m_lastMatch;
-        return true;
-    }
+        m_search.FindTemplate(m_window, kAnchorSecond, area, m_lastMatch))
+        return found(m_lastMatch);
     m_search.SetTolerance(kThirdAnchorTolerance);
-    if (m_search.FindTemplate(m_window, kAnchorThird, area, m_lastMatch)) {
-        m_origin = {m_lastMatch.x - kThirdAnchorOffset.x, m_lastMatch.y - kThirdAnchorOffset.y};
-        return true;
-    }
+    if (m_search.FindTemplate(m_window, kAnchorThird, area, m_lastMatch))
+        return found({m_lastMatch.x - kThirdAnchorOffset.x, m_lastMatch.y - kThirdAnchorOffset.y});
     m_search.SetTolerance(kPlayButtonTolerance);
     if ((m_search.FindTemplate(m_window, kPlayButtonEdge, area, m_lastMatch) ||
          m_search.FindTemplate(m_window, kPlayButtonEdgeSecond, area, m_lastMatch)) &&
-        PlayButtonCheck(m_lastMatch)) {
-        m_origin = m_lastMatch;
-        return true;
-    }
+        PlayButtonCheck(m_lastMatch))
+        return found(m_lastMatch);
     return false;
+}
+
+bool GameScreen::SearchAnchorScaled(const Rect& area, std::span<const double> scales) {
+    ScaledMatch match;
+    const auto found = [&](double left, double top) {
+        m_lastMatch = {ScaledPixel(match.left, 0, match.scale), ScaledPixel(match.top, 0, match.scale)};
+        // The same place as before keeps the start found then; a new one is worked out afresh.
+        const bool same =
+            match.scale == m_scale && std::abs(left - m_originLeft) < 1 && std::abs(top - m_originTop) < 1;
+        if (!same) {
+            SetOrigin(left, top, match.scale);
+            RefineOrigin(m_windowRect);
+        }
+        return true;
+    };
+    m_search.SetTolerance(kAnchorTolerance);
+    if (m_search.FindTemplateScaled(m_window, kAnchorFirst, scales, area, match) ||
+        m_search.FindTemplateScaled(m_window, kAnchorSecond, scales, area, match))
+        return found(match.left, match.top);
+    m_search.SetTolerance(kThirdAnchorTolerance);
+    if (m_search.FindTemplateScaled(m_window, kAnchorThird, scales, area, match))
+        return found(match.left - kThirdAnchorOffset.x * match.scale,
+                     match.top - kThirdAnchorOffset.y * match.scale);
+    return false;
+}
+
+namespace {
+
+// Screen lines (rows, or columns) that a 1:1 read of `count` game lines from `start` on at `scale`
+// leaves out although they show a line of their own: each differs from both lines read next to it.
+// A browser that paints every game line on the lines under its centre leaves out only repeats, so the
+// right start scores 0. `line(k, other)` tells whether screen lines k and `other` differ.
+template <class Differ>
+int LinesMissed(double start, int count, double scale, Differ differ) {
+    int missed = 0;
+    for (int i = 0; i + 1 < count; ++i) {
+        const int read = ScaledPixel(start, i, scale), next = ScaledPixel(start, i + 1, scale);
+        for (int k = read + 1; k < next; ++k)
+            missed += differ(k, read) && differ(k, next) ? 1 : 0;
+    }
+    return missed;
+}
+
+} // namespace
+
+void GameScreen::RefineOrigin(const Rect& window) {
+    const Rect onScreen = GameAreaOnScreen(window);
+    PixelImage shown;
+    int depth = 0;
+    if (!CaptureScreen(m_desktop,
+                       {onScreen.left - 1, onScreen.top - 1, onScreen.right + 1, onScreen.bottom + 1}, shown,
+                       depth))
+        return;
+    const int dx = window.left - (onScreen.left - 1), dy = window.top - (onScreen.top - 1);
+    const auto at = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < shown.Width() && y < shown.Height() ? shown.Row(y)[x] & 0xFFFFFF : 0u;
+    };
+    const double left = m_originLeft - kOriginInArea.x * m_scale,
+                 top = m_originTop - kOriginInArea.y * m_scale;
+    // Every other line across is enough to tell two lines apart.
+    const auto rowsDiffer = [&](int a, int b) {
+        for (int x = 0; x < kGameAreaWidth; x += 2) {
+            const int sx = ScaledPixel(left, x, m_scale) + dx;
+            if (at(sx, a + dy) != at(sx, b + dy))
+                return true;
+        }
+        return false;
+    };
+    const auto columnsDiffer = [&](int a, int b) {
+        for (int y = 0; y < kGameAreaHeight; y += 2) {
+            const int sy = ScaledPixel(top, y, m_scale) + dy;
+            if (at(a + dx, sy) != at(b + dx, sy))
+                return true;
+        }
+        return false;
+    };
+    // The anchor fixes the start to about half a pixel either way; the fraction that misses least wins,
+    // the one nearest the anchor's among equals.
+    constexpr double kShifts[] = {0, 0.125, -0.125, 0.25, -0.25, 0.375, -0.375, 0.5, -0.5};
+    double bestX = 0, bestY = 0;
+    int missedX = -1, missedY = -1;
+    for (const double shift : kShifts) {
+        const int mx = LinesMissed(left + shift, kGameAreaWidth, m_scale, columnsDiffer);
+        if (missedX < 0 || mx < missedX) {
+            missedX = mx;
+            bestX = shift;
+        }
+        const int my = LinesMissed(top + shift, kGameAreaHeight, m_scale, rowsDiffer);
+        if (missedY < 0 || my < missedY) {
+            missedY = my;
+            bestY = shift;
+        }
+    }
+    SetOrigin(m_originLeft + bestX, m_originTop + bestY, m_scale);
+}
+
+Rect GameScreen::GameAreaOnScreen(const Rect& window) const {
+    const double left = m_originLeft - kOriginInArea.x * m_scale;
+    const double top = m_originTop - kOriginInArea.y * m_scale;
+    return {window.left + static_cast<int>(std::floor(left)), window.top + static_cast<int>(std::floor(top)),
+            window.left + static_cast<int>(std::ceil(left + kGameAreaWidth * m_scale)),
+            window.top + static_cast<int>(std::ceil(top + kGameAreaHeight * m_scale))};
+}
+
+Point GameScreen::GameToScreen(const Rect& window, Point game) const {
+    return {window.left + ScaledPixel(m_originLeft, game.x, m_scale),
+            window.top + ScaledPixel(m_originTop, game.y, m_scale)};
+}
+
+bool GameScreen::CaptureGameArea(const Rect& onScreen, PixelImage& out, int& bitsPerPixel) {
+    if (m_scale == 1)
+        return CaptureScreen(m_desktop, onScreen, out, bitsPerPixel);
+    PixelImage shown;
+    int depth = 0;
+    if (!CaptureScreen(m_desktop, onScreen, shown, depth))
+        return false;
+    // The area begins a fraction of a pixel into the first pixel of `onScreen`.
+    const double left = m_originLeft - kOriginInArea.x * m_scale;
+    const double top = m_originTop - kOriginInArea.y * m_scale;
+    out = ResampleToOneToOne(shown, left - std::floor(left), top - std::floor(top), m_scale, kGameAreaWidth,
+                             kGameAreaHeight);
+    bitsPerPixel = depth;
+    return true;
 }
 
 bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
     Desktop& desktop = m_desktop;
     const WindowId top = m_window;
+    const Rect topRect = m_windowRect;
     const auto windows = desktop.TopLevelWindows();
     // Forget the windows that have gone, so that the record stays as small as the desktop.
     std::erase_if(m_probed, [&](const auto& entry) {
@@ -363,14 +542,12 @@ bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
                                    now - probed->second.time < kProbeAgainMs;
             if (!unchanged) {
                 m_window = c.id;
+                m_windowRect = c.rect;
                 bool shown = false;
                 if (m_search.RefreshWindowCapture(c.id, c.rect, {0, 0, c.rect.Width(), c.rect.Height()}))
                     for (int step = 1; step <= kRegionSteps && !shown; ++step)
                         shown = SearchAnchor(StepRegion(step, c.rect.Width(), c.rect.Height(), m_lastMatch));
-                const Rect game{c.rect.left + m_origin.x + kGameAreaAroundOrigin.left,
-                                c.rect.top + m_origin.y + kGameAreaAroundOrigin.top,
-                                c.rect.left + m_origin.x + kGameAreaAroundOrigin.right,
-                                c.rect.top + m_origin.y + kGameAreaAroundOrigin.bottom};
+                const Rect game = GameAreaOnScreen(c.rect);
                 const bool covered = std::any_of(above.begin(), above.end(),
                                                  [&](const auto& w) { return Intersect(w.second, game); });
                 if (shown && !covered) {
@@ -390,6 +567,7 @@ bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
             above.emplace_back(c.id, c.rect);
     }
     m_window = top;
+    m_windowRect = topRect;
     return false;
 }
 
@@ -399,7 +577,7 @@ bool GameScreen::LocateAt(Point origin) {
         m_found = false;
         return false;
     }
-    m_origin = origin;
+    SetOrigin(origin.x, origin.y, 1);
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +57,17 @@ public:
     // The game origin in window coordinates; (0, 0) while the game is not located.
     Point GetOrigin() const { return m_origin; }
     WindowId GetWindow() const { return m_window; }
+    // How much larger than 1:1 the browser shows the game (its display scale times its zoom); the last
+    // scale the game was found at, 1 before.
+    double Scale() const { return m_scale; }
+    // The game area on the screen for the game window's outer rectangle `window`: 500 x 490 at 1:1,
+    // that times the scale otherwise, rounded outwards.
+    Rect GameAreaOnScreen(const Rect& window) const;
+    // The screen pixel that shows the game point `game` (relative to the origin, 1:1 game pixels).
+    Point GameToScreen(const Rect& window, Point game) const;
+    // Copies the game area, `onScreen` as GameAreaOnScreen gave it, as the 500 x 490 picture the game
+    // paints: read back at 1:1 when it is shown at another scale. False when the screen cannot be read.
+    bool CaptureGameArea(const Rect& onScreen, PixelImage& out, int& bitsPerPixel);
     // The search in the game window, with its capture and templates.
     WindowSearch& Search() { return m_search; }
 
@@ -76,9 +89,19 @@ public:
 private:
     // Searches `area` of the window capture for the anchor's three forms; sets the origin when found.
     bool SearchAnchor(const Rect& area);
+    bool SearchAnchorAtOneToOne(const Rect& area);
+    bool SearchAnchorScaled(const Rect& area, std::span<const double> scales);
+    // The origin pixel begins at (`left`, `top`), window coordinates, in a game shown at `scale`.
+    void SetOrigin(double left, double top, double scale);
+    // Moves the origin of a game found at a scale above 1 by the fraction of a pixel that makes the 1:1
+    // read of the whole game area exact, as the anchor alone may not tell it.
+    void RefineOrigin(const Rect& window);
     // Searches the candidates below the top-most one whole; true when one shows the game.
     bool ProbeLowerCandidates(std::uint64_t now);
     bool PlayButtonCheck(Point p);
+    // Sends the zoom chord to a browser game window: focuses it first when another window has the
+    // focus, and gives the focus back afterwards.
+    void SendZoomResetToGame(std::uint64_t now);
 
     Desktop& m_desktop;
     WindowSearch m_search;
@@ -87,6 +110,9 @@ private:
     WindowId m_window = kNoWindow;
     Rect m_windowRect; // m_window's outer rectangle when FindGameWindow chose it
     Point m_origin;
+    double m_scale = 1;
+    double m_originLeft = 0; // where the origin pixel begins, window coordinates, to a fraction
+    double m_originTop = 0;
 
     WindowId m_confirmedWindow = kNoWindow;
     bool m_found = false;
@@ -97,6 +123,10 @@ private:
     std::uint64_t m_windowSeenTime = 0;
     Rect m_lastWindowRect;
     bool m_zoomResetPending = false;
+    // The window that had the focus when the game's window was asked to take it for the zoom chord;
+    // empty while no such request is outstanding.
+    std::optional<WindowId> m_focusToRestore;
+    std::uint64_t m_focusAskedTime = 0;
     std::uint64_t m_lastFoundTime = 0; // the game was last located in this window then; 0 for never
     std::uint64_t m_lastZoomTime = 0;  // the zoom chord was last sent then; 0 for never
     // The lower candidates searched in vain: what the desktop looked like around each then, and when.

@@ -1,6 +1,7 @@
 #include "screen/template_match.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #if defined(__SSE2__)
@@ -132,4 +133,100 @@ int CountColourPixels(const PixelImage& image, COLORREF colour, int tolerance) {
     for (const std::uint32_t p : image.Pixels())
         count += Near(p, target, tolerance) ? 1 : 0;
     return count;
+}
+
+bool MatchTemplateScaled(const PixelImage& region, const PixelImage& tpl, std::span<const double> scales,
+                         int tolerance, ScaledMatch& match) {
+    if (tpl.IsEmpty() || region.IsEmpty() ||
+        std::any_of(scales.begin(), scales.end(), [](double s) { return s < 1; }))
+        return false;
+    const int wr = region.Width(), hr = region.Height();
+    const std::vector<TemplatePixel> order = DiscriminatingOrder(tpl);
+    const TemplatePixel& key = order.front();
+    // The screen pixel under a template pixel's centre fixes the template's place to within a pixel; the
+    // first of a few fractions of it that matches is taken (the caller may refine it on a larger picture).
+    // With the key pixel read at screen pixel (x, y), template pixel t at fraction f of a pixel is read at
+    // x + floor(f + (t.dx - key.dx) * scale), and likewise down: offsets worked out once per scale.
+    constexpr int kFractions = 4;
+    struct Offsets {
+        int low;                        // at fraction 0
+        std::array<int, kFractions> at; // at each fraction
+    };
+    const auto offsets = [](double distance) {
+        Offsets o{static_cast<int>(std::floor(distance)), {}};
+        for (int f = 0; f < kFractions; ++f)
+            o.at[static_cast<std::size_t>(f)] =
+                static_cast<int>(std::floor(distance + static_cast<double>(f) / kFractions));
+        return o;
+    };
+    struct Placed {
+        const TemplatePixel* pixel;
+        Offsets x;
+        Offsets y;
+    };
+    std::vector<std::vector<Placed>> placed;
+    for (const double scale : scales) {
+        std::vector<Placed> one;
+        one.reserve(order.size());
+        for (const TemplatePixel& t : order)
+            one.push_back({&t, offsets((t.dx - key.dx) * scale), offsets((t.dy - key.dy) * scale)});
+        placed.push_back(std::move(one));
+    }
+    for (int y = 0; y < hr; ++y) {
+        const std::uint32_t* row = region.Row(y);
+        for (int x = NextNear(row, key, row, key, 0, wr, tolerance); x < wr;
+             x = NextNear(row, key, row, key, x + 1, wr, tolerance))
+            for (std::size_t k = 0; k < scales.size(); ++k) {
+                const std::vector<Placed>& pixels = placed[k];
+                // Whether some fraction could match: every template pixel must match one of the (at most)
+                // four screen pixels the fractions read. Almost every place is turned down here.
+                const bool possible = std::all_of(pixels.begin(), pixels.end(), [&](const Placed& p) {
+                    const int x0 = x + p.x.low, y0 = y + p.y.low;
+                    for (int sy = std::max(y0, 0); sy <= std::min(y0 + 1, hr - 1); ++sy)
+                        for (int sx = std::max(x0, 0); sx <= std::min(x0 + 1, wr - 1); ++sx)
+                            if (Near(region.Row(sy)[sx], *p.pixel, tolerance))
+                                return true;
+                    return false;
+                });
+                if (!possible)
+                    continue;
+                for (std::size_t fy = 0; fy < kFractions; ++fy)
+                    for (std::size_t fx = 0; fx < kFractions; ++fx) {
+                        const bool all = std::all_of(pixels.begin(), pixels.end(), [&](const Placed& p) {
+                            const int sx = x + p.x.at[fx], sy = y + p.y.at[fy];
+                            return sx >= 0 && sy >= 0 && sx < wr && sy < hr &&
+                                   Near(region.Row(sy)[sx], *p.pixel, tolerance);
+                        });
+                        if (all) {
+                            const double scale = scales[k];
+                            match = {x + static_cast<double>(fx) / kFractions - (key.dx + 0.5) * scale,
+                                     y + static_cast<double>(fy) / kFractions - (key.dy + 0.5) * scale,
+                                     scale};
+                            return true;
+                        }
+                    }
+            }
+    }
+    return false;
+}
+
+PixelImage ResampleToOneToOne(const PixelImage& image, double left, double top, double scale, int width,
+                              int height) {
+    PixelImage out(width, height);
+    std::vector<int> columns(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columns[static_cast<std::size_t>(x)] = ScaledPixel(left, x, scale);
+    for (int y = 0; y < height; ++y) {
+        const int from = ScaledPixel(top, y, scale);
+        if (from < 0 || from >= image.Height())
+            continue;
+        const std::uint32_t* in = image.Row(from);
+        std::uint32_t* to = out.Row(y);
+        for (int x = 0; x < width; ++x) {
+            const int c = columns[static_cast<std::size_t>(x)];
+            if (c >= 0 && c < image.Width())
+                to[x] = in[c];
+        }
+    }
+    return out;
 }

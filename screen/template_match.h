@@ -2,6 +2,9 @@
 
 #include "base/pixel_image.h"
 
+#include <cmath>
+#include <span>
+
 // The search for a small picture inside a larger one, as used to find the game in a browser window.
 // A template pixel matches when blue, green and red each differ by at most `tolerance`. Positions are
 // visited rows first from the top, then columns from the left; the first position at which every
@@ -11,3 +14,30 @@ bool MatchTemplate(const PixelImage& region, const PixelImage& tpl, int toleranc
 
 // Pixels of `image` whose red, green and blue each lie within `tolerance` of `colour`'s.
 int CountColourPixels(const PixelImage& image, COLORREF colour, int tolerance);
+
+// A picture that a browser shows enlarged by `scale` (its display scale times its zoom, above 1): the
+// picture's pixel i covers screen pixels from start + i * scale on, and the screen pixel under its
+// centre holds its colour exactly, while pixels on an edge between two may be blends.
+inline int ScaledPixel(double start, int i, double scale) {
+    return static_cast<int>(std::floor(start + (i + 0.5) * scale));
+}
+
+// Where a scaled match lies: the template's top-left in region pixels, to a fraction of a pixel, and the
+// scale it was found at.
+struct ScaledMatch {
+    double left = 0;
+    double top = 0;
+    double scale = 1;
+};
+
+// MatchTemplate for the template shown at one of `scales` (each at least 1): compares the pixel under the
+// centre of every template pixel. Matches are tried in the order of the region's pixels that show the
+// template's most telling pixel, rows first; each at every scale, in the order given, and at a few
+// fractions of a pixel. False, `match` untouched, when none.
+bool MatchTemplateScaled(const PixelImage& region, const PixelImage& tpl, std::span<const double> scales,
+                         int tolerance, ScaledMatch& match);
+
+// The picture of `width` x `height` pixels that `image` shows enlarged by `scale` from (`left`, `top`)
+// on, read back at 1:1 from the pixels under the centres; black beyond `image`.
+PixelImage ResampleToOneToOne(const PixelImage& image, double left, double top, double scale, int width,
+                              int height);

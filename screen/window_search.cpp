@@ -145,6 +145,19 @@ bool WindowSearch::FindTemplate(WindowId window, int resourceId, const Rect& r, 
     return tpl && FindBitmap(window, *tpl, r, point);
 }
 
+bool WindowSearch::FindTemplateScaled(WindowId window, int resourceId, std::span<const double> scales,
+                                      const Rect& r, ScaledMatch& match) {
+    const PixelImage* tpl = Template(resourceId);
+    PixelImage scratch;
+    const PixelImage* region = tpl ? SearchRegion(window, r, scratch) : nullptr;
+    ScaledMatch found;
+    if (!region || !MatchTemplateScaled(*region, *tpl, scales, m_tolerance, found))
+        return false;
+    match = {r.left + found.left + tpl->Width() / 2 * found.scale,
+             r.top + found.top + tpl->Height() / 2 * found.scale, found.scale};
+    return true;
+}
+
 int WindowSearch::CountColourPixels(WindowId window, COLORREF colour, const Rect& r, int tolerance) {
     PixelImage scratch;
     const PixelImage* region = SearchRegion(window, r, scratch);

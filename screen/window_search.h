@@ -2,10 +2,12 @@
 
 #include "base/pixel_image.h"
 #include "platform/desktop.h"
+#include "screen/template_match.h"
 
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 // The search for the game's pictures inside a window of one desktop. One copy of the window, the window
@@ -52,6 +54,11 @@ public:
     bool FindBitmap(WindowId window, const PixelImage& tpl, const Rect& r, Point& point);
     // The same with a template resource of the program. False, quietly, when there is no such resource.
     bool FindTemplate(WindowId window, int resourceId, const Rect& r, Point& point);
+
+    // The same for the template shown enlarged at one of `scales`; on success `match` receives where the
+    // template's centre pixel (its size / 2) begins, in window coordinates, and the scale.
+    bool FindTemplateScaled(WindowId window, int resourceId, std::span<const double> scales, const Rect& r,
+                            ScaledMatch& match);
 
     // Pixels of the region `r` whose red, green and blue each lie within `tolerance` of `colour`'s.
     int CountColourPixels(WindowId window, COLORREF colour, const Rect& r, int tolerance);

@@ -1,8 +1,11 @@
 #include "platform/fake/fake_desktop.h"
 #include "screen/game_screen.h"
+#include "screen/template_match.h"
 #include "screen/window_search.h"
 #include "test_pictures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -401,6 +404,72 @@ TEST_F(GameScreenTest, TwoLocatorsShareNothing) {
     EXPECT_TRUE(otherDesktop.Events().empty()) << "not three seconds on the other's clock";
 }
 
+// The game area as a browser shows it at `scale` from (`left`, `top`) on (fractions of the first pixel):
+// each screen pixel shows the game pixel under its centre, so that a game pixel covers one screen line
+// here and two there.
+PixelImage ShownAtScale(const PixelImage& game, double left, double top, double scale) {
+    const int width = static_cast<int>(std::ceil(left + game.Width() * scale));
+    const int height = static_cast<int>(std::ceil(top + game.Height() * scale));
+    PixelImage out(width, height);
+    const auto source = [scale](double start, int k, int count) {
+        return std::clamp(static_cast<int>(std::floor((k + 0.5 - start) / scale)), 0, count - 1);
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.Row(y)[x] = game.Row(source(top, y, game.Height()))[source(left, x, game.Width())];
+    return out;
+}
+
+// The anchor is found at the scale the browser shows the game at, the scale is kept, and the game area
+// reads back at 1:1 pixel for pixel; a game point maps to the screen pixel that shows it.
+TEST_F(GameScreenTest, ReadsAGameShownAtAnyScale) {
+    struct Case {
+        double scale;
+        double left; // where the game area begins inside its first screen pixel
+        double top;
+    };
+    const Case cases[] = {{1, 0, 0},         {1.25, 0.25, 0.75}, {1.25, 0, 0}, {1.5, 0.5, 0},
+                          {1.5, 0.75, 0.25}, {1.75, 0.125, 0.5}, {2, 0, 0.5},  {2, 0.5, 0}};
+    PixelImage game = Pattern(500, 490, 7);
+    const PixelImage& anchor = templates.at(GameScreen::kAnchorFirst);
+    for (int y = 0; y < anchor.Height(); ++y)
+        for (int x = 0; x < anchor.Width(); ++x)
+            game.Row(19 - anchor.Height() / 2 + y)[89 - anchor.Width() / 2 + x] = anchor.Row(y)[x];
+    const Point gamePoints[] = {{-89, -19}, {0, 0}, {410, 470}, {123, 321}}; // relative to the origin
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " from " << c.left << ", " << c.top);
+        FakeDesktop fresh;
+        GameScreen locator(fresh);
+        UseTemplates(locator);
+        const Rect window{10, 5, 1900, 1070};
+        const WindowId w = fresh.AddWindow(FakeDesktop::WindowSetup{.rect = window});
+        const Point at{30, 40};
+        fresh.Draw(w, ShownAtScale(game, c.left, c.top, c.scale), at);
+
+        ASSERT_GT(LocateUntilFound(locator), 0);
+        EXPECT_EQ(locator.Scale(), c.scale);
+        EXPECT_NE(locator.GetOrigin(), (Point{}));
+        EXPECT_TRUE(locator.Locate()) << "the steady state";
+        EXPECT_EQ(locator.Scale(), c.scale);
+
+        PixelImage read;
+        int bitsPerPixel = 0;
+        ASSERT_TRUE(locator.CaptureGameArea(locator.GameAreaOnScreen(window), read, bitsPerPixel));
+        ASSERT_EQ(read.Width(), 500);
+        ASSERT_EQ(read.Height(), 490);
+        EXPECT_TRUE(read.Pixels() == game.Pixels()) << "read back at 1:1";
+
+        for (const Point p : gamePoints) {
+            const Point onScreen = locator.GameToScreen(window, p);
+            PixelImage pixel;
+            ASSERT_TRUE(fresh.CaptureScreen({onScreen.x, onScreen.y, onScreen.x + 1, onScreen.y + 1}, pixel,
+                                            bitsPerPixel));
+            EXPECT_EQ(pixel.Row(0)[0] & 0xFFFFFF, game.Row(p.y + 19)[p.x + 89])
+                << "game point " << p.x << ", " << p.y;
+        }
+    }
+}
+
 TEST_F(GameScreenTest, HeldButtonStopsLocating) {
     const WindowId w = AddBrowser({0, 0, 1000, 800});
     DrawTemplate(w, GameScreen::kAnchorFirst, {300, 300});
@@ -436,16 +505,38 @@ TEST_F(GameScreenTest, ZoomChordOncePerNewBrowserInTheForegroundAfterThreeSecond
     EXPECT_EQ(screen.GetWindow(), second);
     desktop.Advance(60000);
     screen.Locate();
-    EXPECT_TRUE(Keys().empty()) << "not while another window is in the foreground";
-    EXPECT_TRUE(screen.ZoomResetPending());
-    desktop.SetActiveWindow(second);
-    screen.Locate();
-    EXPECT_EQ(Keys().size(), 4u) << "in the first cycle in the foreground";
+    EXPECT_EQ(Keys().size(), 4u) << "sent although another window had the focus";
+    EXPECT_FALSE(screen.ZoomResetPending());
+}
+
+// The chord goes to the game's window itself: it is focused first when another window (the program's
+// own, started before the browser) has the focus, and the focus goes back there after the chord.
+TEST_F(GameScreenTest, ZoomChordFocusesTheGameWindowAndGivesTheFocusBack) {
+    for (const bool otherFocused : {false, true}) {
+        SCOPED_TRACE(otherFocused ? "another window has the focus" : "the browser has the focus");
+        FakeDesktop fresh;
+        GameScreen locator(fresh);
+        UseTemplates(locator);
+        const WindowId other = fresh.AddWindow(
+            FakeDesktop::WindowSetup{.title = "Terminal", .classInstance = "xterm", .className = "XTerm"});
+        const WindowId browser = fresh.AddWindow();
+        fresh.SetActiveWindow(otherFocused ? other : browser);
+        locator.Locate();
+        fresh.Advance(3000);
+        locator.Locate();
+        std::vector<WindowId> focus;
+        for (const auto& e : fresh.Events())
+            focus.push_back(e.active);
+        EXPECT_EQ(focus, std::vector<WindowId>(4, browser)) << "every key with the browser focused";
+        EXPECT_EQ(fresh.ActiveWindow(), otherFocused ? other : browser) << "the focus is back";
+        EXPECT_EQ(fresh.ActivateCount(browser), otherFocused ? 1 : 0);
+        EXPECT_FALSE(locator.ZoomResetPending());
+    }
 }
 
 // A zoom changed during play hides the game: once the game has not been located in its browser window
-// for a few seconds, the chord goes again, at most once a minute, and only while that window is in
-// the foreground.
+// for a few seconds, the chord goes again, at most once a minute, to that window even when another
+// one has the focus.
 TEST_F(GameScreenTest, ZoomChordAgainWhenTheGameIsLostInItsWindow) {
     const WindowId w = AddBrowser({0, 0, 1000, 800});
     DrawTemplate(w, GameScreen::kAnchorFirst, {300, 300});
@@ -468,8 +559,8 @@ TEST_F(GameScreenTest, ZoomChordAgainWhenTheGameIsLostInItsWindow) {
         {"lost for 4 s", 3000, false, true, false},
         {"lost for 5 s", 1000, false, true, true},
         {"half a minute later", 30000, false, true, false},
-        {"a minute after the last chord, in the background", 30000, false, false, false},
-        {"back in the foreground", 1000, false, true, true},
+        {"a minute after the last chord, in the background", 30000, false, false, true},
+        {"back in the foreground", 1000, false, true, false},
         {"found again", 1000, true, true, false},
         {"lost again, but within the minute", 10000, false, true, false},
         {"a minute after the last chord", 50000, false, true, true},

@@ -3,6 +3,7 @@
 #include "support/fixtures.h"
 #include "support/temp_folder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,28 @@ TEST(RecogniseCommand, ReadsABrowserWindowScreenshot) {
                          f.position +
                          "\n"
                          "status: Monitoring game...\n");
+}
+
+// A page shown enlarged: the game area starts where the scale puts it, and the scale is named.
+TEST(RecogniseCommand, ReadsAScreenshotAtADisplayScaleAndNamesTheScale) {
+    const struct {
+        const char* file;
+        const char* game;
+    } cases[] = {
+        {"scaled/seed-1-1.5.png", "game: origin (509, 211), game area from (374, 181) shown at 150 %\n"},
+        {"scaled/no-cell-2.png", "game: origin (678, 280), game area from (499, 241) shown at 200 %\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto scaled = LoadScaledFixtures();
+        const auto f = std::find_if(scaled.begin(), scaled.end(),
+                                    [&](const ScaledFixture& s) { return s.file == c.file; });
+        ASSERT_NE(f, scaled.end());
+        const CommandRun r = Recognise({f->Path()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string(c.game) + "screen: none\nposition: " + f->position +
+                             "\nstatus: Monitoring game...\n");
+    }
 }
 
 TEST(RecogniseCommand, ReadsTheBareGameArea) {

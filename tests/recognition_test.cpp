@@ -4,6 +4,7 @@
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -111,6 +112,43 @@ TEST(Recognition, TheBareGameAreaIsFoundAndRead) {
     EXPECT_EQ(game.board.m_screen.GetOrigin(), (Point{89, 19}));
     ASSERT_TRUE(game.Scan());
     EXPECT_TRUE(Differences(CurrentPosition(game.board), ParseOrFail(f.position)).empty());
+}
+
+// Screenshots of the table in a browser that shows the page enlarged (display scale times zoom): the game
+// is found at that scale and its area, read back at 1:1, reads the position the table shows. A click for
+// a board point lands on the screen pixel that shows that point.
+TEST(Recognition, TablesShownAtEveryScaleReadExactly) {
+    const std::vector<ScaledFixture> fixtures = LoadScaledFixtures();
+    std::set<double> scales;
+    for (const ScaledFixture& f : fixtures) {
+        SCOPED_TRACE(f.file);
+        const PixelImage picture = LoadPicture(f.Path());
+        GameOnDesktop game(picture);
+        ASSERT_TRUE(game.Locate());
+        EXPECT_EQ(game.board.m_screen.Scale(), f.scale);
+        const Rect area = game.GameArea();
+        EXPECT_NEAR(area.Width(), 500 * f.scale, 2) << "rounded outwards";
+        EXPECT_NEAR(area.Height(), 490 * f.scale, 2);
+        ASSERT_TRUE(game.Scan());
+        const auto differences = Differences(CurrentPosition(game.board), ParseOrFail(f.position));
+        EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+
+        PixelImage read;
+        int bitsPerPixel = 0;
+        ASSERT_TRUE(game.board.m_screen.CaptureGameArea(area, read, bitsPerPixel));
+        for (const Point board : {Point{20, 0}, Point{151, 412}, Point{304, 159}, Point{519, 489}}) {
+            Point screen = board;
+            ASSERT_TRUE(game.board.BoardToScreen(screen));
+            const Point inPicture{screen.x - GameOnDesktop::kWindowTopLeft.x,
+                                  screen.y - GameOnDesktop::kWindowTopLeft.y};
+            EXPECT_EQ(picture.Row(inPicture.y)[inPicture.x] & 0xFFFFFF,
+                      read.Row(board.y)[board.x - 20] & 0xFFFFFF)
+                << "board point " << board.x << ", " << board.y;
+            EXPECT_TRUE(area.Contains(screen)) << "board point " << board.x << ", " << board.y;
+        }
+        scales.insert(f.scale);
+    }
+    EXPECT_EQ(scales, (std::set<double>{1.25, 1.5, 1.75, 2}));
 }
 
 // The rank sheets: for every rank, a table with all eight piles full, both cells and a full stock,

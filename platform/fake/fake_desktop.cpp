@@ -246,7 +246,7 @@ bool FakeDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixe
 
 void FakeDesktop::Log(Event::Kind kind, Button button, Key key) {
     std::lock_guard lock(m_mutex);
-    m_events.push_back({kind, m_now, m_pointer, button, key});
+    m_events.push_back({kind, m_now, m_pointer, button, key, m_active});
 }
 
 void FakeDesktop::MovePointer(Point p) {

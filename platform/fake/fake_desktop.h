@@ -25,6 +25,7 @@ public:
         Point point;                  // Move: the target; otherwise the pointer at the time
         Button button = Button::Left; // Press, Release
         Key key = Key::Control;       // KeyDown, KeyUp
+        WindowId active = kNoWindow;  // the window with the focus at the time
     };
 
     struct WindowSetup {

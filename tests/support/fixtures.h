@@ -43,6 +43,35 @@ inline std::vector<Fixture> LoadFixtures() {
     return out;
 }
 
+// The screenshots of the practice table shown at a scale above 1, from tests/fixtures/scaled/scaled.txt:
+// the file, the scale and the position the table shows.
+struct ScaledFixture {
+    std::string file; // relative to tests/fixtures
+    double scale = 1;
+    std::string position;
+
+    std::string Path() const { return std::string(TWINFOLD_SOURCE_DIR) + "/tests/fixtures/" + file; }
+};
+
+inline std::vector<ScaledFixture> LoadScaledFixtures() {
+    std::vector<ScaledFixture> out;
+    std::ifstream in(std::string(TWINFOLD_SOURCE_DIR) + "/tests/fixtures/scaled/scaled.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        ScaledFixture f;
+        std::string scale;
+        std::getline(fields, f.file, '\t');
+        std::getline(fields, scale, '\t');
+        std::getline(fields, f.position);
+        f.scale = std::stod(scale);
+        out.push_back(f);
+    }
+    return out;
+}
+
 inline std::vector<Fixture> FixturesWhere(bool (*keep)(const Fixture&)) {
     std::vector<Fixture> out;
     for (const Fixture& f : LoadFixtures())
@@ -120,7 +149,10 @@ class GameOnDesktop {
 public:
     static constexpr Point kWindowTopLeft{37, 23};
 
-    explicit GameOnDesktop(const PixelImage& picture) {
+    // The screen is 1920 x 1080, or larger where the picture needs it (a page shown at a scale above 1).
+    explicit GameOnDesktop(const PixelImage& picture)
+        : desktop(std::max(1920, kWindowTopLeft.x + picture.Width()),
+                  std::max(1080, kWindowTopLeft.y + picture.Height())) {
         window = desktop.AddWindow(
             {.title = "Twinfold Solitaire - Chromium",
              .rect = {kWindowTopLeft.x, kWindowTopLeft.y, kWindowTopLeft.x + picture.Width(),

@@ -1,0 +1,54 @@
+// Takes screenshots of the practice table in headless Chromium at the display scales a browser
+// commonly shows the game at, for the recognition fixtures under tests/fixtures/scaled, and writes
+// their manifest. The positions are those the same tables show at 1:1 in tests/fixtures/fixtures.txt.
+// Usage: node tools/scaled-screenshots.mjs [chromium binary]
+
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const repo = join(dirname(fileURLToPath(import.meta.url)), '..');
+const page = join(repo, 'practice', 'index.html');
+const fixtures = join(repo, 'tests', 'fixtures');
+const chromium = process.argv[2] ?? '/usr/bin/chromium';
+
+const SCALES = ['1.25', '1.5', '1.75', '2'];
+// The table's name in fixtures.txt and the page's query that shows it.
+const TABLES = [
+  ['seed-1', '?seed=1&autostart=1'],
+  ['no-cell', '?seed=99&autostart=1&cells=0'],
+];
+
+const positions = new Map();
+for (const line of readFileSync(join(fixtures, 'fixtures.txt'), 'utf8').split('\n')) {
+  const [file, , , position] = line.split('\t');
+  if (position) positions.set(file, position);
+}
+
+function shoot(out, scale, query) {
+  const profile = mkdtempSync(join(tmpdir(), 'twinfold-shot-'));
+  try {
+    execFileSync(chromium, [
+      '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+      '--disable-sync', '--no-first-run', `--user-data-dir=${profile}`, `--force-device-scale-factor=${scale}`,
+      '--hide-scrollbars', '--window-size=900,700', `--screenshot=${out}`, `file://${page}${query}`,
+    ], { stdio: 'ignore' });
+  } finally {
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+const lines = [
+  '# Made by tools/scaled-screenshots.mjs from the practice table in headless Chromium; do not edit.',
+  '# file<TAB>scale the browser shows the page at<TAB>position the table shows',
+];
+for (const scale of SCALES) {
+  for (const [name, query] of TABLES) {
+    const file = `${name}-${scale}.png`;
+    shoot(join(fixtures, 'scaled', file), scale, query);
+    lines.push(`scaled/${file}\t${scale}\t${positions.get(`window/${name}.png`)}`);
+  }
+}
+writeFileSync(join(fixtures, 'scaled', 'scaled.txt'), lines.join('\n') + '\n');
