@@ -207,6 +207,19 @@ export class XDesktop {
     if (broken) console.error(`# the desktop broke while the test ran: ${broken}`);
     await this.browser?.close().catch(() => {});
     for (const child of [...this.children].reverse()) await terminate(child);
-    for (const dir of this.dirs) rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    for (const dir of this.dirs) {
+      // A browser started inside a compositor's session is not our child and may outlive it, still
+      // writing to its profile: end whatever still uses the folder before removing it.
+      try {
+        execFileSync('pkill', ['-KILL', '-f', '--', `--user-data-dir=${dir}`], { stdio: 'ignore' });
+      } catch {
+        // nothing used it
+      }
+      try {
+        rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      } catch (error) {
+        console.error(`# could not remove ${dir}: ${error.message}`);
+      }
+    }
   }
 }
