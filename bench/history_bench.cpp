@@ -3,6 +3,7 @@
 // ten thousand games. Run: build/bench/history_bench
 #include "board/game_recorder.h"
 #include "history/history_store.h"
+#include "tests/support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -13,26 +14,6 @@
 namespace {
 
 constexpr int kHeldGames = 10000;
-
-class Folder {
-public:
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "twinfold-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        m_path = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    std::string Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 // A deal's table; `meter` tells two deals apart, as a game that just ended is not begun again.
 GameObservation Table(int cards, int moves, int meter = 0) {
@@ -57,9 +38,9 @@ void FillHistory(HistoryStore& store) {
 }
 
 void BM_CycleWithoutAnEnding(benchmark::State& state) {
-    const Folder folder;
+    const TempFolder folder;
     HistoryStore store;
-    store.Open(HistoryStore::PathIn(folder.Path()));
+    store.Open(HistoryStore::PathIn(folder.Path().string()));
     GameRecorder recorder(store, "bench");
     recorder.SessionStarted(0);
     std::int64_t now = 0;
@@ -70,9 +51,9 @@ void BM_CycleWithoutAnEnding(benchmark::State& state) {
 BENCHMARK(BM_CycleWithoutAnEnding);
 
 void BM_RecordAGame(benchmark::State& state) {
-    const Folder folder;
+    const TempFolder folder;
     HistoryStore store;
-    store.Open(HistoryStore::PathIn(folder.Path()));
+    store.Open(HistoryStore::PathIn(folder.Path().string()));
     FillHistory(store);
     GameRecorder recorder(store, "bench");
     recorder.SessionStarted(0);

@@ -1,6 +1,7 @@
 // What opening the Statistics window costs on a history of a hundred thousand games (about ten weeks
 // of play around the clock): reading and adding up the history alone, and the whole window built on
 // Qt's offscreen platform (the reading, its summaries, chart and table). Run: build/bench/statistics_bench
+#include "tests/support/temp_folder.h"
 #include "ui/statistics_window.h"
 
 #include <QApplication>
@@ -17,29 +18,9 @@ constexpr int kHeldGames = 100000;
 constexpr std::int64_t kNow = 1797163200000; // 2026-12-13 12:00 UTC
 constexpr std::int64_t kMinute = 60000;
 
-class Folder {
-public:
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "twinfold-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        m_path = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    std::string File(const char* name) const { return (std::filesystem::path(m_path) / name).string(); }
-
-private:
-    std::string m_path;
-};
-
 // A history of kHeldGames one-minute games, one a minute up to now, every third one lost. Written in
 // one transaction: a game at a time would take minutes and is history_bench's subject.
-std::string MakeHistory(const Folder& folder) {
+std::string MakeHistory(const TempFolder& folder) {
     const std::string path = folder.File("history.sqlite");
     {
         HistoryStore store;
@@ -66,7 +47,7 @@ std::string MakeHistory(const Folder& folder) {
 }
 
 void BM_ReadAndAddUp(benchmark::State& state) {
-    const Folder folder;
+    const TempFolder folder;
     const std::string path = MakeHistory(folder);
     StatisticsPage page;
     for (auto _ : state) {
@@ -80,7 +61,7 @@ void BM_ReadAndAddUp(benchmark::State& state) {
 BENCHMARK(BM_ReadAndAddUp)->Unit(benchmark::kMillisecond);
 
 void BM_OpenTheWindow(benchmark::State& state) {
-    const Folder folder;
+    const TempFolder folder;
     const std::string path = MakeHistory(folder);
     for (auto _ : state) {
         StatisticsWindow window(path, [] { return kNow; });
