@@ -118,7 +118,7 @@ std::unique_ptr<Engine::Worker> Unregister(std::unique_ptr<Engine::Worker>* slot
 
 } // namespace
 
-Engine::Engine(Desktop& desktop) : m_screen(desktop), m_desktop(desktop) {
+Engine::Engine(Desktop& desktop) : m_desktop(desktop), m_screen(desktop) {
     ResetClock();
     m_hintTo = {0, 0};
     m_hintFrom = {0, 0};
@@ -453,4 +453,54 @@ void Engine::GetGameRect(Rect& r) {
     if (origin == Point{0, 0})
         return;
     r = m_screen.GameAreaOnScreen(window);
+}
+
+void Engine::StartAutoplay(int periodMs) {
+    m_period = periodMs;
+    m_gameOverHandled = 0;
+    m_autoPlay = 1;
+    StartWorker();
+}
+
+void Engine::StopAutoplay() {
+    m_autoPlay = 0;
+    StopWorker(true);
+}
+
+bool Engine::ShowNextMove() {
+    m_playHint = false;
+    return PlayStep(true);
+}
+
+bool Engine::PlayNextMove() {
+    m_playHint = true;
+    const bool played = PlayStep(true);
+    if (!m_autoPlay)
+        m_playHint = false;
+    return played;
+}
+
+void Engine::ForgetPlan() {
+    m_plannedMoves.clear();
+    m_brain.Forget();
+}
+
+void Engine::SetPosition(const Position& position) {
+    std::lock_guard lock(m_lock);
+    m_current = position.state;
+    SetCellsAvailable(position.cellAvailable);
+}
+
+bool Engine::ScanGameArea() {
+    std::lock_guard lock(m_lock);
+    Rect area;
+    GetGameRect(area);
+    return ScanBoard(&area);
+}
+
+std::optional<PixelImage> Engine::ScreenPicture() const {
+    std::lock_guard lock(m_lock);
+    if (!m_showScreenPicture)
+        return std::nullopt;
+    return m_screenPicture;
 }

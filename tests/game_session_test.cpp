@@ -68,11 +68,11 @@ public:
     bool PlayStep(bool) override {
         std::lock_guard lock(m_scriptLock);
         const Entry e = m_script[std::min(steps.load(), m_script.size() - 1)];
-        m_screenInView = static_cast<Screen>(e.row);
-        m_boardFound = e.table != nullptr;
+        inside.screenInView = static_cast<Screen>(e.row);
+        inside.boardFound = e.table != nullptr;
         if (e.table) {
             SetPosition(e.table);
-            ++m_movesPlayed;
+            ++inside.movesPlayed;
         }
         ++steps;
         return true;
@@ -88,7 +88,7 @@ template <class BoardType>
 class SessionOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        board.m_screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        board.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(
             FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
         desktop.Draw(window, m_anchor, {293, 143});
@@ -234,18 +234,18 @@ TEST_F(SessionTest, StartNeedsAGameWindowAndAFreeMouse) {
 
     desktop.HoldButton(FakeDesktop::Button::Left, true);
     EXPECT_FALSE(StartEvery(session, 200)) << "the user holds the button";
-    EXPECT_EQ(board.m_autoPlay, 0);
+    EXPECT_EQ(board.inside.autoPlay, 0);
     desktop.HoldButton(FakeDesktop::Button::Left, false);
 
     ASSERT_TRUE(StartEvery(session, 200));
     EXPECT_TRUE(session.IsRunning());
-    EXPECT_EQ(board.m_autoPlay, 1);
-    EXPECT_EQ(board.m_period, 200);
+    EXPECT_EQ(board.inside.autoPlay, 1);
+    EXPECT_EQ(board.PeriodMs(), 200);
     EXPECT_TRUE(board.IsWorkerRunning());
 
     session.Stop();
     EXPECT_FALSE(session.IsRunning());
-    EXPECT_EQ(board.m_autoPlay, 0);
+    EXPECT_EQ(board.inside.autoPlay, 0);
     EXPECT_FALSE(board.IsWorkerRunning());
 }
 
@@ -446,11 +446,7 @@ TEST_F(IdleLookTest, ReadsTheGameAndShowsWhatHintWouldPlay) {
     ASSERT_TRUE(s.hint.move.has_value());
 
     Engine planner(game.desktop);
-    {
-        std::lock_guard lock(planner.m_lock);
-        planner.m_current = s.position.state;
-        planner.SetCellsAvailable(s.position.cellAvailable);
-    }
+    planner.SetPosition(s.position);
     MoveData planned;
     ASSERT_EQ(planner.PlanNextMove(planned), Engine::NextAction::Move);
     EXPECT_EQ(*s.hint.move, static_cast<const Move&>(planned));
@@ -481,7 +477,7 @@ TEST_F(IdleLookTest, ShowHintPlansAfreshWhereALookFollowsTheStandingPlan) {
     standing.before = current;
     standing.after = current;
     standing.after.ApplyMove(standing);
-    game.board.m_plannedMoves = {standing};
+    game.board.inside.plannedMoves = {standing};
 
     SettleFor(1500);
     session.IdleTick();
@@ -495,7 +491,7 @@ TEST_F(IdleLookTest, WaitsForTheGameToSettleAfterAnAction) {
     SettleFor(1000);
     ASSERT_TRUE(session.PlayHint());
     EXPECT_FALSE(game.Presses().empty()) << "Play Hint clicks";
-    EXPECT_EQ(game.board.m_playHint, false) << "the mouse flag goes back off outside autoplay";
+    EXPECT_EQ(game.board.inside.playHint, false) << "the mouse flag goes back off outside autoplay";
     EXPECT_EQ(session.IdleTick(), IdleResult::Settling);
     SettleFor(901);
     EXPECT_NE(session.IdleTick(), IdleResult::Settling);

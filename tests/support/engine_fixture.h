@@ -4,6 +4,7 @@
 #include "board/game_session.h"
 #include "platform/fake/fake_desktop.h"
 #include "screen/window_search.h"
+#include "support/engine_probe.h"
 #include "support/positions.h"
 #include "test_pictures.h"
 
@@ -26,12 +27,8 @@ public:
         return false;
     }
 
-    void SetPosition(const std::string& text) {
-        const Position p = ParseOrFail(text);
-        std::lock_guard lock(m_lock);
-        m_current = p.state;
-        SetCellsAvailable(p.cellAvailable);
-    }
+    using Engine::SetPosition;
+    void SetPosition(const std::string& text) { SetPosition(ParseOrFail(text)); }
 
     // Changes one of the engine's options, leaving the others as they are.
     template <class T>
@@ -52,6 +49,7 @@ public:
 
     std::vector<int> pauses;
     std::function<void(int)> onPause; // called after the n-th pause (1-based)
+    EngineProbe inside{*this};
 
 private:
     FakeDesktop& m_desktop;
@@ -82,14 +80,14 @@ protected:
     static constexpr Point kOrigin{300, 150};
 
     void SetUp() override {
-        board.m_screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        board.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(FakeDesktop::WindowSetup{
             .title = "Twinfold Solitaire - Chromium",
             .rect = {kWindowTopLeft.x, kWindowTopLeft.y, kWindowTopLeft.x + 1000, kWindowTopLeft.y + 800}});
         desktop.Draw(window, m_anchor, {kOrigin.x - 7, kOrigin.y - 7});
         ASSERT_TRUE(board.CheckGameWindow());
-        ASSERT_TRUE(board.m_screen.Locate());
-        ASSERT_EQ(board.m_screen.GetOrigin(), kOrigin);
+        ASSERT_TRUE(board.Locator().Locate());
+        ASSERT_EQ(board.Locator().GetOrigin(), kOrigin);
         desktop.ClearEvents();
     }
 

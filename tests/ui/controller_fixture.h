@@ -114,7 +114,7 @@ public:
             return TestBoard::PlayStep(refresh);
         std::unique_lock lock(m_mutex);
         while (m_permits == 0) {
-            if (Stop().IsRequested())
+            if (inside.stop.IsRequested())
                 return false;
             m_changed.wait_for(lock, std::chrono::milliseconds(2));
         }
@@ -125,14 +125,14 @@ public:
     // Lets the worker finish `n` more cycles and waits (in real time, up to two seconds) until the
     // cycle counter shows them. False when they did not come.
     bool RunCycles(int n) {
-        const int before = m_cycleCount;
+        const int before = inside.cycleCount;
         {
             std::lock_guard lock(m_mutex);
             m_permits += n;
         }
         m_changed.notify_all();
         for (int i = 0; i < 1000; ++i) {
-            if (m_cycleCount >= before + n)
+            if (inside.cycleCount >= before + n)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
