@@ -3,6 +3,7 @@
 #include "base/pixel_image.h"
 #include "board/brain.h"
 #include "board/game_screens.h"
+#include "board/hands.h"
 #include "board/status_text.h"
 #include "board/stop_event.h"
 #include "board/table_reader.h"
@@ -33,6 +34,27 @@ struct EngineOptions {
     friend bool operator==(const EngineOptions&, const EngineOptions&) = default;
 };
 
+class Engine;
+
+// How the engine waits: every pause of a step goes through its pacer. The engine's own waits on the stop
+// request, so that a stop ends the worker within one click's length; a test's may run on a fake clock.
+class Pacer {
+public:
+    virtual ~Pacer() = default;
+    // Waits `ms` unless `stop` is requested meanwhile; true when it is.
+    virtual bool Pause(int ms, StopEvent& stop) = 0;
+};
+
+// One step of play, as the worker and the session's single looks take it.
+using StepFunction = std::function<bool(Engine& engine, bool refresh)>;
+
+// What an engine is built with besides its desktop; a part left empty is the engine's own: the pacer
+// that waits on the stop request, and Engine::PlayStep.
+struct EngineParts {
+    std::unique_ptr<Pacer> pacer;
+    StepFunction step;
+};
+
 // The engine that watches and plays one game of Twinfold Solitaire: it finds the game window, runs the
 // scan cycle that reads the table and answers the game's other screens, keeps the recognised position
 // and its copies, the template bitmaps, the hint markers, the solver with its plan, the status text and
@@ -46,12 +68,12 @@ struct EngineOptions {
 class Engine {
 public:
     // The engine watches and plays on `desktop`, which outlives it.
-    explicit Engine(Desktop& desktop);
+    explicit Engine(Desktop& desktop, EngineParts parts = {});
     // Where the game is and at what scale it is shown. Locating and capturing through it are for the
     // front end's thread while autoplay is off: the worker moves the origin.
     const GameScreen& Locator() const { return m_screen; }
     GameScreen& Locator() { return m_screen; }
-    virtual ~Engine();
+    ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -71,9 +93,10 @@ public:
     bool ScanBoard(const Rect* gameRect);
     // Recognises and answers a screen other than the card table; true when one was handled.
     bool HandleScreens(const PixelImage& picture);
-    // One step of play: refresh (with `refresh`), plan, and show or click one move. Virtual only so
-    // that tests can script the worker's steps.
-    virtual bool PlayStep(bool refresh);
+    // The engine's own step of play: refresh (with `refresh`), plan, and show or click one move.
+    bool PlayStep(bool refresh);
+    // One step as the worker and the session take it: the step the engine was built with, or PlayStep.
+    bool NextStep(bool refresh);
     void ClearHint();
     void ResetCounters();
     void SaveSnapshot();
@@ -99,26 +122,12 @@ public:
     bool CheckGameWindow();
     std::string GetStatusText() const;
 
-    // Board point (capture x + 20, capture y) to screen point, in place; false when the window is gone.
-    bool BoardToScreen(Point& point);
-    // One primary click at a board point, pointer put back; only while `m_playHint` is set.
-    void ClickAt(Point point);
-    // What became of a press of ours.
-    enum class PressOutcome {
-        Done,
-        Covered,     // the point is not the game window's: no press, the status says " Waiting"
-        UserPressed, // the user holds a button, or pressed one during ours: see m_userPressed
-    };
-    // Presses and releases the primary button where the pointer is, `screen`, holding it `holdMs`,
-    // unless CheckPress finds the point covered or a button of the user's down; then no press. The
-    // buttons are read again just before and after the release. On UserPressed the caller leaves the
-    // pointer where it is: moving it with the user's button down would drag.
-    PressOutcome PressAt(Point screen, int holdMs, bool& stopRequested);
+    // What clicks: a board point to the screen, and the checks around every press.
+    const Hands& GetHands() const { return m_hands; }
 
     // Waits `ms` unless a stop of the worker is requested; true when one is. Every pause of a step goes
-    // through here, so a stop ends the worker within one click's length. Virtual only so that tests can
-    // skip the pauses.
-    virtual bool Pause(int ms);
+    // through the engine's pacer, so a stop ends the worker within one click's length.
+    bool Pause(int ms);
     // The worker's wait before its next cycle, from the nominal period and the cycle's own duration.
     static int NextCycleWait(int period, std::uint64_t elapsed);
 
@@ -225,8 +234,9 @@ public:
     // A game ended (and the stop rules have not yet seen it); the game's own game over was handled.
     bool GameFinished() const { return m_gameFinished; }
     bool GameOverHandled() const { return m_gameOverHandled != 0; }
-    // A button of the user's came down around a press of ours.
-    bool UserPressed() const { return m_userPressed; }
+    // A button of the user's came down around a press of ours: no more presses until autoplay starts
+    // again, and the stop rules end autoplay.
+    bool UserPressed() const { return m_hands.UserPressed(); }
     // When the last move was clicked (desktop clock) and how long the game needs to settle after it.
     std::uint64_t LastActionMs() const { return m_lastActionTick; }
     int ActionDelayMs() const { return m_actionDelay; }
@@ -269,9 +279,6 @@ private:
     std::atomic<int> m_waitCount{0};
     // Games seen ending (an end-of-game screen appearing); for the command line's game count.
     std::atomic<int> m_gamesEnded{0};
-    // A button of the user's came down around a press of ours: no more presses until autoplay starts
-    // again, and the stop rules end autoplay.
-    std::atomic<bool> m_userPressed{false};
 
     // Running counts for the history: moves clicked, and hints shown (each new hint once).
     std::atomic<int> m_movesPlayed{0};
@@ -291,10 +298,8 @@ private:
     // The action clock and the counters of the worker, as a new engine starts them.
     void ResetClock();
     void SetHint(Point from, Point to, std::optional<Move> move);
-    // Clicks one game point with the given pauses (before the press, the hold, after the release) and
-    // puts the pointer back to `home`.
-    // False when the window is gone or a stop was requested meanwhile (the click is completed).
-    bool ClickGamePoint(Point point, Point home, int settleMs, int holdMs, int afterMs);
+    // One click at a board point of a game screen; only while clicks are allowed (`m_playHint`).
+    void ClickAt(Point point);
     // The clicks of one move: a click that clears a stray selection, the first card, then after a short
     // wait the second; a card already shown raised is not clicked again.
     struct MoveClicks {
@@ -334,6 +339,9 @@ private:
     void RecordWorkerError(const std::string& what);
 
     StopEvent m_stop;
+    std::unique_ptr<Pacer> m_pacer;
+    StepFunction m_step;
+    Hands m_hands;
     std::mutex m_locatorLock;        // one thread at a time locates, scans and answers game screens
     mutable std::mutex m_workerLock; // guards m_worker between StartWorker and StopWorker
     std::unique_ptr<Worker> m_worker;

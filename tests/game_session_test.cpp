@@ -40,15 +40,20 @@ ProgressResult TickUntil(GameSession& session, Done done) {
 // A board whose every step fails, as a broken capture or a bug in a step would.
 class FailingBoard : public TestBoard {
 public:
-    using TestBoard::TestBoard;
-    bool PlayStep(bool) override { throw std::runtime_error("the capture broke"); }
+    explicit FailingBoard(FakeDesktop& desktop)
+        : TestBoard(desktop, [](Engine&, bool) -> bool { throw std::runtime_error("the capture broke"); }) {}
 };
 
 // A board that reads the tables of a script instead of the screen, one entry per step; the last entry
 // stays. An entry is a game screen's row with no table, or a table (row 0) on which one move is counted.
 class ScriptedBoard : public TestBoard {
 public:
-    using TestBoard::TestBoard;
+    explicit ScriptedBoard(FakeDesktop& desktop)
+        : TestBoard(desktop, [this](Engine&, bool) { return Step(); }) {}
+    // The worker reads this board's script: it must end before the script does.
+    ~ScriptedBoard() { StopWorker(false); }
+    ScriptedBoard(const ScriptedBoard&) = delete;
+    ScriptedBoard& operator=(const ScriptedBoard&) = delete;
     struct Entry {
         int row;
         const char* table;
@@ -65,7 +70,8 @@ public:
         return m_script.size();
     }
 
-    bool PlayStep(bool) override {
+private:
+    bool Step() {
         std::lock_guard lock(m_scriptLock);
         const Entry e = m_script[std::min(steps.load(), m_script.size() - 1)];
         inside.screenInView = static_cast<Screen>(e.row);
@@ -78,7 +84,6 @@ public:
         return true;
     }
 
-private:
     std::mutex m_scriptLock;
     std::vector<Entry> m_script;
 };

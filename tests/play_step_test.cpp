@@ -302,12 +302,17 @@ TEST(Worker, WaitBeforeTheNextCycle) {
 // A board whose step only counts and asks for a long pause afterwards.
 class CountingBoard : public Engine {
 public:
-    using Engine::Engine;
-    bool PlayStep(bool) override {
-        ++steps;
-        inside.actionDelay = pauseAfterStep;
-        return true;
-    }
+    explicit CountingBoard(FakeDesktop& desktop)
+        : Engine(desktop, {nullptr, [this](Engine&, bool) {
+                               ++steps;
+                               inside.actionDelay = pauseAfterStep;
+                               return true;
+                           }}) {}
+    // The worker counts in this board: it must end before the counters do.
+    ~CountingBoard() { StopWorker(false); }
+    CountingBoard(const CountingBoard&) = delete;
+    CountingBoard& operator=(const CountingBoard&) = delete;
+
     std::atomic<int> steps{0};
     int pauseAfterStep = 0;
     EngineProbe inside{*this};

@@ -138,7 +138,7 @@ TEST(Recognition, TablesShownAtEveryScaleReadExactly) {
         ASSERT_TRUE(game.board.Locator().CaptureGameArea(area, read, bitsPerPixel));
         for (const Point board : {Point{20, 0}, Point{151, 412}, Point{304, 159}, Point{519, 489}}) {
             Point screen = board;
-            ASSERT_TRUE(game.board.BoardToScreen(screen));
+            ASSERT_TRUE(game.board.GetHands().BoardToScreen(game.board.GameWindow(), screen));
             const Point inPicture{screen.x - GameOnDesktop::kWindowTopLeft.x,
                                   screen.y - GameOnDesktop::kWindowTopLeft.y};
             EXPECT_EQ(picture.Row(inPicture.y)[inPicture.x] & 0xFFFFFF,

@@ -10,22 +10,42 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-// A board whose pauses run on the fake desktop's clock and are recorded.
-class TestBoard : public Engine {
-public:
-    explicit TestBoard(FakeDesktop& desktop) : Engine(desktop), m_desktop(desktop) {}
+// The pauses of a test's board, in order, and what the test does after each; kept apart from the board,
+// which owns the pacer that fills them.
+struct PauseLog {
+    std::vector<int> pauses;
+    std::function<void(int)> onPause; // called after the n-th pause (1-based)
+};
 
-    bool Pause(int ms) override {
-        pauses.push_back(ms);
+// A pacer whose pauses pass on the fake desktop's clock at once, are recorded and never see a stop.
+class RecordingPacer final : public Pacer {
+public:
+    RecordingPacer(FakeDesktop& desktop, std::shared_ptr<PauseLog> log)
+        : m_desktop(desktop), m_log(std::move(log)) {}
+
+    bool Pause(int ms, StopEvent&) override {
+        m_log->pauses.push_back(ms);
         m_desktop.SleepMs(ms);
-        if (onPause)
-            onPause(static_cast<int>(pauses.size()));
+        if (m_log->onPause)
+            m_log->onPause(static_cast<int>(m_log->pauses.size()));
         return false;
     }
+
+private:
+    FakeDesktop& m_desktop;
+    std::shared_ptr<PauseLog> m_log;
+};
+
+// A board whose pauses run on the fake desktop's clock and are recorded; its step is `step` when given.
+class TestBoard : public Engine {
+public:
+    explicit TestBoard(FakeDesktop& desktop, StepFunction step = {})
+        : TestBoard(desktop, std::move(step), std::make_shared<PauseLog>()) {}
 
     using Engine::SetPosition;
     void SetPosition(const std::string& text) { SetPosition(ParseOrFail(text)); }
@@ -47,12 +67,16 @@ public:
         return record;
     }
 
-    std::vector<int> pauses;
-    std::function<void(int)> onPause; // called after the n-th pause (1-based)
+    std::vector<int>& pauses;
+    std::function<void(int)>& onPause; // called after the n-th pause (1-based)
     EngineProbe inside{*this};
 
 private:
-    FakeDesktop& m_desktop;
+    TestBoard(FakeDesktop& desktop, StepFunction step, std::shared_ptr<PauseLog> log)
+        : Engine(desktop, {std::make_unique<RecordingPacer>(desktop, log), std::move(step)}),
+          pauses(log->pauses), onPause(log->onPause), m_log(std::move(log)) {}
+
+    std::shared_ptr<PauseLog> m_log;
 };
 
 // Settings that leave the engine as it starts (the first level, no hint markers), with a worker cycle of

@@ -9,7 +9,7 @@ public:
     explicit EngineProbe(Engine& engine)
         : playHint(engine.m_playHint), autoPlay(engine.m_autoPlay), period(engine.m_period),
           gameFinished(engine.m_gameFinished), gameOverHandled(engine.m_gameOverHandled),
-          userPressed(engine.m_userPressed), boardFound(engine.m_boardFound),
+          userPressed(engine.m_hands.m_userPressed), boardFound(engine.m_boardFound),
           screenInView(engine.m_screenInView), drawBoard(engine.m_drawBoard),
           showScreenPicture(engine.m_showScreenPicture), screenPicture(engine.m_screenPicture),
           actionDelay(engine.m_actionDelay), cycleCount(engine.m_cycleCount), missCount(engine.m_missCount),
