@@ -92,8 +92,7 @@ void CaptureAndScan(benchmark::State& state, const std::string& scale) {
     int bits = 0;
     for (auto _ : state) {
         game.CaptureGameArea(picture, bits);
-        board.ScanPicture(picture, bits);
-        benchmark::DoNotOptimize(board.m_current);
+        benchmark::DoNotOptimize(board.ScanPicture(picture, bits));
     }
     state.counters["cards"] = board.GetCurrent().CountCards();
 }

@@ -23,8 +23,7 @@ void ScanPicture(benchmark::State& state, const std::string& fixture) {
     }
     Engine& board = game.GetEngine();
     for (auto _ : state) {
-        board.ScanPicture(picture, bits);
-        benchmark::DoNotOptimize(board.m_current);
+        benchmark::DoNotOptimize(board.ScanPicture(picture, bits));
     }
     state.counters["cards"] = board.GetCurrent().CountCards();
 }

@@ -31,16 +31,16 @@ const char* StopReasonText(StopReason reason) {
 }
 
 StopReason AutoplayRules::ProgressTick(Engine& board, int cycles) {
-    if (board.m_userPressed) {
-        board.m_gameFinished = false;
+    if (board.UserPressed()) {
+        board.ClearGameFinished();
         return StopReason::UserPressed;
     }
-    if (cycles > 0 && board.m_gameFinished && !board.PlaysAgain() && board.m_gameOverHandled == 0) {
-        board.m_gameFinished = false;
+    if (cycles > 0 && board.GameFinished() && !board.PlaysAgain() && !board.GameOverHandled()) {
+        board.ClearGameFinished();
         return StopReason::GameEnded;
     }
-    if (cycles > 0 && !board.GetDesktop().IsWindowShown(board.m_lastGameWnd)) {
-        board.m_gameFinished = false;
+    if (cycles > 0 && !board.GetDesktop().IsWindowShown(board.LastGameWindow())) {
+        board.ClearGameFinished();
         return StopReason::WindowLost;
     }
     const std::uint64_t now = m_desktop.NowMs();
@@ -58,7 +58,7 @@ StopReason AutoplayRules::ProgressTick(Engine& board, int cycles) {
         m_holdSince = now;
     }
     if (now - m_holdSince >= kHoldToStopMs) {
-        board.m_gameFinished = false;
+        board.ClearGameFinished();
         return StopReason::HeldButton;
     }
     return StopReason::None;

@@ -124,8 +124,8 @@ BugReportResult WriteBugReport(GameSession& session, Desktop& desktop, const Bug
     bool windowSaved = false;
     std::optional<WindowInfo> window;
     {
-        std::lock_guard lock(board.m_lock);
-        const WindowId id = board.m_lastGameWnd;
+        const auto still = board.HoldStill();
+        const WindowId id = board.LastGameWindow();
         window = id != kNoWindow ? desktop.GetWindow(id) : std::nullopt;
         if (snapshot.located && window) {
             Rect area;

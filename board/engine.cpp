@@ -1,6 +1,5 @@
 #include "board/engine.h"
 
-#include "screen/game_area.h"
 #include "screen/input.h"
 
 #include <condition_variable>
@@ -17,27 +16,11 @@ constexpr int kStopGuardMs = 3000;
 constexpr int kAfterGuardMs = 300;
 constexpr int kLongPeriodMs = 15000;
 constexpr int kOverrunWaitBaseMs = 200;
-constexpr int kScreenClickSettleMs = 4;
-constexpr int kScreenClickHoldMs = 0;
-constexpr int kReleaseLooks = 4;
-constexpr int kReleaseLookMs = 5;
 
-// Keeps a pressed button from outliving the click that pressed it.
-class PressedButton {
+// The engine's own pacer: a pause ends early when a stop of the worker is requested.
+class StopPacer final : public Pacer {
 public:
-    explicit PressedButton(Desktop& desktop) : m_desktop(desktop) { MouseDown(m_desktop); }
-    ~PressedButton() { Release(); }
-    PressedButton(const PressedButton&) = delete;
-    PressedButton& operator=(const PressedButton&) = delete;
-    void Release() {
-        if (m_down)
-            MouseUp(m_desktop);
-        m_down = false;
-    }
-
-private:
-    Desktop& m_desktop;
-    bool m_down = true;
+    bool Pause(int ms, StopEvent& stop) override { return stop.WaitForRequest(ms); }
 };
 
 } // namespace
@@ -118,7 +101,12 @@ std::unique_ptr<Engine::Worker> Unregister(std::unique_ptr<Engine::Worker>* slot
 
 } // namespace
 
-Engine::Engine(Desktop& desktop) : m_screen(desktop), m_desktop(desktop) {
+Engine::Engine(Desktop& desktop, EngineParts parts)
+    : m_desktop(desktop), m_screen(desktop),
+      m_pacer(parts.pacer ? std::move(parts.pacer) : std::make_unique<StopPacer>()),
+      m_step(std::move(parts.step)), m_hands(
+                                         desktop, m_screen, [this](int ms) { return Pause(ms); },
+                                         [this] { SetStatus(StatusText::Waiting); }) {
     ResetClock();
     m_hintTo = {0, 0};
     m_hintFrom = {0, 0};
@@ -163,7 +151,11 @@ int Engine::NextCycleWait(int period, std::uint64_t elapsed) {
 }
 
 bool Engine::Pause(int ms) {
-    return Stop().WaitForRequest(ms);
+    return m_pacer->Pause(ms, m_stop);
+}
+
+bool Engine::NextStep(bool refresh) {
+    return m_step ? m_step(*this, refresh) : PlayStep(refresh);
 }
 
 void Engine::BringGameToFront() {
@@ -179,7 +171,7 @@ void Engine::StartWorker() {
         return;
     Stop().Reset();
     m_gameFinished = false;
-    m_userPressed = false;
+    m_hands.ForgetUserPress();
     {
         std::lock_guard error(m_workerErrorLock);
         m_workerError.clear();
@@ -241,7 +233,7 @@ void Engine::WorkerRoutine() {
             if (Stop().IsRequested())
                 break;
             m_playHint = true;
-            PlayStep(true);
+            NextStep(true);
             if (Pause(m_actionDelay))
                 break;
             if (period >= kLongPeriodMs)
@@ -305,61 +297,10 @@ bool Engine::CheckGameWindow() {
     return true;
 }
 
-bool Engine::BoardToScreen(Point& point) {
-    Rect window;
-    if (!m_desktop.GetWindowRect(m_gameWnd, window))
-        return false;
-    point = m_screen.GameToScreen(window, {point.x + kBoardFromOrigin.x, point.y + kBoardFromOrigin.y});
-    return true;
-}
-
-Engine::PressOutcome Engine::PressAt(Point screen, int holdMs, bool& stopRequested) {
-    if (m_userPressed)
-        return PressOutcome::UserPressed;
-    switch (CheckPress(m_desktop, m_gameWnd, screen)) {
-    case PressHazard::UserButton:
-        m_userPressed = true;
-        return PressOutcome::UserPressed;
-    case PressHazard::Covered:
-        SetStatus(StatusText::Waiting);
-        return PressOutcome::Covered;
-    case PressHazard::None:
-        break;
-    }
-    bool userBefore = false;
-    {
-        PressedButton press(m_desktop);
-        stopRequested = Pause(holdMs) || stopRequested;
-        userBefore = UserButtonDown(m_desktop, MouseButton::Primary);
-        press.Release();
-    }
-    // A press of the user's on the same button during ours shows only once ours is released. The
-    // server may report our own release a moment late, so a button counts as the user's only while it
-    // stays down a little longer than that; a hand's press lasts far longer.
-    bool userAfter = UserButtonDown(m_desktop);
-    for (int look = 0; userAfter && look < kReleaseLooks; ++look) {
-        Pause(kReleaseLookMs);
-        userAfter = UserButtonDown(m_desktop);
-    }
-    if (userBefore || userAfter) {
-        m_userPressed = true;
-        return PressOutcome::UserPressed;
-    }
-    return PressOutcome::Done;
-}
-
 void Engine::ClickAt(Point point) {
     if (!m_playHint)
         return;
-    const Point saved = GetCursorPos(m_desktop);
-    if (!BoardToScreen(point))
-        return;
-    MoveMouse(m_desktop, point.x, point.y);
-    bool stopped = Pause(kScreenClickSettleMs);
-    if (PressAt(point, kScreenClickHoldMs, stopped) == PressOutcome::UserPressed)
-        return;
-    Pause(kScreenClickSettleMs);
-    MoveMouse(m_desktop, saved.x, saved.y);
+    m_hands.ClickAt(m_gameWnd, point);
 }
 
 std::string Engine::GetGameTitle() const {
@@ -453,4 +394,54 @@ void Engine::GetGameRect(Rect& r) {
     if (origin == Point{0, 0})
         return;
     r = m_screen.GameAreaOnScreen(window);
+}
+
+void Engine::StartAutoplay(int periodMs) {
+    m_period = periodMs;
+    m_gameOverHandled = 0;
+    m_autoPlay = 1;
+    StartWorker();
+}
+
+void Engine::StopAutoplay() {
+    m_autoPlay = 0;
+    StopWorker(true);
+}
+
+bool Engine::ShowNextMove() {
+    m_playHint = false;
+    return NextStep(true);
+}
+
+bool Engine::PlayNextMove() {
+    m_playHint = true;
+    const bool played = NextStep(true);
+    if (!m_autoPlay)
+        m_playHint = false;
+    return played;
+}
+
+void Engine::ForgetPlan() {
+    m_plannedMoves.clear();
+    m_brain.Forget();
+}
+
+void Engine::SetPosition(const Position& position) {
+    std::lock_guard lock(m_lock);
+    m_current = position.state;
+    SetCellsAvailable(position.cellAvailable);
+}
+
+bool Engine::ScanGameArea() {
+    std::lock_guard lock(m_lock);
+    Rect area;
+    GetGameRect(area);
+    return ScanBoard(&area);
+}
+
+std::optional<PixelImage> Engine::ScreenPicture() const {
+    std::lock_guard lock(m_lock);
+    if (!m_showScreenPicture)
+        return std::nullopt;
+    return m_screenPicture;
 }

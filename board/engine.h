@@ -3,10 +3,12 @@
 #include "base/pixel_image.h"
 #include "board/brain.h"
 #include "board/game_screens.h"
+#include "board/hands.h"
 #include "board/status_text.h"
 #include "board/stop_event.h"
 #include "board/table_reader.h"
 #include "model/card.h"
+#include "model/position_text.h"
 #include "platform/desktop.h"
 #include "screen/game_screen.h"
 #include "solver/twinfold_solver.h"
@@ -32,6 +34,27 @@ struct EngineOptions {
     friend bool operator==(const EngineOptions&, const EngineOptions&) = default;
 };
 
+class Engine;
+
+// How the engine waits: every pause of a step goes through its pacer. The engine's own waits on the stop
+// request, so that a stop ends the worker within one click's length; a test's may run on a fake clock.
+class Pacer {
+public:
+    virtual ~Pacer() = default;
+    // Waits `ms` unless `stop` is requested meanwhile; true when it is.
+    virtual bool Pause(int ms, StopEvent& stop) = 0;
+};
+
+// One step of play, as the worker and the session's single looks take it.
+using StepFunction = std::function<bool(Engine& engine, bool refresh)>;
+
+// What an engine is built with besides its desktop; a part left empty is the engine's own: the pacer
+// that waits on the stop request, and Engine::PlayStep.
+struct EngineParts {
+    std::unique_ptr<Pacer> pacer;
+    StepFunction step;
+};
+
 // The engine that watches and plays one game of Twinfold Solitaire: it finds the game window, runs the
 // scan cycle that reads the table and answers the game's other screens, keeps the recognised position
 // and its copies, the template bitmaps, the hint markers, the solver with its plan, the status text and
@@ -45,10 +68,12 @@ struct EngineOptions {
 class Engine {
 public:
     // The engine watches and plays on `desktop`, which outlives it.
-    explicit Engine(Desktop& desktop);
-    // Where the game is and at what scale it is shown.
+    explicit Engine(Desktop& desktop, EngineParts parts = {});
+    // Where the game is and at what scale it is shown. Locating and capturing through it are for the
+    // front end's thread while autoplay is off: the worker moves the origin.
     const GameScreen& Locator() const { return m_screen; }
-    virtual ~Engine();
+    GameScreen& Locator() { return m_screen; }
+    ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -68,9 +93,10 @@ public:
     bool ScanBoard(const Rect* gameRect);
     // Recognises and answers a screen other than the card table; true when one was handled.
     bool HandleScreens(const PixelImage& picture);
-    // One step of play: refresh (with `refresh`), plan, and show or click one move. Virtual only so
-    // that tests can script the worker's steps.
-    virtual bool PlayStep(bool refresh);
+    // The engine's own step of play: refresh (with `refresh`), plan, and show or click one move.
+    bool PlayStep(bool refresh);
+    // One step as the worker and the session take it: the step the engine was built with, or PlayStep.
+    bool NextStep(bool refresh);
     void ClearHint();
     void ResetCounters();
     void SaveSnapshot();
@@ -96,26 +122,12 @@ public:
     bool CheckGameWindow();
     std::string GetStatusText() const;
 
-    // Board point (capture x + 20, capture y) to screen point, in place; false when the window is gone.
-    bool BoardToScreen(Point& point);
-    // One primary click at a board point, pointer put back; only while `m_playHint` is set.
-    void ClickAt(Point point);
-    // What became of a press of ours.
-    enum class PressOutcome {
-        Done,
-        Covered,     // the point is not the game window's: no press, the status says " Waiting"
-        UserPressed, // the user holds a button, or pressed one during ours: see m_userPressed
-    };
-    // Presses and releases the primary button where the pointer is, `screen`, holding it `holdMs`,
-    // unless CheckPress finds the point covered or a button of the user's down; then no press. The
-    // buttons are read again just before and after the release. On UserPressed the caller leaves the
-    // pointer where it is: moving it with the user's button down would drag.
-    PressOutcome PressAt(Point screen, int holdMs, bool& stopRequested);
+    // What clicks: a board point to the screen, and the checks around every press.
+    const Hands& GetHands() const { return m_hands; }
 
     // Waits `ms` unless a stop of the worker is requested; true when one is. Every pause of a step goes
-    // through here, so a stop ends the worker within one click's length. Virtual only so that tests can
-    // skip the pauses.
-    virtual bool Pause(int ms);
+    // through the engine's pacer, so a stop ends the worker within one click's length.
+    bool Pause(int ms);
     // The worker's wait before its next cycle, from the nominal period and the cycle's own duration.
     static int NextCycleWait(int period, std::uint64_t elapsed);
 
@@ -130,30 +142,6 @@ public:
 
     void SetStatus(StatusText text, bool lowerCase = false);
     StatusText GetStatus() const { return static_cast<StatusText>(m_status.load() & 0xFFFF); }
-
-    GameScreen m_screen;
-    std::atomic<std::uint64_t> m_lastActionTick{0};
-    PixelImage m_screenPicture; // guarded by m_lock
-    std::atomic<bool> m_showScreenPicture{false};
-    std::atomic<int> m_gameOverHandled{0};
-    std::atomic<int> m_cycleCount{0};
-    std::atomic<int> m_actionDelay{0};
-    std::atomic<bool> m_drawBoard{false};
-    std::atomic<int> m_period{1500};
-    std::atomic<bool> m_playHint{false};
-    std::atomic<int> m_autoPlay{0};
-    std::atomic<bool> m_gameFinished{false};
-    std::atomic<int> m_missCount{0};
-    std::atomic<WindowId> m_gameWnd{kNoWindow};
-    std::atomic<WindowId> m_lastGameWnd{kNoWindow};
-    mutable std::recursive_mutex m_lock;
-    std::atomic<bool> m_boardFound{false};
-    std::atomic<int> m_waitCount{0};
-    // Games seen ending (an end-of-game screen appearing); for the command line's game count.
-    std::atomic<int> m_gamesEnded{0};
-    // A button of the user's came down around a press of ours: no more presses until autoplay starts
-    // again, and the stop rules end autoplay.
-    std::atomic<bool> m_userPressed{false};
 
     // A game that ends is followed by the next one (the play-again option).
     bool PlaysAgain() const { return m_playAgain != 0; }
@@ -203,6 +191,95 @@ public:
     // The strong solver plays the rest of this game: level 1 found no move where the table had one.
     bool Rescued() const { return m_rescued; }
 
+    // --- what the session commands ---
+    // Autoplay on: the worker starts (with a cycle of `periodMs`) and plays until StopAutoplay.
+    void StartAutoplay(int periodMs);
+    // Autoplay off: the worker ends and the counters are reset.
+    void StopAutoplay();
+    // One step that shows the next move as hint markers, and one that clicks it (outside autoplay the
+    // clicks are allowed for this step alone). Each reads the game first; false when nothing was read.
+    bool ShowNextMove();
+    bool PlayNextMove();
+    // The plan and the strong solver's line are dropped: the next move is planned afresh.
+    void ForgetPlan();
+    // Takes `position` as the one read, as recognition would leave it.
+    void SetPosition(const Position& position);
+    // One scan of the game area where the game was located last, without locating it again.
+    bool ScanGameArea();
+    // The game window is looked for afresh at the next check.
+    void ForgetGameWindow() { m_gameWnd = kNoWindow; }
+    // The stop rules have seen the game end.
+    void ClearGameFinished() { m_gameFinished = false; }
+    // The worker's cycles since the last call.
+    int TakeCycles() { return m_cycleCount.exchange(0); }
+    // While the returned lock is held, the worker neither scans nor changes the position, the hint or
+    // the screen picture, so that what is read meanwhile belongs together.
+    std::unique_lock<std::recursive_mutex> HoldStill() const { return std::unique_lock(m_lock); }
+
+    // --- what the session reads ---
+    bool AutoplayOn() const { return m_autoPlay != 0; }
+    // The game window found by the last check (none when it must be looked for), and the last one ever
+    // found, which the stop rules and the front end watch.
+    WindowId GameWindow() const { return m_gameWnd; }
+    WindowId LastGameWindow() const { return m_lastGameWnd; }
+    // The last scan read a card table.
+    bool BoardFound() const { return m_boardFound; }
+    // The game screen whose probe matched in the last scan.
+    Screen ScreenInView() const { return m_screenInView; }
+    // The board view draws the table (not while a game screen hides it).
+    bool DrawsTable() const { return m_drawBoard; }
+    // The picture of the game screen's button answered last, while the view shows it; guarded by the
+    // lock of HoldStill.
+    std::optional<PixelImage> ScreenPicture() const;
+    // A game ended (and the stop rules have not yet seen it); the game's own game over was handled.
+    bool GameFinished() const { return m_gameFinished; }
+    bool GameOverHandled() const { return m_gameOverHandled != 0; }
+    // A button of the user's came down around a press of ours: no more presses until autoplay starts
+    // again, and the stop rules end autoplay.
+    bool UserPressed() const { return m_hands.UserPressed(); }
+    // When the last move was clicked (desktop clock) and how long the game needs to settle after it.
+    std::uint64_t LastActionMs() const { return m_lastActionTick; }
+    int ActionDelayMs() const { return m_actionDelay; }
+    // Running counts for the history and the command line: moves clicked, hints shown (each new hint
+    // once), games seen ending (an end-of-game screen appearing).
+    int MovesPlayed() const { return m_movesPlayed; }
+    int HintsShown() const { return m_hintsShown; }
+    int GamesEnded() const { return m_gamesEnded; }
+    // The worker's cycle period, as the last StartAutoplay set it.
+    int PeriodMs() const { return m_period; }
+
+private:
+    // The tests' view of the engine's inside, to set up a state the game would take many steps to reach.
+    friend class EngineProbe;
+
+    Desktop& m_desktop;
+
+    // Brings the last game window to the front, if it still exists.
+    void BringGameToFront();
+    // The engine's stop request, shared by its worker and every pause.
+    StopEvent& Stop() { return m_stop; }
+
+    GameScreen m_screen;
+    std::atomic<std::uint64_t> m_lastActionTick{0};
+    PixelImage m_screenPicture; // guarded by m_lock
+    std::atomic<bool> m_showScreenPicture{false};
+    std::atomic<int> m_gameOverHandled{0};
+    std::atomic<int> m_cycleCount{0};
+    std::atomic<int> m_actionDelay{0};
+    std::atomic<bool> m_drawBoard{false};
+    std::atomic<int> m_period{1500};
+    std::atomic<bool> m_playHint{false};
+    std::atomic<int> m_autoPlay{0};
+    std::atomic<bool> m_gameFinished{false};
+    std::atomic<int> m_missCount{0};
+    std::atomic<WindowId> m_gameWnd{kNoWindow};
+    std::atomic<WindowId> m_lastGameWnd{kNoWindow};
+    mutable std::recursive_mutex m_lock;
+    std::atomic<bool> m_boardFound{false};
+    std::atomic<int> m_waitCount{0};
+    // Games seen ending (an end-of-game screen appearing); for the command line's game count.
+    std::atomic<int> m_gamesEnded{0};
+
     // Running counts for the history: moves clicked, and hints shown (each new hint once).
     std::atomic<int> m_movesPlayed{0};
     std::atomic<int> m_hintsShown{0};
@@ -216,25 +293,13 @@ public:
     // The game screen whose probe matched in the last HandleScreens.
     std::atomic<Screen> m_screenInView{Screen::None};
 
-protected:
-    Desktop& m_desktop;
-
-    // Brings the last game window to the front, if it still exists.
-    void BringGameToFront();
-    // The engine's stop request, shared by its worker and every pause.
-    StopEvent& Stop() { return m_stop; }
-
     std::atomic<int> m_playAgain{1};
     std::atomic<int> m_captureBitsPerPixel{0};
-
-private:
     // The action clock and the counters of the worker, as a new engine starts them.
     void ResetClock();
     void SetHint(Point from, Point to, std::optional<Move> move);
-    // Clicks one game point with the given pauses (before the press, the hold, after the release) and
-    // puts the pointer back to `home`.
-    // False when the window is gone or a stop was requested meanwhile (the click is completed).
-    bool ClickGamePoint(Point point, Point home, int settleMs, int holdMs, int afterMs);
+    // One click at a board point of a game screen; only while clicks are allowed (`m_playHint`).
+    void ClickAt(Point point);
     // The clicks of one move: a click that clears a stray selection, the first card, then after a short
     // wait the second; a card already shown raised is not clicked again.
     struct MoveClicks {
@@ -274,6 +339,9 @@ private:
     void RecordWorkerError(const std::string& what);
 
     StopEvent m_stop;
+    std::unique_ptr<Pacer> m_pacer;
+    StepFunction m_step;
+    Hands m_hands;
     std::mutex m_locatorLock;        // one thread at a time locates, scans and answers game screens
     mutable std::mutex m_workerLock; // guards m_worker between StartWorker and StopWorker
     std::unique_ptr<Worker> m_worker;

@@ -48,13 +48,13 @@ void GameSession::Record() {
     std::array<int, 2> cells{};
     const BoardState position = m_board.GetCurrent(&cells);
     GameObservation seen;
-    seen.boardFound = m_board.m_boardFound;
+    seen.boardFound = m_board.BoardFound();
     seen.cards = position.CountCards();
     if (seen.boardFound)
         seen.position = FormatPosition(position, {cells[0] != 0, cells[1] != 0});
-    seen.screen = m_board.m_screenInView;
-    seen.movesPlayed = m_board.m_movesPlayed;
-    seen.hintsShown = m_board.m_hintsShown;
+    seen.screen = m_board.ScreenInView();
+    seen.movesPlayed = m_board.MovesPlayed();
+    seen.hintsShown = m_board.HintsShown();
     seen.level = m_board.Rescued() ? 2 : m_board.Options().brainLevel;
     m_recorder->Observe(seen, WallMs());
     NoteHistoryProblem();
@@ -64,7 +64,7 @@ void GameSession::WatchProgress() {
     const std::uint64_t now = m_desktop.NowMs();
     std::array<int, 2> cells{};
     const BoardState position = m_board.GetCurrent(&cells);
-    const int cards = m_board.m_boardFound ? position.CountCards() : -1;
+    const int cards = m_board.BoardFound() ? position.CountCards() : -1;
     if (cards != m_progressCards || cards <= 0) {
         m_progressCards = cards;
         m_progressAt = now;
@@ -125,33 +125,29 @@ void GameSession::Apply(const Settings& settings, bool stallRescue) {
 }
 
 bool GameSession::IsRunning() const {
-    return m_board.m_autoPlay != 0;
+    return m_board.AutoplayOn();
 }
 
 bool GameSession::Start() {
     if (IsRunning())
         return true;
-    if (m_board.m_gameWnd == kNoWindow || !IsMouseFree(m_board.GetDesktop()))
+    if (m_board.GameWindow() == kNoWindow || !IsMouseFree(m_board.GetDesktop()))
         return false;
     m_problem.clear();
-    m_board.m_period = m_periodMs;
-    m_board.m_gameOverHandled = 0;
-    m_board.m_autoPlay = 1;
     m_progressCards = -1;
     m_stall.clear();
     if (m_recorder) {
         m_recorder->SessionStarted(WallMs());
         NoteHistoryProblem();
     }
-    m_board.StartWorker();
+    m_board.StartAutoplay(m_periodMs);
     return true;
 }
 
 void GameSession::Stop(StopReason reason, const std::string& why) {
     if (!IsRunning())
         return;
-    m_board.m_autoPlay = 0;
-    m_board.StopWorker(true);
+    m_board.StopAutoplay();
     m_stall.clear();
     if (m_recorder) {
         const bool gone = reason == StopReason::WindowLost || reason == StopReason::WorkerFailed;
@@ -165,7 +161,7 @@ void GameSession::Stop(StopReason reason, const std::string& why) {
 
 ProgressResult GameSession::ProgressTick() {
     ProgressResult result;
-    result.cycles = m_board.m_cycleCount.exchange(0);
+    result.cycles = m_board.TakeCycles();
     if (!IsRunning())
         return result;
     if (!m_board.IsWorkerAlive()) {
@@ -189,12 +185,11 @@ ProgressResult GameSession::ProgressTick() {
 IdleResult GameSession::IdleTick() {
     if (!m_board.CheckGameWindow())
         return IdleResult::NoGame;
-    const std::uint64_t sinceAction = m_desktop.NowMs() - m_board.m_lastActionTick;
-    if (sinceAction <= static_cast<std::uint64_t>(std::max(m_board.m_actionDelay.load(), kSettleFloorMs)))
+    const std::uint64_t sinceAction = m_desktop.NowMs() - m_board.LastActionMs();
+    if (sinceAction <= static_cast<std::uint64_t>(std::max(m_board.ActionDelayMs(), kSettleFloorMs)))
         return IdleResult::Settling;
     m_board.SaveSnapshot();
-    m_board.m_playHint = false;
-    const bool read = m_board.PlayStep(true);
+    const bool read = m_board.ShowNextMove();
     m_trace.Cycle(m_board, ElapsedMs());
     if (!read)
         return IdleResult::NotRead;
@@ -209,21 +204,15 @@ StopReason GameSession::HintStopRules() {
 
 bool GameSession::ShowHint() {
     m_hintShown = true;
-    m_board.m_playHint = false;
-    if (!IsRunning()) { // the plan and the line are the worker's while autoplay runs
-        m_board.m_plannedMoves.clear();
-        m_board.m_brain.Forget();
-    }
-    return m_board.PlayStep(true);
+    if (!IsRunning()) // the plan and the line are the worker's while autoplay runs
+        m_board.ForgetPlan();
+    return m_board.ShowNextMove();
 }
 
 bool GameSession::PlayHint() {
-    if (!m_board.m_boardFound)
-        m_board.m_gameWnd = kNoWindow; // look for the game window again
-    m_board.m_playHint = true;
-    const bool played = m_board.PlayStep(true);
-    if (!m_board.m_autoPlay)
-        m_board.m_playHint = false;
+    if (!m_board.BoardFound())
+        m_board.ForgetGameWindow(); // look for the game window again
+    const bool played = m_board.PlayNextMove();
     m_trace.Cycle(m_board, ElapsedMs());
     return played;
 }
@@ -235,40 +224,33 @@ bool GameSession::Rescan() {
 }
 
 bool GameSession::GameLocated() const {
-    return m_board.m_gameWnd != kNoWindow && m_board.m_screen.GetOrigin() != Point{};
+    return m_board.GameWindow() != kNoWindow && m_board.Locator().GetOrigin() != Point{};
 }
 
 Point GameSession::Origin() const {
-    return m_board.m_screen.GetOrigin();
+    return m_board.Locator().GetOrigin();
 }
 
 bool GameSession::Locate(std::optional<Point> origin) {
     if (origin)
-        return m_board.m_screen.LocateAt(*origin);
-    return m_board.m_screen.Locate();
+        return m_board.Locator().LocateAt(*origin);
+    return m_board.Locator().Locate();
 }
 
 bool GameSession::CaptureGameArea(PixelImage& picture, int& bitsPerPixel) {
-    if (m_board.m_screen.GetOrigin() == Point{0, 0})
+    if (m_board.Locator().GetOrigin() == Point{0, 0})
         return false;
     Rect area;
     m_board.GetGameRect(area);
-    return m_board.m_screen.CaptureGameArea(area, picture, bitsPerPixel);
+    return m_board.Locator().CaptureGameArea(area, picture, bitsPerPixel);
 }
 
 bool GameSession::Scan() {
-    std::lock_guard lock(m_board.m_lock);
-    Rect area;
-    m_board.GetGameRect(area);
-    return m_board.ScanBoard(&area);
+    return m_board.ScanGameArea();
 }
 
 NextAction GameSession::PlanFor(const Position& position, MoveData& move) {
-    {
-        std::lock_guard lock(m_board.m_lock);
-        m_board.m_current = position.state;
-        m_board.SetCellsAvailable(position.cellAvailable);
-    }
+    m_board.SetPosition(position);
     return m_board.PlanNextMove(move);
 }
 
@@ -285,35 +267,37 @@ void GameSession::KeepGameInFront() {
         return;
     // A game window the user has minimised stays so: asking for it to be active would bring it back on
     // most window managers, before the window rule has seen it minimised and stopped autoplay.
-    const WindowId game = m_board.m_lastGameWnd;
+    const WindowId game = m_board.LastGameWindow();
     if (m_desktop.IsWindowShown(game))
         m_desktop.Activate(game);
 }
 
 bool GameSession::GameWindowShown() const {
-    return m_desktop.IsWindowShown(m_board.m_lastGameWnd);
+    return m_desktop.IsWindowShown(m_board.LastGameWindow());
 }
 
 SessionSnapshot GameSession::Snapshot() const {
     SessionSnapshot s;
-    std::lock_guard lock(m_board.m_lock);
+    const auto still = m_board.HoldStill();
     s.status = m_board.GetStatus();
     s.statusText = m_board.GetStatusText();
-    s.located = m_board.m_gameWnd != kNoWindow;
-    s.boardFound = m_board.m_boardFound;
-    s.gameFinished = m_board.m_gameFinished;
-    s.actionDelayMs = m_board.m_actionDelay;
-    s.position.state = m_board.m_current;
-    s.position.cellAvailable = {m_board.m_cellAvailable[0] != 0, m_board.m_cellAvailable[1] != 0};
+    s.located = m_board.GameWindow() != kNoWindow;
+    s.boardFound = m_board.BoardFound();
+    s.gameFinished = m_board.GameFinished();
+    s.actionDelayMs = m_board.ActionDelayMs();
+    std::array<int, 2> cells{};
+    s.position.state = m_board.GetCurrent(&cells);
+    s.position.cellAvailable = {cells[0] != 0, cells[1] != 0};
     s.hint = m_board.GetHint();
     s.showHint = m_hintShown;
-    s.drawBoard = m_board.m_drawBoard;
-    s.showScreenPicture = m_board.m_showScreenPicture;
-    if (s.showScreenPicture)
-        s.screenPicture = m_board.m_screenPicture;
-    s.screen = m_board.m_screenInView;
-    s.gamesEnded = m_board.m_gamesEnded;
-    s.autoplay = m_board.m_autoPlay != 0;
+    s.drawBoard = m_board.DrawsTable();
+    if (std::optional<PixelImage> picture = m_board.ScreenPicture()) {
+        s.showScreenPicture = true;
+        s.screenPicture = std::move(*picture);
+    }
+    s.screen = m_board.ScreenInView();
+    s.gamesEnded = m_board.GamesEnded();
+    s.autoplay = m_board.AutoplayOn();
     s.workerAlive = m_board.IsWorkerAlive();
     s.problem = m_problem;
     s.stall = m_stall;

@@ -135,28 +135,6 @@ bool Engine::IsFacingPair(const Move& move) const {
     return !source.IsEmpty() && current.Pile(move.toSide, move.toRow).TopPairsWith(source.Top());
 }
 
-bool Engine::ClickGamePoint(Point point, Point home, const int settleMs, const int holdMs,
-                            const int afterMs) {
-    if (!BoardToScreen(point))
-        return false;
-    if (m_userPressed)
-        return false;
-    MoveMouse(m_desktop, point.x, point.y);
-    bool stopped = Pause(settleMs);
-    switch (PressAt(point, holdMs, stopped)) {
-    case PressOutcome::UserPressed:
-        return false;
-    case PressOutcome::Covered:
-        MoveMouse(m_desktop, home.x, home.y);
-        return false;
-    case PressOutcome::Done:
-        break;
-    }
-    stopped = Pause(afterMs) || stopped;
-    MoveMouse(m_desktop, home.x, home.y);
-    return !stopped;
-}
-
 MoveData Engine::AsPlayed(const MoveData& move) {
     MoveData played = move;
     const bool toCell = move.toRow == -1 && move.toSide >= 0;
@@ -183,7 +161,7 @@ bool Engine::PlayClicks(const MoveClicks& clicks) {
     BringGameToFront();
     const Point home = GetCursorPos(m_desktop);
     auto click = [&](Point point, const Timing& t) {
-        return ClickGamePoint(point, home, t.settleMs, t.holdMs, t.afterMs);
+        return m_hands.ClickGamePoint(m_gameWnd, point, home, t.settleMs, t.holdMs, t.afterMs);
     };
     if (clicks.deselect && !click(*clicks.deselect, kDeselect))
         return false;
@@ -296,7 +274,7 @@ bool Engine::PlayStep(bool refresh) {
         ++m_missCount;
         m_plannedMoves.clear();
         if (!(m_missCount > 3 && m_autoPlay))
-            return PlayStep(true);
+            return NextStep(true);
         Pause(kMissPauseMs);
         m_missCount = 0;
         decision = m_brain.Decide(current, setup, m_solver, m_plannedMoves, Brain::OnMiss::Report);

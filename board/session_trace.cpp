@@ -24,7 +24,7 @@ void SessionTrace::Cycle(Engine& board, std::uint64_t elapsedMs) {
     for (const Move& m : board.TakeExecutedMoves())
         moves += (moves.empty() ? "" : "; ") + FormatMove(m);
     Add(std::to_string(elapsedMs) + " | " + board.GetStatusText() + " | " +
-        (board.m_boardFound ? FormatPosition(position, {cells[0] != 0, cells[1] != 0}) : "-") + " | " +
+        (board.BoardFound() ? FormatPosition(position, {cells[0] != 0, cells[1] != 0}) : "-") + " | " +
         (moves.empty() ? "-" : moves));
     for (const std::string& note : board.TakeNotes())
         Note(elapsedMs, board.GetStatusText(), note);

@@ -17,21 +17,21 @@ protected:
 
 TEST_F(AutoplayRulesTest, NothingHappensWithoutAWorkerCycle) {
     desktop.SetMinimised(window, true);
-    board.m_gameFinished = true;
+    board.inside.gameFinished = true;
     board.SetOption(&EngineOptions::playAgain, false);
     EXPECT_EQ(Tick(0), StopReason::None);
-    EXPECT_TRUE(board.m_gameFinished);
+    EXPECT_TRUE(board.GameFinished());
 }
 
 TEST_F(AutoplayRulesTest, GameEndStopsOnlyWithoutPlayAgain) {
-    board.m_gameFinished = true;
+    board.inside.gameFinished = true;
     EXPECT_EQ(Tick(), StopReason::None) << "play again starts the next game";
     board.SetOption(&EngineOptions::playAgain, false);
-    board.m_gameOverHandled = 1;
+    board.inside.gameOverHandled = 1;
     EXPECT_EQ(Tick(), StopReason::None) << "the end was already handled";
-    board.m_gameOverHandled = 0;
+    board.inside.gameOverHandled = 0;
     EXPECT_EQ(Tick(), StopReason::GameEnded);
-    EXPECT_FALSE(board.m_gameFinished);
+    EXPECT_FALSE(board.GameFinished());
 }
 
 enum class WindowChange { Minimised, Hidden, Closed };
@@ -39,7 +39,7 @@ enum class WindowChange { Minimised, Hidden, Closed };
 class LostWindowTest : public AutoplayRulesTest, public ::testing::WithParamInterface<WindowChange> {};
 
 TEST_P(LostWindowTest, Stops) {
-    board.m_gameFinished = true;
+    board.inside.gameFinished = true;
     EXPECT_EQ(Tick(), StopReason::None);
     switch (GetParam()) {
     case WindowChange::Minimised:
@@ -53,7 +53,7 @@ TEST_P(LostWindowTest, Stops) {
         break;
     }
     EXPECT_EQ(Tick(), StopReason::WindowLost);
-    EXPECT_FALSE(board.m_gameFinished);
+    EXPECT_FALSE(board.GameFinished());
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, LostWindowTest,
@@ -87,10 +87,10 @@ TEST_F(AutoplayRulesTest, AHoldIsTimedBetweenWorkerCycles) {
 }
 
 TEST_F(AutoplayRulesTest, AUserPressDuringOurClickStopsAtTheNextTick) {
-    board.m_gameFinished = true;
-    board.m_userPressed = true;
+    board.inside.gameFinished = true;
+    board.inside.userPressed = true;
     EXPECT_EQ(Tick(0), StopReason::UserPressed);
-    EXPECT_FALSE(board.m_gameFinished);
+    EXPECT_FALSE(board.GameFinished());
     EXPECT_STREQ(StopReasonText(StopReason::UserPressed), "the mouse button was pressed");
 }
 

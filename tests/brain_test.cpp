@@ -11,9 +11,9 @@ namespace {
 std::vector<Move> PlayThroughTheStep(TestBoard& board, const Position& start) {
     BoardState state = start.state;
     std::vector<Move> played;
-    board.m_playHint = true;
-    board.m_autoPlay = 1;
-    board.m_plannedMoves.clear();
+    board.inside.playHint = true;
+    board.inside.autoPlay = 1;
+    board.inside.plannedMoves.clear();
     board.ResetSession();
     board.SetStatus(StatusText::Playing);
     int idle = 0;
@@ -159,9 +159,9 @@ TEST_F(EngineTest, LevelOnesDeadEndIsHandedToTheStrongSolver) {
         board.ResetSession();
         board.SetOption(&EngineOptions::brainLevel, 1);
         board.SetOption(&EngineOptions::stallRescue, c.rescueOn);
-        board.m_playHint = true;
-        board.m_autoPlay = 1;
-        board.m_plannedMoves.clear();
+        board.inside.playHint = true;
+        board.inside.autoPlay = 1;
+        board.inside.plannedMoves.clear();
         board.SetStatus(StatusText::Playing);
         Position p = ParseOrFail(c.position);
         board.SetPosition(c.position);
@@ -213,7 +213,7 @@ TEST_F(EngineTest, LevelTwoClicksTheMovesLevelOneNeverMakes) {
          Click(198, 60) + " " + Click(255, 60), 0},
     };
     board.SetOption(&EngineOptions::brainLevel, 2);
-    board.m_playHint = true;
+    board.inside.playHint = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         desktop.ClearEvents();
@@ -221,14 +221,14 @@ TEST_F(EngineTest, LevelTwoClicksTheMovesLevelOneNeverMakes) {
         board.SetPosition(c.position);
         EXPECT_TRUE(board.PlayStep(false));
         EXPECT_EQ(Trace(), c.clicks);
-        EXPECT_EQ(board.m_actionDelay, c.actionDelay);
+        EXPECT_EQ(board.ActionDelayMs(), c.actionDelay);
     }
 }
 
 TEST_F(EngineTest, LevelTwoFollowsItsLineAndShowsHintsWithoutDroppingThem) {
     board.SetOption(&EngineOptions::brainLevel, 2);
     board.SetPosition("-/-/-/-/-/-/-/- Jx 825 0");
-    board.m_playHint = false;
+    board.inside.playHint = false;
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(board.PlayStep(false));
         EXPECT_EQ(board.GetHint().to, (Point{84, 42})) << "the Jack onto the left pile of row 1, shown again";
@@ -236,7 +236,7 @@ TEST_F(EngineTest, LevelTwoFollowsItsLineAndShowsHintsWithoutDroppingThem) {
     EXPECT_EQ(Trace(), "");
 
     // Played, move by move: the Jack, the 5 parked, the 2 with the Jack, the 8 with the 5.
-    board.m_playHint = true;
+    board.inside.playHint = true;
     const char* positions[] = {"-/-/-/-/-/-/-/- Jx 825 0", "J/-/-/-/-/-/-/- .x 825 1",
                                "J/-/-/-/-/-/-/- 5x 82 1", "-/-/-/-/-/-/-/- 5x 8 2"};
     for (const char* position : positions) {

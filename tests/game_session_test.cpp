@@ -40,15 +40,20 @@ ProgressResult TickUntil(GameSession& session, Done done) {
 // A board whose every step fails, as a broken capture or a bug in a step would.
 class FailingBoard : public TestBoard {
 public:
-    using TestBoard::TestBoard;
-    bool PlayStep(bool) override { throw std::runtime_error("the capture broke"); }
+    explicit FailingBoard(FakeDesktop& desktop)
+        : TestBoard(desktop, [](Engine&, bool) -> bool { throw std::runtime_error("the capture broke"); }) {}
 };
 
 // A board that reads the tables of a script instead of the screen, one entry per step; the last entry
 // stays. An entry is a game screen's row with no table, or a table (row 0) on which one move is counted.
 class ScriptedBoard : public TestBoard {
 public:
-    using TestBoard::TestBoard;
+    explicit ScriptedBoard(FakeDesktop& desktop)
+        : TestBoard(desktop, [this](Engine&, bool) { return Step(); }) {}
+    // The worker reads this board's script: it must end before the script does.
+    ~ScriptedBoard() { StopWorker(false); }
+    ScriptedBoard(const ScriptedBoard&) = delete;
+    ScriptedBoard& operator=(const ScriptedBoard&) = delete;
     struct Entry {
         int row;
         const char* table;
@@ -65,20 +70,20 @@ public:
         return m_script.size();
     }
 
-    bool PlayStep(bool) override {
+private:
+    bool Step() {
         std::lock_guard lock(m_scriptLock);
         const Entry e = m_script[std::min(steps.load(), m_script.size() - 1)];
-        m_screenInView = static_cast<Screen>(e.row);
-        m_boardFound = e.table != nullptr;
+        inside.screenInView = static_cast<Screen>(e.row);
+        inside.boardFound = e.table != nullptr;
         if (e.table) {
             SetPosition(e.table);
-            ++m_movesPlayed;
+            ++inside.movesPlayed;
         }
         ++steps;
         return true;
     }
 
-private:
     std::mutex m_scriptLock;
     std::vector<Entry> m_script;
 };
@@ -88,7 +93,7 @@ template <class BoardType>
 class SessionOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        board.m_screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        board.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(
             FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
         desktop.Draw(window, m_anchor, {293, 143});
@@ -234,18 +239,18 @@ TEST_F(SessionTest, StartNeedsAGameWindowAndAFreeMouse) {
 
     desktop.HoldButton(FakeDesktop::Button::Left, true);
     EXPECT_FALSE(StartEvery(session, 200)) << "the user holds the button";
-    EXPECT_EQ(board.m_autoPlay, 0);
+    EXPECT_EQ(board.inside.autoPlay, 0);
     desktop.HoldButton(FakeDesktop::Button::Left, false);
 
     ASSERT_TRUE(StartEvery(session, 200));
     EXPECT_TRUE(session.IsRunning());
-    EXPECT_EQ(board.m_autoPlay, 1);
-    EXPECT_EQ(board.m_period, 200);
+    EXPECT_EQ(board.inside.autoPlay, 1);
+    EXPECT_EQ(board.PeriodMs(), 200);
     EXPECT_TRUE(board.IsWorkerRunning());
 
     session.Stop();
     EXPECT_FALSE(session.IsRunning());
-    EXPECT_EQ(board.m_autoPlay, 0);
+    EXPECT_EQ(board.inside.autoPlay, 0);
     EXPECT_FALSE(board.IsWorkerRunning());
 }
 
@@ -446,11 +451,7 @@ TEST_F(IdleLookTest, ReadsTheGameAndShowsWhatHintWouldPlay) {
     ASSERT_TRUE(s.hint.move.has_value());
 
     Engine planner(game.desktop);
-    {
-        std::lock_guard lock(planner.m_lock);
-        planner.m_current = s.position.state;
-        planner.SetCellsAvailable(s.position.cellAvailable);
-    }
+    planner.SetPosition(s.position);
     MoveData planned;
     ASSERT_EQ(planner.PlanNextMove(planned), Engine::NextAction::Move);
     EXPECT_EQ(*s.hint.move, static_cast<const Move&>(planned));
@@ -481,7 +482,7 @@ TEST_F(IdleLookTest, ShowHintPlansAfreshWhereALookFollowsTheStandingPlan) {
     standing.before = current;
     standing.after = current;
     standing.after.ApplyMove(standing);
-    game.board.m_plannedMoves = {standing};
+    game.board.inside.plannedMoves = {standing};
 
     SettleFor(1500);
     session.IdleTick();
@@ -495,7 +496,7 @@ TEST_F(IdleLookTest, WaitsForTheGameToSettleAfterAnAction) {
     SettleFor(1000);
     ASSERT_TRUE(session.PlayHint());
     EXPECT_FALSE(game.Presses().empty()) << "Play Hint clicks";
-    EXPECT_EQ(game.board.m_playHint, false) << "the mouse flag goes back off outside autoplay";
+    EXPECT_EQ(game.board.inside.playHint, false) << "the mouse flag goes back off outside autoplay";
     EXPECT_EQ(session.IdleTick(), IdleResult::Settling);
     SettleFor(901);
     EXPECT_NE(session.IdleTick(), IdleResult::Settling);

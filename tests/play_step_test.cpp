@@ -61,19 +61,19 @@ TEST_F(EngineTest, ExecuteMoveClicksSourceThenTarget) {
         SCOPED_TRACE(c.name);
         desktop.ClearEvents();
         board.pauses.clear();
-        board.m_playHint = true;
-        board.m_actionDelay = 0;
+        board.inside.playHint = true;
+        board.inside.actionDelay = 0;
         board.SetPosition(c.position);
         EXPECT_TRUE(board.ExecuteMove(board.Record(c.move)));
         EXPECT_EQ(Trace(), c.trace);
         EXPECT_EQ(board.pauses, c.pauses);
-        EXPECT_EQ(board.m_actionDelay, c.actionDelay);
-        EXPECT_EQ(board.m_lastActionTick, desktop.NowMs());
+        EXPECT_EQ(board.ActionDelayMs(), c.actionDelay);
+        EXPECT_EQ(board.LastActionMs(), desktop.NowMs());
     }
 }
 
 TEST_F(EngineTest, ExecuteMoveStopsWhenTheUserTakesTheMouse) {
-    board.m_playHint = true;
+    board.inside.playHint = true;
     board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
     board.onPause = [&](int n) {
         if (n == 3) // after the first card's release
@@ -107,8 +107,8 @@ TEST_F(EngineTest, AUserPressDuringOurClickIsLeftAlone) {
         for (const auto b :
              {FakeDesktop::Button::Left, FakeDesktop::Button::Right, FakeDesktop::Button::Middle})
             desktop.HoldButton(b, false);
-        board.m_userPressed = false;
-        board.m_playHint = true;
+        board.inside.userPressed = false;
+        board.inside.playHint = true;
         board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
         desktop.ClearEvents();
         board.pauses.clear();
@@ -118,7 +118,7 @@ TEST_F(EngineTest, AUserPressDuringOurClickIsLeftAlone) {
         };
         EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
         EXPECT_EQ(Trace(), c.trace);
-        EXPECT_TRUE(board.m_userPressed);
+        EXPECT_TRUE(board.UserPressed());
         desktop.HoldButton(c.button, false);
         board.onPause = nullptr;
         desktop.ClearEvents();
@@ -130,7 +130,7 @@ TEST_F(EngineTest, AUserPressDuringOurClickIsLeftAlone) {
 // The server may report our own release a few milliseconds late: a button that reads down only that
 // long after our release is ours, not the user's.
 TEST_F(EngineTest, OurReleaseReportedLateIsNotAPressOfTheUsers) {
-    board.m_playHint = true;
+    board.inside.playHint = true;
     board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
     board.onPause = [&](int n) {
         if (n == 2) { // after our hold, just before our release
@@ -139,13 +139,13 @@ TEST_F(EngineTest, OurReleaseReportedLateIsNotAPressOfTheUsers) {
         }
     };
     EXPECT_TRUE(board.ExecuteMove(board.Record("0 0 0 1 3")));
-    EXPECT_FALSE(board.m_userPressed);
+    EXPECT_FALSE(board.UserPressed());
     EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369));
 }
 
 // A press goes wherever the server routes it: a window over the click point takes no press of ours.
 TEST_F(EngineTest, NoPressIntoAWindowOverTheClickPoint) {
-    board.m_playHint = true;
+    board.inside.playHint = true;
     board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
     const Point home = desktop.PointerPosition();
     const WindowId note =
@@ -153,7 +153,7 @@ TEST_F(EngineTest, NoPressIntoAWindowOverTheClickPoint) {
     EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
     EXPECT_EQ(Trace(), "M496,331 M" + std::to_string(home.x) + "," + std::to_string(home.y));
     EXPECT_EQ(board.GetStatus(), StatusText::Waiting);
-    EXPECT_FALSE(board.m_userPressed);
+    EXPECT_FALSE(board.UserPressed());
 
     desktop.CloseWindow(note);
     desktop.ClearEvents();
@@ -174,7 +174,7 @@ TEST_F(EngineTest, HintMarkersInsteadOfClicks) {
         {"-/-/-/-/-/-/-/34 .. - 0", "0 1 3 0 -1", {121, 84}, {103, 4}},
         {"-/-/-/-/-/-/-/34 .. - 0", "0 1 3 1 -1", {121, 84}, {83, 4}},
     };
-    board.m_playHint = false;
+    board.inside.playHint = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.move);
         board.ClearHint();
@@ -193,49 +193,49 @@ TEST_F(EngineTest, HintMarkersInsteadOfClicks) {
 
 TEST_F(EngineTest, AFittingPlanIsShownAndKeptOrPlayedAndDropped) {
     board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
-    board.m_plannedMoves = {board.Record("0 0 0 1 3")};
+    board.inside.plannedMoves = {board.Record("0 0 0 1 3")};
 
-    board.m_playHint = false;
+    board.inside.playHint = false;
     EXPECT_TRUE(board.PlayStep(false));
-    EXPECT_EQ(board.m_plannedMoves.size(), 1u) << "a shown hint keeps the plan";
+    EXPECT_EQ(board.inside.plannedMoves.size(), 1u) << "a shown hint keeps the plan";
     EXPECT_EQ(board.GetHint().to, (Point{121, 90}));
 
-    board.m_playHint = true;
+    board.inside.playHint = true;
     EXPECT_TRUE(board.PlayStep(false));
-    EXPECT_TRUE(board.m_plannedMoves.empty());
+    EXPECT_TRUE(board.inside.plannedMoves.empty());
     EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369));
 }
 
 TEST_F(EngineTest, KingsAtAnEmptyMeterComeBeforeThePlan) {
     board.SetPosition("5/-/-/K/-/-/-/8 .. - 0");
-    board.m_plannedMoves = {board.Record("0 0 0 1 3")};
-    board.m_playHint = true;
+    board.inside.plannedMoves = {board.Record("0 0 0 1 3")};
+    board.inside.playHint = true;
     EXPECT_TRUE(board.PlayStep(false));
     EXPECT_EQ(Trace(), Click(310, 220));
-    EXPECT_EQ(board.m_actionDelay, 800);
-    EXPECT_EQ(board.m_plannedMoves.size(), 1u);
+    EXPECT_EQ(board.ActionDelayMs(), 800);
+    EXPECT_EQ(board.inside.plannedMoves.size(), 1u);
 
     // With the meter at 1 the King waits and the plan goes first.
     desktop.ClearEvents();
     board.SetPosition("5/-/-/K/-/-/-/8 .. - 1");
-    board.m_plannedMoves = {board.Record("0 0 0 1 3")};
+    board.inside.plannedMoves = {board.Record("0 0 0 1 3")};
     EXPECT_TRUE(board.PlayStep(false));
     EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369));
 }
 
 TEST_F(EngineTest, FreeCellPairWhenNothingElseMoves) {
     board.SetPosition("3/-/-/-/-/-/-/3 94 - 1");
-    board.m_playHint = false;
+    board.inside.playHint = false;
     EXPECT_TRUE(board.PlayStep(false));
     EXPECT_EQ(board.GetHint().from, (Point{103, 4}));
     EXPECT_EQ(board.GetHint().to, (Point{83, 4}));
 
-    board.m_playHint = true;
+    board.inside.playHint = true;
     board.pauses.clear();
     EXPECT_TRUE(board.PlayStep(false));
     EXPECT_EQ(Trace(), Click(197, 62) + " " + Click(264, 62)) << "cell 1 first, then cell 0";
     EXPECT_EQ(board.pauses, (std::vector<int>{140, 20, 150, 100, 140, 20, 50}));
-    EXPECT_EQ(board.m_actionDelay, 0);
+    EXPECT_EQ(board.ActionDelayMs(), 0);
 }
 
 TEST_F(EngineTest, NoMovesLeft) {
@@ -244,14 +244,14 @@ TEST_F(EngineTest, NoMovesLeft) {
         bool finished;
     } cases[] = {{false, false}, {true, true}};
     for (const auto& c : cases) {
-        board.m_gameOverHandled = 0;
-        board.m_gameFinished = false;
-        board.m_playHint = c.playHint;
+        board.inside.gameOverHandled = 0;
+        board.inside.gameFinished = false;
+        board.inside.playHint = c.playHint;
         board.SetPosition("3/-/-/-/-/-/-/3 xx - 1");
         EXPECT_TRUE(board.PlayStep(false));
         EXPECT_EQ(board.GetStatusText(), "No moves left");
-        EXPECT_EQ(board.m_gameOverHandled, 1);
-        EXPECT_EQ(board.m_gameFinished, c.finished);
+        EXPECT_EQ(board.inside.gameOverHandled, 1);
+        EXPECT_EQ(board.GameFinished(), c.finished);
         EXPECT_EQ(board.GetHint().from, (Point{-1, -1}));
     }
     EXPECT_EQ(Trace(), "");
@@ -259,32 +259,32 @@ TEST_F(EngineTest, NoMovesLeft) {
 
 TEST_F(EngineTest, AnEmptyTableStartsNoSearch) {
     board.SetPosition("-/-/-/-/-/-/-/- .. - 0");
-    board.m_playHint = true;
+    board.inside.playHint = true;
     EXPECT_TRUE(board.PlayStep(false));
-    EXPECT_TRUE(board.m_plannedMoves.empty());
+    EXPECT_TRUE(board.inside.plannedMoves.empty());
     EXPECT_NE(board.GetStatusText(), "No moves left");
 }
 
 TEST_F(EngineTest, APlanThatNoLongerFits) {
-    board.m_playHint = true;
+    board.inside.playHint = true;
     board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
-    board.m_plannedMoves = {board.Record("0 0 0 1 3")};
+    board.inside.plannedMoves = {board.Record("0 0 0 1 3")};
     board.SetPosition("4/-/-/-/-/-/-/9 .. - 1");
 
     // Outside autoplay a miss re-scans at once; with nothing to read here the step gives up.
     EXPECT_FALSE(board.PlayStep(false));
-    EXPECT_EQ(board.m_missCount, 1);
-    EXPECT_TRUE(board.m_plannedMoves.empty());
+    EXPECT_EQ(board.inside.missCount, 1);
+    EXPECT_TRUE(board.inside.plannedMoves.empty());
 
     // The fourth miss in a row during autoplay pauses and plans afresh in the same call.
     board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
-    board.m_plannedMoves = {board.Record("0 0 0 1 3")};
+    board.inside.plannedMoves = {board.Record("0 0 0 1 3")};
     board.SetPosition("4/-/-/-/-/-/-/9 .. - 1");
-    board.m_autoPlay = 1;
-    board.m_missCount = 3;
+    board.inside.autoPlay = 1;
+    board.inside.missCount = 3;
     board.pauses.clear();
     EXPECT_TRUE(board.PlayStep(false));
-    EXPECT_EQ(board.m_missCount, 0);
+    EXPECT_EQ(board.inside.missCount, 0);
     ASSERT_FALSE(board.pauses.empty());
     EXPECT_EQ(board.pauses.front(), 300);
     EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369)) << "the new plan pairs 4 with 9";
@@ -302,21 +302,27 @@ TEST(Worker, WaitBeforeTheNextCycle) {
 // A board whose step only counts and asks for a long pause afterwards.
 class CountingBoard : public Engine {
 public:
-    using Engine::Engine;
-    bool PlayStep(bool) override {
-        ++steps;
-        m_actionDelay = pauseAfterStep;
-        return true;
-    }
+    explicit CountingBoard(FakeDesktop& desktop)
+        : Engine(desktop, {nullptr, [this](Engine&, bool) {
+                               ++steps;
+                               inside.actionDelay = pauseAfterStep;
+                               return true;
+                           }}) {}
+    // The worker counts in this board: it must end before the counters do.
+    ~CountingBoard() { StopWorker(false); }
+    CountingBoard(const CountingBoard&) = delete;
+    CountingBoard& operator=(const CountingBoard&) = delete;
+
     std::atomic<int> steps{0};
     int pauseAfterStep = 0;
+    EngineProbe inside{*this};
 };
 
 TEST(Worker, StartsOnceAndStopsWithinAPause) {
     FakeDesktop desktop;
     CountingBoard board{desktop};
     board.pauseAfterStep = 7000;
-    board.m_period = 200;
+    board.inside.period = 200;
     board.StartWorker();
     board.StartWorker();
     EXPECT_TRUE(board.IsWorkerRunning());
@@ -335,26 +341,26 @@ TEST(Worker, StartsOnceAndStopsWithinAPause) {
 TEST(Worker, StopWithoutAWorkerStillResetsTheCounters) {
     FakeDesktop desktop;
     CountingBoard board{desktop};
-    board.m_gameOverHandled = 1;
-    board.m_missCount = 2;
+    board.inside.gameOverHandled = 1;
+    board.inside.missCount = 2;
     board.StopWorker(true);
-    EXPECT_EQ(board.m_gameOverHandled, 0);
-    EXPECT_EQ(board.m_missCount, 0);
-    board.m_gameOverHandled = 1;
+    EXPECT_EQ(board.inside.gameOverHandled, 0);
+    EXPECT_EQ(board.inside.missCount, 0);
+    board.inside.gameOverHandled = 1;
     board.StopWorker(false);
-    EXPECT_EQ(board.m_gameOverHandled, 1);
+    EXPECT_EQ(board.inside.gameOverHandled, 1);
 }
 
 TEST(Worker, CyclesAreCountedAndTheWorkerCanRestart) {
     FakeDesktop desktop;
     CountingBoard board{desktop};
-    board.m_period = 30;
+    board.inside.period = 30;
     board.StartWorker();
-    for (int i = 0; i < 400 && board.m_cycleCount < 3; ++i)
+    for (int i = 0; i < 400 && board.inside.cycleCount < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     board.StopWorker(true);
     EXPECT_GE(board.steps, 3);
-    EXPECT_EQ(board.m_cycleCount, 0) << "reset by ResetCounters";
+    EXPECT_EQ(board.inside.cycleCount, 0) << "reset by ResetCounters";
     board.StartWorker();
     EXPECT_TRUE(board.IsWorkerRunning());
     board.StopWorker(false);

@@ -64,10 +64,10 @@ TEST(Recognition, ScreenshotsOfTheTableReadBackCardByCard) {
         SCOPED_TRACE(f.file);
         GameOnDesktop game(f);
         ASSERT_TRUE(game.Locate());
-        EXPECT_EQ(game.board.m_screen.GetOrigin(), (Point{f.area.x + 89, f.area.y + 19}));
+        EXPECT_EQ(game.board.Locator().GetOrigin(), (Point{f.area.x + 89, f.area.y + 19}));
         ASSERT_TRUE(game.Scan());
-        EXPECT_TRUE(game.board.m_boardFound);
-        EXPECT_EQ(ScreenNumber(game.board.m_screenInView), 0);
+        EXPECT_TRUE(game.board.BoardFound());
+        EXPECT_EQ(ScreenNumber(game.board.ScreenInView()), 0);
         EXPECT_EQ(game.board.GetStatusText(), "Monitoring game...");
         const auto differences =
             Differences(CurrentPosition(game.board), AsTheScanSeesIt(ParseOrFail(f.position)));
@@ -109,7 +109,7 @@ TEST(Recognition, TheBareGameAreaIsFoundAndRead) {
     const Fixture& f = FixtureNamed("area-seed-2024.png");
     GameOnDesktop game(f);
     ASSERT_TRUE(game.Locate());
-    EXPECT_EQ(game.board.m_screen.GetOrigin(), (Point{89, 19}));
+    EXPECT_EQ(game.board.Locator().GetOrigin(), (Point{89, 19}));
     ASSERT_TRUE(game.Scan());
     EXPECT_TRUE(Differences(CurrentPosition(game.board), ParseOrFail(f.position)).empty());
 }
@@ -125,7 +125,7 @@ TEST(Recognition, TablesShownAtEveryScaleReadExactly) {
         const PixelImage picture = LoadPicture(f.Path());
         GameOnDesktop game(picture);
         ASSERT_TRUE(game.Locate());
-        EXPECT_EQ(game.board.m_screen.Scale(), f.scale);
+        EXPECT_EQ(game.board.Locator().Scale(), f.scale);
         const Rect area = game.GameArea();
         EXPECT_NEAR(area.Width(), 500 * f.scale, 2) << "rounded outwards";
         EXPECT_NEAR(area.Height(), 490 * f.scale, 2);
@@ -135,10 +135,10 @@ TEST(Recognition, TablesShownAtEveryScaleReadExactly) {
 
         PixelImage read;
         int bitsPerPixel = 0;
-        ASSERT_TRUE(game.board.m_screen.CaptureGameArea(area, read, bitsPerPixel));
+        ASSERT_TRUE(game.board.Locator().CaptureGameArea(area, read, bitsPerPixel));
         for (const Point board : {Point{20, 0}, Point{151, 412}, Point{304, 159}, Point{519, 489}}) {
             Point screen = board;
-            ASSERT_TRUE(game.board.BoardToScreen(screen));
+            ASSERT_TRUE(game.board.GetHands().BoardToScreen(game.board.GameWindow(), screen));
             const Point inPicture{screen.x - GameOnDesktop::kWindowTopLeft.x,
                                   screen.y - GameOnDesktop::kWindowTopLeft.y};
             EXPECT_EQ(picture.Row(inPicture.y)[inPicture.x] & 0xFFFFFF,
@@ -280,19 +280,19 @@ TEST(Recognition, ScanFailures) {
         ASSERT_TRUE(game.Locate());
         TestBoard& board = game.board;
         board.SetPosition("K/-/-/-/-/-/-/- 5. 3 2");
-        board.m_hintFrom = {10, 10};
-        board.m_hintTo = {20, 20};
-        board.m_boardFound = true;
-        board.m_screenInView = static_cast<Screen>(99);
+        board.inside.hintFrom = {10, 10};
+        board.inside.hintTo = {20, 20};
+        board.inside.boardFound = true;
+        board.inside.screenInView = static_cast<Screen>(99);
         if (c.last == LastWindow::Closed) {
-            board.m_lastGameWnd = game.desktop.AddWindow();
-            game.desktop.CloseWindow(board.m_lastGameWnd);
+            board.inside.lastGameWnd = game.desktop.AddWindow();
+            game.desktop.CloseWindow(board.LastGameWindow());
         } else if (c.last == LastWindow::None) {
-            board.m_lastGameWnd = kNoWindow;
+            board.inside.lastGameWnd = kNoWindow;
         }
         game.desktop.HoldButton(FakeDesktop::Button::Left, c.holdButton);
         {
-            std::lock_guard lock(board.m_lock);
+            const auto still = board.HoldStill();
             const Rect area = c.captureFails ? Rect{} : game.GameArea();
             if (c.bitsPerPixel == 32) {
                 EXPECT_TRUE(board.ScanBoard(&area));
@@ -303,13 +303,13 @@ TEST(Recognition, ScanFailures) {
                 EXPECT_TRUE(board.ScanPicture(picture, c.bitsPerPixel));
             }
         }
-        EXPECT_FALSE(board.m_boardFound);
+        EXPECT_FALSE(board.BoardFound());
         EXPECT_EQ(board.GetStatusText(), c.status);
-        EXPECT_EQ(board.m_gameWnd == kNoWindow, c.windowCleared);
+        EXPECT_EQ(board.GameWindow() == kNoWindow, c.windowCleared);
         const std::string position = FormatPosition(CurrentPosition(board));
         EXPECT_EQ(position, c.positionKept ? "K/-/-/-/-/-/-/- 5. 3 2" : "-/-/-/-/-/-/-/- .. - 0");
         const bool screenHandled = std::string(c.name) == "a game screen handled";
-        EXPECT_EQ(ScreenNumber(board.m_screenInView),
+        EXPECT_EQ(ScreenNumber(board.ScreenInView()),
                   screenHandled                                             ? 3
                   : (c.holdButton || c.captureFails || c.bitsPerPixel == 8) ? 99
                                                                             : 0)
@@ -323,15 +323,15 @@ TEST(Recognition, ScanFailures) {
 TEST(Recognition, AnAnchorNotLocatedWaitsAndAfterTenCyclesDropsTheWindow) {
     GameOnDesktop game(LoadPicture(FixtureNamed("window/seed-1.png").Path()));
     ASSERT_TRUE(game.board.CheckGameWindow());
-    ASSERT_EQ(game.board.m_screen.GetOrigin(), (Point{0, 0}));
+    ASSERT_EQ(game.board.Locator().GetOrigin(), (Point{0, 0}));
     const PixelImage picture = LoadPicture(FixtureNamed("area-seed-2024.png").Path());
     for (int cycle = 1; cycle <= 11; ++cycle) {
         SCOPED_TRACE(cycle);
         EXPECT_TRUE(game.board.ScanPicture(picture, 32));
-        EXPECT_FALSE(game.board.m_boardFound);
+        EXPECT_FALSE(game.board.BoardFound());
         EXPECT_EQ(game.board.GetStatusText(), " Waiting");
-        EXPECT_EQ(game.board.m_waitCount, cycle);
-        EXPECT_EQ(game.board.m_gameWnd == kNoWindow, cycle > 10);
+        EXPECT_EQ(game.board.inside.waitCount, cycle);
+        EXPECT_EQ(game.board.GameWindow() == kNoWindow, cycle > 10);
         EXPECT_EQ(game.board.GetCurrent().CountCards(), 0);
     }
 }
@@ -354,7 +354,7 @@ TEST(Recognition, OneCardInACellIsABoard) {
     GameOnDesktop game(composed);
     ASSERT_TRUE(game.Locate());
     ASSERT_TRUE(game.Scan());
-    EXPECT_TRUE(game.board.m_boardFound);
+    EXPECT_TRUE(game.board.BoardFound());
     EXPECT_EQ(FormatPosition(CurrentPosition(game.board)), "-/-/-/-/-/-/-/- .7* - 3");
 }
 
@@ -370,11 +370,11 @@ TEST(Recognition, TheBoardReadsTheGameBelowALargePlainWindow) {
     const WindowId terminal = game.desktop.AddWindow(
         {.title = "Terminal", .classInstance = "xterm", .className = "XTerm", .rect = {1000, 30, 1600, 620}});
     ASSERT_TRUE(game.board.CheckGameWindow());
-    EXPECT_EQ(game.board.m_gameWnd, terminal) << "the top-most candidate, until the game is found";
+    EXPECT_EQ(game.board.GameWindow(), terminal) << "the top-most candidate, until the game is found";
 
     EXPECT_TRUE(game.board.ScanCycle());
-    EXPECT_EQ(game.board.m_gameWnd, game.window);
-    EXPECT_EQ(game.board.m_lastGameWnd, game.window);
+    EXPECT_EQ(game.board.GameWindow(), game.window);
+    EXPECT_EQ(game.board.LastGameWindow(), game.window);
     EXPECT_TRUE(Differences(CurrentPosition(game.board), AsTheScanSeesIt(ParseOrFail(f.position))).empty());
 
     GameOnDesktop covered(f);

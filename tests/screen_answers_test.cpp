@@ -71,27 +71,27 @@ struct RowCase {
 // unless it sets none, and a game not yet flagged finished.
 void Prepare(TestBoard& board, const Flags& flags) {
     board.SetPosition(kPosition);
-    board.m_solver.m_retryMoves = 3;
-    board.m_drawBoard = true;
-    board.m_gameFinished = false;
-    board.m_gameOverHandled = 0;
-    board.m_actionDelay = -1;
-    board.m_boardFound = false;
+    board.inside.solver.m_retryMoves = 3;
+    board.inside.drawBoard = true;
+    board.inside.gameFinished = false;
+    board.inside.gameOverHandled = 0;
+    board.inside.actionDelay = -1;
+    board.inside.boardFound = false;
     board.SetStatus(StatusText::GameNotFound);
     board.SetOption(&EngineOptions::playAgain, flags.playAgain);
-    board.m_playHint = flags.playHint;
-    board.m_autoPlay = flags.autoPlay;
+    board.inside.playHint = flags.playHint;
+    board.inside.autoPlay = flags.autoPlay;
 }
 
 void Check(GameOnDesktop& game, const Expected& e) {
     TestBoard& board = game.board;
-    EXPECT_EQ(ScreenNumber(board.m_screenInView), e.row);
-    EXPECT_EQ(board.m_boardFound, !e.handled);
+    EXPECT_EQ(ScreenNumber(board.ScreenInView()), e.row);
+    EXPECT_EQ(board.BoardFound(), !e.handled);
     EXPECT_EQ(board.GetStatusText(), e.status);
-    EXPECT_EQ(board.m_actionDelay, e.delay);
-    EXPECT_EQ(board.m_showScreenPicture, e.picture != 0);
+    EXPECT_EQ(board.ActionDelayMs(), e.delay);
+    EXPECT_EQ(board.inside.showScreenPicture, e.picture != 0);
     if (e.picture) {
-        EXPECT_TRUE(SamePicture(board.m_screenPicture, e.picture)) << "picture " << e.picture;
+        EXPECT_TRUE(SamePicture(board.inside.screenPicture, e.picture)) << "picture " << e.picture;
     }
     const auto presses = game.Presses();
     if (e.click) {
@@ -99,11 +99,11 @@ void Check(GameOnDesktop& game, const Expected& e) {
     } else if (e.checkPresses) {
         EXPECT_TRUE(presses.empty());
     }
-    EXPECT_EQ(board.m_drawBoard, e.drawBoard);
+    EXPECT_EQ(board.DrawsTable(), e.drawBoard);
     EXPECT_EQ(FormatPosition(CurrentPosition(board)) == kEmpty, e.reset);
-    EXPECT_EQ(board.m_solver.m_retryMoves == -1, e.reset);
-    EXPECT_EQ(board.m_gameFinished, e.gameFinished);
-    EXPECT_EQ(board.m_gameOverHandled, e.gameOverHandled);
+    EXPECT_EQ(board.inside.solver.m_retryMoves == -1, e.reset);
+    EXPECT_EQ(board.GameFinished(), e.gameFinished);
+    EXPECT_EQ(board.inside.gameOverHandled, e.gameOverHandled);
 }
 
 TEST(GameScreens, EachRowOnItsScreen) {
@@ -150,7 +150,7 @@ TEST(GameScreens, Row13ClicksThePlayButtonTheLocatorFinds) {
     for (int attempt = 0; attempt < 5; ++attempt) {
         GameOnDesktop game(f);
         ASSERT_TRUE(game.Locate());
-        const Point edge = game.board.m_screen.GetOrigin();
+        const Point edge = game.board.Locator().GetOrigin();
         EXPECT_EQ(edge, (Point{f.area.x + 89, f.area.y + 19})) << "found by the play button's left edge";
         Prepare(game.board, {true, true, true});
         game.desktop.ClearEvents();
@@ -184,27 +184,27 @@ TEST(GameScreens, Row12WithoutItsButtonIsNotHandled) {
     ASSERT_TRUE(game.Locate());
     Prepare(game.board, {true, true, false});
     EXPECT_TRUE(game.Scan());
-    EXPECT_EQ(ScreenNumber(game.board.m_screenInView), 12);
+    EXPECT_EQ(ScreenNumber(game.board.ScreenInView()), 12);
     EXPECT_EQ(game.board.GetStatusText(), "Monitoring game...");
-    EXPECT_FALSE(game.board.m_drawBoard);
-    EXPECT_EQ(game.board.m_actionDelay, 500);
-    EXPECT_TRUE(game.board.m_gameFinished);
-    EXPECT_FALSE(game.board.m_showScreenPicture);
+    EXPECT_FALSE(game.board.DrawsTable());
+    EXPECT_EQ(game.board.ActionDelayMs(), 500);
+    EXPECT_TRUE(game.board.GameFinished());
+    EXPECT_FALSE(game.board.inside.showScreenPicture);
     EXPECT_TRUE(game.Presses().empty());
     EXPECT_EQ(FormatPosition(CurrentPosition(game.board)), kPosition) << "not read, not reset";
 
-    game.board.m_gameOverHandled = 1;
-    game.board.m_gameFinished = false;
-    game.board.m_boardFound = true;
+    game.board.inside.gameOverHandled = 1;
+    game.board.inside.gameFinished = false;
+    game.board.inside.boardFound = true;
     {
-        std::lock_guard lock(game.board.m_lock);
+        const auto still = game.board.HoldStill();
         PixelImage area;
         int bits = 0;
         ASSERT_TRUE(CaptureScreen(game.desktop, game.GameArea(), area, bits));
         EXPECT_FALSE(game.board.HandleScreens(area));
     }
-    EXPECT_FALSE(game.board.m_gameFinished) << "a game already handled as over is not flagged again";
-    EXPECT_TRUE(game.board.m_boardFound) << "left as the earlier cycle set it, so the scan reads on";
+    EXPECT_FALSE(game.board.GameFinished()) << "a game already handled as over is not flagged again";
+    EXPECT_TRUE(game.board.BoardFound()) << "left as the earlier cycle set it, so the scan reads on";
 }
 
 TEST(GameScreens, RowsOneAndThreeTogetherAnswerRowOne) {
@@ -235,14 +235,14 @@ TEST(GameScreens, NoRowWithTheGameLocated) {
         GameOnDesktop game(FixtureNamed("window/seed-1.png"));
         ASSERT_TRUE(game.Locate());
         Prepare(game.board, c.flags);
-        game.board.m_drawBoard = false;
-        game.board.m_gameFinished = c.gameFinished;
+        game.board.inside.drawBoard = false;
+        game.board.inside.gameFinished = c.gameFinished;
         EXPECT_TRUE(game.Scan());
-        EXPECT_EQ(ScreenNumber(game.board.m_screenInView), 0);
+        EXPECT_EQ(ScreenNumber(game.board.ScreenInView()), 0);
         EXPECT_EQ(game.board.GetStatusText(), c.status);
-        EXPECT_TRUE(game.board.m_boardFound);
-        EXPECT_TRUE(game.board.m_drawBoard);
-        EXPECT_FALSE(game.board.m_showScreenPicture);
+        EXPECT_TRUE(game.board.BoardFound());
+        EXPECT_TRUE(game.board.DrawsTable());
+        EXPECT_FALSE(game.board.inside.showScreenPicture);
         EXPECT_EQ(FormatPosition(CurrentPosition(game.board)), FixtureNamed("window/seed-1.png").position);
     }
 }

@@ -4,34 +4,51 @@
 #include "board/game_session.h"
 #include "platform/fake/fake_desktop.h"
 #include "screen/window_search.h"
+#include "support/engine_probe.h"
 #include "support/positions.h"
 #include "test_pictures.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-// A board whose pauses run on the fake desktop's clock and are recorded.
-class TestBoard : public Engine {
-public:
-    explicit TestBoard(FakeDesktop& desktop) : Engine(desktop), m_desktop(desktop) {}
+// The pauses of a test's board, in order, and what the test does after each; kept apart from the board,
+// which owns the pacer that fills them.
+struct PauseLog {
+    std::vector<int> pauses;
+    std::function<void(int)> onPause; // called after the n-th pause (1-based)
+};
 
-    bool Pause(int ms) override {
-        pauses.push_back(ms);
+// A pacer whose pauses pass on the fake desktop's clock at once, are recorded and never see a stop.
+class RecordingPacer final : public Pacer {
+public:
+    RecordingPacer(FakeDesktop& desktop, std::shared_ptr<PauseLog> log)
+        : m_desktop(desktop), m_log(std::move(log)) {}
+
+    bool Pause(int ms, StopEvent&) override {
+        m_log->pauses.push_back(ms);
         m_desktop.SleepMs(ms);
-        if (onPause)
-            onPause(static_cast<int>(pauses.size()));
+        if (m_log->onPause)
+            m_log->onPause(static_cast<int>(m_log->pauses.size()));
         return false;
     }
 
-    void SetPosition(const std::string& text) {
-        const Position p = ParseOrFail(text);
-        std::lock_guard lock(m_lock);
-        m_current = p.state;
-        SetCellsAvailable(p.cellAvailable);
-    }
+private:
+    FakeDesktop& m_desktop;
+    std::shared_ptr<PauseLog> m_log;
+};
+
+// A board whose pauses run on the fake desktop's clock and are recorded; its step is `step` when given.
+class TestBoard : public Engine {
+public:
+    explicit TestBoard(FakeDesktop& desktop, StepFunction step = {})
+        : TestBoard(desktop, std::move(step), std::make_shared<PauseLog>()) {}
+
+    using Engine::SetPosition;
+    void SetPosition(const std::string& text) { SetPosition(ParseOrFail(text)); }
 
     // Changes one of the engine's options, leaving the others as they are.
     template <class T>
@@ -50,11 +67,16 @@ public:
         return record;
     }
 
-    std::vector<int> pauses;
-    std::function<void(int)> onPause; // called after the n-th pause (1-based)
+    std::vector<int>& pauses;
+    std::function<void(int)>& onPause; // called after the n-th pause (1-based)
+    EngineProbe inside{*this};
 
 private:
-    FakeDesktop& m_desktop;
+    TestBoard(FakeDesktop& desktop, StepFunction step, std::shared_ptr<PauseLog> log)
+        : Engine(desktop, {std::make_unique<RecordingPacer>(desktop, log), std::move(step)}),
+          pauses(log->pauses), onPause(log->onPause), m_log(std::move(log)) {}
+
+    std::shared_ptr<PauseLog> m_log;
 };
 
 // Settings that leave the engine as it starts (the first level, no hint markers), with a worker cycle of
@@ -82,14 +104,14 @@ protected:
     static constexpr Point kOrigin{300, 150};
 
     void SetUp() override {
-        board.m_screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        board.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(FakeDesktop::WindowSetup{
             .title = "Twinfold Solitaire - Chromium",
             .rect = {kWindowTopLeft.x, kWindowTopLeft.y, kWindowTopLeft.x + 1000, kWindowTopLeft.y + 800}});
         desktop.Draw(window, m_anchor, {kOrigin.x - 7, kOrigin.y - 7});
         ASSERT_TRUE(board.CheckGameWindow());
-        ASSERT_TRUE(board.m_screen.Locate());
-        ASSERT_EQ(board.m_screen.GetOrigin(), kOrigin);
+        ASSERT_TRUE(board.Locator().Locate());
+        ASSERT_EQ(board.Locator().GetOrigin(), kOrigin);
         desktop.ClearEvents();
     }
 

@@ -169,7 +169,7 @@ public:
         if (!board.CheckGameWindow())
             return false;
         for (int cycle = 0; cycle < 6; ++cycle)
-            if (board.m_screen.Locate())
+            if (board.Locator().Locate())
                 return true;
         return false;
     }
@@ -183,14 +183,14 @@ public:
 
     // Captures the game area and reads it, as a scan cycle does once the game is located.
     bool Scan() {
-        std::lock_guard lock(board.m_lock);
+        const auto still = board.HoldStill();
         const Rect area = GameArea();
         return board.ScanBoard(&area);
     }
 
     // The screen point of a board point, for this window and the located origin.
     Point ScreenOf(Point boardPoint) const {
-        const Point origin = board.m_screen.GetOrigin();
+        const Point origin = board.Locator().GetOrigin();
         return {kWindowTopLeft.x + origin.x - 109 + boardPoint.x,
                 kWindowTopLeft.y + origin.y - 19 + boardPoint.y};
     }

@@ -107,32 +107,24 @@ private:
 // without cycles can be told apart. Steps on the test's own thread run as usual.
 class GatedBoard : public TestBoard {
 public:
-    explicit GatedBoard(FakeDesktop& desktop) : TestBoard(desktop) {}
-
-    bool PlayStep(bool refresh) override {
-        if (std::this_thread::get_id() == m_testThread)
-            return TestBoard::PlayStep(refresh);
-        std::unique_lock lock(m_mutex);
-        while (m_permits == 0) {
-            if (Stop().IsRequested())
-                return false;
-            m_changed.wait_for(lock, std::chrono::milliseconds(2));
-        }
-        --m_permits;
-        return true;
-    }
+    explicit GatedBoard(FakeDesktop& desktop)
+        : TestBoard(desktop, [this](Engine& engine, bool refresh) { return Step(engine, refresh); }) {}
+    // The worker waits on this board's gate: it must end before the gate does.
+    ~GatedBoard() { StopWorker(false); }
+    GatedBoard(const GatedBoard&) = delete;
+    GatedBoard& operator=(const GatedBoard&) = delete;
 
     // Lets the worker finish `n` more cycles and waits (in real time, up to two seconds) until the
     // cycle counter shows them. False when they did not come.
     bool RunCycles(int n) {
-        const int before = m_cycleCount;
+        const int before = inside.cycleCount;
         {
             std::lock_guard lock(m_mutex);
             m_permits += n;
         }
         m_changed.notify_all();
         for (int i = 0; i < 1000; ++i) {
-            if (m_cycleCount >= before + n)
+            if (inside.cycleCount >= before + n)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -140,6 +132,19 @@ public:
     }
 
 private:
+    bool Step(Engine& engine, bool refresh) {
+        if (std::this_thread::get_id() == m_testThread)
+            return engine.PlayStep(refresh);
+        std::unique_lock lock(m_mutex);
+        while (m_permits == 0) {
+            if (inside.stop.IsRequested())
+                return false;
+            m_changed.wait_for(lock, std::chrono::milliseconds(2));
+        }
+        --m_permits;
+        return true;
+    }
+
     std::thread::id m_testThread = std::this_thread::get_id();
     std::mutex m_mutex;
     std::condition_variable m_changed;

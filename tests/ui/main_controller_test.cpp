@@ -18,7 +18,7 @@ constexpr std::uint64_t kHourMs = 3600ull * 1000;
 class AutoplayControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        board.m_screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        board.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(
             FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
         desktop.Draw(window, m_anchor, {293, 143});
@@ -31,7 +31,7 @@ protected:
     void Open(MainController::Options options = {}) {
         controller = std::make_unique<MainController>(session, settings.config, host, options);
         controller->Open();
-        ASSERT_NE(board.m_gameWnd, kNoWindow);
+        ASSERT_NE(board.GameWindow(), kNoWindow);
         host.Advance(*controller, MainController::kIdleHintMs);
         ASSERT_TRUE(controller->State().start.enabled);
     }
@@ -63,7 +63,7 @@ TEST_F(AutoplayControllerTest, StartAndStopTheirButtonsTimersAndWorker) {
     Open();
     Start();
     EXPECT_TRUE(board.IsWorkerRunning());
-    EXPECT_EQ(board.m_period, 200);
+    EXPECT_EQ(board.PeriodMs(), 200);
     EXPECT_TRUE(host.Runs(TimerId::Progress) && host.Runs(TimerId::Clock));
     EXPECT_EQ(State().start.caption, "Stop");
     EXPECT_EQ(State().start.faces.normal, picture::kStopFace);
@@ -75,7 +75,7 @@ TEST_F(AutoplayControllerTest, StartAndStopTheirButtonsTimersAndWorker) {
     controller->OnStartStop();
     EXPECT_FALSE(Running());
     EXPECT_FALSE(board.IsWorkerRunning());
-    EXPECT_EQ(board.m_autoPlay, 0);
+    EXPECT_EQ(board.inside.autoPlay, 0);
     EXPECT_FALSE(host.Runs(TimerId::Progress) || host.Runs(TimerId::Clock) || host.Runs(TimerId::Rescan));
     EXPECT_TRUE(host.Runs(TimerId::IdleHint) && host.Runs(TimerId::KeepFront)) << "these always run";
     EXPECT_EQ(State().start.caption, "Start");
@@ -108,13 +108,13 @@ TEST_F(AutoplayControllerTest, TwoRulesInOneTickStopOnce) {
     Open();
     Start();
     board.SetOption(&EngineOptions::playAgain, false);
-    board.m_gameFinished = true;
+    board.inside.gameFinished = true;
     desktop.SetMinimised(window, true);
     Tick();
     EXPECT_FALSE(Running());
     EXPECT_EQ(NotesWith(session, "autoplay stopped"), 1);
     EXPECT_EQ(NotesWith(session, "the game ended"), 1) << "the first rule's reason";
-    EXPECT_FALSE(board.m_gameFinished);
+    EXPECT_FALSE(board.GameFinished());
 
     host.Advance(*controller, 10 * MainController::kIdleHintMs);
     EXPECT_FALSE(Running()) << "autoplay does not start again";
@@ -443,7 +443,7 @@ TEST_F(AutoplayControllerTest, SettingsReachTheBoardAndTheWindow) {
     EXPECT_EQ(controller->GetSettings().playSpeed, 200) << "raised to the floor";
     EXPECT_EQ(host.applied, std::vector<bool>{true});
     Start();
-    EXPECT_EQ(board.m_period, 200);
+    EXPECT_EQ(board.PeriodMs(), 200);
     controller->OnStartStop();
 
     Settings changed = controller->GetSettings();
@@ -565,7 +565,7 @@ TEST_F(HintControllerTest, PlayHintClicksThenMarksTheNextMove) {
         EXPECT_FALSE(game.Presses().empty()) << "the move is clicked";
         EXPECT_FALSE(Marked(View())) << "the markers of the move just played are gone";
         EXPECT_TRUE(host.Runs(TimerId::Rescan));
-        host.Advance(*controller, game.board.m_actionDelay + 100);
+        host.Advance(*controller, game.board.ActionDelayMs() + 100);
         EXPECT_FALSE(host.Runs(TimerId::Rescan)) << "one look once the move has settled";
         EXPECT_TRUE(Marked(View())) << "the next move is marked";
         host.Advance(*controller, 2100);
@@ -583,7 +583,7 @@ TEST_F(HintControllerTest, ANewGameWindowIsFoundWithinOneIdleTick) {
 
     game.desktop.SetMinimised(game.window, false);
     host.Advance(*controller, MainController::kIdleHintMs);
-    EXPECT_NE(game.board.m_gameWnd, kNoWindow) << "found on the first tick after it opened";
+    EXPECT_NE(game.board.GameWindow(), kNoWindow) << "found on the first tick after it opened";
     EXPECT_NE(State().panes[0], "Game Not Found");
     EXPECT_FALSE(State().start.enabled) << "the buttons follow on the next tick";
     host.Advance(*controller, MainController::kIdleHintMs);
@@ -604,7 +604,7 @@ TEST_F(HintControllerTest, OurOwnWindowIsNeverTheGameAndDoesNotCoverIt) {
     game.desktop.RegisterOwnWindow(own);
     Open();
     Locate();
-    EXPECT_EQ(game.board.m_gameWnd, game.window);
+    EXPECT_EQ(game.board.GameWindow(), game.window);
     EXPECT_NE(State().panes[0], " Waiting") << "the game is not covered by our window";
 }
 

@@ -1,0 +1,115 @@
+// The clicks: a board point to the screen, the checks around every press, a click with its pauses.
+#include "board/hands.h"
+
+#include "screen/game_area.h"
+#include "screen/input.h"
+
+#include <utility>
+
+namespace {
+
+constexpr int kScreenClickSettleMs = 4;
+constexpr int kScreenClickHoldMs = 0;
+constexpr int kReleaseLooks = 4;
+constexpr int kReleaseLookMs = 5;
+
+// Keeps a pressed button from outliving the click that pressed it.
+class PressedButton {
+public:
+    explicit PressedButton(Desktop& desktop) : m_desktop(desktop) { MouseDown(m_desktop); }
+    ~PressedButton() { Release(); }
+    PressedButton(const PressedButton&) = delete;
+    PressedButton& operator=(const PressedButton&) = delete;
+    void Release() {
+        if (m_down)
+            MouseUp(m_desktop);
+        m_down = false;
+    }
+
+private:
+    Desktop& m_desktop;
+    bool m_down = true;
+};
+
+} // namespace
+
+Hands::Hands(Desktop& desktop, const GameScreen& locator, std::function<bool(int)> pause,
+             std::function<void()> covered)
+    : m_desktop(desktop), m_locator(locator), m_pause(std::move(pause)), m_covered(std::move(covered)) {}
+
+bool Hands::BoardToScreen(WindowId game, Point& point) const {
+    Rect window;
+    if (!m_desktop.GetWindowRect(game, window))
+        return false;
+    point = m_locator.GameToScreen(window, {point.x + kBoardFromOrigin.x, point.y + kBoardFromOrigin.y});
+    return true;
+}
+
+Hands::PressOutcome Hands::PressAt(WindowId game, Point screen, int holdMs, bool& stopRequested) {
+    if (m_userPressed)
+        return PressOutcome::UserPressed;
+    switch (CheckPress(m_desktop, game, screen)) {
+    case PressHazard::UserButton:
+        m_userPressed = true;
+        return PressOutcome::UserPressed;
+    case PressHazard::Covered:
+        m_covered();
+        return PressOutcome::Covered;
+    case PressHazard::None:
+        break;
+    }
+    bool userBefore = false;
+    {
+        PressedButton press(m_desktop);
+        stopRequested = m_pause(holdMs) || stopRequested;
+        userBefore = UserButtonDown(m_desktop, MouseButton::Primary);
+        press.Release();
+    }
+    // A press of the user's on the same button during ours shows only once ours is released. The
+    // server may report our own release a moment late, so a button counts as the user's only while it
+    // stays down a little longer than that; a hand's press lasts far longer.
+    bool userAfter = UserButtonDown(m_desktop);
+    for (int look = 0; userAfter && look < kReleaseLooks; ++look) {
+        m_pause(kReleaseLookMs);
+        userAfter = UserButtonDown(m_desktop);
+    }
+    if (userBefore || userAfter) {
+        m_userPressed = true;
+        return PressOutcome::UserPressed;
+    }
+    return PressOutcome::Done;
+}
+
+void Hands::ClickAt(WindowId game, Point point) {
+    const Point saved = GetCursorPos(m_desktop);
+    if (!BoardToScreen(game, point))
+        return;
+    MoveMouse(m_desktop, point.x, point.y);
+    bool stopped = m_pause(kScreenClickSettleMs);
+    if (PressAt(game, point, kScreenClickHoldMs, stopped) == PressOutcome::UserPressed)
+        return;
+    m_pause(kScreenClickSettleMs);
+    MoveMouse(m_desktop, saved.x, saved.y);
+}
+
+bool Hands::ClickGamePoint(WindowId game, Point point, Point home, const int settleMs, const int holdMs,
+                           const int afterMs) {
+    if (!BoardToScreen(game, point))
+        return false;
+    if (m_userPressed)
+        return false;
+    MoveMouse(m_desktop, point.x, point.y);
+    bool stopped = m_pause(settleMs);
+    switch (PressAt(game, point, holdMs, stopped)) {
+    case PressOutcome::UserPressed:
+        return false;
+    case PressOutcome::Covered:
+        MoveMouse(m_desktop, home.x, home.y);
+        return false;
+    case PressOutcome::Done:
+        break;
+    }
+    stopped = m_pause(afterMs) || stopped;
+    MoveMouse(m_desktop, home.x, home.y);
+    return !stopped;
+}

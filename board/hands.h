@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/desktop.h"
+#include "screen/game_screen.h"
+
+#include <atomic>
+#include <functional>
+
+// The engine's hands: a board point turned into a screen point, and a click there. Each press is first
+// checked against the user's buttons and the windows on top of the game, and the buttons are read again
+// around its release; once a button of the user's came down, no press is made until the flag is cleared.
+class Hands {
+public:
+    // What became of a press of ours.
+    enum class PressOutcome {
+        Done,
+        Covered,     // the point is not the game window's: no press
+        UserPressed, // the user holds a button, or pressed one during ours: see UserPressed
+    };
+
+    // Clicks on `desktop` in the game that `locator` found; every pause goes through `pause` (true when
+    // a stop was requested meanwhile), and a press refused as covered calls `covered`. The desktop and
+    // the locator outlive the hands.
+    Hands(Desktop& desktop, const GameScreen& locator, std::function<bool(int)> pause,
+          std::function<void()> covered);
+
+    // Board point (capture x + 20, capture y) to screen point in `game`, in place; false when the window
+    // is gone.
+    bool BoardToScreen(WindowId game, Point& point) const;
+    // Presses and releases the primary button where the pointer is, `screen`, holding it `holdMs`, unless
+    // CheckPress finds the point covered or a button of the user's down; then no press. The buttons are
+    // read again just before and after the release. On UserPressed the caller leaves the pointer where
+    // it is: moving it with the user's button down would drag.
+    PressOutcome PressAt(WindowId game, Point screen, int holdMs, bool& stopRequested);
+    // One primary click at a board point of a game screen, the pointer put back.
+    void ClickAt(WindowId game, Point point);
+    // Clicks one game point with the given pauses (before the press, the hold, after the release) and
+    // puts the pointer back to `home`. False when the window is gone or a stop was requested meanwhile
+    // (the click is completed).
+    bool ClickGamePoint(WindowId game, Point point, Point home, int settleMs, int holdMs, int afterMs);
+
+    // A button of the user's came down around a press of ours.
+    bool UserPressed() const { return m_userPressed; }
+    // Presses are allowed again (autoplay starts anew).
+    void ForgetUserPress() { m_userPressed = false; }
+
+private:
+    friend class EngineProbe;
+
+    Desktop& m_desktop;
+    const GameScreen& m_locator;
+    std::function<bool(int)> m_pause;
+    std::function<void()> m_covered;
+    std::atomic<bool> m_userPressed{false};
+};
