@@ -242,9 +242,9 @@ Point GameSession::Origin() const {
     return m_board.m_screen.GetOrigin();
 }
 
-bool GameSession::Locate(std::optional<Point> origin) {
+bool GameSession::Locate(std::optional<Point> origin, double scale) {
     if (origin)
-        return m_board.m_screen.LocateAt(*origin);
+        return m_board.m_screen.LocateAt(*origin, scale);
     return m_board.m_screen.Locate();
 }
 
