@@ -371,6 +371,11 @@ void GameScreen::SetOrigin(double left, double top, double scale) {
     m_origin = {ScaledPixel(left, 0, scale), ScaledPixel(top, 0, scale)};
 }
 
+GameScreen::GameScreen(Desktop& desktop) : m_desktop(desktop), m_search(desktop), m_clicker(desktop) {
+    m_edgeTemplates[0].LoadFromResource(kPlayButtonEdge);
+    m_edgeTemplates[1].LoadFromResource(kPlayButtonEdgeSecond);
+}
+
 bool GameScreen::SearchAnchor(const Rect& area) {
     // The scale the game was last found at is searched first; the others only when it is not there,
     // as a zoom or a move to another screen may have changed it.
@@ -499,7 +504,7 @@ namespace {
 // A browser that paints every game line on the lines under its centre leaves out only repeats, so the
 // right start scores 0. `line(k, other)` tells whether screen lines k and `other` differ.
 template <class Differ>
-int LinesMissed(double start, int count, double scale, Differ differ) {
+int LinesMissed(double start, int count, double scale, Differ& differ) {
     int missed = 0;
     for (int i = 0; i + 1 < count; ++i) {
         const int read = ScaledPixel(start, i, scale), next = ScaledPixel(start, i + 1, scale);
@@ -508,6 +513,31 @@ int LinesMissed(double start, int count, double scale, Differ differ) {
     }
     return missed;
 }
+
+// Whether two screen lines differ, each pair of neighbours worked out once: every shift the fit tries asks
+// for mostly the same pairs. `first` is the lowest line asked for.
+template <class Differ>
+class LineDifferences {
+public:
+    LineDifferences(Differ differ, int first, int lines)
+        : m_differ(differ), m_first(first), m_known(static_cast<std::size_t>(lines), kUnknown) {}
+
+    bool operator()(int a, int b) {
+        const int k = std::max(a, b) - m_first;
+        if (std::abs(a - b) != 1 || k < 0 || k >= static_cast<int>(m_known.size()))
+            return m_differ(a, b);
+        signed char& known = m_known[static_cast<std::size_t>(k)];
+        if (known == kUnknown)
+            known = m_differ(a, b) ? 1 : 0;
+        return known == 1;
+    }
+
+private:
+    static constexpr signed char kUnknown = -1;
+    Differ m_differ;
+    int m_first;
+    std::vector<signed char> m_known; // line first + k against line first + k - 1
+};
 
 } // namespace
 
@@ -526,22 +556,26 @@ void GameScreen::RefineOrigin(const Rect& window) {
     const double left = m_originLeft - kOriginInArea.x * m_scale,
                  top = m_originTop - kOriginInArea.y * m_scale;
     // Every other line across is enough to tell two lines apart.
-    const auto rowsDiffer = [&](int a, int b) {
-        for (int x = 0; x < kGameAreaWidth; x += 2) {
-            const int sx = ScaledPixel(left, x, m_scale) + dx;
-            if (at(sx, a + dy) != at(sx, b + dy))
-                return true;
-        }
-        return false;
-    };
-    const auto columnsDiffer = [&](int a, int b) {
-        for (int y = 0; y < kGameAreaHeight; y += 2) {
-            const int sy = ScaledPixel(top, y, m_scale) + dy;
-            if (at(a + dx, sy) != at(b + dx, sy))
-                return true;
-        }
-        return false;
-    };
+    LineDifferences rowsDiffer(
+        [&](int a, int b) {
+            for (int x = 0; x < kGameAreaWidth; x += 2) {
+                const int sx = ScaledPixel(left, x, m_scale) + dx;
+                if (at(sx, a + dy) != at(sx, b + dy))
+                    return true;
+            }
+            return false;
+        },
+        -dy, shown.Height());
+    LineDifferences columnsDiffer(
+        [&](int a, int b) {
+            for (int y = 0; y < kGameAreaHeight; y += 2) {
+                const int sy = ScaledPixel(top, y, m_scale) + dy;
+                if (at(a + dx, sy) != at(b + dx, sy))
+                    return true;
+            }
+            return false;
+        },
+        -dx, shown.Width());
     // The anchor fixes the start to about half a pixel either way; the fraction that misses least wins,
     // the one nearest the anchor's among equals.
     constexpr double kShifts[] = {0, 0.125, -0.125, 0.25, -0.25, 0.375, -0.375, 0.5, -0.5};
@@ -702,13 +736,26 @@ bool GameScreen::FindPlayButton(bool click) {
         left = p.x;
         top = p.y;
     } else {
-        const Rect area = ScaledAround(m_originLeft, m_originTop, m_scale, kPlayButtonSearch);
-        const std::span<const double> scale(&m_scale, 1);
-        ScaledMatch match;
-        found = m_search.FindTemplateScaled(m_window, kPlayButtonEdge, scale, area, match) ||
-                m_search.FindTemplateScaled(m_window, kPlayButtonEdgeSecond, scale, area, match);
-        left = match.left;
-        top = match.top;
+        // At a known scale the search region is read back at 1:1 from the origin and searched as at 1:1,
+        // which costs a scan cycle a fraction of a search at the scale.
+        const Rect search = kPlayButtonSearch;
+        PixelImage shown;
+        if (!m_search.CaptureRegion(m_window, ScaledAround(m_originLeft, m_originTop, m_scale, search),
+                                    shown)) {
+            m_search.SetTolerance(0);
+            return false;
+        }
+        const double x = m_originLeft + search.left * m_scale, y = m_originTop + search.top * m_scale;
+        const PixelImage area =
+            ResampleToOneToOne(shown, x - std::floor(x), y - std::floor(y), m_scale,
+                               search.right - search.left + 1, search.bottom - search.top + 1);
+        Point p;
+        found =
+            std::any_of(std::begin(m_edgeTemplates), std::end(m_edgeTemplates), [&](const PixelImage& edge) {
+                return MatchTemplate(area, edge, kPlayButtonTolerance, p);
+            });
+        left = m_originLeft + (kPlayButtonSearch.left + p.x) * m_scale;
+        top = m_originTop + (kPlayButtonSearch.top + p.y) * m_scale;
     }
     found = found && PlayButtonShown(left, top, m_scale);
     if (found && click) {

@@ -35,7 +35,7 @@ public:
     static constexpr int kPlayButtonEdge = picture::kPlayButtonEdge;
     static constexpr int kPlayButtonEdgeSecond = picture::kPlayButtonEdgeSecond;
 
-    explicit GameScreen(Desktop& desktop) : m_desktop(desktop), m_search(desktop), m_clicker(desktop) {}
+    explicit GameScreen(Desktop& desktop);
     GameScreen(const GameScreen&) = delete;
     GameScreen& operator=(const GameScreen&) = delete;
 
@@ -121,6 +121,8 @@ private:
     Desktop& m_desktop;
     WindowSearch m_search;
     Clicker m_clicker;
+    // The play button's edge pictures, for the search in a neighbourhood read back at 1:1.
+    PixelImage m_edgeTemplates[2];
 
     WindowId m_window = kNoWindow;
     Rect m_windowRect; // m_window's outer rectangle when FindGameWindow chose it
