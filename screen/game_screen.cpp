@@ -697,8 +697,10 @@ bool GameScreen::LocateAt(Point origin, double scale) {
 }
 
 Rect GameScreen::PlayButtonReach() const {
+    // At a scale only the search region: the check around an edge, a few hundred pixels more, is copied
+    // when an edge has been found, rare on a table, and a cycle's copy grows with the square of the scale.
     return m_scale == 1 ? ScaledAround(m_origin.x, m_origin.y, 1, kPlayButtonReach)
-                        : ScaledAround(m_originLeft, m_originTop, m_scale, kPlayButtonReach);
+                        : ScaledAround(m_originLeft, m_originTop, m_scale, kPlayButtonSearch);
 }
 
 bool GameScreen::PlayButtonShown(double left, double top, double scale) {

@@ -109,7 +109,8 @@ private:
     void RefineOrigin(const Rect& window);
     // Searches the candidates below the top-most one whole; true when one shows the game.
     bool ProbeLowerCandidates(std::uint64_t now);
-    // Everything FindPlayButton reads around the origin (inclusive, window coordinates).
+    // What FindPlayButton reads around the origin (inclusive, window coordinates), to be copied with the
+    // cycle's search region.
     Rect PlayButtonReach() const;
     // The play button's label and rim show around an edge found in the window capture whose centre pixel
     // begins at (`left`, `top`), window coordinates, in a game shown at `scale`.

@@ -1,6 +1,6 @@
 // Takes screenshots of the practice table in headless Chromium at the display scales a browser
 // commonly shows the game at, for the recognition fixtures under tests/fixtures/scaled, and writes
-// their manifest. The tables show the positions the same tables show at 1:1 in
+// their manifest anew (tools/firefox-screenshots.mjs then adds Firefox's). The tables show the positions the same tables show at 1:1 in
 // tests/fixtures/fixtures.txt; the game's other screens are those of its window/screen-* pictures.
 // Usage: node tools/scaled-screenshots.mjs [chromium binary]
 
@@ -52,8 +52,9 @@ function shoot(out, scale, query) {
 }
 
 const lines = [
-  '# Made by tools/scaled-screenshots.mjs from the practice table in headless Chromium; do not edit.',
-  '# file<TAB>scale the browser shows the page at<TAB>screen shown (0 = the card table)<TAB>position the table shows',
+  '# Made by tools/scaled-screenshots.mjs from the practice table in headless Chromium, and by',
+  '# tools/firefox-screenshots.mjs in Firefox after it; do not edit.',
+  '# file<TAB>browser<TAB>scale the browser shows the page at<TAB>screen shown (0 = the card table)<TAB>position the table shows',
 ];
 for (const scale of SCALES) {
   const pages = TABLES.map(([name, query]) => [name, 0, query]);
@@ -61,7 +62,7 @@ for (const scale of SCALES) {
   for (const [name, screen, query] of pages) {
     const file = `${name}-${scale}.png`;
     shoot(join(fixtures, 'scaled', file), scale, query);
-    lines.push(`scaled/${file}\t${scale}\t${screen}\t${positions.get(`window/${name}.png`)}`);
+    lines.push(`scaled/${file}\tchromium\t${scale}\t${screen}\t${positions.get(`window/${name}.png`)}`);
   }
 }
 writeFileSync(join(fixtures, 'scaled', 'scaled.txt'), lines.join('\n') + '\n');

@@ -44,9 +44,11 @@ inline std::vector<Fixture> LoadFixtures() {
 }
 
 // The screenshots of the practice table shown at a scale above 1, from tests/fixtures/scaled/scaled.txt:
-// the file, the scale, the screen shown (0 = the card table) and the position the table shows.
+// the file, the browser, the scale, the screen shown (0 = the card table) and the position the table
+// shows.
 struct ScaledFixture {
     std::string file; // relative to tests/fixtures
+    std::string browser;
     double scale = 1;
     int screen = 0;
     std::string position;
@@ -65,6 +67,7 @@ inline std::vector<ScaledFixture> LoadScaledFixtures() {
         ScaledFixture f;
         std::string scale, screen;
         std::getline(fields, f.file, '\t');
+        std::getline(fields, f.browser, '\t');
         std::getline(fields, scale, '\t');
         std::getline(fields, screen, '\t');
         std::getline(fields, f.position);
