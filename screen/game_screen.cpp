@@ -704,7 +704,7 @@ Rect GameScreen::PlayButtonReach() const {
 }
 
 bool GameScreen::PlayButtonShown(double left, double top, double scale) {
-    constexpr COLORREF kLabelGrey = 0x212121, kBlack = 0x000000, kOrange = kPlayButtonRim;
+    constexpr COLORREF kLabelGrey = 0x212121, kBlack = 0x000000;
     // Read back at 1:1 first, so that the counts mean the same at every scale.
     const Rect reach = kPlayButtonCheckReach;
     PixelImage shown;
@@ -721,8 +721,8 @@ bool GameScreen::PlayButtonShown(double left, double top, double scale) {
     };
     const Rect label{35, -8, 140, 10};
     const bool hasLabel = count(kLabelGrey, label, 5) >= 50 || count(kBlack, label, 5) >= 50;
-    const bool hasRim = count(kOrange, {20, 12, 30, 28}, m_search.Tolerance()) >= 10 ||
-                        count(kOrange, {20, -23, 30, -7}, m_search.Tolerance()) >= 10;
+    const bool hasRim = count(kPlayButtonRim, {20, 12, 30, 28}, m_search.Tolerance()) >= 10 ||
+                        count(kPlayButtonRim, {20, -23, 30, -7}, m_search.Tolerance()) >= 10;
     return hasLabel && hasRim;
 }
 
