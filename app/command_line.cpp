@@ -74,12 +74,14 @@ Commands:
         deciding as the play step does at brain level 1 (default) or 2; print one line per deal
         (seed, won or lost, moves, longest decision) and a summary. --limit adds the strong
         solver's verdict on each deal (winnable, not winnable, or unknown after MS milliseconds).
-  recognise IMAGE.png [--origin X,Y]
+  recognise IMAGE.png [--origin X,Y [--scale PERCENT]]
         Read a screenshot of a browser window showing the game (or of the bare 500 x 490 game area)
         as the program reads the screen: where the game is, the game screen in view if any, the
         position and the status text. --origin gives the game origin (the centre of the game's
         emblem, 89 pixels right of and 19 below the game area's top-left corner) in the picture
-        instead of searching for it.
+        instead of searching for it; --scale the size the browser shows the game at, display
+        scale times zoom, from 100 (default) to 200 per cent (the origin is then the pixel under
+        the emblem's centre, as the command prints it).
 
 Options:
   --help       Show this help.
@@ -179,12 +181,16 @@ const char* NameOf(Screen screen) {
 // The picture is shown as the only window of an in-memory desktop, so that the program's own locator
 // finds the game in it and the scan captures it exactly as it would capture the screen.
 int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
-    const Arguments a(args, 1, {}, {"--origin"});
+    const Arguments a(args, 1, {}, {"--origin", "--scale"});
     const std::string file = a.Word(0, "IMAGE.png");
     a.ExpectWords(1);
     const auto originText = a.Value("--origin");
     const std::optional<Point> origin =
         originText ? std::optional<Point>(ParsePoint(*originText, "--origin")) : std::nullopt;
+    const auto scaleText = a.Value("--scale");
+    if (scaleText && !origin)
+        throw UsageError("--scale is given with --origin only: without it the scale is found");
+    const double scale = scaleText ? ParseInteger(*scaleText, "--scale", 100, 200) / 100.0 : 1;
 
     // A directory or a pipe is refused before it is opened: reading a pipe could wait for ever.
     std::error_code ec;
@@ -213,7 +219,7 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
                          " x " + std::to_string(image.Height()) + " picture");
 
     ScreenshotGame game(image, file);
-    if (!game.Locate(origin))
+    if (!game.Locate(origin, scale))
         throw RunError("no game found in " + file +
                        ": none of the game's anchor pictures appears in it (if the game is there, give "
                        "its origin with --origin X,Y)");
@@ -225,10 +231,10 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
     const GameScreen& located = game.Session().Locator();
     const Rect area = located.GameAreaOnScreen({});
     out << "game: origin (" << at.x << ", " << at.y << "), game area from (" << area.left << ", " << area.top
-        << ")" << (origin ? " as given" : "");
+        << ")";
     if (located.Scale() != 1)
         out << " shown at " << located.Scale() * 100 << " %";
-    out << '\n';
+    out << (origin ? " as given" : "") << '\n';
     if (s.screen != Screen::None)
         out << "screen: row " << ScreenNumber(s.screen) << ", " << NameOf(s.screen) << '\n';
     else

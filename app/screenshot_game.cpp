@@ -21,11 +21,11 @@ ScreenshotGame::ScreenshotGame(const PixelImage& shot, const std::string& title)
     m_desktop.Draw(window, shot, {0, 0});
 }
 
-bool ScreenshotGame::Locate(std::optional<Point> origin) {
+bool ScreenshotGame::Locate(std::optional<Point> origin, double scale) {
     if (!m_session.FindGame())
         return false;
     if (origin)
-        return m_session.Locate(origin);
+        return m_session.Locate(origin, scale);
     for (int cycle = 0; cycle < kLocatingCycles; ++cycle)
         if (m_session.Locate())
             return true;

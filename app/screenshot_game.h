@@ -16,8 +16,9 @@ public:
     ScreenshotGame& operator=(const ScreenshotGame&) = delete;
 
     // Finds the game with the anchor pictures, one region of the window per cycle until all of it has
-    // been searched, or takes the given origin. False when the game is not there.
-    bool Locate(std::optional<Point> origin = std::nullopt);
+    // been searched, or takes the given origin of a game shown at `scale`. False when the game is not
+    // there.
+    bool Locate(std::optional<Point> origin = std::nullopt, double scale = 1);
     // The located game area as the scan captures it.
     bool CaptureGameArea(PixelImage& picture, int& bitsPerPixel);
     // One scan of the located game area.

@@ -1,7 +1,7 @@
 // The game shown at a display scale above 1: the first locate at an unknown scale in a 1920 x 1080
 // window (every region searched at 1:1 and at the other scales until the anchor is found), the steady
-// state once the scale is known, and one capture read back at 1:1 plus its scan, on screenshots of the
-// practice table in Chromium at that scale.
+// state once the scale is known, one capture read back at 1:1 plus its scan, and the scan alone, on
+// screenshots of the practice table in Chromium at that scale.
 #include "app/screenshot_game.h"
 #include "platform/fake/fake_desktop.h"
 #include "screen/game_screen.h"
@@ -97,6 +97,28 @@ void CaptureAndScan(benchmark::State& state, const std::string& scale) {
     state.counters["cards"] = board.GetCurrent().CountCards();
 }
 
+// The scan alone, on a game area already read back at 1:1: what recognition costs once the capture is in.
+void ScanOnly(benchmark::State& state, const std::string& scale) {
+    PixelImage shot;
+    if (!shot.LoadPng(FixtureOf(scale))) {
+        state.SkipWithError("fixture missing");
+        return;
+    }
+    ScreenshotGame game(shot);
+    PixelImage picture;
+    int bits = 0;
+    if (!game.Locate() || !game.CaptureGameArea(picture, bits)) {
+        state.SkipWithError("game not located");
+        return;
+    }
+    Engine& board = game.GetEngine();
+    for (auto _ : state) {
+        board.ScanPicture(picture, bits);
+        benchmark::DoNotOptimize(board.m_current);
+    }
+    state.counters["cards"] = board.GetCurrent().CountCards();
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(FirstLocate, scale_1, std::string("1"))->Unit(benchmark::kMillisecond);
@@ -106,5 +128,7 @@ BENCHMARK_CAPTURE(SteadyLocate, scale_1, std::string("1"))->Unit(benchmark::kMic
 BENCHMARK_CAPTURE(SteadyLocate, scale_2, std::string("2"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CaptureAndScan, scale_1, std::string("1"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CaptureAndScan, scale_2, std::string("2"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ScanOnly, scale_1, std::string("1"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ScanOnly, scale_2, std::string("2"))->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

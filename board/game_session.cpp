@@ -231,9 +231,9 @@ Point GameSession::Origin() const {
     return m_board.Locator().GetOrigin();
 }
 
-bool GameSession::Locate(std::optional<Point> origin) {
+bool GameSession::Locate(std::optional<Point> origin, double scale) {
     if (origin)
-        return m_board.Locator().LocateAt(*origin);
+        return m_board.Locator().LocateAt(*origin, scale);
     return m_board.Locator().Locate();
 }
 

@@ -122,8 +122,8 @@ public:
     // The game's origin in its window, (0, 0) while not located; only while autoplay is off, as above.
     Point Origin() const;
     // Looks for the game's anchor in the known window once more, or takes `origin` as the game's
-    // origin there. True when the game is located.
-    bool Locate(std::optional<Point> origin = std::nullopt);
+    // origin there, in a game shown at `scale`. True when the game is located.
+    bool Locate(std::optional<Point> origin = std::nullopt, double scale = 1);
     // The located game area as the scan captures it; false while the game is not located.
     bool CaptureGameArea(PixelImage& picture, int& bitsPerPixel);
     // One scan of the located game area, without locating it again.

@@ -76,6 +76,7 @@ const char* const kZoomBrowserClasses[] = {"IEFrame",
 constexpr int kAnchorTolerance = 75;
 constexpr int kThirdAnchorTolerance = 25;
 constexpr int kPlayButtonTolerance = 35;
+constexpr COLORREF kPlayButtonRim = 0x0096FF;
 constexpr Point kThirdAnchorOffset{61, 6};
 constexpr std::uint64_t kZoomResetDelayMs = 3000;
 // A browser window whose game has not been located for this long gets the zoom chord again (its page
@@ -92,6 +93,13 @@ constexpr Point kOriginInArea{-kGameAreaFromOrigin.x, -kGameAreaFromOrigin.y};
 constexpr double kOtherScales[] = {1.5, 2, 1.25, 1.75};
 // Around the last match, the step that follows a found game searches this far at 1:1.
 constexpr int kAroundMatchReach = 25;
+// Around a play-button edge found at one scale, how far the same edge shown at another may lie (the edge
+// pictures are 23 pixels high: at scale 2 they reach 46).
+constexpr Point kEdgeReach{16, 48};
+// The play button's left rim: a column of kRimRows pixels of its colour, kRimColumn game pixels left of
+// the edge point, across the edge point's row.
+constexpr int kRimColumn = -3;
+constexpr int kRimRows = 35;
 // Half the size of the largest anchor form, rounded up.
 constexpr int kAnchorHalfSize = 8;
 constexpr int kRegionSteps = 6;
@@ -117,21 +125,24 @@ Rect StepRegion(int step, int w, int h, Point lastMatch, int reach = kAroundMatc
     }
 }
 
-// Where FindPlayButton searches, around the origin, and what the play-button check counts around an
-// edge found at P (both inclusive, offsets in window coordinates).
+// Where FindPlayButton searches, around the origin, what the play-button check reads around an edge
+// found at P, and where a click presses the button's face (all inclusive offsets in 1:1 game pixels).
 constexpr Rect kPlayButtonSearch{-69, -24, 142, 69};
 constexpr Rect kPlayButtonCheckReach{20, -23, 140, 28};
-
-Rect Around(Point p, const Rect& offsets) {
-    return {p.x + offsets.left, p.y + offsets.top, p.x + offsets.right, p.y + offsets.bottom};
-}
-
+constexpr Rect kPlayButtonFace{11, -6, 122, 20};
 // Everything FindPlayButton reads around an origin: its search region and the counts around any edge
 // found in it.
-Rect PlayButtonReach(Point origin) {
-    const Rect search = Around(origin, kPlayButtonSearch);
-    return {search.left, search.top + kPlayButtonCheckReach.top, search.right + kPlayButtonCheckReach.right,
-            search.bottom + kPlayButtonCheckReach.bottom};
+constexpr Rect kPlayButtonReach{kPlayButtonSearch.left, kPlayButtonSearch.top + kPlayButtonCheckReach.top,
+                                kPlayButtonSearch.right + kPlayButtonCheckReach.right,
+                                kPlayButtonSearch.bottom + kPlayButtonCheckReach.bottom};
+
+// The window pixels (inclusive) that show the game pixels `offsets` from the one that begins at (`left`,
+// `top`) in a game shown at `scale`: at 1:1 simply the offsets from that pixel.
+Rect ScaledAround(double left, double top, double scale, const Rect& offsets) {
+    return {static_cast<int>(std::floor(left + offsets.left * scale)),
+            static_cast<int>(std::floor(top + offsets.top * scale)),
+            static_cast<int>(std::ceil(left + (offsets.right + 1) * scale)) - 1,
+            static_cast<int>(std::ceil(top + (offsets.bottom + 1) * scale)) - 1};
 }
 
 Rect Union(const Rect& a, const Rect& b) {
@@ -291,12 +302,12 @@ bool GameScreen::Locate() {
     // Only what this cycle reads is copied from the screen: the region searched, and around the game's
     // origin what the play-button search of the same cycle reads, so that it reads this cycle's copy.
     // Around the last match that is a few hundred pixels, whatever the size of the window.
-    if (!m_search.RefreshWindowCapture(m_window, r, m_found ? Union(area, PlayButtonReach(m_origin)) : area))
+    if (!m_search.RefreshWindowCapture(m_window, r, m_found ? Union(area, PlayButtonReach()) : area))
         return fail();
     const bool confirmed = m_confirmedWindow == m_window;
     if (!SearchAnchor(area) && (confirmed || !ProbeLowerCandidates(now)))
         return fail();
-    if (!m_search.ExtendWindowCapture(PlayButtonReach(m_origin)))
+    if (!m_search.ExtendWindowCapture(PlayButtonReach()))
         return fail();
     const Rect window = m_lastWindowRect; // the probe of lower candidates may have chosen another
     if (!IsUncovered(m_window, GameAreaOnScreen(window))) {
@@ -360,6 +371,11 @@ void GameScreen::SetOrigin(double left, double top, double scale) {
     m_origin = {ScaledPixel(left, 0, scale), ScaledPixel(top, 0, scale)};
 }
 
+GameScreen::GameScreen(Desktop& desktop) : m_desktop(desktop), m_search(desktop), m_clicker(desktop) {
+    m_edgeTemplates[0].LoadFromResource(kPlayButtonEdge);
+    m_edgeTemplates[1].LoadFromResource(kPlayButtonEdgeSecond);
+}
+
 bool GameScreen::SearchAnchor(const Rect& area) {
     // The scale the game was last found at is searched first; the others only when it is not there,
     // as a zoom or a move to another screen may have changed it.
@@ -389,24 +405,87 @@ bool GameScreen::SearchAnchorAtOneToOne(const Rect& area) {
     m_search.SetTolerance(kPlayButtonTolerance);
     if ((m_search.FindTemplate(m_window, kPlayButtonEdge, area, m_lastMatch) ||
          m_search.FindTemplate(m_window, kPlayButtonEdgeSecond, area, m_lastMatch)) &&
-        PlayButtonCheck(m_lastMatch))
+        PlayButtonShown(m_lastMatch.x, m_lastMatch.y, 1)) {
+        // The edge pictures' tolerance lets the straight edge of a button shown larger through at 1:1 too:
+        // the height of its rim tells.
+        const double scale = PlayButtonScale({m_lastMatch.x + kRimColumn, m_lastMatch.y}, 1);
+        if (scale != 1 && SearchPlayButtonAround(m_lastMatch, scale))
+            return true;
         return found(m_lastMatch);
+    }
     return false;
+}
+
+bool GameScreen::FoundScaled(const ScaledMatch& match, double left, double top) {
+    m_lastMatch = {ScaledPixel(match.left, 0, match.scale), ScaledPixel(match.top, 0, match.scale)};
+    // The same place as before keeps the start found then; a new one is worked out afresh.
+    const bool same =
+        match.scale == m_scale && std::abs(left - m_originLeft) < 1 && std::abs(top - m_originTop) < 1;
+    if (!same) {
+        SetOrigin(left, top, match.scale);
+        RefineOrigin(m_windowRect);
+    }
+    return true;
+}
+
+bool GameScreen::SearchPlayButtonScaled(const Rect& area, std::span<const double> scales) {
+    m_search.SetTolerance(kPlayButtonTolerance);
+    const auto edge = [&](const Rect& where, std::span<const double> at, ScaledMatch& match) {
+        return (m_search.FindTemplateScaled(m_window, kPlayButtonEdge, at, where, match) ||
+                m_search.FindTemplateScaled(m_window, kPlayButtonEdgeSecond, at, where, match)) &&
+               PlayButtonShown(match.left, match.top, match.scale);
+    };
+    ScaledMatch match;
+    if (!edge(area, scales, match))
+        return false;
+    // As at 1:1, a straight edge passes at scales near its own: the height of its rim tells which it is.
+    const Point at{ScaledPixel(match.left, 0, match.scale), ScaledPixel(match.top, 0, match.scale)};
+    const double scale =
+        PlayButtonScale({ScaledPixel(match.left, kRimColumn, match.scale), at.y}, match.scale);
+    if (scale == 1)
+        return false;
+    if (scale == match.scale)
+        return FoundScaled(match, match.left, match.top);
+    return SearchPlayButtonAround(at, scale);
+}
+
+bool GameScreen::SearchPlayButtonAround(Point at, double scale) {
+    ScaledMatch match;
+    const std::span<const double> scales(&scale, 1);
+    const Rect around{at.x - kEdgeReach.x, at.y - kEdgeReach.y, at.x + kEdgeReach.x, at.y + kEdgeReach.y};
+    m_search.SetTolerance(kPlayButtonTolerance);
+    return (m_search.FindTemplateScaled(m_window, kPlayButtonEdge, scales, around, match) ||
+            m_search.FindTemplateScaled(m_window, kPlayButtonEdgeSecond, scales, around, match)) &&
+           PlayButtonShown(match.left, match.top, scale) && FoundScaled(match, match.left, match.top);
+}
+
+double GameScreen::PlayButtonScale(Point at, double otherwise) {
+    // Longer than the rim at the largest scale, either way.
+    constexpr int kReach = 2 * kRimRows + 2;
+    PixelImage column;
+    if (!m_search.CaptureRegion(m_window, {at.x, at.y - kReach, at.x, at.y + kReach}, column))
+        return otherwise;
+    const auto rim = [&](int y) {
+        return ::CountColourPixels(column.Crop({0, y, 1, y + 1}), kPlayButtonRim, kPlayButtonTolerance) == 1;
+    };
+    if (!rim(kReach))
+        return otherwise;
+    int top = kReach, bottom = kReach;
+    while (top > 0 && rim(top - 1))
+        --top;
+    while (bottom + 1 < column.Height() && rim(bottom + 1))
+        ++bottom;
+    const double measured = static_cast<double>(bottom - top + 1) / kRimRows;
+    double nearest = 1;
+    for (const double scale : kOtherScales)
+        if (std::abs(scale - measured) < std::abs(nearest - measured))
+            nearest = scale;
+    return nearest;
 }
 
 bool GameScreen::SearchAnchorScaled(const Rect& area, std::span<const double> scales) {
     ScaledMatch match;
-    const auto found = [&](double left, double top) {
-        m_lastMatch = {ScaledPixel(match.left, 0, match.scale), ScaledPixel(match.top, 0, match.scale)};
-        // The same place as before keeps the start found then; a new one is worked out afresh.
-        const bool same =
-            match.scale == m_scale && std::abs(left - m_originLeft) < 1 && std::abs(top - m_originTop) < 1;
-        if (!same) {
-            SetOrigin(left, top, match.scale);
-            RefineOrigin(m_windowRect);
-        }
-        return true;
-    };
+    const auto found = [&](double left, double top) { return FoundScaled(match, left, top); };
     m_search.SetTolerance(kAnchorTolerance);
     if (m_search.FindTemplateScaled(m_window, kAnchorFirst, scales, area, match) ||
         m_search.FindTemplateScaled(m_window, kAnchorSecond, scales, area, match))
@@ -415,7 +494,7 @@ bool GameScreen::SearchAnchorScaled(const Rect& area, std::span<const double> sc
     if (m_search.FindTemplateScaled(m_window, kAnchorThird, scales, area, match))
         return found(match.left - kThirdAnchorOffset.x * match.scale,
                      match.top - kThirdAnchorOffset.y * match.scale);
-    return false;
+    return SearchPlayButtonScaled(area, scales);
 }
 
 namespace {
@@ -425,7 +504,7 @@ namespace {
 // A browser that paints every game line on the lines under its centre leaves out only repeats, so the
 // right start scores 0. `line(k, other)` tells whether screen lines k and `other` differ.
 template <class Differ>
-int LinesMissed(double start, int count, double scale, Differ differ) {
+int LinesMissed(double start, int count, double scale, Differ& differ) {
     int missed = 0;
     for (int i = 0; i + 1 < count; ++i) {
         const int read = ScaledPixel(start, i, scale), next = ScaledPixel(start, i + 1, scale);
@@ -434,6 +513,31 @@ int LinesMissed(double start, int count, double scale, Differ differ) {
     }
     return missed;
 }
+
+// Whether two screen lines differ, each pair of neighbours worked out once: every shift the fit tries asks
+// for mostly the same pairs. `first` is the lowest line asked for.
+template <class Differ>
+class LineDifferences {
+public:
+    LineDifferences(Differ differ, int first, int lines)
+        : m_differ(differ), m_first(first), m_known(static_cast<std::size_t>(lines), kUnknown) {}
+
+    bool operator()(int a, int b) {
+        const int k = std::max(a, b) - m_first;
+        if (std::abs(a - b) != 1 || k < 0 || k >= static_cast<int>(m_known.size()))
+            return m_differ(a, b);
+        signed char& known = m_known[static_cast<std::size_t>(k)];
+        if (known == kUnknown)
+            known = m_differ(a, b) ? 1 : 0;
+        return known == 1;
+    }
+
+private:
+    static constexpr signed char kUnknown = -1;
+    Differ m_differ;
+    int m_first;
+    std::vector<signed char> m_known; // line first + k against line first + k - 1
+};
 
 } // namespace
 
@@ -452,22 +556,26 @@ void GameScreen::RefineOrigin(const Rect& window) {
     const double left = m_originLeft - kOriginInArea.x * m_scale,
                  top = m_originTop - kOriginInArea.y * m_scale;
     // Every other line across is enough to tell two lines apart.
-    const auto rowsDiffer = [&](int a, int b) {
-        for (int x = 0; x < kGameAreaWidth; x += 2) {
-            const int sx = ScaledPixel(left, x, m_scale) + dx;
-            if (at(sx, a + dy) != at(sx, b + dy))
-                return true;
-        }
-        return false;
-    };
-    const auto columnsDiffer = [&](int a, int b) {
-        for (int y = 0; y < kGameAreaHeight; y += 2) {
-            const int sy = ScaledPixel(top, y, m_scale) + dy;
-            if (at(a + dx, sy) != at(b + dx, sy))
-                return true;
-        }
-        return false;
-    };
+    LineDifferences rowsDiffer(
+        [&](int a, int b) {
+            for (int x = 0; x < kGameAreaWidth; x += 2) {
+                const int sx = ScaledPixel(left, x, m_scale) + dx;
+                if (at(sx, a + dy) != at(sx, b + dy))
+                    return true;
+            }
+            return false;
+        },
+        -dy, shown.Height());
+    LineDifferences columnsDiffer(
+        [&](int a, int b) {
+            for (int y = 0; y < kGameAreaHeight; y += 2) {
+                const int sy = ScaledPixel(top, y, m_scale) + dy;
+                if (at(a + dx, sy) != at(b + dx, sy))
+                    return true;
+            }
+            return false;
+        },
+        -dx, shown.Width());
     // The anchor fixes the start to about half a pixel either way; the fraction that misses least wins,
     // the one nearest the anchor's among equals.
     constexpr double kShifts[] = {0, 0.125, -0.125, 0.25, -0.25, 0.375, -0.375, 0.5, -0.5};
@@ -571,38 +679,95 @@ bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
     return false;
 }
 
-bool GameScreen::LocateAt(Point origin) {
+bool GameScreen::LocateAt(Point origin, double scale) {
     if (!FindGameWindow() || !m_search.RefreshWindowCapture(m_window)) {
         m_origin = {};
         m_found = false;
         return false;
     }
-    SetOrigin(origin.x, origin.y, 1);
+    if (scale == 1) {
+        SetOrigin(origin.x, origin.y, 1);
+        return true;
+    }
+    // The pixel under the origin's centre leaves where the origin begins open by one pixel: its middle
+    // is taken, and the fit of the whole game area settles it.
+    SetOrigin(origin.x + 0.5 - scale / 2, origin.y + 0.5 - scale / 2, scale);
+    RefineOrigin(m_windowRect);
     return true;
 }
 
-bool GameScreen::PlayButtonCheck(Point p) {
-    constexpr COLORREF kLabelGrey = 0x212121, kBlack = 0x000000, kOrange = 0x0096FF;
-    const Rect label{p.x + 35, p.y - 8, p.x + 140, p.y + 10};
-    const bool hasLabel = m_search.CountColourPixels(m_window, kLabelGrey, label, 5) >= 50 ||
-                          m_search.CountColourPixels(m_window, kBlack, label, 5) >= 50;
-    const bool hasRim =
-        m_search.CountColourPixels(m_window, kOrange, {p.x + 20, p.y + 12, p.x + 30, p.y + 28},
-                                   m_search.Tolerance()) >= 10 ||
-        m_search.CountColourPixels(m_window, kOrange, {p.x + 20, p.y - 23, p.x + 30, p.y - 7},
-                                   m_search.Tolerance()) >= 10;
+Rect GameScreen::PlayButtonReach() const {
+    // At a scale only the search region: the check around an edge, a few hundred pixels more, is copied
+    // when an edge has been found, rare on a table, and a cycle's copy grows with the square of the scale.
+    return m_scale == 1 ? ScaledAround(m_origin.x, m_origin.y, 1, kPlayButtonReach)
+                        : ScaledAround(m_originLeft, m_originTop, m_scale, kPlayButtonSearch);
+}
+
+bool GameScreen::PlayButtonShown(double left, double top, double scale) {
+    constexpr COLORREF kLabelGrey = 0x212121, kBlack = 0x000000;
+    // Read back at 1:1 first, so that the counts mean the same at every scale.
+    const Rect reach = kPlayButtonCheckReach;
+    PixelImage shown;
+    if (!m_search.CaptureRegion(m_window, ScaledAround(left, top, scale, reach), shown))
+        return false;
+    const double x = left + reach.left * scale, y = top + reach.top * scale;
+    const PixelImage around = ResampleToOneToOne(shown, x - std::floor(x), y - std::floor(y), scale,
+                                                 reach.right - reach.left + 1, reach.bottom - reach.top + 1);
+    // `r`: inclusive offsets from the edge, as in kPlayButtonCheckReach.
+    const auto count = [&](COLORREF colour, const Rect& r, int tolerance) {
+        return ::CountColourPixels(around.Crop({r.left - reach.left, r.top - reach.top,
+                                                r.right - reach.left + 1, r.bottom - reach.top + 1}),
+                                   colour, tolerance);
+    };
+    const Rect label{35, -8, 140, 10};
+    const bool hasLabel = count(kLabelGrey, label, 5) >= 50 || count(kBlack, label, 5) >= 50;
+    const bool hasRim = count(kPlayButtonRim, {20, 12, 30, 28}, m_search.Tolerance()) >= 10 ||
+                        count(kPlayButtonRim, {20, -23, 30, -7}, m_search.Tolerance()) >= 10;
     return hasLabel && hasRim;
 }
 
 bool GameScreen::FindPlayButton(bool click) {
     m_search.SetTolerance(kPlayButtonTolerance);
-    const Rect area = Around(m_origin, kPlayButtonSearch);
-    Point p;
-    const bool found = (m_search.FindTemplate(m_window, kPlayButtonEdge, area, p) ||
-                        m_search.FindTemplate(m_window, kPlayButtonEdgeSecond, area, p)) &&
-                       PlayButtonCheck(p);
-    if (found && click)
-        m_clicker.ClickRect(m_window, {p.x + 11, p.y - 6, p.x + 123, p.y + 21}, kPrimaryButton, true, 0, 0);
+    bool found = false;
+    double left = 0, top = 0;
+    if (m_scale == 1) {
+        const Rect area = ScaledAround(m_origin.x, m_origin.y, 1, kPlayButtonSearch);
+        Point p;
+        found = m_search.FindTemplate(m_window, kPlayButtonEdge, area, p) ||
+                m_search.FindTemplate(m_window, kPlayButtonEdgeSecond, area, p);
+        left = p.x;
+        top = p.y;
+    } else {
+        // At a known scale the search region is read back at 1:1 from the origin and searched as at 1:1,
+        // which costs a scan cycle a fraction of a search at the scale.
+        const Rect search = kPlayButtonSearch;
+        PixelImage shown;
+        if (!m_search.CaptureRegion(m_window, ScaledAround(m_originLeft, m_originTop, m_scale, search),
+                                    shown)) {
+            m_search.SetTolerance(0);
+            return false;
+        }
+        const double x = m_originLeft + search.left * m_scale, y = m_originTop + search.top * m_scale;
+        const PixelImage area =
+            ResampleToOneToOne(shown, x - std::floor(x), y - std::floor(y), m_scale,
+                               search.right - search.left + 1, search.bottom - search.top + 1);
+        Point p;
+        found =
+            std::any_of(std::begin(m_edgeTemplates), std::end(m_edgeTemplates), [&](const PixelImage& edge) {
+                return MatchTemplate(area, edge, kPlayButtonTolerance, p);
+            });
+        left = m_originLeft + (kPlayButtonSearch.left + p.x) * m_scale;
+        top = m_originTop + (kPlayButtonSearch.top + p.y) * m_scale;
+    }
+    found = found && PlayButtonShown(left, top, m_scale);
+    if (found && click) {
+        // Only screen pixels that lie wholly on the face.
+        const Rect face{static_cast<int>(std::ceil(left + kPlayButtonFace.left * m_scale)),
+                        static_cast<int>(std::ceil(top + kPlayButtonFace.top * m_scale)),
+                        static_cast<int>(std::floor(left + (kPlayButtonFace.right + 1) * m_scale)),
+                        static_cast<int>(std::floor(top + (kPlayButtonFace.bottom + 1) * m_scale))};
+        m_clicker.ClickRect(m_window, face, kPrimaryButton, true, 0, 0);
+    }
     m_search.SetTolerance(0);
     return found;
 }

@@ -35,7 +35,7 @@ public:
     static constexpr int kPlayButtonEdge = picture::kPlayButtonEdge;
     static constexpr int kPlayButtonEdgeSecond = picture::kPlayButtonEdgeSecond;
 
-    explicit GameScreen(Desktop& desktop) : m_desktop(desktop), m_search(desktop), m_clicker(desktop) {}
+    explicit GameScreen(Desktop& desktop);
     GameScreen(const GameScreen&) = delete;
     GameScreen& operator=(const GameScreen&) = delete;
 
@@ -46,12 +46,14 @@ public:
     // and sets the origin. False (origin (0, 0)) when the game is not there, is partly covered, or the
     // user holds the button.
     bool Locate();
-    // Takes `origin` (window coordinates) as the game's place in the game window instead of searching
-    // for the anchor, for a caller that is told where the game is; refreshes the window capture as a
-    // locating cycle does. False (origin (0, 0)) when there is no window.
-    bool LocateAt(Point origin);
-    // Looks for the game's play button near the origin in the last cycle's capture; clicks it when found
-    // and `click` is set.
+    // Takes `origin` (window coordinates) as the game's place in the game window, shown at `scale`,
+    // instead of searching for the anchor, for a caller that is told where the game is; refreshes the
+    // window capture as a locating cycle does. At a scale above 1 `origin` is the pixel under the
+    // origin's centre, as GetOrigin gives it, and the read is fitted to the fraction of a pixel. False
+    // (origin (0, 0)) when there is no window.
+    bool LocateAt(Point origin, double scale = 1);
+    // Looks for the game's play button near the origin in the last cycle's capture, at the scale the game
+    // was found at; clicks a point of its face when found and `click` is set.
     bool FindPlayButton(bool click);
 
     // The game origin in window coordinates; (0, 0) while the game is not located.
@@ -91,6 +93,15 @@ private:
     bool SearchAnchor(const Rect& area);
     bool SearchAnchorAtOneToOne(const Rect& area);
     bool SearchAnchorScaled(const Rect& area, std::span<const double> scales);
+    // The start screen's play button, by its edge, at one of `scales`.
+    bool SearchPlayButtonScaled(const Rect& area, std::span<const double> scales);
+    // The same at `scale` only, near the window pixel `at`.
+    bool SearchPlayButtonAround(Point at, double scale);
+    // The scale, 1 or one of the others, that the play button's rim is shown at, measured down the window
+    // pixel `at`; `otherwise` when no rim is there.
+    double PlayButtonScale(Point at, double otherwise);
+    // Takes the origin that begins at (`left`, `top`), window coordinates, for a match at a scale.
+    bool FoundScaled(const ScaledMatch& match, double left, double top);
     // The origin pixel begins at (`left`, `top`), window coordinates, in a game shown at `scale`.
     void SetOrigin(double left, double top, double scale);
     // Moves the origin of a game found at a scale above 1 by the fraction of a pixel that makes the 1:1
@@ -98,7 +109,12 @@ private:
     void RefineOrigin(const Rect& window);
     // Searches the candidates below the top-most one whole; true when one shows the game.
     bool ProbeLowerCandidates(std::uint64_t now);
-    bool PlayButtonCheck(Point p);
+    // What FindPlayButton reads around the origin (inclusive, window coordinates), to be copied with the
+    // cycle's search region.
+    Rect PlayButtonReach() const;
+    // The play button's label and rim show around an edge found in the window capture whose centre pixel
+    // begins at (`left`, `top`), window coordinates, in a game shown at `scale`.
+    bool PlayButtonShown(double left, double top, double scale);
     // Sends the zoom chord to a browser game window: focuses it first when another window has the
     // focus, and gives the focus back afterwards.
     void SendZoomResetToGame(std::uint64_t now);
@@ -106,6 +122,8 @@ private:
     Desktop& m_desktop;
     WindowSearch m_search;
     Clicker m_clicker;
+    // The play button's edge pictures, for the search in a neighbourhood read back at 1:1.
+    PixelImage m_edgeTemplates[2];
 
     WindowId m_window = kNoWindow;
     Rect m_windowRect; // m_window's outer rectangle when FindGameWindow chose it

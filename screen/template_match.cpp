@@ -172,6 +172,8 @@ bool MatchTemplateScaled(const PixelImage& region, const PixelImage& tpl, std::s
             one.push_back({&t, offsets((t.dx - key.dx) * scale), offsets((t.dy - key.dy) * scale)});
         placed.push_back(std::move(one));
     }
+    // As in MatchTemplate, the pixel that turned down the last place at a scale is tried first there.
+    std::vector<std::size_t> lastFailure(scales.size(), 0);
     for (int y = 0; y < hr; ++y) {
         const std::uint32_t* row = region.Row(y);
         for (int x = NextNear(row, key, row, key, 0, wr, tolerance); x < wr;
@@ -180,14 +182,22 @@ bool MatchTemplateScaled(const PixelImage& region, const PixelImage& tpl, std::s
                 const std::vector<Placed>& pixels = placed[k];
                 // Whether some fraction could match: every template pixel must match one of the (at most)
                 // four screen pixels the fractions read. Almost every place is turned down here.
-                const bool possible = std::all_of(pixels.begin(), pixels.end(), [&](const Placed& p) {
+                const auto could = [&](const Placed& p) {
                     const int x0 = x + p.x.low, y0 = y + p.y.low;
                     for (int sy = std::max(y0, 0); sy <= std::min(y0 + 1, hr - 1); ++sy)
                         for (int sx = std::max(x0, 0); sx <= std::min(x0 + 1, wr - 1); ++sx)
                             if (Near(region.Row(sy)[sx], *p.pixel, tolerance))
                                 return true;
                     return false;
-                });
+                };
+                if (!could(pixels[lastFailure[k]]))
+                    continue;
+                bool possible = true;
+                for (std::size_t i = 0; i < pixels.size() && possible; ++i)
+                    if (i != lastFailure[k] && !could(pixels[i])) {
+                        lastFailure[k] = i;
+                        possible = false;
+                    }
                 if (!possible)
                     continue;
                 for (std::size_t fy = 0; fy < kFractions; ++fy)

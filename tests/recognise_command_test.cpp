@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -96,6 +97,48 @@ TEST(RecogniseCommand, TakesAGivenOrigin) {
     EXPECT_EQ(off.out.find("position: " + f.position), std::string::npos) << off.out;
 }
 
+// A given origin of a page shown enlarged, as the command prints it, with the scale: the game area is
+// fitted to it (to a fraction of a pixel that reads the same) and read as when the game is found; without
+// the scale nothing is read.
+TEST(RecogniseCommand, TakesAGivenOriginAtAScale) {
+    const struct {
+        const char* file;
+        const char* origin;
+        const char* scale;
+        const char* game; // the first line up to the game area, and after it
+        const char* shown;
+    } cases[] = {
+        {"scaled/seed-1-1.5.png", "509,211", "150", "game: origin (509, 211), game area from (",
+         ") shown at 150 % as given\n"},
+        {"scaled/no-cell-2.png", "678,280", "200", "game: origin (678, 280), game area from (",
+         ") shown at 200 % as given\n"},
+        {"scaled/screen-13-start-1.25.png", "424,176", "125", "game: origin (424, 176), game area from (",
+         ") shown at 125 % as given\n"},
+    };
+    const auto scaled = LoadScaledFixtures();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto f = std::find_if(scaled.begin(), scaled.end(),
+                                    [&](const ScaledFixture& s) { return s.file == c.file; });
+        ASSERT_NE(f, scaled.end());
+        const CommandRun found = Recognise({f->Path()});
+        const CommandRun given = Recognise({f->Path(), "--origin", c.origin, "--scale", c.scale});
+        EXPECT_EQ(given.status, 0) << given.err;
+        const std::string first = given.out.substr(0, given.out.find('\n') + 1);
+        EXPECT_EQ(first.rfind(c.game, 0), 0u) << first;
+        EXPECT_EQ(first.substr(first.find(')', std::strlen(c.game))), c.shown) << first;
+        EXPECT_EQ(given.out.substr(given.out.find('\n')), found.out.substr(found.out.find('\n')));
+        if (f->screen == 0) {
+            EXPECT_NE(given.out.find("position: " + f->position + "\n"), std::string::npos) << given.out;
+            const CommandRun unscaled = Recognise({f->Path(), "--origin", c.origin});
+            EXPECT_EQ(unscaled.out.find("position: " + f->position), std::string::npos) << unscaled.out;
+        } else {
+            EXPECT_NE(given.out.find("screen: row " + std::to_string(f->screen)), std::string::npos)
+                << given.out;
+        }
+    }
+}
+
 TEST(RecogniseCommand, BadInputGivesAClearMessage) {
     const std::string dir = std::string(TWINFOLD_SOURCE_DIR) + "/tests/fixtures/";
     const struct {
@@ -111,6 +154,9 @@ TEST(RecogniseCommand, BadInputGivesAClearMessage) {
         {{dir + "window/meter-2.png", "--origin", "1000,141"}, 2, "--origin 1000,141 lies outside the"},
         {{dir + "window/meter-2.png", "--origin", "339,5000"}, 2, "--origin 339,5000 lies outside the"},
         {{dir + "window"}, 1, "not a regular file"},
+        {{dir + "window/meter-2.png", "--origin", "339,141", "--scale", "250"}, 2, "--scale"},
+        {{dir + "window/meter-2.png", "--origin", "339,141", "--scale", "1.5"}, 2, "--scale"},
+        {{dir + "window/meter-2.png", "--scale", "150"}, 2, "--scale is given with --origin only"},
         {{}, 2, "missing IMAGE.png"},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -114,13 +116,16 @@ TEST(Recognition, TheBareGameAreaIsFoundAndRead) {
     EXPECT_TRUE(Differences(CurrentPosition(game.board), ParseOrFail(f.position)).empty());
 }
 
-// Screenshots of the table in a browser that shows the page enlarged (display scale times zoom): the game
-// is found at that scale and its area, read back at 1:1, reads the position the table shows. A click for
-// a board point lands on the screen pixel that shows that point.
+// Screenshots of the table in a browser that shows the page enlarged (display scale times zoom; Chromium's
+// device scale factor, Firefox's pixels per page pixel): the game is found at that scale and its area, read
+// back at 1:1, reads the position the table shows. A click for a board point lands on the screen pixel that
+// shows that point.
 TEST(Recognition, TablesShownAtEveryScaleReadExactly) {
     const std::vector<ScaledFixture> fixtures = LoadScaledFixtures();
-    std::set<double> scales;
+    std::set<std::pair<std::string, double>> shown;
     for (const ScaledFixture& f : fixtures) {
+        if (f.screen != 0)
+            continue;
         SCOPED_TRACE(f.file);
         const PixelImage picture = LoadPicture(f.Path());
         GameOnDesktop game(picture);
@@ -146,9 +151,14 @@ TEST(Recognition, TablesShownAtEveryScaleReadExactly) {
                 << "board point " << board.x << ", " << board.y;
             EXPECT_TRUE(area.Contains(screen)) << "board point " << board.x << ", " << board.y;
         }
-        scales.insert(f.scale);
+        shown.insert({f.browser, f.scale});
     }
-    EXPECT_EQ(scales, (std::set<double>{1.25, 1.5, 1.75, 2}));
+    EXPECT_EQ(shown, (std::set<std::pair<std::string, double>>{{"chromium", 1.25},
+                                                               {"chromium", 1.5},
+                                                               {"chromium", 1.75},
+                                                               {"chromium", 2},
+                                                               {"firefox", 1.5},
+                                                               {"firefox", 2}}));
 }
 
 // The rank sheets: for every rank, a table with all eight piles full, both cells and a full stock,

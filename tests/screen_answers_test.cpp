@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -169,6 +171,46 @@ TEST(GameScreens, Row13ClicksThePlayButtonTheLocatorFinds) {
         EXPECT_LE(press.y - GameOnDesktop::kWindowTopLeft.y - f.area.y, 42);
         EXPECT_EQ(game.desktop.Events()[3].point, (Point{0, 0}));
     }
+}
+
+// The practice table's screens shown enlarged (display scale times zoom): each is found, recognised by
+// its own row, and answered by one press on the button it draws, the start screen's play button too;
+// the card table at a scale answers none.
+TEST(GameScreens, EveryScreenShownAtAScaleIsAnsweredOnItsButton) {
+    struct Button {
+        int x, y, w, h; // as the table draws it, in game-area pixels; w 0: nothing to press
+    };
+    const Button buttons[14] = {
+        {0, 0, 0, 0},       {206, 280, 68, 30}, {196, 290, 84, 26},  {392, 168, 22, 20}, {383, 188, 24, 24},
+        {377, 186, 36, 22}, {370, 173, 42, 24}, {150, 264, 80, 28},  {250, 286, 84, 28}, {205, 216, 70, 28},
+        {250, 148, 62, 26}, {0, 0, 0, 0},       {170, 264, 160, 30}, {86, 8, 147, 35}};
+    std::set<std::pair<double, int>> seen;
+    for (const ScaledFixture& f : LoadScaledFixtures()) {
+        SCOPED_TRACE(f.file);
+        GameOnDesktop game(LoadPicture(f.Path()));
+        ASSERT_TRUE(game.Locate());
+        EXPECT_EQ(game.board.m_screen.Scale(), f.scale);
+        Prepare(game.board, {true, true, true});
+        game.desktop.ClearEvents();
+        game.Scan();
+        EXPECT_EQ(ScreenNumber(game.board.m_screenInView), f.screen);
+        const Button& b = buttons[f.screen];
+        const auto presses = game.Presses();
+        ASSERT_EQ(presses.size(), b.w > 0 ? 1u : 0u);
+        if (b.w > 0) {
+            // Where the press lands in the game area as the table draws it, to within a game pixel.
+            const Rect area = game.GameArea();
+            const double x = (presses[0].x - area.left) / f.scale, y = (presses[0].y - area.top) / f.scale;
+            EXPECT_GE(x, b.x);
+            EXPECT_LT(x, b.x + b.w);
+            EXPECT_GE(y, b.y);
+            EXPECT_LT(y, b.y + b.h);
+        }
+        seen.insert({f.scale, f.screen});
+    }
+    for (const double scale : {1.25, 1.5, 2.0})
+        for (int screen = 0; screen <= 13; ++screen)
+            EXPECT_TRUE(seen.count({scale, screen})) << "no fixture of screen " << screen << " at " << scale;
 }
 
 // The end screen before its Play Again button has appeared: the end is noted, but the row is not

@@ -1,6 +1,7 @@
 // Takes screenshots of the practice table in headless Chromium at the display scales a browser
 // commonly shows the game at, for the recognition fixtures under tests/fixtures/scaled, and writes
-// their manifest. The positions are those the same tables show at 1:1 in tests/fixtures/fixtures.txt.
+// their manifest anew (tools/firefox-screenshots.mjs then adds Firefox's). The tables show the positions the same tables show at 1:1 in
+// tests/fixtures/fixtures.txt; the game's other screens are those of its window/screen-* pictures.
 // Usage: node tools/scaled-screenshots.mjs [chromium binary]
 
 import { execFileSync } from 'node:child_process';
@@ -8,6 +9,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { SCREENS } from '../practice/src/layout.js';
 
 const repo = join(dirname(fileURLToPath(import.meta.url)), '..');
 const page = join(repo, 'practice', 'index.html');
@@ -15,11 +17,20 @@ const fixtures = join(repo, 'tests', 'fixtures');
 const chromium = process.argv[2] ?? '/usr/bin/chromium';
 
 const SCALES = ['1.25', '1.5', '1.75', '2'];
+// The game's other screens are taken at the scales whose click points fall on fractions of a pixel
+// in every way: a quarter, a half and none.
+const SCREEN_SCALES = ['1.25', '1.5', '2'];
 // The table's name in fixtures.txt and the page's query that shows it.
 const TABLES = [
   ['seed-1', '?seed=1&autostart=1'],
   ['no-cell', '?seed=99&autostart=1&cells=0'],
 ];
+// The same queries as the 1:1 screenshots of the screens (tools/make-templates.mjs).
+const SCREEN_PAGES = Object.entries(SCREENS).map(([n, s]) => [
+  `screen-${String(n).padStart(2, '0')}-${s.name.replace(/[^a-z]+/g, '-').replace(/-$/, '')}`,
+  Number(n),
+  `?seed=${10 + Number(n)}&screen=${n}`,
+]);
 
 const positions = new Map();
 for (const line of readFileSync(join(fixtures, 'fixtures.txt'), 'utf8').split('\n')) {
@@ -41,14 +52,17 @@ function shoot(out, scale, query) {
 }
 
 const lines = [
-  '# Made by tools/scaled-screenshots.mjs from the practice table in headless Chromium; do not edit.',
-  '# file<TAB>scale the browser shows the page at<TAB>position the table shows',
+  '# Made by tools/scaled-screenshots.mjs from the practice table in headless Chromium, and by',
+  '# tools/firefox-screenshots.mjs in Firefox after it; do not edit.',
+  '# file<TAB>browser<TAB>scale the browser shows the page at<TAB>screen shown (0 = the card table)<TAB>position the table shows',
 ];
 for (const scale of SCALES) {
-  for (const [name, query] of TABLES) {
+  const pages = TABLES.map(([name, query]) => [name, 0, query]);
+  if (SCREEN_SCALES.includes(scale)) pages.push(...SCREEN_PAGES);
+  for (const [name, screen, query] of pages) {
     const file = `${name}-${scale}.png`;
     shoot(join(fixtures, 'scaled', file), scale, query);
-    lines.push(`scaled/${file}\t${scale}\t${positions.get(`window/${name}.png`)}`);
+    lines.push(`scaled/${file}\tchromium\t${scale}\t${screen}\t${positions.get(`window/${name}.png`)}`);
   }
 }
 writeFileSync(join(fixtures, 'scaled', 'scaled.txt'), lines.join('\n') + '\n');

@@ -221,13 +221,16 @@ bool FakeDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixe
     if (r.IsEmpty())
         return false;
     bitsPerPixel = 32;
-    out = PixelImage(r.Width(), r.Height());
     const Rect on{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, m_width),
                   std::min(r.bottom, m_height)};
+    // A rectangle wholly on the screen starts as the background, in one pass over its pixels.
+    const bool inside = on == r;
+    out = PixelImage(r.Width(), r.Height(), inside ? m_background : 0);
     if (on.IsEmpty())
         return true;
-    for (int y = on.top; y < on.bottom; ++y)
-        std::fill_n(out.Row(y - r.top) + (on.left - r.left), on.Width(), m_background);
+    if (!inside)
+        for (int y = on.top; y < on.bottom; ++y)
+            std::fill_n(out.Row(y - r.top) + (on.left - r.left), on.Width(), m_background);
     // Bottom window first, so that the upper ones paint over it.
     for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
         if (!it->info.visible || it->info.minimised)

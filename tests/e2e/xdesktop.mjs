@@ -164,14 +164,16 @@ export class XDesktop {
     }
   }
 
-  // Opens `url` in a Chromium app window at scale factor 1 with a fresh profile; returns the page.
-  async openBrowser(url, { x = 40, y = 30, width = 1000, height = 900 } = {}) {
+  // Opens `url` in a Chromium app window at device scale factor `scale` (1 unless given) with a fresh
+  // profile; returns the page. The window's size is in the browser's own pixels, `scale` screen pixels
+  // each.
+  async openBrowser(url, { x = 40, y = 30, width = 1000, height = 900, scale = 1 } = {}) {
     const profile = mkdtempSync(join(tmpdir(), 'twinfold-e2e-profile-'));
     this.dirs.push(profile);
     const args = [
       '--disable-gpu', '--test-type', '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--disable-features=Translate,MediaRouter',
-      '--password-store=basic', `--user-data-dir=${profile}`, '--force-device-scale-factor=1',
+      '--password-store=basic', `--user-data-dir=${profile}`, `--force-device-scale-factor=${scale}`,
       '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0',
       `--window-position=${x},${y}`, `--window-size=${width},${height}`, ...this.browserArgs, `--app=${url}`,
     ];

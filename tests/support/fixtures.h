@@ -44,10 +44,13 @@ inline std::vector<Fixture> LoadFixtures() {
 }
 
 // The screenshots of the practice table shown at a scale above 1, from tests/fixtures/scaled/scaled.txt:
-// the file, the scale and the position the table shows.
+// the file, the browser, the scale, the screen shown (0 = the card table) and the position the table
+// shows.
 struct ScaledFixture {
     std::string file; // relative to tests/fixtures
+    std::string browser;
     double scale = 1;
+    int screen = 0;
     std::string position;
 
     std::string Path() const { return std::string(TWINFOLD_SOURCE_DIR) + "/tests/fixtures/" + file; }
@@ -62,11 +65,14 @@ inline std::vector<ScaledFixture> LoadScaledFixtures() {
             continue;
         std::istringstream fields(line);
         ScaledFixture f;
-        std::string scale;
+        std::string scale, screen;
         std::getline(fields, f.file, '\t');
+        std::getline(fields, f.browser, '\t');
         std::getline(fields, scale, '\t');
+        std::getline(fields, screen, '\t');
         std::getline(fields, f.position);
         f.scale = std::stod(scale);
+        f.screen = std::stoi(screen);
         out.push_back(f);
     }
     return out;

@@ -1,0 +1,139 @@
+// Takes screenshots of the practice table in Firefox at the display scales layout.css.devPixelsPerPx
+// sets, for the recognition fixtures under tests/fixtures/scaled, and adds them to its manifest (run
+// tools/scaled-screenshots.mjs first: it writes the manifest anew). Firefox's own headless screenshot
+// ignores that setting and paints at 1:1, so each page is shown in a Firefox window on a private X
+// server (Xvfb) and copied from the screen with the program's screen-capture tool (a build is needed).
+// Firefox is needed only here, not by the program or its tests: apt-get install firefox-esr.
+// Usage: node tools/firefox-screenshots.mjs [firefox binary]
+
+import { execFileSync, spawn } from 'node:child_process';
+import { appendFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
+
+const repo = join(dirname(fileURLToPath(import.meta.url)), '..');
+const page = join(repo, 'practice', 'index.html');
+const fixtures = join(repo, 'tests', 'fixtures');
+const capture = process.env.TWINFOLD_CAPTURE ?? join(repo, 'build', 'tools', 'screen-capture');
+const firefox = process.argv[2] ?? '/usr/bin/firefox-esr';
+
+for (const [what, path, how] of [
+  ['Firefox', firefox, 'apt-get install firefox-esr'],
+  ['the screen-capture tool', capture, 'cmake --build build --target screen-capture'],
+  ['Xvfb', '/usr/bin/Xvfb', 'apt-get install xvfb'],
+  ['xdotool', '/usr/bin/xdotool', 'apt-get install xdotool'],
+]) {
+  if (!existsSync(path)) {
+    console.error(`firefox-screenshots: ${what} is missing (${path}); install it with: ${how}`);
+    process.exit(1);
+  }
+}
+
+const SCALES = ['1.5', '2'];
+// The page as the Chromium fixtures show it: 900 x 700 of the page's own pixels.
+const PAGE_WIDTH = 900;
+const PAGE_HEIGHT = 700;
+// The fixture's name, the screen the page shows (0 = the card table) and the page's query.
+const PAGES = [
+  ['seed-1', 0, '?seed=1&autostart=1'],
+  ['no-cell', 0, '?seed=99&autostart=1&cells=0'],
+  ['screen-13-start', 13, '?seed=23&screen=13'],
+];
+
+const positions = new Map();
+for (const line of readFileSync(join(fixtures, 'fixtures.txt'), 'utf8').split('\n')) {
+  const [file, , , position] = line.split('\t');
+  if (position) positions.set(file, position);
+}
+
+function until(what, test, timeoutMs = 30000) {
+  return (async () => {
+    for (const end = Date.now() + timeoutMs; Date.now() < end; await sleep(250)) {
+      const value = test();
+      if (value) return value;
+    }
+    throw new Error(`timed out waiting for ${what}`);
+  })();
+}
+
+async function ended(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const gone = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGTERM');
+  const force = setTimeout(() => child.kill('SIGKILL'), 5000);
+  await gone;
+  clearTimeout(force);
+}
+
+async function shoot(out, scale, query) {
+  const width = Math.round(PAGE_WIDTH * scale);
+  const height = Math.round(PAGE_HEIGHT * scale);
+  const work = mkdtempSync(join(tmpdir(), 'twinfold-firefox-'));
+  const children = [];
+  try {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    });
+    children.push(xvfb);
+    const display = await new Promise((resolve, reject) => {
+      let text = '';
+      xvfb.stdio[3].on('data', (d) => {
+        text += d;
+        if (text.includes('\n')) resolve(`:${text.trim()}`);
+      });
+      xvfb.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+    });
+    const env = { ...process.env, DISPLAY: display, MOZ_ENABLE_WAYLAND: '0', HOME: work };
+    delete env.WAYLAND_DISPLAY;
+    const profile = join(work, 'profile');
+    execFileSync('mkdir', ['-p', profile]);
+    writeFileSync(join(profile, 'user.js'), [
+      ['layout.css.devPixelsPerPx', `"${scale}"`],
+      ['browser.shell.checkDefaultBrowser', 'false'],
+      ['browser.startup.homepage_override.mstone', '"ignore"'],
+      ['browser.aboutwelcome.enabled', 'false'],
+      ['datareporting.policy.dataSubmissionEnabled', 'false'],
+      ['toolkit.telemetry.reportingpolicy.firstRun', 'false'],
+      ['app.update.enabled', 'false'],
+    ].map(([name, value]) => `user_pref("${name}", ${value});`).join('\n') + '\n');
+    children.push(spawn(firefox, ['--no-remote', '--profile', profile, '--kiosk', `file://${page}${query}`],
+      { env, stdio: 'ignore' }));
+    // Without a window manager the kiosk window keeps its own size: it is made as large as the screen,
+    // so that the page gets the same 900 x 700 as in Chromium.
+    const window = await until('the Firefox window', () => {
+      try {
+        return execFileSync('xdotool', ['search', '--onlyvisible', '--class', 'firefox'], { env }).toString().split('\n')[0];
+      } catch {
+        return '';
+      }
+    }, 90000);
+    execFileSync('xdotool', ['windowmove', window, '0', '0', 'windowsize', window, String(width), String(height)], { env });
+    // The page is painted once two copies a second apart are the same and show more than black.
+    const shot = join(work, 'shot.png');
+    let last = '';
+    await until('the page to be painted', () => {
+      execFileSync(capture, [shot], { env });
+      const now = readFileSync(shot).toString('base64');
+      const same = now === last && now.length > 20000;
+      last = now;
+      return same;
+    }, 60000);
+    writeFileSync(out, readFileSync(shot));
+  } finally {
+    for (const child of children.reverse()) await ended(child);
+    rmSync(work, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  }
+}
+
+const lines = [];
+for (const scale of SCALES) {
+  for (const [name, screen, query] of PAGES) {
+    const file = `firefox-${name}-${scale}.png`;
+    await shoot(join(fixtures, 'scaled', file), scale, query);
+    lines.push(`scaled/${file}\tfirefox\t${scale}\t${screen}\t${positions.get(`window/${name}.png`) ?? '-'}`);
+    console.log(`${file}: done`);
+  }
+}
+appendFileSync(join(fixtures, 'scaled', 'scaled.txt'), lines.join('\n') + '\n');
