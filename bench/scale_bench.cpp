@@ -113,8 +113,7 @@ void ScanOnly(benchmark::State& state, const std::string& scale) {
     }
     Engine& board = game.GetEngine();
     for (auto _ : state) {
-        board.ScanPicture(picture, bits);
-        benchmark::DoNotOptimize(board.m_current);
+        benchmark::DoNotOptimize(board.ScanPicture(picture, bits));
     }
     state.counters["cards"] = board.GetCurrent().CountCards();
 }

@@ -189,11 +189,11 @@ TEST(GameScreens, EveryScreenShownAtAScaleIsAnsweredOnItsButton) {
         SCOPED_TRACE(f.file);
         GameOnDesktop game(LoadPicture(f.Path()));
         ASSERT_TRUE(game.Locate());
-        EXPECT_EQ(game.board.m_screen.Scale(), f.scale);
+        EXPECT_EQ(game.board.Locator().Scale(), f.scale);
         Prepare(game.board, {true, true, true});
         game.desktop.ClearEvents();
         game.Scan();
-        EXPECT_EQ(ScreenNumber(game.board.m_screenInView), f.screen);
+        EXPECT_EQ(ScreenNumber(game.board.ScreenInView()), f.screen);
         const Button& b = buttons[f.screen];
         const auto presses = game.Presses();
         ASSERT_EQ(presses.size(), b.w > 0 ? 1u : 0u);
