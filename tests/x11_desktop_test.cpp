@@ -402,7 +402,12 @@ private:
 // Our own release must read as released at once even while the pointer is frozen, or our click would
 // look like the user's hand on the button; a hand's press still reads as down.
 TEST_P(X11Test, ButtonsAreReadFromTheDevicesNotFromAFrozenPointer) {
-    auto w = Show({.title = "Target", .x = 100, .y = 100, .width = 400, .height = 300});
+    // Kept from the window manager, whose own grabs on the windows it manages would race with ours.
+    auto w = std::make_unique<TestWindow>(
+        server.Display(),
+        TestWindow::Setup{
+            .title = "Target", .x = 100, .y = 100, .width = 400, .height = 300, .overrideRedirect = true});
+    ASSERT_TRUE(w->Ok() && w->Map());
     FreezingGrab grab(server.Display(), w->Id());
     int x = 0, y = 0;
     ASSERT_TRUE(w->ScreenOrigin(x, y));
