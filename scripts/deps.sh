@@ -13,7 +13,7 @@ packages=(
     qt6-base-dev qt6-multimedia-dev qt6-charts-dev
     # Qt Charts' CMake files need Qt OpenGL's, which qt6-charts-dev does not bring along.
     libqt6opengl6-dev
-    libxcb1-dev libxcb-ewmh-dev libxcb-xtest0-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-keysyms1-dev
+    libxcb1-dev libxcb-ewmh-dev libxcb-xtest0-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-xinput-dev
     libwayland-dev libxkbcommon-dev sway
     xvfb openbox trayer chromium x11-utils xauth xdotool fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
     nodejs

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 namespace {
 
@@ -354,6 +355,73 @@ TEST_P(X11Test, ClicksArriveAsTheLogicalButtons) {
         EXPECT_EQ(events[i].detail, expected[i].detail) << i;
         EXPECT_EQ(Point(events[i].x, events[i].y), (Point{expected[i].x, expected[i].y})) << i;
     }
+}
+
+// A program that takes clicks for itself the way window managers do for focusing: a synchronous grab
+// of the primary button on one window, which freezes the pointer at each press until the program lets
+// the events go.
+class FreezingGrab {
+public:
+    FreezingGrab(const std::string& display, xcb_window_t window)
+        : m_conn(xcb_connect(display.c_str(), nullptr)) {
+        xcb_grab_button(m_conn, 0, window, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_SYNC,
+                        XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_BUTTON_INDEX_1, XCB_MOD_MASK_ANY);
+        Sync();
+    }
+    ~FreezingGrab() { xcb_disconnect(m_conn); }
+    FreezingGrab(const FreezingGrab&) = delete;
+    FreezingGrab& operator=(const FreezingGrab&) = delete;
+
+    // The primary button as the core pointer shows it to every client.
+    bool CorePrimaryDown() {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+        xcb_query_pointer_reply_t* r =
+            xcb_query_pointer_reply(m_conn, xcb_query_pointer(m_conn, root), nullptr);
+        const bool down = r && (r->mask & XCB_BUTTON_MASK_1) != 0;
+        std::free(r);
+        return down;
+    }
+    // A press or release of the primary button from another program, as a hand at the mouse makes one.
+    void Hand(bool press) {
+        xcb_test_fake_input(m_conn, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
+                            XCB_WINDOW_NONE, 0, 0, 0);
+        Sync();
+    }
+    // Gives the buttons up, so that the queued presses do not start the grab again.
+    void LetGo(xcb_window_t window) {
+        xcb_ungrab_button(m_conn, XCB_BUTTON_INDEX_1, window, XCB_MOD_MASK_ANY);
+        xcb_allow_events(m_conn, XCB_ALLOW_ASYNC_POINTER, XCB_CURRENT_TIME);
+        Sync();
+    }
+
+private:
+    void Sync() { std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
+    xcb_connection_t* m_conn;
+};
+
+// Our own release must read as released at once even while the pointer is frozen, or our click would
+// look like the user's hand on the button; a hand's press still reads as down.
+TEST_P(X11Test, ButtonsAreReadFromTheDevicesNotFromAFrozenPointer) {
+    auto w = Show({.title = "Target", .x = 100, .y = 100, .width = 400, .height = 300});
+    FreezingGrab grab(server.Display(), w->Id());
+    int x = 0, y = 0;
+    ASSERT_TRUE(w->ScreenOrigin(x, y));
+    desktop->MovePointer({x + 40, y + 30});
+    desktop->PressButton(MouseButton::Primary);
+    desktop->ReleaseButton(MouseButton::Primary);
+    ASSERT_TRUE(grab.CorePrimaryDown()) << "the grab froze the pointer with our release queued";
+    EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Primary));
+    EXPECT_FALSE(UserButtonDown(*desktop));
+
+    grab.Hand(true);
+    EXPECT_TRUE(desktop->IsButtonDown(MouseButton::Primary));
+    EXPECT_TRUE(UserButtonDown(*desktop));
+    grab.Hand(false);
+    EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Primary));
+
+    grab.LetGo(w->Id());
+    EXPECT_TRUE(Eventually([&] { return !grab.CorePrimaryDown(); }));
+    EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Primary));
 }
 
 TEST_P(X11Test, ZoomChordReachesTheFocusedWindow) {

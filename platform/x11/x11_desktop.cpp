@@ -6,18 +6,27 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <thread>
 #include <type_traits>
+#include <vector>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
 namespace {
+
+// The input extension's version whose device listing we read; the device-state request of its first
+// version takes 8-bit device ids.
+constexpr std::uint32_t kInputMajor = 2;
+constexpr std::uint32_t kInputMinor = 0;
+constexpr xcb_input_device_id_t kLastCoreDeviceId = 255;
 
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
@@ -107,6 +116,7 @@ struct X11Desktop::Impl {
     // False on XWayland: captures are then read from the windows' own pictures.
     bool rootReadable = true;
     bool wayland = false;                      // the server is XWayland, or the session says it is Wayland's
+    bool deviceStates = false;                 // the server tells each input device's buttons apart
     xcb_window_t lastSource = XCB_WINDOW_NONE; // the window the last of those came from
 
     ~Impl() {
@@ -478,6 +488,55 @@ struct X11Desktop::Impl {
         return logical;
     }
 
+    // Whether a pointer device attached to the core pointer holds `button` down; empty when the
+    // server cannot say. The core pointer's own state is not enough: while a client holds the pointer
+    // frozen (a window manager that takes clicks for focusing does, until it has seen each one), the
+    // release of our own press waits in the server's queue and the core state still shows the button
+    // down, although no device holds it.
+    std::optional<bool> DeviceButtonDown(MouseButton button) {
+        if (!deviceStates)
+            return std::nullopt;
+        auto devices = Wait(conn, xcb_input_xi_query_device_reply,
+                            xcb_input_xi_query_device(conn, XCB_INPUT_DEVICE_ALL));
+        if (!devices)
+            return std::nullopt;
+        std::vector<xcb_input_query_device_state_cookie_t> cookies;
+        for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem;
+             xcb_input_xi_device_info_next(&it))
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_POINTER && it.data->enabled &&
+                it.data->deviceid <= kLastCoreDeviceId)
+                cookies.push_back(
+                    xcb_input_query_device_state(conn, static_cast<std::uint8_t>(it.data->deviceid)));
+        // Devices keep the buttons as pressed, before the pointer mapping turns them into logical ones.
+        const std::uint8_t physical = Physical(button);
+        bool down = false;
+        for (const auto cookie : cookies)
+            if (auto state = Wait(conn, xcb_input_query_device_state_reply, cookie))
+                down = ButtonBitSet(state.get(), physical) || down;
+        return down;
+    }
+
+    // Walks the classes of a device-state reply, bounded by the reply's own length.
+    static bool ButtonBitSet(const xcb_input_query_device_state_reply_t* reply, std::uint8_t button) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(reply);
+        // A reply's length counts the 4-byte words after its fixed 32 bytes.
+        const std::size_t end = sizeof(xcb_input_query_device_state_reply_t) + std::size_t{reply->length} * 4;
+        std::size_t at = sizeof(xcb_input_query_device_state_reply_t);
+        for (int i = 0; i < reply->num_classes && at + sizeof(xcb_input_input_state_t) <= end; ++i) {
+            const auto* state = reinterpret_cast<const xcb_input_input_state_t*>(bytes + at);
+            if (state->len < sizeof(xcb_input_input_state_t) || at + state->len > end)
+                return false;
+            if (state->class_id == XCB_INPUT_INPUT_CLASS_BUTTON &&
+                state->len >= sizeof(xcb_input_button_state_t)) {
+                const auto* buttons = reinterpret_cast<const xcb_input_button_state_t*>(state);
+                return button < buttons->num_buttons + 1 &&
+                       (buttons->buttons[button / 8] >> (button % 8) & 1) != 0;
+            }
+            at += state->len;
+        }
+        return false;
+    }
+
     void FakeButton(MouseButton button, bool press) {
         xcb_test_fake_input(conn, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, Physical(button),
                             XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
@@ -705,6 +764,12 @@ std::unique_ptr<X11Desktop> X11Desktop::Connect(const char* displayName, std::st
                                           v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR;
             }
 
+    const xcb_query_extension_reply_t* input = xcb_get_extension_data(impl->conn, &xcb_input_id);
+    if (input && input->present)
+        if (auto version = Wait(impl->conn, xcb_input_xi_query_version_reply,
+                                xcb_input_xi_query_version(impl->conn, kInputMajor, kInputMinor)))
+            impl->deviceStates = version->major_version >= kInputMajor;
+
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(impl->conn, &xcb_shm_id);
     impl->shmAvailable = shm && shm->present;
     impl->rootReadable = impl->RootReadable();
@@ -900,6 +965,8 @@ void X11Desktop::ReleaseButton(MouseButton button) {
 
 bool X11Desktop::IsButtonDown(MouseButton button) {
     Impl& x = *m_impl;
+    if (const auto down = x.DeviceButtonDown(button))
+        return *down;
     auto r = Wait(x.conn, xcb_query_pointer_reply, xcb_query_pointer(x.conn, x.root));
     if (!r)
         return false;
