@@ -4,6 +4,7 @@
 #include "board/brain.h"
 #include "board/game_screens.h"
 #include "board/hands.h"
+#include "board/screen_answers.h"
 #include "board/status_text.h"
 #include "board/stop_event.h"
 #include "board/table_reader.h"
@@ -244,7 +245,7 @@ public:
     // once), games seen ending (an end-of-game screen appearing).
     int MovesPlayed() const { return m_movesPlayed; }
     int HintsShown() const { return m_hintsShown; }
-    int GamesEnded() const { return m_gamesEnded; }
+    int GamesEnded() const { return m_screenAnswers.GamesEnded(); }
     // The worker's cycle period, as the last StartAutoplay set it.
     int PeriodMs() const { return m_period; }
 
@@ -277,8 +278,6 @@ private:
     mutable std::recursive_mutex m_lock;
     std::atomic<bool> m_boardFound{false};
     std::atomic<int> m_waitCount{0};
-    // Games seen ending (an end-of-game screen appearing); for the command line's game count.
-    std::atomic<int> m_gamesEnded{0};
 
     // Running counts for the history: moves clicked, and hints shown (each new hint once).
     std::atomic<int> m_movesPlayed{0};
@@ -315,7 +314,6 @@ private:
     // Records a move that was clicked: the action clock and the list the trace reads.
     void Played(const Move& move);
     void ShowScreenPicture(int resourceId);
-    void EndedGameScreen(bool ended);
     // What the brain decides with, for the game's free cells.
     Brain::Setup SetupFor(const std::array<int, 2>& available) const;
 
@@ -333,7 +331,8 @@ private:
     std::vector<Move> m_executed;     // guarded by m_lock
     std::vector<std::string> m_notes; // guarded by m_lock
     std::atomic<bool> m_rescued{false};
-    bool m_onEndScreen = false;
+    // Which game screen is in view and how it is answered; the games seen ending.
+    ScreenAnswers m_screenAnswers;
 
     void WorkerRoutine();
     void RecordWorkerError(const std::string& what);

@@ -63,3 +63,74 @@ bool Engine::ScanPicture(const PixelImage& picture, int bitsPerPixel) {
     m_current.meter = m_reader.ReadMeter(picture);
     return true;
 }
+
+void Engine::ShowScreenPicture(int resourceId) {
+    std::lock_guard lock(m_lock);
+    m_showScreenPicture = true;
+    m_screenPicture.Release();
+    m_screenPicture.LoadFromResource(resourceId);
+}
+
+bool Engine::HandleScreens(const PixelImage& picture) {
+    m_showScreenPicture = false;
+    m_screenInView = Screen::None;
+    const std::optional<ScreenAnswer> found = m_screenAnswers.Look(picture, m_reader, m_screen);
+    if (!found) {
+        m_screenAnswers.EndScreenInView(false);
+        if (m_screen.GetOrigin() == Point{0, 0}) {
+            SetStatus(StatusText::Waiting);
+            ++m_waitCount;
+            m_boardFound = false;
+            return false;
+        }
+        SetStatus(!m_gameFinished && m_autoPlay ? StatusText::Playing : StatusText::Monitoring);
+        m_boardFound = true;
+        m_drawBoard = true;
+        return false;
+    }
+
+    const ScreenAnswer& answer = *found;
+    m_screenInView = answer.screen;
+    if (answer.status)
+        SetStatus(*answer.status);
+    if (answer.handlesGameOver)
+        m_gameOverHandled = 1;
+    if (answer.flagsFinished && m_playHint && m_gameOverHandled == 0)
+        m_gameFinished = true;
+    if (answer.hidesTable)
+        m_drawBoard = false;
+    m_actionDelay = answer.pause;
+    if (!answer.ready)
+        return false;
+
+    using Kind = ScreenAnswer::Kind;
+    switch (answer.kind) {
+    case Kind::Click:
+        ClickAt(answer.click);
+        ShowScreenPicture(answer.picture);
+        return true;
+    case Kind::Wait:
+        return true;
+    case Kind::NewGame:
+    case Kind::PlayButton:
+        break;
+    }
+
+    // An end of game with play-again on: the model starts afresh and the view shows the button that
+    // started the next game; without play-again the user decides.
+    if (answer.kind == Kind::NewGame)
+        m_screenAnswers.EndScreenInView(true);
+    if (!m_playAgain) {
+        SetStatus(StatusText::Monitoring);
+        return true;
+    }
+    ResetSession();
+    if (answer.kind == Kind::NewGame)
+        ClickAt(answer.click);
+    else if (m_autoPlay)
+        m_screen.FindPlayButton(true);
+    ShowScreenPicture(answer.picture);
+    m_gameFinished = false;
+    m_actionDelay = answer.nextGamePause;
+    return true;
+}

@@ -1,10 +1,10 @@
 // The game's screens other than the card table: prompts, end-of-game screens, pop-ups and the start
 // screen. Each is recognised by a probe at a fixed point of the game area and answered by clicking
 // its button (a board point); the view shows a picture of that button meanwhile.
-#include "board/engine.h"
-#include "board/game_screens.h"
+#include "board/screen_answers.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -20,14 +20,7 @@ struct Probe {
     double distance = kProbeDistance;
 };
 
-enum class Answer {
-    Click,   // click its button and show the button's picture
-    Wait,    // nothing to click: the screen passes by itself
-    NewGame, // an end of game: with play-again on, a new game (model reset, button clicked, picture)
-    // The start screen: found by the locator's edge pictures rather than a probe, and answered like an
-    // end of game, its play button clicked by the locator and only in autoplay.
-    PlayButton,
-};
+using Answer = ScreenAnswer::Kind;
 
 struct ScreenRule {
     Screen screen;
@@ -133,92 +126,35 @@ constexpr ScreenRule kScreens[] = {
 
 } // namespace
 
-void Engine::ShowScreenPicture(int resourceId) {
-    std::lock_guard lock(m_lock);
-    m_showScreenPicture = true;
-    m_screenPicture.Release();
-    m_screenPicture.LoadFromResource(resourceId);
-}
-
-// Counts an end-of-game screen once per appearance, however many cycles it stays in view.
-void Engine::EndedGameScreen(bool ended) {
-    if (ended && !m_onEndScreen)
-        ++m_gamesEnded;
-    m_onEndScreen = ended;
-}
-
-bool Engine::HandleScreens(const PixelImage& picture) {
-    m_showScreenPicture = false;
-    m_screenInView = Screen::None;
+std::optional<ScreenAnswer> ScreenAnswers::Look(const PixelImage& picture, const TableReader& reader,
+                                                GameScreen& locator) const {
     auto shows = [&](const Probe& probe) {
-        return probe.picture != 0 && m_reader.Shows(probe.picture, picture, probe.at, probe.distance);
+        return probe.picture != 0 && reader.Shows(probe.picture, picture, probe.at, probe.distance);
     };
     auto inView = [&](const ScreenRule& rule) {
         if (rule.answer == Answer::PlayButton)
-            return m_screen.FindPlayButton(false);
+            return locator.FindPlayButton(false);
         return shows(rule.probe) || shows(rule.otherDrawing);
     };
-
-    // The play-again ending: the model starts afresh and the view shows the button that started the
-    // next game; without play-again the user decides.
-    auto answerEndOfGame = [&](const ScreenRule& rule) {
-        // The start screen shows before the first game too, so it does not count as a game's end.
-        if (rule.answer == Answer::NewGame)
-            EndedGameScreen(true);
-        if (!m_playAgain) {
-            SetStatus(StatusText::Monitoring);
-            return;
-        }
-        ResetSession();
-        if (rule.answer == Answer::NewGame)
-            ClickAt(rule.click);
-        else if (m_autoPlay)
-            m_screen.FindPlayButton(true);
-        ShowScreenPicture(rule.picture);
-        m_gameFinished = false;
-        m_actionDelay = rule.nextGamePause;
-    };
-
     const auto found = std::find_if(std::begin(kScreens), std::end(kScreens), inView);
-    if (found != std::end(kScreens)) {
-        const ScreenRule& rule = *found;
-        m_screenInView = rule.screen;
-        if (!rule.keepsStatus)
-            SetStatus(StatusText::MonitoringGame);
-        if (rule.handlesGameOver)
-            m_gameOverHandled = 1;
-        if (rule.flagsFinished && m_playHint && m_gameOverHandled == 0)
-            m_gameFinished = true;
-        if (rule.hidesTable)
-            m_drawBoard = false;
-        m_actionDelay = rule.pause;
-        if (rule.button.picture != 0 && !shows(rule.button))
-            return false;
+    if (found == std::end(kScreens))
+        return std::nullopt;
+    const ScreenRule& rule = *found;
+    return ScreenAnswer{.screen = rule.screen,
+                        .kind = rule.answer,
+                        .ready = rule.button.picture == 0 || shows(rule.button),
+                        .status = rule.keepsStatus ? std::nullopt : std::optional(StatusText::MonitoringGame),
+                        .click = rule.click,
+                        .picture = rule.picture,
+                        .pause = rule.pause,
+                        .nextGamePause = rule.nextGamePause,
+                        .hidesTable = rule.hidesTable,
+                        .handlesGameOver = rule.handlesGameOver,
+                        .flagsFinished = rule.flagsFinished};
+}
 
-        switch (rule.answer) {
-        case Answer::Click:
-            ClickAt(rule.click);
-            ShowScreenPicture(rule.picture);
-            break;
-        case Answer::Wait:
-            break;
-        case Answer::NewGame:
-        case Answer::PlayButton:
-            answerEndOfGame(rule);
-            break;
-        }
-        return true;
-    }
-
-    EndedGameScreen(false);
-    if (m_screen.GetOrigin() == Point{0, 0}) {
-        SetStatus(StatusText::Waiting);
-        ++m_waitCount;
-        m_boardFound = false;
-        return false;
-    }
-    SetStatus(!m_gameFinished && m_autoPlay ? StatusText::Playing : StatusText::Monitoring);
-    m_boardFound = true;
-    m_drawBoard = true;
-    return false;
+void ScreenAnswers::EndScreenInView(bool inView) {
+    if (inView && !m_onEndScreen)
+        ++m_gamesEnded;
+    m_onEndScreen = inView;
 }

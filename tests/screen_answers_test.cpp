@@ -289,6 +289,45 @@ TEST(GameScreens, NoRowWithTheGameLocated) {
     }
 }
 
+// The screens as a part of their own: the end screen waits for its button, the card table is no
+// screen, and a game's end counts once however many cycles its screen stays in view.
+TEST(GameScreens, AnswersCountEachEndOnce) {
+    const Fixture& over = FixtureNamed(kScreenFixtures[12]);
+    PixelImage noButton = LoadPicture(over.Path());
+    const COLORREF panel = noButton.GetPixel(over.area.x + 120, over.area.y + 255);
+    for (int y = 262; y < 300; ++y)
+        for (int x = 165; x < 335; ++x)
+            noButton.SetPixel(over.area.x + x, over.area.y + y, panel);
+    const struct {
+        PixelImage window;
+        std::optional<Screen> screen;
+        bool ready;
+    } cases[] = {
+        {LoadPicture(over.Path()), Screen::GameOver, true},
+        {noButton, Screen::GameOver, false},
+        {LoadPicture(FixtureNamed("window/seed-1.png").Path()), std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        GameOnDesktop game(c.window);
+        ASSERT_TRUE(game.Locate());
+        PixelImage area;
+        int bits = 0;
+        ASSERT_TRUE(CaptureScreen(game.desktop, game.GameArea(), area, bits));
+        const std::optional<ScreenAnswer> answer =
+            ScreenAnswers{}.Look(area, game.board.Reader(), game.board.Locator());
+        ASSERT_EQ(answer.has_value(), c.screen.has_value());
+        if (answer) {
+            EXPECT_EQ(answer->screen, *c.screen);
+            EXPECT_EQ(answer->ready, c.ready);
+        }
+    }
+
+    ScreenAnswers answers;
+    for (const bool inView : {true, true, true, false, true, false, false})
+        answers.EndScreenInView(inView);
+    EXPECT_EQ(answers.GamesEnded(), 2);
+}
+
 TEST(GameScreens, GameTitle) {
     FakeDesktop desktop;
     EXPECT_EQ(Engine(desktop).GetGameTitle(), " in Twinfold Solitaire");
