@@ -57,7 +57,7 @@ DesktopKind ReadDesktopKind(const std::optional<std::string>& word) {
         return DesktopKind::X11;
     if (const auto kind = ParseDesktopKind(*word))
         return *kind;
-    throw UsageError("--desktop must be x11 or wayland, not \"" + *word + "\"");
+    throw UsageError("--desktop must be x11, wayland or portal, not \"" + *word + "\"");
 }
 
 Position ReadPosition(const std::string& text) {

@@ -1,5 +1,6 @@
 #include "platform/open_desktop.h"
 
+#include "platform/wayland/portal_desktop.h"
 #include "platform/wayland/wayland_desktop.h"
 #include "platform/x11/x11_desktop.h"
 
@@ -42,6 +43,11 @@ DesktopConnection OpenDesktop(DesktopKind kind) {
     if (kind == DesktopKind::X11)
         return OpenDesktop();
     DesktopConnection result;
+    if (kind == DesktopKind::Portal) {
+        if (auto portal = PortalDesktop::Connect(PortalDesktop::DefaultStateFolder(), result.problem))
+            result.desktop = std::move(portal);
+        return result;
+    }
     if (auto wayland = WaylandDesktop::Connect(nullptr, result.problem))
         result.desktop = std::move(wayland);
     return result;
@@ -52,5 +58,7 @@ std::optional<DesktopKind> ParseDesktopKind(const std::string& word) {
         return DesktopKind::X11;
     if (word == "wayland")
         return DesktopKind::Wayland;
+    if (word == "portal")
+        return DesktopKind::Portal;
     return std::nullopt;
 }

@@ -106,7 +106,7 @@ const CliCase kCases[] = {
      2,
      "",
      "twinfold-aide: --brain must be a whole number from 1 to 2, not \"0\"\n"},
-    {{"play", "--desktop", "mir"}, 2, "", "twinfold-aide: --desktop must be x11 or wayland, not \"mir\"\n"},
+    {{"play", "--desktop", "mir"}, 2, "", "twinfold-aide: --desktop must be x11, wayland or portal, not \"mir\"\n"},
     {{"play", "--desktop"}, 2, "", "twinfold-aide: option --desktop needs a value\n"},
     {{"winrate"}, 2, "", "twinfold-aide: winrate needs --seeds A-B\n"},
     {{"winrate", "--seeds", "9-3"},
