@@ -38,6 +38,11 @@ constexpr int kInputTimeoutMs = 2000;
 // A stream shows its first picture as soon as it runs; later ones only when the monitor changes.
 constexpr int kFirstFrameTimeoutMs = 5000;
 constexpr int kCaptureBitsPerPixel = 32;
+// The stream's pictures come late (the browser draws, the compositor draws, then the copy): after a
+// press or a key, a capture waits for the picture to change and then to stay still this long, all
+// within the second span. A pair of clicks shows its two changes a moment apart.
+constexpr auto kStillAfterChange = std::chrono::milliseconds(250);
+constexpr auto kPressSettle = std::chrono::milliseconds(1000);
 
 // The portals' numbers for what is asked.
 constexpr std::uint32_t kKeyboardDevice = 1;
@@ -123,6 +128,7 @@ struct Frame {
     int width = 0;
     int height = 0;
     std::uint64_t number = 0;
+    std::uint64_t changes = 0; // pictures that differed from the one before
 };
 
 } // namespace
@@ -187,6 +193,26 @@ public:
     }
 
     bool Failed() const { return m_failed; }
+
+    std::uint64_t Changes() {
+        std::lock_guard lock(m_frameLock);
+        return m_frame.changes;
+    }
+
+    // Waits until the picture has changed more than `changes` times and then stayed still, or until
+    // `until`.
+    void WaitForChange(std::uint64_t changes, std::chrono::steady_clock::time_point until) {
+        std::unique_lock lock(m_frameLock);
+        if (!m_frameArrived.wait_until(lock, until, [&] { return m_frame.changes > changes || m_failed; }))
+            return;
+        for (;;) {
+            const std::uint64_t seen = m_frame.changes;
+            const auto still = std::min(until, std::chrono::steady_clock::now() + kStillAfterChange);
+            if (!m_frameArrived.wait_until(lock, still, [&] { return m_frame.changes > seen || m_failed; }) ||
+                m_failed)
+                return;
+        }
+    }
 
     Point Size() {
         std::lock_guard lock(m_frameLock);
@@ -301,23 +327,27 @@ private:
     }
 
     void Store(const unsigned char* data, int stride) {
+        m_next.resize(static_cast<std::size_t>(m_width) * m_height);
+        for (int y = 0; y < m_height; ++y) {
+            const auto* from =
+                reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+            std::uint32_t* to = m_next.data() + static_cast<std::size_t>(y) * m_width;
+            if (m_layout == Layout::BlueFirst)
+                for (int x = 0; x < m_width; ++x)
+                    to[x] = from[x] & 0xFFFFFF;
+            else
+                for (int x = 0; x < m_width; ++x)
+                    to[x] = (from[x] & 0xFF) << 16 | (from[x] & 0xFF00) | (from[x] >> 16 & 0xFF);
+        }
         {
             std::lock_guard lock(m_frameLock);
+            const bool changed = m_frame.width != m_width || m_frame.pixels != m_next;
             m_frame.width = m_width;
             m_frame.height = m_height;
-            m_frame.pixels.resize(static_cast<std::size_t>(m_width) * m_height);
-            for (int y = 0; y < m_height; ++y) {
-                const auto* from =
-                    reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-                std::uint32_t* to = m_frame.pixels.data() + static_cast<std::size_t>(y) * m_width;
-                if (m_layout == Layout::BlueFirst)
-                    for (int x = 0; x < m_width; ++x)
-                        to[x] = from[x] & 0xFFFFFF;
-                else
-                    for (int x = 0; x < m_width; ++x)
-                        to[x] = (from[x] & 0xFF) << 16 | (from[x] & 0xFF00) | (from[x] >> 16 & 0xFF);
-            }
+            std::swap(m_frame.pixels, m_next);
             ++m_frame.number;
+            if (changed)
+                ++m_frame.changes;
         }
         m_frameArrived.notify_all();
     }
@@ -337,6 +367,7 @@ private:
     std::mutex m_frameLock;
     std::condition_variable m_frameArrived;
     Frame m_frame;
+    std::vector<std::uint32_t> m_next; // the stream's thread fills it, then swaps it in
     bool m_failed = false;
 };
 
@@ -353,6 +384,8 @@ struct PortalDesktop::Impl {
 
     Point pointerAt;
     std::set<MouseButton> held;
+    // When the first button or key since the last capture was sent, and the picture's changes then.
+    std::optional<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> pressed;
     std::mutex lock; // one caller at a time on the bus and the main context
 
     ~Impl() {
@@ -467,13 +500,20 @@ struct PortalDesktop::Impl {
 
     GVariant* NoOptions() { return g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0); }
 
+    void Pressed() {
+        if (!pressed)
+            pressed.emplace(std::chrono::steady_clock::now(), stream.Changes());
+    }
+
     void SendButton(MouseButton button, bool down) {
+        Pressed();
         Notify("NotifyPointerButton", g_variant_new("(o@a{sv}iu)", session.c_str(), NoOptions(),
                                                     static_cast<gint32>(LinuxButton(button)),
                                                     down ? kButtonPressed : kButtonReleased));
     }
 
     void SendKey(Key key, bool down) {
+        Pressed();
         Notify("NotifyKeyboardKeycode",
                g_variant_new("(o@a{sv}iu)", session.c_str(), NoOptions(), static_cast<gint32>(LinuxKey(key)),
                              down ? kButtonPressed : kButtonReleased));
@@ -740,6 +780,13 @@ bool PortalDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPi
         std::fill(out.Pixels().begin(), out.Pixels().end(), 0u);
     if (right <= left || bottom <= top)
         return true;
+    std::optional<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> pressed;
+    {
+        std::lock_guard lock(x.lock);
+        pressed = std::exchange(x.pressed, std::nullopt);
+    }
+    if (pressed)
+        x.stream.WaitForChange(pressed->second, pressed->first + kPressSettle);
     return x.stream.Copy({left, top, right, bottom}, out.Row(top - r.top) + (left - r.left), out.Width());
 }
 
