@@ -222,7 +222,8 @@ public:
     // Copies the picture's rectangle `area` (inside the picture) into `at`, rows `outWidth` apart.
     bool Copy(const Rect& area, std::uint32_t* at, int outWidth) {
         std::lock_guard lock(m_frameLock);
-        if (m_frame.number == 0 || area.right > m_frame.width || area.bottom > m_frame.height)
+        // A stream that ended keeps its last picture, which must not pass for the screen.
+        if (m_failed || m_frame.number == 0 || area.right > m_frame.width || area.bottom > m_frame.height)
             return false;
         for (int y = area.top; y < area.bottom; ++y) {
             const std::uint32_t* from =
@@ -368,7 +369,7 @@ private:
     std::condition_variable m_frameArrived;
     Frame m_frame;
     std::vector<std::uint32_t> m_next; // the stream's thread fills it, then swaps it in
-    bool m_failed = false;
+    std::atomic<bool> m_failed{false};
 };
 
 struct PortalDesktop::Impl {
@@ -711,11 +712,14 @@ std::unique_ptr<PortalDesktop> PortalDesktop::Connect(const std::string& stateFo
 }
 
 std::vector<WindowInfo> PortalDesktop::TopLevelWindows() {
-    return {*GetWindow(kMonitorWindow)};
+    if (auto monitor = GetWindow(kMonitorWindow))
+        return {*monitor};
+    return {};
 }
 
 std::optional<WindowInfo> PortalDesktop::GetWindow(WindowId id) {
-    if (id != kMonitorWindow)
+    // Once the share has ended the monitor is gone, as every window is from a closed X display.
+    if (id != kMonitorWindow || m_impl->closed || m_impl->stream.Failed())
         return std::nullopt;
     const Point size = ScreenSize();
     WindowInfo w;

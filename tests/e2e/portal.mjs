@@ -47,6 +47,7 @@ export function missing() {
 export class GnomeDesktop {
   constructor() {
     this.children = [];
+    this.named = {};
     this.dirs = [];
     this.said = {};
   }
@@ -69,6 +70,7 @@ export class GnomeDesktop {
     const child = spawn(command, args, { env: this.env, cwd: this.work, detached: true,
       stdio: ['ignore', 'ignore', 'pipe'] });
     this.said[name] = '';
+    this.named[name] = child;
     child.stderr.on('data', (d) => (this.said[name] = (this.said[name] + d).slice(-2048)));
     this.children.push(child);
     return child;
@@ -192,6 +194,11 @@ export class GnomeDesktop {
     } finally {
       await session.Stop();
     }
+  }
+
+  // Ends PipeWire at once, and with it every stream of the screen.
+  endStreams() {
+    process.kill(-this.named.pipewire.pid, 'SIGKILL');
   }
 
   // Ends Chromium, then every process group the session started, then removes the folders.

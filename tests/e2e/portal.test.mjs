@@ -2,7 +2,8 @@
 // portal with GNOME's backend, PipeWire), with Chromium running natively on Wayland: no X display
 // anywhere. The shared monitor's picture must read as the table stands, and the program must start
 // the table with the portal's pointer and play a game to its end. A declined dialog and a missing
-// session bus each end in one line. Exits with 77 (skipped), saying why, when a piece of the desktop
+// session bus each end in one line, and so does a stream that ends during play, after which the
+// program clicks no more. Exits with 77 (skipped), saying why, when a piece of the desktop
 // is not installed or cannot start here.
 import test, { after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -11,12 +12,14 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { program, root } from './xdesktop.mjs';
 import { DECLINE, GnomeDesktop, SHARE, missing } from './portal.mjs';
 
 const SKIPPED = 77;
 const SEED = 101;
 const MISSED_CLICKS = 2;
+const STOP_WITHIN_MS = 10000;
 // The start screen's play button, in the page's board points.
 const PLAY = { x: 176, y: 25 };
 const capture = process.env.TWINFOLD_CAPTURE ?? join(root, 'build', 'tools', 'screen-capture');
@@ -130,4 +133,25 @@ test('the portal\'s pointer starts the table and plays a game to its end', async
     .map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
   assert.ok(recognised.length > 10, `the trace holds ${recognised.length} recognised positions`);
   assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
+});
+
+// Last: it leaves the desktop without PipeWire.
+test('when the stream ends during play, the program stops at once and clicks no more', async () => {
+  await page.goto(url);
+  await page.waitForFunction(() => window.twinfold !== undefined);
+  const child = spawn(program, ['play', '--desktop', 'portal', '--speed', '200'], { env });
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  await desktop.answerDialog(SHARE);
+  await page.waitForFunction(() => window.twinfold.state().moves >= 2, null, { timeout: 60000 });
+  const pressed = (await page.evaluate(() => window.twinfold.state())).log.length;
+  desktop.endStreams();
+  const code = await Promise.race([exited, sleep(STOP_WITHIN_MS).then(() => 'still running')]);
+  child.kill('SIGKILL');
+  assert.equal(code, 1, stderr);
+  assert.match(stderr, /^twinfold-aide: [^\n]*closed\n$/);
+  // A click already on its way may still land; none after.
+  const after = (await page.evaluate(() => window.twinfold.state())).log.length;
+  assert.ok(after - pressed <= 2, `the table took ${after - pressed} presses after the stream ended`);
 });
