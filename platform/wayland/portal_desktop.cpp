@@ -769,6 +769,10 @@ bool PortalDesktop::DisplayClosed() {
     return m_impl->closed || m_impl->stream.Failed();
 }
 
+std::string PortalDesktop::ClosedDisplayWords() const {
+    return "the screen-cast stream ended";
+}
+
 bool PortalDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {
     if (r.IsEmpty())
         return false;

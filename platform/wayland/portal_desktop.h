@@ -35,6 +35,7 @@ public:
     Point ScreenSize() override;
     std::string WindowManagerName() override;
     bool DisplayClosed() override;
+    std::string ClosedDisplayWords() const override;
     bool CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) override;
 
     Point PointerPosition() override;

@@ -150,7 +150,7 @@ test('when the stream ends during play, the program stops at once and clicks no 
   const code = await Promise.race([exited, sleep(STOP_WITHIN_MS).then(() => 'still running')]);
   child.kill('SIGKILL');
   assert.equal(code, 1, stderr);
-  assert.match(stderr, /^twinfold-aide: [^\n]*closed\n$/);
+  assert.equal(stderr, 'twinfold-aide: the screen-cast stream ended\n');
   // A click already on its way may still land; none after.
   const after = (await page.evaluate(() => window.twinfold.state())).log.length;
   assert.ok(after - pressed <= 2, `the table took ${after - pressed} presses after the stream ended`);
