@@ -237,6 +237,8 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     DesktopConnection connection = OpenDesktop(ReadDesktopKind(a.Value("--desktop")));
     if (!connection.desktop)
         throw RunError(connection.problem);
+    if (!connection.note.empty())
+        out << "note: " << connection.note << std::endl;
     // Only the copy that clicks needs to be the only one; hints alone disturb nobody.
     std::unique_ptr<SingleCopy> onlyCopy;
     if (!options.hintOnly)

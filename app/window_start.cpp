@@ -119,6 +119,8 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         DesktopConnection connection = OpenDesktop(ReadDesktopKind(a.Value("--desktop")));
         if (!connection.desktop)
             throw RunError(connection.problem);
+        if (!connection.note.empty())
+            err << "twinfold-aide: " << connection.note << std::endl;
         const WindowDesktop windowDesktop(*connection.desktop);
         std::atexit(SayWhetherTheDisplayClosed);
 

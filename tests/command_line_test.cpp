@@ -109,7 +109,7 @@ const CliCase kCases[] = {
     {{"play", "--desktop", "mir"},
      2,
      "",
-     "twinfold-aide: --desktop must be x11, wayland or portal, not \"mir\"\n"},
+     "twinfold-aide: --desktop must be x11, wayland, portal or auto, not \"mir\"\n"},
     {{"play", "--desktop"}, 2, "", "twinfold-aide: option --desktop needs a value\n"},
     {{"winrate"}, 2, "", "twinfold-aide: winrate needs --seeds A-B\n"},
     {{"winrate", "--seeds", "9-3"},
