@@ -77,6 +77,11 @@ DesktopConnection OpenAutomatic() {
         return wlroots;
     case DesktopKind::Portal: {
         DesktopConnection portal = OpenDesktop(DesktopKind::Portal);
+        if (!portal.desktop)
+            portal.problem = seen +
+                             " and no wlroots compositor answers; the portal cannot "
+                             "be used either: " +
+                             portal.problem;
         portal.note = seen + ", so the program works through the desktop's screen-sharing portal "
                              "(--desktop portal): allow sharing a screen with remote interaction; "
                              "--desktop x11 keeps to X11.";
