@@ -54,10 +54,10 @@ long ParseInteger(const std::string& text, const std::string& what, long low, lo
 
 DesktopKind ReadDesktopKind(const std::optional<std::string>& word) {
     if (!word)
-        return DesktopKind::X11;
+        return DesktopKind::Automatic;
     if (const auto kind = ParseDesktopKind(*word))
         return *kind;
-    throw UsageError("--desktop must be x11 or wayland, not \"" + *word + "\"");
+    throw UsageError("--desktop must be x11, wayland, portal or auto, not \"" + *word + "\"");
 }
 
 Position ReadPosition(const std::string& text) {

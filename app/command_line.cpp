@@ -39,8 +39,11 @@ board the program reads. --start presses Start once the game is located; --trace
 per look at the game and per worker cycle, and a line when autoplay starts or stops. Every game of
 autoplay is recorded in $XDG_DATA_HOME/twinfold-aide/history.sqlite unless --no-history is given
 or the settings say History=0. --desktop wayland works on a wlroots Wayland compositor (sway)
-itself instead of the X display (x11, the default); there the user's mouse button cannot be read,
-so holding it stops nothing.
+itself instead of the X display (x11); --desktop portal on a Wayland desktop through its
+screen-sharing portal (GNOME, KDE), after the user allows it in the desktop's dialog. On both,
+the user's mouse button cannot be read, so holding it stops nothing. auto (the default) takes the
+X display, but in a Wayland session whose X display shows no browser within 2 s, the compositor
+itself where it can, else the portal.
 
 Commands:
   moves POSITION [--parking] [--any-king] [--no-guard]
@@ -55,7 +58,7 @@ Commands:
         Print the move the program would play next in a position, as five integers and in words,
         at brain level 1 (default: plan a few moves ahead) or 2 (the strong solver's line).
   play [--games N] [--speed MS] [--hint] [--trace FILE] [--brain 1|2] [--no-history]
-        [--desktop x11|wayland]
+        [--desktop x11|wayland|portal|auto]
         Find the game in a browser window on the X display and play it with the mouse (or, with
         --hint, print each hint) until N games have ended (0: no limit), the game window is gone
         or minimised, the primary mouse button is held still for three seconds, or Ctrl+C
@@ -63,7 +66,7 @@ Commands:
         --speed sets the cycle period (default: PlaySpeed of Twinfold.ini, at least 200 ms);
         --trace writes one line per cycle: time, status, recognised position, moves clicked;
         --brain sets the brain level for this run (default: nBrainLevel of Twinfold.ini);
-        --desktop wayland finds the game on a wlroots compositor's screen (see above).
+        --desktop wayland or portal finds the game on a Wayland screen (see above).
         Each game is recorded in the history, as by the window.
   stats [--since DATE] [--csv]
         Print the recorded games: games, wins, win rate and time played today, this week and in

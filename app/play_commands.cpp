@@ -24,7 +24,6 @@ constexpr int kMinimumPeriodMs = 200;
 constexpr int kProgressTickMs = 200;
 constexpr int kHintTickMs = 1500;
 constexpr int kFindGamePollMs = 500;
-constexpr const char* kDisplayClosed = "the X display closed";
 
 std::atomic<bool> s_interrupted{false};
 
@@ -138,7 +137,7 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
     }
     status.Update(session);
     if (desktop.DisplayClosed())
-        throw RunError(kDisplayClosed);
+        throw RunError(desktop.ClosedDisplayWords());
     if (!session.Snapshot().located) {
         if (interrupted)
             return 0;
@@ -189,7 +188,7 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
     }
     // Every window seems gone when the display itself went away: that is no end of the game.
     if (desktop.DisplayClosed())
-        throw RunError(kDisplayClosed);
+        throw RunError(desktop.ClosedDisplayWords());
     if (reason == StopReason::WorkerFailed)
         throw RunError(session.Problem());
     if (ending.empty())
@@ -238,6 +237,8 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     DesktopConnection connection = OpenDesktop(ReadDesktopKind(a.Value("--desktop")));
     if (!connection.desktop)
         throw RunError(connection.problem);
+    if (!connection.note.empty())
+        out << "note: " << connection.note << std::endl;
     // Only the copy that clicks needs to be the only one; hints alone disturb nobody.
     std::unique_ptr<SingleCopy> onlyCopy;
     if (!options.hintOnly)

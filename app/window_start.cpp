@@ -102,11 +102,11 @@ public:
     WindowDesktop& operator=(const WindowDesktop&) = delete;
 };
 
-// The toolkit ends the process with exit(1) when the X server goes away, past this program's own
+// The toolkit ends the process with exit(1) when the display goes away, past this program's own
 // words: they are said here, once the board has stopped its worker.
 void SayWhetherTheDisplayClosed() {
     if (s_windowDesktop && s_windowDesktop->DisplayClosed())
-        std::cerr << "twinfold-aide: the X display closed" << std::endl;
+        std::cerr << "twinfold-aide: " << s_windowDesktop->ClosedDisplayWords() << std::endl;
 }
 
 } // namespace
@@ -119,6 +119,8 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         DesktopConnection connection = OpenDesktop(ReadDesktopKind(a.Value("--desktop")));
         if (!connection.desktop)
             throw RunError(connection.problem);
+        if (!connection.note.empty())
+            err << "twinfold-aide: " << connection.note << std::endl;
         const WindowDesktop windowDesktop(*connection.desktop);
         std::atexit(SayWhetherTheDisplayClosed);
 

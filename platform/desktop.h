@@ -97,6 +97,8 @@ public:
     // True once the connection to the display has broken (the X server ended): from then on every
     // query finds nothing, which must not be taken for a game window that went away.
     virtual bool DisplayClosed() { return false; }
+    // What was lost when DisplayClosed turns true, in words for the user ("the X display closed").
+    virtual std::string ClosedDisplayWords() const { return "the X display closed"; }
     // Copies the screen rectangle `r` (right/bottom exclusive) into `out`, sized exactly as `r`;
     // pixels outside the screen are black. `bitsPerPixel` receives the display's depth.
     virtual bool CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) = 0;

@@ -14,13 +14,16 @@ packages=(
     # Qt Charts' CMake files need Qt OpenGL's, which qt6-charts-dev does not bring along.
     libqt6opengl6-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-xtest0-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-xinput-dev
-    libwayland-dev libxkbcommon-dev sway
+    libwayland-dev libxkbcommon-dev sway libglib2.0-dev libpipewire-0.3-dev
     xvfb openbox trayer chromium x11-utils xauth xdotool fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
     nodejs
     help2man dpkg-dev file lintian appstream desktop-file-utils
     # Wayland desktops for the end-to-end test on XWayland: each compositor, XWayland, a session bus
     # for mutter and kwin, and xhost, with which sway (run as a plain user) lets root's clients in.
     sway weston mutter kwin-wayland xwayland dbus-daemon x11-xserver-utils
+    # The desktop portals' end-to-end test: PipeWire, its session manager and the portal with GNOME's
+    # backend, on mutter.
+    pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-gnome
 )
 case "${1:-}" in
 --fuzz) packages+=(clang libclang-rt-14-dev) ;;

@@ -1,6 +1,6 @@
-// Saves the X screen (or with --wayland the wlroots compositor's output), or a rectangle of it, as a
-// PNG, through the program's own capture:
-//   screen-capture [--wayland] OUT.png [X Y WIDTH HEIGHT]
+// Saves the X screen (with --wayland the wlroots compositor's output, with --portal the monitor the
+// desktop portal shares), or a rectangle of it, as a PNG, through the program's own capture:
+//   screen-capture [--wayland|--portal] OUT.png [X Y WIDTH HEIGHT]
 // For the window's screenshots (tools/window-screenshots.mjs) and the end-to-end tests, which read
 // the pixels of the program's window or of the page.
 #include "platform/open_desktop.h"
@@ -10,16 +10,17 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    const bool wayland = argc > 1 && std::string(argv[1]) == "--wayland";
-    if (wayland) {
+    DesktopKind kind = DesktopKind::X11;
+    if (argc > 1 && (std::string(argv[1]) == "--wayland" || std::string(argv[1]) == "--portal")) {
+        kind = std::string(argv[1]) == "--wayland" ? DesktopKind::Wayland : DesktopKind::Portal;
         --argc;
         ++argv;
     }
     if (argc != 2 && argc != 6) {
-        std::fprintf(stderr, "usage: screen-capture [--wayland] OUT.png [X Y WIDTH HEIGHT]\n");
+        std::fprintf(stderr, "usage: screen-capture [--wayland|--portal] OUT.png [X Y WIDTH HEIGHT]\n");
         return 2;
     }
-    const DesktopConnection connection = OpenDesktop(wayland ? DesktopKind::Wayland : DesktopKind::X11);
+    const DesktopConnection connection = OpenDesktop(kind);
     const auto& desktop = connection.desktop;
     if (!desktop) {
         std::fprintf(stderr, "screen-capture: %s\n", connection.problem.c_str());

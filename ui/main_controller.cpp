@@ -101,6 +101,7 @@ void MainController::GrabStopKey() {
     if (m_stopKey)
         desktop.ReleaseStopKey();
     m_stopKey.reset();
+    m_stopKeySetting.reset();
     if (text.empty()) {
         SetStartLook(m_session.IsRunning());
         return;
@@ -111,6 +112,7 @@ void MainController::GrabStopKey() {
         SetStartLook(m_session.IsRunning());
         return;
     }
+    m_stopKeySetting = chord;
     // Desktops bind some chords for themselves (icewm opens a web page on Ctrl+Alt+S): the first of
     // these that common desktops leave free stands in for a chosen chord that is taken.
     std::vector<KeyChord> tries{*chord};
@@ -138,6 +140,15 @@ void MainController::GrabStopKey() {
         ReportStopKey("No stop key: " + list, true);
     }
     SetStartLook(m_session.IsRunning());
+}
+
+std::optional<KeyChord> MainController::WindowStopKey() const {
+    return m_stopKey ? m_stopKey : m_stopKeySetting;
+}
+
+void MainController::OnStopKeyInWindow() {
+    if (const auto chord = WindowStopKey())
+        Stop("the stop key " + chord->Text() + " was pressed");
 }
 
 void MainController::ReportStopKey(const std::string& text, bool lasting) {

@@ -115,6 +115,11 @@ public:
     const std::deque<std::string>& StatusHistory() const { return m_statusHistory; }
     // The stop key in force, if one is grabbed.
     const std::optional<KeyChord>& StopKey() const { return m_stopKey; }
+    // The chord that stops autoplay while this window has the keyboard focus: the one grabbed, else
+    // the setting's own where the desktop grabs no keys (Wayland) or every try was refused.
+    std::optional<KeyChord> WindowStopKey() const;
+    // That chord was pressed in this window.
+    void OnStopKeyInWindow();
 
     // "%H:%M:%S" of a span of milliseconds; the hours start again at 00 after a day.
     static std::string ClockText(std::uint64_t elapsedMs);
@@ -171,7 +176,8 @@ private:
     bool m_gameWindowAway = false; // autoplay stopped because the game window was minimised or hidden
     std::deque<std::string> m_statusHistory;
     std::optional<KeyChord> m_stopKey;
-    std::string m_stopKeyText;      // the StopKey setting last grabbed (or refused)
-    bool m_stopKeyReported = false; // a refused stop key is said once
-    std::string m_historyShown;     // the history's problem said last
+    std::string m_stopKeyText;                // the StopKey setting last grabbed (or refused)
+    std::optional<KeyChord> m_stopKeySetting; // that setting read as a chord
+    bool m_stopKeyReported = false;           // a refused stop key is said once
+    std::string m_historyShown;               // the history's problem said last
 };

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QKeySequence>
 #include <QShortcut>
 #include <QWindow>
 #include <algorithm>
@@ -109,6 +110,11 @@ MainWindow::MainWindow(Desktop& desktop, MainController::Options options, std::u
         m_timers[id] = timer;
     }
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
+    // A desktop-wide grab never reaches this window; where the desktop has none, this still stops.
+    m_stopShortcut = new QShortcut(this);
+    m_stopShortcut->setContext(Qt::WindowShortcut);
+    connect(m_stopShortcut, &QShortcut::activated, this,
+            [this] { Run([&] { m_controller->OnStopKeyInWindow(); }); });
 
     BuildMenus();
     CreateTrayIcon();
@@ -122,6 +128,7 @@ MainWindow::MainWindow(Desktop& desktop, MainController::Options options, std::u
     });
 
     Run([&] { m_controller->Open(); });
+    SetStopShortcut();
     SyncExpanded();
     // After the controller's own start-up notices, which would otherwise cover it at once.
     if (const std::string problem = SettingsSaveProblem(*m_config); !problem.empty())
@@ -150,6 +157,17 @@ QSize MainWindow::ScaledSize() const {
 
 void MainWindow::ApplySettings(bool initial) {
     Run([&] { m_controller->ApplySettings(initial); });
+    SetStopShortcut();
+}
+
+void MainWindow::SetStopShortcut() {
+    const auto chord = m_controller->WindowStopKey();
+    std::string text = chord ? chord->Text() : std::string();
+    // Qt names the Super modifier Meta.
+    if (const auto super = text.find("Super+"); super != std::string::npos)
+        text.replace(super, 6, "Meta+");
+    m_stopShortcut->setKey(
+        QKeySequence::fromString(QString::fromStdString(text), QKeySequence::PortableText));
 }
 
 void MainWindow::ShowNotice(const std::string& text) {

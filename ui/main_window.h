@@ -11,6 +11,7 @@
 #include "ui/url_opener.h"
 
 #include <QMainWindow>
+#include <QShortcut>
 #include <QTimer>
 #include <map>
 #include <memory>
@@ -91,6 +92,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The stop key in this window follows the controller's.
+    void SetStopShortcut();
     // MainWindowHost
     void SetTimer(TimerId id, int periodMs) override;
     void KillTimer(TimerId id) override;
@@ -126,8 +129,9 @@ private:
     SkinPanel* m_skin = nullptr;      // owned by the window
     BoardView* m_boardView = nullptr; // owned by the skin
     std::map<TimerId, QTimer*> m_timers;
-    PanelState m_shown;       // what the widgets show
-    bool m_shownOnce = false; // the first show places the window
+    QShortcut* m_stopShortcut = nullptr; // the stop key inside this window, owned by it
+    PanelState m_shown;                  // what the widgets show
+    bool m_shownOnce = false;            // the first show places the window
     bool m_busy = false;
 
     UrlOpener m_opener;            // rooms and our pages; says on the status line why one did not open

@@ -526,6 +526,10 @@ std::string WaylandDesktop::WindowManagerName() {
     return "Wayland (wlroots protocols)";
 }
 
+std::string WaylandDesktop::ClosedDisplayWords() const {
+    return "the connection to the Wayland compositor closed";
+}
+
 bool WaylandDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {
     if (r.IsEmpty())
         return false;

@@ -30,6 +30,7 @@ public:
 
     Point ScreenSize() override;
     std::string WindowManagerName() override;
+    std::string ClosedDisplayWords() const override;
     bool CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) override;
 
     Point PointerPosition() override;

@@ -447,4 +447,46 @@ TEST(WindowBugReport, WritesTheFolderWithTheWindowsSettingsAndOffersToOpenIt) {
         << window.Skin().StatusText(0).toStdString();
 }
 
+// Where the desktop grabs no keys (Wayland) the stop key must still work while this window has the
+// focus; a chord the window takes in place of a taken one is the one that stops.
+TEST(WindowStopKey, TheStopKeyPressedInTheWindowStopsAutoplay) {
+    struct Case {
+        const char* settings;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"[OPTIONS]\nPlaySpeed=2500\n", Qt::ControlModifier | Qt::AltModifier, Qt::Key_S,
+         "the stop key Ctrl+Alt+S was pressed"},
+        {"[OPTIONS]\nPlaySpeed=2500\nStopKey=Super+F9\n", Qt::MetaModifier, Qt::Key_F9,
+         "the stop key Super+F9 was pressed"},
+    };
+    for (const Case& c : cases) {
+        const Fixture& fixture = FixtureNamed("window/seed-1.png");
+        GameOnDesktop game(fixture);
+        TempSettings settings;
+        settings.Write(c.settings);
+        MainWindow window(game.desktop, MainController::Options{.autoStart = true},
+                          std::make_unique<Config>(settings.config.GetFilePath()));
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << c.settings;
+        // The in-memory desktop's clock moves only when told: on, so the game settles and is found.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                game.desktop.Advance(100);
+                return window.Session().IsRunning();
+            },
+            20000))
+            << c.settings;
+
+        QTest::keyClick(&window, c.key, c.modifiers);
+        EXPECT_FALSE(window.Session().IsRunning()) << c.settings;
+        EXPECT_EQ(NotesWith(window.Session(), c.said), 1) << c.settings;
+        QTest::keyClick(&window, c.key, c.modifiers);
+        EXPECT_EQ(NotesWith(window.Session(), c.said), 1) << "nothing to stop the second time";
+    }
+}
+
 } // namespace

@@ -1,0 +1,231 @@
+// A private GNOME-style Wayland desktop for end-to-end tests: its own D-Bus session, PipeWire and
+// WirePlumber, mutter headless with one virtual monitor and no XWayland, the desktop portal with
+// GNOME's backend, and Chromium natively on Wayland with the practice table. The portal's share
+// dialog is answered at the keyboard, through mutter's own remote-desktop interface, as a user would.
+import { spawn, execFileSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import dbus from 'dbus-next';
+import { chromium } from 'playwright-core';
+import { terminate, waitFor } from './xdesktop.mjs';
+
+export { waitFor };
+
+const SOCKET = 'wayland-twinfold';
+const SERVICE_FOLDER = '/usr/share/dbus-1/services';
+// The services the bus may start: the portal, GNOME's backend and the permission store. Leaving the
+// others out keeps, above all, the document portal and its FUSE mount away.
+const SERVICES = ['org.freedesktop.portal.Desktop', 'org.freedesktop.impl.portal.desktop.gnome',
+  'org.freedesktop.impl.portal.PermissionStore'];
+const COMMANDS = ['dbus-daemon', 'pipewire', 'wireplumber', 'mutter', '/usr/libexec/xdg-desktop-portal',
+  '/usr/libexec/xdg-desktop-portal-gnome', '/usr/bin/chromium'];
+const BACKEND = 'org.freedesktop.impl.portal.desktop.gnome';
+const REQUESTS = '/org/freedesktop/portal/desktop/request';
+// X keysyms for the dialog's keys.
+const KEYSYM = { Tab: 0xff09, space: 0x20, Alt: 0xffe9, c: 0x63, s: 0x73 };
+// From the dialog's first focus: the monitor's row, select it; the remote-interaction switch, turn it
+// on; then Share by its mnemonic. Cancel by its own.
+export const SHARE = ['Tab', 'space', 'Tab', 'space', 'Alt+s'];
+export const DECLINE = ['Alt+c'];
+
+// Why this desktop cannot be tried on this machine at all, or empty when it can.
+export function missing() {
+  const absent = COMMANDS.filter((c) => {
+    try {
+      execFileSync('sh', ['-c', `command -v ${c}`], { stdio: 'ignore' });
+      return false;
+    } catch {
+      return true;
+    }
+  });
+  absent.push(...SERVICES.filter((s) => !existsSync(join(SERVICE_FOLDER, `${s}.service`))).map((s) => `${s}.service`));
+  return absent.length ? `${absent.join(', ')} not installed (./scripts/deps.sh installs them)` : '';
+}
+
+export class GnomeDesktop {
+  constructor() {
+    this.children = [];
+    this.named = {};
+    this.dirs = [];
+    this.said = {};
+  }
+
+  // Brings up the session on a virtual monitor of that size; when a piece cannot start, whatever was
+  // started is ended and the error says which piece and what it said.
+  async start({ width = 1920, height = 1080 } = {}) {
+    try {
+      await this.startSession(width, height);
+      return this;
+    } catch (error) {
+      await this.stop();
+      throw error;
+    }
+  }
+
+  // Starts `command` in a process group of its own (so that stop() ends what it starts too),
+  // keeping the end of what it says for an error.
+  launch(name, command, args) {
+    const child = spawn(command, args, { env: this.env, cwd: this.work, detached: true,
+      stdio: ['ignore', 'ignore', 'pipe'] });
+    this.said[name] = '';
+    this.named[name] = child;
+    child.stderr.on('data', (d) => (this.said[name] = (this.said[name] + d).slice(-2048)));
+    this.children.push(child);
+    return child;
+  }
+
+  async waitForSocket(name, child, path) {
+    await waitFor(`${name}'s socket`, () => {
+      if (child.exitCode !== null || child.signalCode !== null)
+        throw new Error(`${name} exited (${child.exitCode ?? child.signalCode}), saying ` +
+          JSON.stringify(this.said[name].trim().split('\n').slice(-3).join(' / ')));
+      return existsSync(path);
+    }, 30000);
+  }
+
+  async startSession(width, height) {
+    this.work = mkdtempSync(join(tmpdir(), 'twinfold-e2e-gnome-'));
+    this.dirs.push(this.work);
+    const runtime = join(this.work, 'runtime');
+    mkdirSync(runtime, { mode: 0o700 });
+    const services = join(this.work, 'services');
+    mkdirSync(services);
+    for (const s of SERVICES) copyFileSync(join(SERVICE_FOLDER, `${s}.service`), join(services, `${s}.service`));
+    const bus = join(runtime, 'bus');
+    const config = join(this.work, 'session.conf');
+    writeFileSync(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=${bus}</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>${services}</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`);
+    this.env = {
+      PATH: process.env.PATH, HOME: this.work, XDG_RUNTIME_DIR: runtime, LANG: 'C.UTF-8',
+      XDG_CONFIG_HOME: join(this.work, 'config'), XDG_DATA_HOME: join(this.work, 'data'),
+      XDG_STATE_HOME: join(this.work, 'state'), XDG_CURRENT_DESKTOP: 'GNOME', XDG_SESSION_TYPE: 'wayland',
+      WAYLAND_DISPLAY: SOCKET, DBUS_SESSION_BUS_ADDRESS: `unix:path=${bus}`, GSETTINGS_BACKEND: 'memory',
+    };
+    await this.waitForSocket('dbus-daemon', this.launch('dbus-daemon', 'dbus-daemon',
+      ['--config-file', config, '--nofork']), bus);
+    await this.waitForSocket('pipewire', this.launch('pipewire', 'pipewire', []), join(runtime, 'pipewire-0'));
+    this.launch('wireplumber', 'wireplumber', []);
+    const mutter = this.launch('mutter', 'mutter', ['--headless', '--virtual-monitor', `${width}x${height}`,
+      '--wayland', '--no-x11', '--wayland-display', SOCKET]);
+    await this.waitForSocket('mutter', mutter, join(runtime, SOCKET));
+    this.bus = dbus.sessionBus({ busAddress: this.env.DBUS_SESSION_BUS_ADDRESS });
+    const names = (await this.bus.getProxyObject('org.freedesktop.DBus', '/org/freedesktop/DBus'))
+      .getInterface('org.freedesktop.DBus');
+    await waitFor('mutter\'s remote desktop on the bus',
+      async () => (await names.ListNames()).includes('org.gnome.Mutter.RemoteDesktop'), 30000);
+  }
+
+  // Chromium on Wayland itself with the page at `url`, and the page once the table is up.
+  async openBrowser(url) {
+    const profile = mkdtempSync(join(tmpdir(), 'twinfold-e2e-profile-'));
+    this.dirs.push(profile);
+    const args = [
+      '--ozone-platform=wayland', '--disable-gpu', '--test-type', '--no-first-run', '--no-default-browser-check',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--disable-features=Translate,MediaRouter', '--password-store=basic', `--user-data-dir=${profile}`,
+      '--force-device-scale-factor=1', '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0',
+      `--app=${url}`,
+    ];
+    if (process.getuid?.() === 0) args.unshift('--no-sandbox');
+    this.browserProcess = spawn('/usr/bin/chromium', args, { env: this.env, stdio: 'ignore' });
+    const portFile = join(profile, 'DevToolsActivePort');
+    const port = await waitFor('Chromium', () => existsSync(portFile) && readFileSync(portFile, 'utf8').split('\n')[0]);
+    this.browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+    const page = await waitFor('the page', () =>
+      this.browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().includes('index.html')));
+    await page.waitForFunction(() => window.twinfold !== undefined);
+    return page;
+  }
+
+  // True while GNOME's backend holds a request open: its share dialog is up.
+  async dialogShown() {
+    const tree = async (path) => {
+      try {
+        return (await this.bus.getProxyObject(BACKEND, path)).nodes;
+      } catch {
+        return [];
+      }
+    };
+    for (const sender of await tree(REQUESTS))
+      if ((await tree(sender)).length) return true;
+    return false;
+  }
+
+  // Waits for the share dialog and types `keys` into it ('Alt+s' holds Alt for s); again while the
+  // dialog stays up, as its first showing can take a while to take the keyboard.
+  async answerDialog(keys, timeoutMs = 30000) {
+    // The backend holds other requests for a moment; the dialog's stays.
+    let since = 0;
+    await waitFor('the share dialog', async () => {
+      if (!(await this.dialogShown())) since = 0;
+      else if (!since) since = Date.now();
+      return since && Date.now() - since > 1000;
+    }, timeoutMs);
+    const desktop = (await this.bus.getProxyObject('org.gnome.Mutter.RemoteDesktop', '/org/gnome/Mutter/RemoteDesktop'))
+      .getInterface('org.gnome.Mutter.RemoteDesktop');
+    const path = await desktop.CreateSession();
+    const session = (await this.bus.getProxyObject('org.gnome.Mutter.RemoteDesktop', path))
+      .getInterface('org.gnome.Mutter.RemoteDesktop.Session');
+    await session.Start();
+    try {
+      for (let attempt = 0; attempt < 3 && (await this.dialogShown()); ++attempt) {
+        await sleep(1500);
+        for (const chord of keys) {
+          const syms = chord.split('+').map((k) => KEYSYM[k]);
+          for (const s of syms) await session.NotifyKeyboardKeysym(s, true);
+          for (const s of [...syms].reverse()) await session.NotifyKeyboardKeysym(s, false);
+          await sleep(300);
+        }
+      }
+    } finally {
+      await session.Stop();
+    }
+  }
+
+  // Ends PipeWire at once, and with it every stream of the screen.
+  endStreams() {
+    process.kill(-this.named.pipewire.pid, 'SIGKILL');
+  }
+
+  // Ends Chromium, then every process group the session started, then removes the folders.
+  async stop() {
+    await this.browser?.close().catch(() => {});
+    this.browser = undefined;
+    if (this.browserProcess) await terminate(this.browserProcess);
+    this.browserProcess = undefined;
+    this.bus?.disconnect();
+    this.bus = undefined;
+    for (const child of [...this.children].reverse()) {
+      if (!child.pid || child.exitCode !== null || child.signalCode !== null) continue;
+      const ended = new Promise((resolve) => child.once('exit', resolve));
+      const signal = (name) => {
+        try {
+          process.kill(-child.pid, name);
+        } catch {
+          // gone already
+        }
+      };
+      signal('SIGTERM');
+      const force = setTimeout(() => signal('SIGKILL'), 5000);
+      await ended;
+      clearTimeout(force);
+    }
+    this.children = [];
+    for (const dir of this.dirs) rmSync(dir, { recursive: true, force: true });
+    this.dirs = [];
+  }
+}

@@ -1,0 +1,157 @@
+// The real program on a GNOME-style Wayland desktop through the desktop portal (mutter headless, the
+// portal with GNOME's backend, PipeWire), with Chromium running natively on Wayland: no X display
+// anywhere. The shared monitor's picture must read as the table stands, and the program must start
+// the table with the portal's pointer and play a game to its end. A declined dialog and a missing
+// session bus each end in one line, and so does a stream that ends during play, after which the
+// program clicks no more. Exits with 77 (skipped), saying why, when a piece of the desktop
+// is not installed or cannot start here.
+import test, { after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { program, root } from './xdesktop.mjs';
+import { DECLINE, GnomeDesktop, SHARE, missing } from './portal.mjs';
+
+const SKIPPED = 77;
+const SEED = 101;
+const MISSED_CLICKS = 2;
+const STOP_WITHIN_MS = 10000;
+// The start screen's play button, in the page's board points.
+const PLAY = { x: 176, y: 25 };
+const capture = process.env.TWINFOLD_CAPTURE ?? join(root, 'build', 'tools', 'screen-capture');
+
+const absent = missing();
+if (absent) {
+  console.log(`skipped: ${absent}`);
+  process.exit(SKIPPED);
+}
+const desktop = new GnomeDesktop();
+try {
+  await desktop.start();
+} catch (error) {
+  console.log(`skipped: the GNOME session cannot start here: ${error.message}`);
+  process.exit(SKIPPED);
+}
+const work = mkdtempSync(join(tmpdir(), 'twinfold-e2e-'));
+after(async () => {
+  await desktop.stop();
+  rmSync(work, { recursive: true, force: true });
+});
+const env = { ...desktop.env, HOME: work, XDG_DATA_HOME: join(work, 'data'), XDG_STATE_HOME: join(work, 'state') };
+const url = pathToFileURL(join(root, 'practice', 'index.html')).href + `?seed=${SEED}`;
+const page = await desktop.openBrowser(url);
+
+// Starts `command` with `args` on the desktop, answers the share dialog with `keys`, and returns its
+// exit, output, once it has ended by itself (or after `timeoutMs`, by Ctrl+C).
+async function runShared(command, args, keys, timeoutMs) {
+  const child = spawn(command, args, { env });
+  let stdout = '';
+  let stderr = '';
+  child.stdout.on('data', (d) => (stdout += d));
+  child.stderr.on('data', (d) => (stderr += d));
+  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  const timer = setTimeout(() => child.kill('SIGINT'), timeoutMs);
+  try {
+    await desktop.answerDialog(keys);
+  } catch (error) {
+    child.kill('SIGINT');
+    stderr += `\n(${error.message})`;
+  }
+  const code = await exited;
+  clearTimeout(timer);
+  return { code, stdout, stderr };
+}
+
+function recognise(picture) {
+  return new Promise((resolve) => {
+    const child = spawn(program, ['recognise', picture], { env });
+    let out = '';
+    child.stdout.on('data', (d) => (out += d));
+    child.on('exit', () => resolve(out));
+  });
+}
+
+const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+
+test('without the share, the program says why in one line', async () => {
+  const declined = await runShared(program, ['play', '--desktop', 'portal'], DECLINE, 30000);
+  assert.equal(declined.code, 1, declined.stderr);
+  assert.equal(declined.stderr, 'twinfold-aide: The screen share was declined in the desktop\'s dialog.\n');
+
+  const child = spawn(program, ['play', '--desktop', 'portal'],
+    { env: { ...env, DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(work, 'no-bus')}` } });
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const code = await new Promise((resolve) => child.on('exit', resolve));
+  assert.equal(code, 1, stderr);
+  assert.match(stderr, /^twinfold-aide: Cannot connect to the D-Bus session bus \([^\n]*\)\.\n$/);
+});
+
+test('the shared monitor, whole and a rectangle, reads as the table stands', async () => {
+  await page.evaluate(({ x, y }) => window.twinfold.press(x, y), PLAY);
+  await page.waitForFunction(() => window.twinfold.state().status === 'playing');
+  const { position } = await page.evaluate(() => window.twinfold.state());
+  const whole = join(work, 'whole.png');
+  const shot = await runShared(capture, ['--portal', whole], SHARE, 30000);
+  assert.equal(shot.code, 0, shot.stderr);
+  const read = await recognise(whole);
+  assert.match(read, new RegExp(`position: ${escape(position)}\\n`), read);
+
+  const [, x, y] = read.match(/game area from \((\d+), (\d+)\)/);
+  const area = join(work, 'area.png');
+  const cut = await runShared(capture, ['--portal', area, x, y, '500', '490'], SHARE, 30000);
+  assert.equal(cut.code, 0, cut.stderr);
+  assert.equal((await recognise(area)).match(/position: .*/)[0], `position: ${position}`);
+});
+
+test('the portal\'s pointer starts the table and plays a game to its end', async () => {
+  await page.goto(url);
+  await page.waitForFunction(() => window.twinfold !== undefined);
+  const tracePath = join(work, 'trace.txt');
+  const result = await runShared(program, ['play', '--desktop', 'portal', '--games', '1', '--speed', '200',
+    '--trace', tracePath], SHARE, 150 * 1000);
+  const state = await page.evaluate(() => window.twinfold.state());
+  const diagnostics = `program output:\n${result.stdout}\n${result.stderr}\ntable: ${state.title}`;
+
+  assert.equal(result.code, 0, diagnostics);
+  assert.match(result.stdout, /holding the button does not stop play/, 'the user is told how to stop');
+  assert.match(result.stdout, /stopped: 1 games ended/, diagnostics);
+  const did = state.log.map((e) => e.did);
+  assert.equal(did.filter((d) => d === 'play').length, 1, `the start screen was clicked through once\n${diagnostics}`);
+  // The stream's pictures come late, most of all on a busy machine: a picture read before a click
+  // showed can make the program click again, which the table ignores. More than a few such clicks
+  // means clicks that miss.
+  const ignored = state.log.filter((e) => e.did === 'ignored');
+  assert.ok(ignored.length <= MISSED_CLICKS, `the table ignored ${JSON.stringify(ignored)}\n${diagnostics}`);
+
+  const shown = new Set(state.history);
+  const recognised = readFileSync(tracePath, 'utf8').split('\n').filter(Boolean)
+    .map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
+  assert.ok(recognised.length > 10, `the trace holds ${recognised.length} recognised positions`);
+  assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
+});
+
+// Last: it leaves the desktop without PipeWire.
+test('when the stream ends during play, the program stops at once and clicks no more', async () => {
+  await page.goto(url);
+  await page.waitForFunction(() => window.twinfold !== undefined);
+  const child = spawn(program, ['play', '--desktop', 'portal', '--speed', '200'], { env });
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  await desktop.answerDialog(SHARE);
+  await page.waitForFunction(() => window.twinfold.state().moves >= 2, null, { timeout: 60000 });
+  const pressed = (await page.evaluate(() => window.twinfold.state())).log.length;
+  desktop.endStreams();
+  const code = await Promise.race([exited, sleep(STOP_WITHIN_MS).then(() => 'still running')]);
+  child.kill('SIGKILL');
+  assert.equal(code, 1, stderr);
+  assert.equal(stderr, 'twinfold-aide: the screen-cast stream ended\n');
+  // A click already on its way may still land; none after.
+  const after = (await page.evaluate(() => window.twinfold.state())).log.length;
+  assert.ok(after - pressed <= 2, `the table took ${after - pressed} presses after the stream ended`);
+});

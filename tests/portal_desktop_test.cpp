@@ -1,0 +1,159 @@
+// The portal desktop's start without the pieces it needs: each missing piece ends in one sentence that
+// names it, at once, and the folder for the share's restore token follows the XDG rules.
+#include "platform/wayland/portal_desktop.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Sets an environment variable (or unsets it, for nullopt) for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "twinfold-portal-XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// A session bus of its own that can start no service: no portal answers on it.
+class EmptyBus {
+public:
+    explicit EmptyBus(const std::string& folder) : m_socket(folder + "/bus") {
+        const std::string config = folder + "/session.conf";
+        std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << m_socket
+                              << "</listen><auth>EXTERNAL</auth><servicedir>" << folder
+                              << "</servicedir><policy context=\"default\"><allow send_destination=\"*\"/>"
+                                 "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n";
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::execlp("dbus-daemon", "dbus-daemon", "--config-file", config.c_str(), "--nofork",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~EmptyBus() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    EmptyBus(const EmptyBus&) = delete;
+    EmptyBus& operator=(const EmptyBus&) = delete;
+
+    // Waits for the bus's socket; false when the daemon could not start.
+    bool Ready() const {
+        for (int i = 0; i < 100; ++i) {
+            if (std::filesystem::exists(m_socket))
+                return true;
+            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    std::string Address() const { return "unix:path=" + m_socket; }
+
+private:
+    std::string m_socket;
+    pid_t m_pid = -1;
+};
+
+std::string ProblemOfConnect() {
+    TempFolder state;
+    std::string problem;
+    EXPECT_EQ(PortalDesktop::Connect(state.Path(), problem), nullptr);
+    return problem;
+}
+
+TEST(PortalDesktop, StateFolderFollowsTheXdgRules) {
+    struct Case {
+        std::optional<std::string> stateHome;
+        std::optional<std::string> home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/var/state", "/home/a", "/var/state/twinfold-aide"},
+        {std::nullopt, "/home/a", "/home/a/.local/state/twinfold-aide"},
+        {"", "/home/a", "/home/a/.local/state/twinfold-aide"},
+        // A relative XDG path is invalid and ignored.
+        {"state", "/home/a", "/home/a/.local/state/twinfold-aide"},
+        {std::nullopt, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        const ScopedEnv stateHome("XDG_STATE_HOME", c.stateHome);
+        const ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(PortalDesktop::DefaultStateFolder(), c.expected)
+            << c.stateHome.value_or("(unset)") << ", " << c.home.value_or("(unset)");
+    }
+}
+
+TEST(PortalDesktop, WithoutASessionBusSaysSoInOneSentence) {
+    TempFolder folder;
+    const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder.Path() + "/no-bus");
+    const auto started = std::chrono::steady_clock::now();
+    const std::string problem = ProblemOfConnect();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_TRUE(problem.starts_with("Cannot connect to the D-Bus session bus (")) << problem;
+    EXPECT_TRUE(problem.ends_with(").")) << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+}
+
+TEST(PortalDesktop, WithoutAPortalOnTheBusSaysSo) {
+    TempFolder folder;
+    EmptyBus bus(folder.Path());
+    if (!bus.Ready())
+        GTEST_SKIP() << "dbus-daemon cannot start here";
+    const ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    const std::string problem = ProblemOfConnect();
+    EXPECT_TRUE(problem.starts_with("No desktop portal with screen sharing and remote control answers on the "
+                                    "session bus (xdg-desktop-portal with the GNOME or KDE backend): "))
+        << problem;
+    EXPECT_TRUE(problem.ends_with(".")) << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+}
+
+} // namespace
