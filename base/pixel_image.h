@@ -7,18 +7,18 @@
 #include <vector>
 
 // A colour as the game's pictures are described: 0x00BBGGRR, red in the low byte.
-using COLORREF = std::uint32_t;
+using Colour = std::uint32_t;
 
-constexpr COLORREF MakeColor(int red, int green, int blue) {
-    return static_cast<COLORREF>(red) | static_cast<COLORREF>(green) << 8 | static_cast<COLORREF>(blue) << 16;
+constexpr Colour MakeColour(int red, int green, int blue) {
+    return static_cast<Colour>(red) | static_cast<Colour>(green) << 8 | static_cast<Colour>(blue) << 16;
 }
-constexpr int RedOf(COLORREF c) {
+constexpr int RedOf(Colour c) {
     return static_cast<int>(c & 0xFF);
 }
-constexpr int GreenOf(COLORREF c) {
+constexpr int GreenOf(Colour c) {
     return static_cast<int>(c >> 8 & 0xFF);
 }
-constexpr int BlueOf(COLORREF c) {
+constexpr int BlueOf(Colour c) {
     return static_cast<int>(c >> 16 & 0xFF);
 }
 
@@ -40,13 +40,13 @@ public:
     Point GetSize() const { return {m_width, m_height}; }
     bool IsEmpty() const { return m_pixels.empty(); }
 
-    // COLORREF of the pixel (y from the top); 0 outside the picture or when there are no pixels.
-    COLORREF GetPixel(int x, int y) const;
-    void SetPixel(int x, int y, COLORREF color);
+    // Colour of the pixel (y from the top); 0 outside the picture or when there are no pixels.
+    Colour GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, Colour color);
 
     // True when every pixel of this template that is not `key` lies within `maxDistance` (Euclidean,
     // RGB) of the screen's pixel at offset (x, y); a template made only of the key colour never matches.
-    bool MatchesAt(const PixelImage& screen, int x, int y, COLORREF key, double maxDistance) const;
+    bool MatchesAt(const PixelImage& screen, int x, int y, Colour key, double maxDistance) const;
 
     // A copy of the rectangle `r` (right and bottom exclusive); pixels outside this picture are black.
     PixelImage Crop(const Rect& r) const;
@@ -81,12 +81,12 @@ private:
     std::vector<std::uint32_t> m_pixels;
 };
 
-// Stored pixel word <-> COLORREF.
-constexpr COLORREF PixelToColor(std::uint32_t p) {
-    return MakeColor(static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
-                     static_cast<int>(p & 0xFF));
+// Stored pixel word <-> Colour.
+constexpr Colour PixelToColor(std::uint32_t p) {
+    return MakeColour(static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+                      static_cast<int>(p & 0xFF));
 }
-constexpr std::uint32_t ColorToPixel(COLORREF c) {
+constexpr std::uint32_t ColorToPixel(Colour c) {
     return static_cast<std::uint32_t>(RedOf(c)) << 16 | static_cast<std::uint32_t>(GreenOf(c)) << 8 |
            static_cast<std::uint32_t>(BlueOf(c));
 }

@@ -176,7 +176,7 @@ TEST(GameScreens, Row13ClicksThePlayButtonTheLocatorFinds) {
 TEST(GameScreens, Row12WithoutItsButtonIsNotHandled) {
     const Fixture& f = FixtureNamed(kScreenFixtures[12]);
     PixelImage picture = LoadPicture(f.Path());
-    const COLORREF panel = picture.GetPixel(f.area.x + 120, f.area.y + 255);
+    const Colour panel = picture.GetPixel(f.area.x + 120, f.area.y + 255);
     for (int y = 262; y < 300; ++y)
         for (int x = 165; x < 335; ++x)
             picture.SetPixel(f.area.x + x, f.area.y + y, panel);
