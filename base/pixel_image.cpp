@@ -159,12 +159,12 @@ void PixelImage::Release() {
 Colour PixelImage::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return 0;
-    return PixelToColor(Row(y)[x]);
+    return ColourOf(Row(y)[x]);
 }
 
-void PixelImage::SetPixel(int x, int y, Colour color) {
+void PixelImage::SetPixel(int x, int y, Colour colour) {
     if (x >= 0 && y >= 0 && x < m_width && y < m_height)
-        Row(y)[x] = ColorToPixel(color);
+        Row(y)[x] = ColourOf(colour);
 }
 
 bool PixelImage::MatchesAt(const PixelImage& screen, int x, int y, Colour key, double maxDistance) const {

@@ -1,30 +1,14 @@
 #pragma once
 
+#include "base/colour.h"
 #include "base/geometry.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// A colour as the game's pictures are described: 0x00BBGGRR, red in the low byte.
-using Colour = std::uint32_t;
-
-constexpr Colour MakeColour(int red, int green, int blue) {
-    return static_cast<Colour>(red) | static_cast<Colour>(green) << 8 | static_cast<Colour>(blue) << 16;
-}
-constexpr int RedOf(Colour c) {
-    return static_cast<int>(c & 0xFF);
-}
-constexpr int GreenOf(Colour c) {
-    return static_cast<int>(c >> 8 & 0xFF);
-}
-constexpr int BlueOf(Colour c) {
-    return static_cast<int>(c >> 16 & 0xFF);
-}
-
 // A 32-bit picture: a capture of the screen, a template bitmap or a button picture. Pixels are kept
-// top row first, one 32-bit word each, 0x00RRGGBB (bytes blue, green, red, unused in memory), which is
-// also the layout of a 24/32-bit X11 image.
+// top row first, one 32-bit word each, whose low three bytes are its Colour.
 class PixelImage {
 public:
     PixelImage() = default;
@@ -40,9 +24,9 @@ public:
     Point GetSize() const { return {m_width, m_height}; }
     bool IsEmpty() const { return m_pixels.empty(); }
 
-    // Colour of the pixel (y from the top); 0 outside the picture or when there are no pixels.
+    // The colour of the pixel (y from the top); 0 outside the picture or when there are no pixels.
     Colour GetPixel(int x, int y) const;
-    void SetPixel(int x, int y, Colour color);
+    void SetPixel(int x, int y, Colour colour);
 
     // True when every pixel of this template that is not `key` lies within `maxDistance` (Euclidean,
     // RGB) of the screen's pixel at offset (x, y); a template made only of the key colour never matches.
@@ -80,13 +64,3 @@ private:
     int m_height = 0;
     std::vector<std::uint32_t> m_pixels;
 };
-
-// Stored pixel word <-> Colour.
-constexpr Colour PixelToColor(std::uint32_t p) {
-    return MakeColour(static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
-                      static_cast<int>(p & 0xFF));
-}
-constexpr std::uint32_t ColorToPixel(Colour c) {
-    return static_cast<std::uint32_t>(RedOf(c)) << 16 | static_cast<std::uint32_t>(GreenOf(c)) << 8 |
-           static_cast<std::uint32_t>(BlueOf(c));
-}

@@ -582,7 +582,7 @@ bool GameScreen::LocateAt(Point origin) {
 }
 
 bool GameScreen::PlayButtonCheck(Point p) {
-    constexpr Colour kLabelGrey = 0x212121, kBlack = 0x000000, kOrange = 0x0096FF;
+    constexpr Colour kLabelGrey = 0x212121, kBlack = 0x000000, kOrange = 0xFF9600;
     const Rect label{p.x + 35, p.y - 8, p.x + 140, p.y + 10};
     const bool hasLabel = m_search.CountColourPixels(m_window, kLabelGrey, label, 5) >= 50 ||
                           m_search.CountColourPixels(m_window, kBlack, label, 5) >= 50;
