@@ -156,25 +156,25 @@ void PixelImage::Release() {
     m_pixels.shrink_to_fit();
 }
 
-COLORREF PixelImage::GetPixel(int x, int y) const {
+Colour PixelImage::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return 0;
-    return PixelToColor(Row(y)[x]);
+    return ColourOf(Row(y)[x]);
 }
 
-void PixelImage::SetPixel(int x, int y, COLORREF color) {
+void PixelImage::SetPixel(int x, int y, Colour colour) {
     if (x >= 0 && y >= 0 && x < m_width && y < m_height)
-        Row(y)[x] = ColorToPixel(color);
+        Row(y)[x] = ColourOf(colour);
 }
 
-bool PixelImage::MatchesAt(const PixelImage& screen, int x, int y, COLORREF key, double maxDistance) const {
+bool PixelImage::MatchesAt(const PixelImage& screen, int x, int y, Colour key, double maxDistance) const {
     bool nothingCompared = true;
     for (int i = 0; i < m_height; ++i)
         for (int j = 0; j < m_width; ++j) {
-            const COLORREF t = GetPixel(j, i);
+            const Colour t = GetPixel(j, i);
             if (t == key)
                 continue;
-            const COLORREF s = screen.GetPixel(x + j, y + i);
+            const Colour s = screen.GetPixel(x + j, y + i);
             const double dr = RedOf(t) - RedOf(s);
             const double dg = GreenOf(t) - GreenOf(s);
             const double db = BlueOf(t) - BlueOf(s);

@@ -1,30 +1,14 @@
 #pragma once
 
+#include "base/colour.h"
 #include "base/geometry.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// A colour as the game's pictures are described: 0x00BBGGRR, red in the low byte.
-using COLORREF = std::uint32_t;
-
-constexpr COLORREF MakeColor(int red, int green, int blue) {
-    return static_cast<COLORREF>(red) | static_cast<COLORREF>(green) << 8 | static_cast<COLORREF>(blue) << 16;
-}
-constexpr int RedOf(COLORREF c) {
-    return static_cast<int>(c & 0xFF);
-}
-constexpr int GreenOf(COLORREF c) {
-    return static_cast<int>(c >> 8 & 0xFF);
-}
-constexpr int BlueOf(COLORREF c) {
-    return static_cast<int>(c >> 16 & 0xFF);
-}
-
 // A 32-bit picture: a capture of the screen, a template bitmap or a button picture. Pixels are kept
-// top row first, one 32-bit word each, 0x00RRGGBB (bytes blue, green, red, unused in memory), which is
-// also the layout of a 24/32-bit X11 image.
+// top row first, one 32-bit word each, whose low three bytes are its Colour.
 class PixelImage {
 public:
     PixelImage() = default;
@@ -40,13 +24,13 @@ public:
     Point GetSize() const { return {m_width, m_height}; }
     bool IsEmpty() const { return m_pixels.empty(); }
 
-    // COLORREF of the pixel (y from the top); 0 outside the picture or when there are no pixels.
-    COLORREF GetPixel(int x, int y) const;
-    void SetPixel(int x, int y, COLORREF color);
+    // The colour of the pixel (y from the top); 0 outside the picture or when there are no pixels.
+    Colour GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, Colour colour);
 
     // True when every pixel of this template that is not `key` lies within `maxDistance` (Euclidean,
     // RGB) of the screen's pixel at offset (x, y); a template made only of the key colour never matches.
-    bool MatchesAt(const PixelImage& screen, int x, int y, COLORREF key, double maxDistance) const;
+    bool MatchesAt(const PixelImage& screen, int x, int y, Colour key, double maxDistance) const;
 
     // A copy of the rectangle `r` (right and bottom exclusive); pixels outside this picture are black.
     PixelImage Crop(const Rect& r) const;
@@ -80,13 +64,3 @@ private:
     int m_height = 0;
     std::vector<std::uint32_t> m_pixels;
 };
-
-// Stored pixel word <-> COLORREF.
-constexpr COLORREF PixelToColor(std::uint32_t p) {
-    return MakeColor(static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
-                     static_cast<int>(p & 0xFF));
-}
-constexpr std::uint32_t ColorToPixel(COLORREF c) {
-    return static_cast<std::uint32_t>(RedOf(c)) << 16 | static_cast<std::uint32_t>(GreenOf(c)) << 8 |
-           static_cast<std::uint32_t>(BlueOf(c));
-}

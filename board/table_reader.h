@@ -28,7 +28,7 @@ public:
     int ReadMeter(const PixelImage& picture) const;
 
     // The key colour of every template: its white pixels are never compared.
-    static constexpr COLORREF kTemplateKey = 0xFFFFFF;
+    static constexpr Colour kTemplateKey = 0xFFFFFF;
 
     // Resources of m_miscTpl, entry by entry.
     static constexpr std::array<int, 28> kMiscResources{

@@ -5,9 +5,9 @@
 
 // One card of the game. Suits play no part; only the rank is read from the screen.
 struct Card {
-    static constexpr std::uint32_t kEmptyCellColor = 0xDDBDAD; // left behind when the rules empty a cell
+    static constexpr std::uint32_t kEmptyCellColor = 0xADBDDD; // left behind when the rules empty a cell
 
-    std::uint32_t color = 0; // COLORREF; carried along and compared, never interpreted
+    std::uint32_t color = 0; // 0x00RRGGBB as pixels are; carried along and compared, never interpreted
     int rank = 0;            // 0 = no card, 1..13 = Ace..King
     int tag = 1;
     int spare1 = 0;

@@ -76,7 +76,7 @@ const char* const kZoomBrowserClasses[] = {"IEFrame",
 constexpr int kAnchorTolerance = 75;
 constexpr int kThirdAnchorTolerance = 25;
 constexpr int kPlayButtonTolerance = 35;
-constexpr COLORREF kPlayButtonRim = 0x0096FF;
+constexpr Colour kPlayButtonRim = 0xFF9600;
 constexpr Point kThirdAnchorOffset{61, 6};
 constexpr std::uint64_t kZoomResetDelayMs = 3000;
 // A browser window whose game has not been located for this long gets the zoom chord again (its page
@@ -704,7 +704,7 @@ Rect GameScreen::PlayButtonReach() const {
 }
 
 bool GameScreen::PlayButtonShown(double left, double top, double scale) {
-    constexpr COLORREF kLabelGrey = 0x212121, kBlack = 0x000000;
+    constexpr Colour kLabelGrey = 0x212121, kBlack = 0x000000;
     // Read back at 1:1 first, so that the counts mean the same at every scale.
     const Rect reach = kPlayButtonCheckReach;
     PixelImage shown;
@@ -714,7 +714,7 @@ bool GameScreen::PlayButtonShown(double left, double top, double scale) {
     const PixelImage around = ResampleToOneToOne(shown, x - std::floor(x), y - std::floor(y), scale,
                                                  reach.right - reach.left + 1, reach.bottom - reach.top + 1);
     // `r`: inclusive offsets from the edge, as in kPlayButtonCheckReach.
-    const auto count = [&](COLORREF colour, const Rect& r, int tolerance) {
+    const auto count = [&](Colour colour, const Rect& r, int tolerance) {
         return ::CountColourPixels(around.Crop({r.left - reach.left, r.top - reach.top,
                                                 r.right - reach.left + 1, r.bottom - reach.top + 1}),
                                    colour, tolerance);

@@ -127,7 +127,7 @@ bool MatchTemplate(const PixelImage& region, const PixelImage& tpl, int toleranc
     return false;
 }
 
-int CountColourPixels(const PixelImage& image, COLORREF colour, int tolerance) {
+int CountColourPixels(const PixelImage& image, Colour colour, int tolerance) {
     const TemplatePixel target{0, 0, BlueOf(colour), GreenOf(colour), RedOf(colour)};
     int count = 0;
     for (const std::uint32_t p : image.Pixels())

@@ -13,7 +13,7 @@
 bool MatchTemplate(const PixelImage& region, const PixelImage& tpl, int tolerance, Point& centre);
 
 // Pixels of `image` whose red, green and blue each lie within `tolerance` of `colour`'s.
-int CountColourPixels(const PixelImage& image, COLORREF colour, int tolerance);
+int CountColourPixels(const PixelImage& image, Colour colour, int tolerance);
 
 // A picture that a browser shows enlarged by `scale` (its display scale times its zoom, above 1): the
 // picture's pixel i covers screen pixels from start + i * scale on, and the screen pixel under its

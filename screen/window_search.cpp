@@ -158,7 +158,7 @@ bool WindowSearch::FindTemplateScaled(WindowId window, int resourceId, std::span
     return true;
 }
 
-int WindowSearch::CountColourPixels(WindowId window, COLORREF colour, const Rect& r, int tolerance) {
+int WindowSearch::CountColourPixels(WindowId window, Colour colour, const Rect& r, int tolerance) {
     PixelImage scratch;
     const PixelImage* region = SearchRegion(window, r, scratch);
     return region ? ::CountColourPixels(*region, colour, tolerance) : 0;

@@ -61,7 +61,7 @@ public:
                             ScaledMatch& match);
 
     // Pixels of the region `r` whose red, green and blue each lie within `tolerance` of `colour`'s.
-    int CountColourPixels(WindowId window, COLORREF colour, const Rect& r, int tolerance);
+    int CountColourPixels(WindowId window, Colour colour, const Rect& r, int tolerance);
 
     // Puts `tpl` in place of template resource `resourceId` for FindTemplate (for pictures that tests
     // draw themselves); nullptr goes back to the compiled-in resource.

@@ -42,7 +42,7 @@ sanitized_labels='^(unit|x11|sanitized)$'
 for run in "${runs[@]}"; do
     case "$run" in
     plain)
-        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_UNITY_TESTS=ON >/dev/null
         cmake --build build -j 2
         ctest --test-dir build --output-on-failure -j 2 "$@"
         ;;
@@ -54,7 +54,8 @@ for run in "${runs[@]}"; do
         export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:intercept_strndup=0
         export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp"
         export UBSAN_OPTIONS=print_stacktrace=1
-        cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_SANITIZE=address >/dev/null
+        cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_SANITIZE=address \
+            -DTWINFOLD_UNITY_TESTS=ON >/dev/null
         cmake --build build-asan -j 2
         ctest --test-dir build-asan --output-on-failure -j 2 -L "$sanitized_labels" "$@"
         ;;
@@ -62,7 +63,8 @@ for run in "${runs[@]}"; do
         echo "== the suite under ThreadSanitizer (build-tsan)"
         # Also for the build, which lists each test program's tests by running it.
         export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
-        cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_SANITIZE=thread >/dev/null
+        cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_SANITIZE=thread \
+            -DTWINFOLD_UNITY_TESTS=ON >/dev/null
         cmake --build build-tsan -j 2
         ctest --test-dir build-tsan --output-on-failure -j 2 -L "$sanitized_labels" "$@"
         ;;

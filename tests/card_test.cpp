@@ -32,11 +32,11 @@ TEST(Card, DefaultsAndEmptying) {
     Card five = MakeCard(5);
     five.SetRank(0);
     EXPECT_EQ(five.rank, 0);
-    EXPECT_EQ(five.color, 0xDDBDADu);
+    EXPECT_EQ(five.color, 0xADBDDDu);
     EXPECT_FALSE(five == Card{}) << "a cell emptied by the rules differs from one read empty";
 
     five.SetRank(7);
-    EXPECT_EQ(five.color, 0xDDBDADu) << "only rank 0 sets the colour";
+    EXPECT_EQ(five.color, 0xADBDDDu) << "only rank 0 sets the colour";
 }
 
 TEST(Card, EqualityIgnoresSelectionAndSpares) {

@@ -218,7 +218,7 @@ TEST(GameScreens, EveryScreenShownAtAScaleIsAnsweredOnItsButton) {
 TEST(GameScreens, Row12WithoutItsButtonIsNotHandled) {
     const Fixture& f = FixtureNamed(kScreenFixtures[12]);
     PixelImage picture = LoadPicture(f.Path());
-    const COLORREF panel = picture.GetPixel(f.area.x + 120, f.area.y + 255);
+    const Colour panel = picture.GetPixel(f.area.x + 120, f.area.y + 255);
     for (int y = 262; y < 300; ++y)
         for (int x = 165; x < 335; ++x)
             picture.SetPixel(f.area.x + x, f.area.y + y, panel);
@@ -294,7 +294,7 @@ TEST(GameScreens, NoRowWithTheGameLocated) {
 TEST(GameScreens, AnswersCountEachEndOnce) {
     const Fixture& over = FixtureNamed(kScreenFixtures[12]);
     PixelImage noButton = LoadPicture(over.Path());
-    const COLORREF panel = noButton.GetPixel(over.area.x + 120, over.area.y + 255);
+    const Colour panel = noButton.GetPixel(over.area.x + 120, over.area.y + 255);
     for (int y = 262; y < 300; ++y)
         for (int x = 165; x < 335; ++x)
             noButton.SetPixel(over.area.x + x, over.area.y + y, panel);

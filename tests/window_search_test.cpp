@@ -173,12 +173,12 @@ TEST_F(WindowSearchTest, ScreenCaptureClampsAndBlackensOffScreen) {
     EXPECT_EQ(bpp, 32);
     EXPECT_EQ(shot.Width(), 110) << "negative coordinates are raised to 0";
     EXPECT_EQ(shot.Height(), 60);
-    EXPECT_EQ(shot.GetPixel(0, 0), PixelToColor(kBackground));
+    EXPECT_EQ(shot.GetPixel(0, 0), ColourOf(kBackground));
     EXPECT_EQ(shot.GetPixel(100, 50), 0xFFFFFFu) << "the window's first pixel";
 
     ASSERT_TRUE(CaptureScreen(desktop, {1270, 1020, 1290, 1030}, shot, bpp));
     EXPECT_EQ(shot.Width(), 20);
-    EXPECT_EQ(shot.GetPixel(9, 3), PixelToColor(kBackground));
+    EXPECT_EQ(shot.GetPixel(9, 3), ColourOf(kBackground));
     EXPECT_EQ(shot.GetPixel(10, 3), 0u) << "beyond the screen is black";
     EXPECT_EQ(shot.GetPixel(9, 4), 0u);
 

@@ -1,6 +1,6 @@
 #include "support/temp_folder.h"
+#include "tests/ui/installed_pages.h"
 #include "ui/about_dialog.h"
-#include "ui/bundled_files.h"
 #include "ui/sound_player.h"
 #include "ui/url_opener.h"
 
@@ -9,25 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A program installed under a prefix: <prefix>/lib/twinfold-aide holds the program, <prefix>/share
-// the pages.
-struct InstalledPages {
-    InstalledPages() {
-        WriteFile(folder.File("share/twinfold-aide/practice/index.html"), "<html></html>");
-        WriteFile(folder.File("share/twinfold-aide/guide.html"), "<html></html>");
-        std::filesystem::create_directories(programFolder);
-    }
-    TempFolder folder;
-    std::string programFolder = folder.File("lib/twinfold-aide");
-};
-
-TEST(BundledFiles, FoundBesideTheInstalledProgram) {
-    InstalledPages pages;
-    EXPECT_EQ(FindBundledFile(kUserGuidePage, pages.programFolder),
-              pages.folder.File("share/twinfold-aide/guide.html"));
-    EXPECT_EQ(FindBundledFile("no-such-page.html", pages.programFolder), "");
-}
 
 TEST(AboutBox, LinksOpenThePracticeTableAndTheGuidesFeedbackSection) {
     InstalledPages pages;
