@@ -17,11 +17,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
-#include <QKeySequence>
 #include <QShortcut>
 #include <QWindow>
 #include <algorithm>
