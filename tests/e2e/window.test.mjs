@@ -52,6 +52,10 @@ test('the window plays, stops by the rules, and shows hints', { timeout: 6 * 60 
         window.click('start');
         await waitFor('autoplay once more', () => window.notes('autoplay started') === attempt + 1, 10000);
       }
+      // Started again, the program reads and clicks at once; a hold that begins just then is a press on
+      // its way. Just after one of its presses the next is a cycle away.
+      const before = await presses();
+      await waitFor('a press before the hold', async () => (await presses()) > before, 30000);
       execFileSync('xdotool', ['mousemove', '1150', '800', 'mousedown', '1', 'sleep', '3.6', 'mouseup', '1'],
         { env: desktop.env });
       await sleep(500);
