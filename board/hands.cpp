@@ -81,14 +81,21 @@ void Hands::ClickAt(WindowId game, Point point) {
     if (PressAt(game, point, kScreenClickHoldMs, stopped) == PressOutcome::UserPressed)
         return;
     m_pause(kScreenClickSettleMs);
-    MoveMouse(m_desktop, saved.x, saved.y);
+    if (!UserTookTheMouse())
+        MoveMouse(m_desktop, saved.x, saved.y);
+}
+
+bool Hands::UserTookTheMouse() {
+    if (UserButtonDown(m_desktop))
+        m_userPressed = true;
+    return m_userPressed;
 }
 
 bool Hands::ClickGamePoint(WindowId game, Point point, Point home, const int settleMs, const int holdMs,
                            const int afterMs) {
     if (!BoardToScreen(game, point))
         return false;
-    if (m_userPressed)
+    if (UserTookTheMouse())
         return false;
     MoveMouse(m_desktop, point.x, point.y);
     bool stopped = m_pause(settleMs);
@@ -102,6 +109,8 @@ bool Hands::ClickGamePoint(WindowId game, Point point, Point home, const int set
         break;
     }
     stopped = m_pause(afterMs) || stopped;
+    if (UserTookTheMouse())
+        return false;
     MoveMouse(m_desktop, home.x, home.y);
     return !stopped;
 }

@@ -135,6 +135,9 @@ bool Clicker::ClickInRect(WindowId window, const Rect& r, int button, bool resto
     }
     if (restorePointer) {
         m_desktop.SleepMs(restoreDelayMs);
+        // A button the user pressed meanwhile makes the pointer theirs: moving it would drag.
+        if (UserButtonDown(m_desktop))
+            return false;
         m_desktop.MovePointer(saved);
     }
     return true;

@@ -68,7 +68,7 @@ public:
     // sent, when the window no longer exists. False, and no press, when CheckPress finds a hazard at the
     // point; the pointer then goes back only when the user is not holding a button (moving it would
     // drag). False, and the pointer left where it is, when a button of the user's went down during the
-    // click.
+    // click or before the pointer went back.
     bool ClickInRect(WindowId window, const Rect& r, int button, bool restorePointer, bool doubleClick,
                      int restoreDelayMs, int settleDelayMs);
     bool ClickRect(WindowId window, const Rect& r, int button, bool restorePointer, int restoreDelayMs,
