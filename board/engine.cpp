@@ -158,10 +158,14 @@ bool Engine::NextStep(bool refresh) {
     return m_step ? m_step(*this, refresh) : PlayStep(refresh);
 }
 
-void Engine::BringGameToFront() {
+bool Engine::BringGameToFront() {
+    // A game window the user has minimised stays so: most window managers bring a window back when it
+    // is asked to be active.
     const WindowId window = m_lastGameWnd;
-    if (window != kNoWindow && m_desktop.IsWindow(window))
-        m_desktop.Activate(window);
+    if (!m_desktop.IsWindowShown(window))
+        return false;
+    m_desktop.Activate(window);
+    return true;
 }
 
 void Engine::StartWorker() {

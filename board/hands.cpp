@@ -10,8 +10,6 @@ namespace {
 
 constexpr int kScreenClickSettleMs = 4;
 constexpr int kScreenClickHoldMs = 0;
-constexpr int kReleaseLooks = 4;
-constexpr int kReleaseLookMs = 5;
 
 // Keeps a pressed button from outliving the click that pressed it.
 class PressedButton {
@@ -65,14 +63,8 @@ Hands::PressOutcome Hands::PressAt(WindowId game, Point screen, int holdMs, bool
         userBefore = UserButtonDown(m_desktop, MouseButton::Primary);
         press.Release();
     }
-    // A press of the user's on the same button during ours shows only once ours is released. The
-    // server may report our own release a moment late, so a button counts as the user's only while it
-    // stays down a little longer than that; a hand's press lasts far longer.
-    bool userAfter = UserButtonDown(m_desktop);
-    for (int look = 0; userAfter && look < kReleaseLooks; ++look) {
-        m_pause(kReleaseLookMs);
-        userAfter = UserButtonDown(m_desktop);
-    }
+    // A press of the user's on the same button during ours shows only once ours is released.
+    const bool userAfter = UserButtonAfterRelease(m_desktop, [this](int ms) { m_pause(ms); });
     if (userBefore || userAfter) {
         m_userPressed = true;
         return PressOutcome::UserPressed;
@@ -89,14 +81,21 @@ void Hands::ClickAt(WindowId game, Point point) {
     if (PressAt(game, point, kScreenClickHoldMs, stopped) == PressOutcome::UserPressed)
         return;
     m_pause(kScreenClickSettleMs);
-    MoveMouse(m_desktop, saved.x, saved.y);
+    if (!UserTookTheMouse())
+        MoveMouse(m_desktop, saved.x, saved.y);
+}
+
+bool Hands::UserTookTheMouse() {
+    if (UserButtonDown(m_desktop))
+        m_userPressed = true;
+    return m_userPressed;
 }
 
 bool Hands::ClickGamePoint(WindowId game, Point point, Point home, const int settleMs, const int holdMs,
                            const int afterMs) {
     if (!BoardToScreen(game, point))
         return false;
-    if (m_userPressed)
+    if (UserTookTheMouse())
         return false;
     MoveMouse(m_desktop, point.x, point.y);
     bool stopped = m_pause(settleMs);
@@ -110,6 +109,8 @@ bool Hands::ClickGamePoint(WindowId game, Point point, Point home, const int set
         break;
     }
     stopped = m_pause(afterMs) || stopped;
+    if (UserTookTheMouse())
+        return false;
     MoveMouse(m_desktop, home.x, home.y);
     return !stopped;
 }

@@ -32,11 +32,11 @@ public:
     // read again just before and after the release. On UserPressed the caller leaves the pointer where
     // it is: moving it with the user's button down would drag.
     PressOutcome PressAt(WindowId game, Point screen, int holdMs, bool& stopRequested);
-    // One primary click at a board point of a game screen, the pointer put back.
+    // One primary click at a board point of a game screen, the pointer put back unless the user took it.
     void ClickAt(WindowId game, Point point);
     // Clicks one game point with the given pauses (before the press, the hold, after the release) and
-    // puts the pointer back to `home`. False when the window is gone or a stop was requested meanwhile
-    // (the click is completed).
+    // puts the pointer back to `home`. False when the window is gone, a stop was requested meanwhile (the
+    // click is completed) or a button of the user's came down (the pointer stays where it is).
     bool ClickGamePoint(WindowId game, Point point, Point home, int settleMs, int holdMs, int afterMs);
 
     // A button of the user's came down around a press of ours.
@@ -46,6 +46,10 @@ public:
 
 private:
     friend class EngineProbe;
+
+    // Whether a button of the user's is down now or came down around a press of ours; then the pointer
+    // is theirs, and moving it would drag.
+    bool UserTookTheMouse();
 
     Desktop& m_desktop;
     const GameScreen& m_locator;

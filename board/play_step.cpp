@@ -156,9 +156,8 @@ MoveData Engine::AsPlayed(const MoveData& move) {
 
 bool Engine::PlayClicks(const MoveClicks& clicks) {
     ClearHint();
-    if (!IsMouseFree(m_desktop))
+    if (!IsMouseFree(m_desktop) || !BringGameToFront())
         return false;
-    BringGameToFront();
     const Point home = GetCursorPos(m_desktop);
     auto click = [&](Point point, const Timing& t) {
         return m_hands.ClickGamePoint(m_gameWnd, point, home, t.settleMs, t.holdMs, t.afterMs);
@@ -167,9 +166,8 @@ bool Engine::PlayClicks(const MoveClicks& clicks) {
         return false;
     if (clicks.clickFirst && !click(clicks.first, kFirstCard))
         return false;
-    if (!IsMouseFree(m_desktop))
+    if (!IsMouseFree(m_desktop) || !BringGameToFront())
         return false;
-    BringGameToFront();
     return !clicks.clickSecond || (!Pause(kBeforeSecondCardMs) && click(clicks.second, kSecondCard));
 }
 

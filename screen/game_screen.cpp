@@ -330,6 +330,9 @@ void GameScreen::SendZoomResetToGame(std::uint64_t now) {
         m_zoomResetPending = false;
         return;
     }
+    // The user may have minimised it since it was found: asking it for the focus would bring it back.
+    if (info->minimised)
+        return;
     const WindowId active = desktop.ActiveWindow();
     if (active != m_window) {
         // The keys go to the focused window: the game's is asked to take the focus (again only after a

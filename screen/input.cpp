@@ -79,6 +79,15 @@ bool UserButtonDown(Desktop& desktop, std::optional<MouseButton> own) {
     return false;
 }
 
+bool UserButtonAfterRelease(Desktop& desktop, const std::function<void(int)>& pause) {
+    bool down = UserButtonDown(desktop);
+    for (int look = 0; down && look < kReleaseLooks; ++look) {
+        pause(kReleaseLookMs);
+        down = UserButtonDown(desktop);
+    }
+    return down;
+}
+
 bool WindowToScreen(Desktop& desktop, WindowId window, Point& point) {
     Rect r;
     if (!desktop.GetWindowRect(window, r))
@@ -91,18 +100,12 @@ int Clicker::RandomBelow(int n) {
     return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(m_random);
 }
 
-// The server may report the release a moment late, so a button down after it counts only while it
-// stays down a little.
 bool Clicker::Click(MouseButton button) {
     m_desktop.PressButton(button);
     m_desktop.SleepMs(8 + RandomBelow(8));
     const bool userBefore = UserButtonDown(m_desktop, button);
     m_desktop.ReleaseButton(button);
-    bool userAfter = UserButtonDown(m_desktop);
-    for (int look = 0; userAfter && look < kReleaseLooks; ++look) {
-        m_desktop.SleepMs(kReleaseLookMs);
-        userAfter = UserButtonDown(m_desktop);
-    }
+    const bool userAfter = UserButtonAfterRelease(m_desktop, [this](int ms) { m_desktop.SleepMs(ms); });
     return !userBefore && !userAfter;
 }
 
@@ -132,6 +135,9 @@ bool Clicker::ClickInRect(WindowId window, const Rect& r, int button, bool resto
     }
     if (restorePointer) {
         m_desktop.SleepMs(restoreDelayMs);
+        // A button the user pressed meanwhile makes the pointer theirs: moving it would drag.
+        if (UserButtonDown(m_desktop))
+            return false;
         m_desktop.MovePointer(saved);
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -35,6 +36,11 @@ enum class PressHazard {
 PressHazard CheckPress(Desktop& desktop, WindowId window, Point screen);
 // A button down that our own press of `own` (while it is down) does not explain is the user's.
 bool UserButtonDown(Desktop& desktop, std::optional<MouseButton> own = std::nullopt);
+// Just after a release of ours: whether a button of the user's is down. A desktop that reads only the
+// pointer's state as a whole may show our release a moment late, so a button counts as the user's only
+// while it stays down a little longer than that; a hand's press lasts far longer. `pause` waits between
+// the looks.
+bool UserButtonAfterRelease(Desktop& desktop, const std::function<void(int)>& pause);
 
 // Adds the top-left corner of the window's outer rectangle; false (point unchanged) when it is gone.
 bool WindowToScreen(Desktop& desktop, WindowId window, Point& point);
@@ -62,7 +68,7 @@ public:
     // sent, when the window no longer exists. False, and no press, when CheckPress finds a hazard at the
     // point; the pointer then goes back only when the user is not holding a button (moving it would
     // drag). False, and the pointer left where it is, when a button of the user's went down during the
-    // click.
+    // click or before the pointer went back.
     bool ClickInRect(WindowId window, const Rect& r, int button, bool restorePointer, bool doubleClick,
                      int restoreDelayMs, int settleDelayMs);
     bool ClickRect(WindowId window, const Rect& r, int button, bool restorePointer, int restoreDelayMs,

@@ -53,7 +53,8 @@ TEST_F(InputTest, ClickInRectTimingAndPointerRestore) {
 
 // Just before a press the point must be the window's, and no button of the user's down: otherwise no
 // press at all. The pointer goes back from a covered point, but stays under a button the user holds
-// (moving it would drag); a press of theirs during ours makes the click fail with the pointer left.
+// (moving it would drag); a press of theirs during ours, or after it while the pointer waits to go back,
+// makes the click fail with the pointer left.
 TEST_F(InputTest, ClickInRectPressesOnlyIntoItsWindowWithTheUsersButtonsUp) {
     const struct {
         const char* name;
@@ -69,6 +70,7 @@ TEST_F(InputTest, ClickInRectPressesOnlyIntoItsWindowWithTheUsersButtonsUp) {
         {"user's primary while settling", false, Button::Left, 10, "", false, false},
         {"user's middle while settling", false, Button::Middle, 10, "", false, false},
         {"user's secondary during our press", false, Button::Right, 26, "L+ L-", false, false},
+        {"user's primary before the pointer goes back", false, Button::Left, 50, "L+ L-", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,7 +84,7 @@ TEST_F(InputTest, ClickInRectPressesOnlyIntoItsWindowWithTheUsersButtonsUp) {
         if (c.userPressAfterMs >= 0)
             own.HoldButtonAt(c.userButton, true,
                              own.NowMs() + static_cast<std::uint64_t>(c.userPressAfterMs));
-        EXPECT_EQ(ownClicker.ClickInRect(target, {0, 0, 100, 100}, kPrimaryButton, true, false, 0, 25),
+        EXPECT_EQ(ownClicker.ClickInRect(target, {0, 0, 100, 100}, kPrimaryButton, true, false, 30, 25),
                   c.clicked);
         std::string log;
         for (const std::string& b : own.ButtonLog())

@@ -80,27 +80,31 @@ TEST_F(EngineTest, ExecuteMoveStopsWhenTheUserTakesTheMouse) {
             desktop.HoldButton(FakeDesktop::Button::Left, true);
     };
     EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
-    EXPECT_EQ(Trace(), Click(205, 150)) << "the second card is not clicked";
+    EXPECT_EQ(Trace(), At(205, 150) + " P R") << "the second card is not clicked, the pointer not moved";
+    EXPECT_TRUE(board.UserPressed());
 
     desktop.ClearEvents();
     EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
     EXPECT_EQ(Trace(), "") << "nothing at all while the button is held";
 }
 
-// A press of the user's that comes while our click is on its way or down: ours is never pressed onto
-// theirs, their hold is never ended by us, the pointer is not moved under their button (that would be
-// a drag), and the board asks for autoplay to stop.
+// A press of the user's that comes while a move's clicks are on their way or down: ours is never
+// pressed onto theirs, their hold is never ended by us, the pointer is not moved under their button
+// (that would be a drag), and the board asks for autoplay to stop.
 TEST_F(EngineTest, AUserPressDuringOurClickIsLeftAlone) {
     const struct {
         const char* name;
         FakeDesktop::Button button;
-        int afterPause; // the user presses after this pause of the first click: 1 settle, 2 hold
+        int afterPause; // the user presses after this pause: the first card's settle, hold and after-release
+                        // (1 to 3), then the one before the second card (4)
         const char* trace;
     } cases[] = {
         {"primary, while the pointer settles", FakeDesktop::Button::Left, 1, "M496,331"},
         {"secondary, while the pointer settles", FakeDesktop::Button::Right, 1, "M496,331"},
         {"primary, while our button is down", FakeDesktop::Button::Left, 2, "M496,331 P R"},
         {"middle, while our button is down", FakeDesktop::Button::Middle, 2, "M496,331 P R"},
+        {"primary, before the pointer goes back", FakeDesktop::Button::Left, 3, "M496,331 P R"},
+        {"primary, before the second card", FakeDesktop::Button::Left, 4, "M496,331 P R M0,0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,6 +114,7 @@ TEST_F(EngineTest, AUserPressDuringOurClickIsLeftAlone) {
         board.inside.userPressed = false;
         board.inside.playHint = true;
         board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+        desktop.MovePointer({0, 0});
         desktop.ClearEvents();
         board.pauses.clear();
         board.onPause = [&](int n) {
@@ -125,6 +130,27 @@ TEST_F(EngineTest, AUserPressDuringOurClickIsLeftAlone) {
         EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
         EXPECT_EQ(Trace(), "") << "no press at all until autoplay starts again";
     }
+}
+
+// A game window the user minimises during a move stays minimised: it is not asked to be active again
+// (window managers bring such a window back), and the move is given up.
+TEST_F(EngineTest, AGameWindowMinimisedDuringAMoveStaysSo) {
+    board.inside.playHint = true;
+    board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+    board.onPause = [&](int n) {
+        if (n == 3) // after the first card's release
+            desktop.SetMinimised(window, true);
+    };
+    const int activations = desktop.ActivateCount(window);
+    EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+    EXPECT_FALSE(desktop.IsWindowShown(window));
+    EXPECT_EQ(desktop.ActivateCount(window), activations + 1) << "only before the first card";
+    EXPECT_EQ(Trace(), Click(205, 150)) << "the second card is not clicked";
+
+    desktop.ClearEvents();
+    EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+    EXPECT_EQ(Trace(), "") << "nothing while it is minimised";
+    EXPECT_FALSE(desktop.IsWindowShown(window));
 }
 
 // The server may report our own release a few milliseconds late: a button that reads down only that

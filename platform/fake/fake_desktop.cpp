@@ -211,6 +211,10 @@ bool FakeDesktop::Activate(WindowId id) {
     if (!Find(id))
         return false;
     ++m_activations[id];
+    // As window managers do, asking for a minimised window to be active brings it back.
+    Window* w = Find(id);
+    w->info.minimised = false;
+    w->info.visible = true;
     RaiseWindow(id);
     m_active = id;
     return true;

@@ -27,8 +27,10 @@ test('the window plays, stops by the rules, and shows hints', { timeout: 6 * 60 
     const table = () => page.evaluate(() => window.twinfold.state());
     const presses = async () => (await table()).log.length;
 
-    // The normal player, whose hint `hint` prints by default: the markers are compared with it below.
-    window = new AideWindow(desktop, { settings: '[OPTIONS]\nPlaySpeed=200\nnBrainLevel=1\n' });
+    // The normal player, whose hint `hint` prints by default: the markers are compared with it below. A
+    // move every 1.5 s, the fastest the options offer, leaves about a second between one move's last
+    // click and the next move's first, which the hold below starts in.
+    window = new AideWindow(desktop, { settings: '[OPTIONS]\nPlaySpeed=1500\nnBrainLevel=1\n' });
     await waitFor('the game located', () => window.trace().some((l) => l.split(' | ')[2] !== '-'));
     const client = await window.locate();
     assert.ok(client.x >= 1040, `the window opens beside the game, at x ${client.x}`);
@@ -40,11 +42,10 @@ test('the window plays, stops by the rules, and shows hints', { timeout: 6 * 60 
     await waitFor('the next game', async () => (await table()).seed > 31, 60000);
     assert.equal(window.notes('autoplay stopped'), 0, 'still playing after the end of a game');
 
-    // Holding the primary button still, away from both windows, stops it. A press that comes while one
-    // of the program's clicks is on its way stops autoplay at once instead, by another rule: then
-    // autoplay is started again and the hold tried once more.
-    const historyAtStart = (await table()).history.length;
-    await waitFor('a move of the next game', async () => (await table()).history.length > historyAtStart, 30000);
+    // Holding the primary button still, away from both windows, stops it. The hold starts between two
+    // moves, a moment after one's last click, when the pointer is back: a press that comes while a move's
+    // clicks are on their way stops autoplay at once instead, by another rule. Should that still happen
+    // on a slow machine, autoplay is started again and the hold tried once more.
     const held = 'autoplay stopped: the mouse button was held down';
     const pressed = 'autoplay stopped: the mouse button was pressed';
     for (let attempt = 0; attempt < 3 && window.notes(held) === 0; attempt++) {
@@ -52,10 +53,13 @@ test('the window plays, stops by the rules, and shows hints', { timeout: 6 * 60 
         window.click('start');
         await waitFor('autoplay once more', () => window.notes('autoplay started') === attempt + 1, 10000);
       }
-      // Started again, the program reads and clicks at once; a hold that begins just then is a press on
-      // its way. Just after one of its presses the next is a cycle away.
-      const before = await presses();
-      await waitFor('a press before the hold', async () => (await presses()) > before, 30000);
+      const moves = (await table()).moves;
+      const until = Date.now() + 30000;
+      while ((await table()).moves === moves) {
+        assert.ok(Date.now() < until, 'a move of the next game, before the hold');
+        await sleep(20);
+      }
+      await sleep(300);
       execFileSync('xdotool', ['mousemove', '1150', '800', 'mousedown', '1', 'sleep', '3.6', 'mouseup', '1'],
         { env: desktop.env });
       await sleep(500);
