@@ -39,24 +39,66 @@ fi
 # What a sanitizer sees: the tests that run our C++ in-process or against a private X server.
 sanitized_labels='^(unit|x11|sanitized)$'
 
+# Set for the sanitizer build too, which lists each test program's tests by running it. libxkbcommon-x11
+# (under Qt on X11) hands strndup a name that is not NUL-terminated within its length, which ASan's
+# strndup check takes for an overflow; that check is left out.
+address_options() {
+    export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:intercept_strndup=0
+    export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp"
+    export UBSAN_OPTIONS=print_stacktrace=1
+}
+build_address() {
+    address_options
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_SANITIZE=address \
+        -DTWINFOLD_UNITY_TESTS=ON >/dev/null
+    cmake --build build-asan -j 2
+}
+
+# When both passes run, the sanitizer build starts as soon as the plain one is done and runs at the
+# lowest priority beside the plain tests: the end-to-end tests mostly wait on the game's pace, and
+# that build fills the idle processor time without taking it from them.
+address_build_pid=""
+address_build_log=""
+stop_address_build() {
+    if [ -n "$address_build_pid" ]; then
+        kill -- "-$address_build_pid" 2>/dev/null || true
+        wait "$address_build_pid" 2>/dev/null || true
+    fi
+    if [ -n "$address_build_log" ]; then
+        rm -f "$address_build_log"
+    fi
+}
+trap stop_address_build EXIT
+
 for run in "${runs[@]}"; do
     case "$run" in
     plain)
         cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_UNITY_TESTS=ON >/dev/null
         cmake --build build -j 2
+        if [ "${#runs[@]}" -gt 1 ]; then
+            address_build_log=$(mktemp)
+            # A process group of its own, so that a failed plain pass can stop the whole build.
+            setsid nice -n 19 bash -c "$(declare -f address_options build_address); build_address" \
+                >"$address_build_log" 2>&1 &
+            address_build_pid=$!
+        fi
         ctest --test-dir build --output-on-failure -j 2 "$@"
         ;;
     address)
         echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)"
-        # Set for the build too, which lists each test program's tests by running it. libxkbcommon-x11
-        # (under Qt on X11) hands strndup a name that is not NUL-terminated within its length, which
-        # ASan's strndup check takes for an overflow; that check is left out.
-        export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:intercept_strndup=0
-        export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp"
-        export UBSAN_OPTIONS=print_stacktrace=1
-        cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_SANITIZE=address \
-            -DTWINFOLD_UNITY_TESTS=ON >/dev/null
-        cmake --build build-asan -j 2
+        if [ -n "$address_build_pid" ]; then
+            status=0
+            wait "$address_build_pid" || status=$?
+            address_build_pid=""
+            cat "$address_build_log"
+            if [ "$status" -ne 0 ]; then
+                echo "test.sh: the sanitizer build failed" >&2
+                exit "$status"
+            fi
+            address_options
+        else
+            build_address
+        fi
         ctest --test-dir build-asan --output-on-failure -j 2 -L "$sanitized_labels" "$@"
         ;;
     thread)
