@@ -159,13 +159,7 @@ bool Engine::NextStep(bool refresh) {
 }
 
 bool Engine::BringGameToFront() {
-    // A game window the user has minimised stays so: most window managers bring a window back when it
-    // is asked to be active.
-    const WindowId window = m_lastGameWnd;
-    if (!m_desktop.IsWindowShown(window))
-        return false;
-    m_desktop.Activate(window);
-    return true;
+    return m_desktop.BringToFront(m_lastGameWnd);
 }
 
 void Engine::StartWorker() {

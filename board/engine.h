@@ -255,7 +255,8 @@ private:
 
     Desktop& m_desktop;
 
-    // Brings the last game window to the front; false, and nothing asked, when it is gone or minimised.
+    // Brings the last game window to the front (Desktop::BringToFront); false when it is gone or
+    // minimised.
     bool BringGameToFront();
     // The engine's stop request, shared by its worker and every pause.
     StopEvent& Stop() { return m_stop; }

@@ -267,9 +267,7 @@ void GameSession::KeepGameInFront() {
         return;
     // A game window the user has minimised stays so: asking for it to be active would bring it back on
     // most window managers, before the window rule has seen it minimised and stopped autoplay.
-    const WindowId game = m_board.LastGameWindow();
-    if (m_desktop.IsWindowShown(game))
-        m_desktop.Activate(game);
+    m_desktop.BringToFront(m_board.LastGameWindow());
 }
 
 bool GameSession::GameWindowShown() const {

@@ -50,6 +50,14 @@ bool Desktop::IsWindowShown(WindowId id) {
     return info && info->visible && !info->minimised;
 }
 
+bool Desktop::BringToFront(WindowId id) {
+    if (!IsWindowShown(id))
+        return false;
+    if (ActiveWindow() != id)
+        Activate(id);
+    return true;
+}
+
 bool Desktop::GetWindowRect(WindowId id, Rect& r) {
     if (id == kNoWindow)
         return false;

@@ -129,6 +129,10 @@ public:
     bool IsWindow(WindowId id);
     // The window is there, mapped and not minimised.
     bool IsWindowShown(WindowId id);
+    // Makes a shown window the active one; false for a window that is gone, hidden or minimised, which
+    // is left so. A window that is active already is not asked again: a request that meets the user's
+    // minimise in the window manager's queue would bring the window back.
+    bool BringToFront(WindowId id);
     // The window's outer rectangle; false (and `r` untouched) when the window is gone.
     bool GetWindowRect(WindowId id, Rect& r);
 

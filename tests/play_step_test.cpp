@@ -133,8 +133,12 @@ TEST_F(EngineTest, AUserPressDuringOurClickIsLeftAlone) {
 }
 
 // A game window the user minimises during a move stays minimised: it is not asked to be active again
-// (window managers bring such a window back), and the move is given up.
+// (window managers bring such a window back), and the move is given up. Another window had the focus,
+// so the game is asked to be active before the first card.
 TEST_F(EngineTest, AGameWindowMinimisedDuringAMoveStaysSo) {
+    desktop.AddWindow(FakeDesktop::WindowSetup{
+        .title = "Terminal", .classInstance = "xterm", .className = "XTerm", .rect = {1200, 600, 1500, 900}});
+    desktop.ClearEvents();
     board.inside.playHint = true;
     board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
     board.onPause = [&](int n) {

@@ -261,15 +261,25 @@ TEST_F(AutoplayControllerTest, AHistoryThatCannotBeWrittenIsSaidOnceAndPlayGoesO
     EXPECT_FALSE(Running());
 }
 
+// The game window is asked to be active only when another window has the focus: a request that meets
+// the user's minimise in the window manager's queue would bring the window back.
 TEST_F(AutoplayControllerTest, KeepsTheGameInFrontOnlyDuringAutoplayWithTheMouseFree) {
     Open();
+    host.Advance(*controller, MainController::kKeepFrontMs); // the browser's zoom chord goes meanwhile
+    const WindowId other = desktop.AddWindow(FakeDesktop::WindowSetup{
+        .title = "Terminal", .classInstance = "xterm", .className = "XTerm", .rect = {1200, 600, 1500, 900}});
     const int before = desktop.ActivateCount(window);
     host.Advance(*controller, MainController::kKeepFrontMs);
     EXPECT_EQ(desktop.ActivateCount(window), before) << "not while autoplay is off";
     Start();
+    desktop.SetActiveWindow(other);
     const int started = desktop.ActivateCount(window);
     host.Advance(*controller, MainController::kKeepFrontMs);
     EXPECT_EQ(desktop.ActivateCount(window), started + 1);
+    EXPECT_EQ(desktop.ActiveWindow(), window);
+    host.Advance(*controller, MainController::kKeepFrontMs);
+    EXPECT_EQ(desktop.ActivateCount(window), started + 1) << "not while it is active already";
+    desktop.SetActiveWindow(other);
     desktop.HoldButton(FakeDesktop::Button::Left, true);
     host.Advance(*controller, MainController::kKeepFrontMs);
     EXPECT_EQ(desktop.ActivateCount(window), started + 1) << "not while the user holds the button";
@@ -277,6 +287,7 @@ TEST_F(AutoplayControllerTest, KeepsTheGameInFrontOnlyDuringAutoplayWithTheMouse
     desktop.SetMinimised(window, true);
     host.Advance(*controller, MainController::kKeepFrontMs);
     EXPECT_EQ(desktop.ActivateCount(window), started + 1) << "not a window the user has minimised";
+    EXPECT_FALSE(desktop.IsWindowShown(window));
 }
 
 TEST_F(AutoplayControllerTest, TheStopKeyStopsAutoplayFromAnywhere) {
