@@ -28,9 +28,9 @@ test('the window plays, stops by the rules, and shows hints', { timeout: 6 * 60 
     const presses = async () => (await table()).log.length;
 
     // The normal player, whose hint `hint` prints by default: the markers are compared with it below. A
-    // move every 1.5 s, the fastest the options offer, leaves about a second between one move's last
-    // click and the next move's first, which the hold below starts in.
-    window = new AideWindow(desktop, { settings: '[OPTIONS]\nPlaySpeed=1500\nnBrainLevel=1\n' });
+    // move every 3 s, the default pace, leaves more than two seconds between one move's last click and
+    // the next move's first, which the hold below starts in.
+    window = new AideWindow(desktop, { settings: '[OPTIONS]\nPlaySpeed=3000\nnBrainLevel=1\n' });
     await waitFor('the game located', () => window.trace().some((l) => l.split(' | ')[2] !== '-'));
     const client = await window.locate();
     assert.ok(client.x >= 1040, `the window opens beside the game, at x ${client.x}`);
@@ -48,7 +48,7 @@ test('the window plays, stops by the rules, and shows hints', { timeout: 6 * 60 
     // on a slow machine, autoplay is started again and the hold tried once more.
     const held = 'autoplay stopped: the mouse button was held down';
     const pressed = 'autoplay stopped: the mouse button was pressed';
-    for (let attempt = 0; attempt < 3 && window.notes(held) === 0; attempt++) {
+    for (let attempt = 0; attempt < 5 && window.notes(held) === 0; attempt++) {
       if (attempt > 0 && window.notes(pressed) === attempt) {
         window.click('start');
         await waitFor('autoplay once more', () => window.notes('autoplay started') === attempt + 1, 10000);
@@ -64,7 +64,8 @@ test('the window plays, stops by the rules, and shows hints', { timeout: 6 * 60 
         { env: desktop.env });
       await sleep(500);
     }
-    assert.equal(window.notes(held), 1, 'the hold rule stopped autoplay');
+    assert.equal(window.notes(held), 1,
+      `the hold rule stopped autoplay; the program's starts and stops:\n${window.trace().filter((l) => l.includes('autoplay')).join('\n')}`);
     const afterHold = await presses();
     await sleep(2000);
     assert.equal(await presses(), afterHold, 'nothing is pressed after the stop');
