@@ -3,6 +3,7 @@
 #include "board/bug_report.h"
 #include "board/game_session.h"
 #include "support/fixtures.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 #include <csignal>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <optional>
 #include <sstream>
 #include <sys/resource.h>
 
@@ -105,35 +105,14 @@ TEST(BugReport, WithoutAGameWindowTheReportSaysSo) {
               std::string::npos);
 }
 
-// Sets an environment variable for the object's lifetime.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : m_name(name) {
-        const char* old = std::getenv(name);
-        if (old != nullptr)
-            m_old = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedVariable() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 TEST(BugReport, TheStateFolderFollowsXdg) {
     EXPECT_EQ(BugReportsFolder("/somewhere"), "/somewhere/twinfold-aide/reports");
-    ScopedVariable home("HOME", "/home/player");
+    const ScopedEnv home("HOME", "/home/player");
     {
-        ScopedVariable xdg("XDG_STATE_HOME", "/xdg/state");
+        const ScopedEnv xdg("XDG_STATE_HOME", "/xdg/state");
         EXPECT_EQ(BugReportsFolder(), "/xdg/state/twinfold-aide/reports");
     }
-    ScopedVariable relative("XDG_STATE_HOME", "relative/ignored");
+    const ScopedEnv relative("XDG_STATE_HOME", "relative/ignored");
     EXPECT_EQ(BugReportsFolder(), "/home/player/.local/state/twinfold-aide/reports");
 }
 

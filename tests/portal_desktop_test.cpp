@@ -1,6 +1,8 @@
 // The portal desktop's start without the pieces it needs: each missing piece ends in one sentence that
 // names it, at once, and the folder for the share's restore token follows the XDG rules.
 #include "platform/wayland/portal_desktop.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
 
 #include <chrono>
 #include <csignal>
@@ -15,49 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Sets an environment variable (or unsets it, for nullopt) for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "twinfold-portal-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 // A session bus of its own that can start no service: no portal answers on it.
 class EmptyBus {
@@ -105,7 +64,7 @@ private:
 std::string ProblemOfConnect() {
     TempFolder state;
     std::string problem;
-    EXPECT_EQ(PortalDesktop::Connect(state.Path(), problem), nullptr);
+    EXPECT_EQ(PortalDesktop::Connect(state.Path().string(), problem), nullptr);
     return problem;
 }
 
@@ -133,7 +92,7 @@ TEST(PortalDesktop, StateFolderFollowsTheXdgRules) {
 
 TEST(PortalDesktop, WithoutASessionBusSaysSoInOneSentence) {
     TempFolder folder;
-    const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder.Path() + "/no-bus");
+    const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder.File("no-bus"));
     const auto started = std::chrono::steady_clock::now();
     const std::string problem = ProblemOfConnect();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
@@ -144,7 +103,7 @@ TEST(PortalDesktop, WithoutASessionBusSaysSoInOneSentence) {
 
 TEST(PortalDesktop, WithoutAPortalOnTheBusSaysSo) {
     TempFolder folder;
-    EmptyBus bus(folder.Path());
+    EmptyBus bus(folder.Path().string());
     if (!bus.Ready())
         GTEST_SKIP() << "dbus-daemon cannot start here";
     const ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.Address());
