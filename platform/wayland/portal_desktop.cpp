@@ -28,8 +28,6 @@ constexpr const char* kRemoteDesktop = "org.freedesktop.portal.RemoteDesktop";
 constexpr const char* kRequest = "org.freedesktop.portal.Request";
 constexpr const char* kSession = "org.freedesktop.portal.Session";
 
-// The desktop's root stands apart from the monitor window, as on the other desktops.
-constexpr WindowId kRootWindow = PortalDesktop::kMonitorWindow + 1;
 // A portal call that shows nothing to the user answers at once; the share dialog waits for the user.
 constexpr int kCallTimeoutMs = 10000;
 constexpr int kDialogTimeoutMs = 180000;
@@ -711,48 +709,11 @@ std::unique_ptr<PortalDesktop> PortalDesktop::Connect(const std::string& stateFo
     return std::unique_ptr<PortalDesktop>(new PortalDesktop(std::move(x)));
 }
 
-std::vector<WindowInfo> PortalDesktop::TopLevelWindows() {
-    if (auto monitor = GetWindow(kMonitorWindow))
-        return {*monitor};
-    return {};
-}
-
-std::optional<WindowInfo> PortalDesktop::GetWindow(WindowId id) {
+std::optional<MonitorDesktop::MonitorNames> PortalDesktop::Monitor() {
     // Once the share has ended the monitor is gone, as every window is from a closed X display.
-    if (id != kMonitorWindow || m_impl->closed || m_impl->stream.Failed())
+    if (m_impl->closed || m_impl->stream.Failed())
         return std::nullopt;
-    const Point size = ScreenSize();
-    WindowInfo w;
-    w.id = kMonitorWindow;
-    w.title = "Shared monitor";
-    w.classInstance = "monitor";
-    w.className = "Portal";
-    w.visible = true;
-    w.rect = {0, 0, size.x, size.y};
-    return w;
-}
-
-std::vector<ChildWindow> PortalDesktop::Descendants(WindowId) {
-    return {};
-}
-
-WindowHit PortalDesktop::WindowFromPoint(Point screen) {
-    const Point size = ScreenSize();
-    if (screen.x < 0 || screen.y < 0 || screen.x >= size.x || screen.y >= size.y)
-        return {};
-    return {kMonitorWindow, kMonitorWindow};
-}
-
-WindowId PortalDesktop::ActiveWindow() {
-    return kMonitorWindow;
-}
-
-bool PortalDesktop::Activate(WindowId id) {
-    return id == kMonitorWindow;
-}
-
-WindowId PortalDesktop::RootWindow() {
-    return kRootWindow;
+    return MonitorNames{"Shared monitor", "monitor", "Portal"};
 }
 
 Point PortalDesktop::ScreenSize() {
@@ -843,15 +804,4 @@ void PortalDesktop::PressKey(Key key) {
 void PortalDesktop::ReleaseKey(Key key) {
     std::lock_guard lock(m_impl->lock);
     m_impl->SendKey(key, false);
-}
-
-std::uint64_t PortalDesktop::NowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
-
-void PortalDesktop::SleepMs(int ms) {
-    if (ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop.h"
+#include "platform/wayland/monitor_desktop.h"
 
 #include <memory>
 #include <string>
@@ -10,11 +10,8 @@
 // session, moves the pointer on that stream and presses buttons and keys. The user allows both once
 // in the desktop's share dialog. Like the wlroots desktop it shows one window, the monitor, and the
 // game is found in its picture; the user's pointer and buttons cannot be read.
-class PortalDesktop final : public Desktop {
+class PortalDesktop final : public MonitorDesktop {
 public:
-    // The one window: the shared monitor.
-    static constexpr WindowId kMonitorWindow = 1;
-
     // Opens a portal session on the session bus and waits for the share dialog's answer. Where the
     // portal can keep the user's answer, its restore token is kept in `stateFolder` (the folder is
     // made when missing). On failure returns nullptr and puts one sentence into `problem`.
@@ -23,14 +20,6 @@ public:
     // ~/.local/state/twinfold-aide; empty when neither variable is set.
     static std::string DefaultStateFolder();
     ~PortalDesktop() override;
-
-    std::vector<WindowInfo> TopLevelWindows() override;
-    std::optional<WindowInfo> GetWindow(WindowId id) override;
-    std::vector<ChildWindow> Descendants(WindowId id) override;
-    WindowHit WindowFromPoint(Point screen) override;
-    WindowId ActiveWindow() override;
-    bool Activate(WindowId id) override;
-    WindowId RootWindow() override;
 
     Point ScreenSize() override;
     std::string WindowManagerName() override;
@@ -45,12 +34,10 @@ public:
     bool IsButtonDown(MouseButton button) override;
     void PressKey(Key key) override;
     void ReleaseKey(Key key) override;
-    bool CanReadUserButtons() const override { return false; }
-
-    std::uint64_t NowMs() override;
-    void SleepMs(int ms) override;
 
 private:
+    std::optional<MonitorNames> Monitor() override;
+
     struct Impl;
     explicit PortalDesktop(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;

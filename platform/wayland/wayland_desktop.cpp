@@ -21,9 +21,6 @@
 
 namespace {
 
-// The desktop's root stands apart from the output window: captures of it are taken straight from the
-// screen, never kept as a window's picture.
-constexpr WindowId kRootWindow = WaylandDesktop::kOutputWindow + 1;
 // How long a compositor may take over one screen copy before the capture counts as failed.
 constexpr int kCaptureTimeoutMs = 2000;
 // The picture depth of every copy this desktop accepts: 8 bits per colour in 32-bit words.
@@ -475,46 +472,11 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::Connect(const char* displayName,
     return std::unique_ptr<WaylandDesktop>(new WaylandDesktop(std::move(x)));
 }
 
-std::vector<WindowInfo> WaylandDesktop::TopLevelWindows() {
-    return {*GetWindow(kOutputWindow)};
-}
-
-std::optional<WindowInfo> WaylandDesktop::GetWindow(WindowId id) {
-    if (id != kOutputWindow)
-        return std::nullopt;
-    const Point size = ScreenSize();
-    WindowInfo w;
-    w.id = kOutputWindow;
+std::optional<MonitorDesktop::MonitorNames> WaylandDesktop::Monitor() {
     std::lock_guard lock(m_impl->lock);
-    w.title = m_impl->outputName.empty() ? "Wayland output" : "Wayland output " + m_impl->outputName;
-    w.classInstance = "output";
-    w.className = "Wayland";
-    w.visible = true;
-    w.rect = {0, 0, size.x, size.y};
-    return w;
-}
-
-std::vector<ChildWindow> WaylandDesktop::Descendants(WindowId) {
-    return {};
-}
-
-WindowHit WaylandDesktop::WindowFromPoint(Point screen) {
-    const Point size = ScreenSize();
-    if (screen.x < 0 || screen.y < 0 || screen.x >= size.x || screen.y >= size.y)
-        return {};
-    return {kOutputWindow, kOutputWindow};
-}
-
-WindowId WaylandDesktop::ActiveWindow() {
-    return kOutputWindow;
-}
-
-bool WaylandDesktop::Activate(WindowId id) {
-    return id == kOutputWindow;
-}
-
-WindowId WaylandDesktop::RootWindow() {
-    return kRootWindow;
+    return MonitorNames{m_impl->outputName.empty() ? "Wayland output"
+                                                   : "Wayland output " + m_impl->outputName,
+                        "output", "Wayland"};
 }
 
 Point WaylandDesktop::ScreenSize() {
@@ -600,15 +562,4 @@ void WaylandDesktop::PressKey(Key key) {
 void WaylandDesktop::ReleaseKey(Key key) {
     std::lock_guard lock(m_impl->lock);
     m_impl->SendKey(key, false);
-}
-
-std::uint64_t WaylandDesktop::NowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
-
-void WaylandDesktop::SleepMs(int ms) {
-    if (ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop.h"
+#include "platform/wayland/monitor_desktop.h"
 
 #include <memory>
 #include <string>
@@ -10,23 +10,12 @@
 // no other program's windows, so the desktop shows one window, the output itself, and the game is found
 // in its picture. Neither the user's pointer nor the user's buttons can be read: the pointer is where
 // this program last put it, and a button is down only while this program holds it.
-class WaylandDesktop final : public Desktop {
+class WaylandDesktop final : public MonitorDesktop {
 public:
-    // The one window: the output.
-    static constexpr WindowId kOutputWindow = 1;
-
     // Connects to `displayName` (nullptr: $WAYLAND_DISPLAY). On failure returns nullptr and puts one
     // sentence saying what is missing into `problem`.
     static std::unique_ptr<WaylandDesktop> Connect(const char* displayName, std::string& problem);
     ~WaylandDesktop() override;
-
-    std::vector<WindowInfo> TopLevelWindows() override;
-    std::optional<WindowInfo> GetWindow(WindowId id) override;
-    std::vector<ChildWindow> Descendants(WindowId id) override;
-    WindowHit WindowFromPoint(Point screen) override;
-    WindowId ActiveWindow() override;
-    bool Activate(WindowId id) override;
-    WindowId RootWindow() override;
 
     Point ScreenSize() override;
     std::string WindowManagerName() override;
@@ -40,12 +29,10 @@ public:
     bool IsButtonDown(MouseButton button) override;
     void PressKey(Key key) override;
     void ReleaseKey(Key key) override;
-    bool CanReadUserButtons() const override { return false; }
-
-    std::uint64_t NowMs() override;
-    void SleepMs(int ms) override;
 
 private:
+    std::optional<MonitorNames> Monitor() override;
+
     struct Impl;
     explicit WaylandDesktop(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;

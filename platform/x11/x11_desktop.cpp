@@ -1,5 +1,7 @@
 #include "platform/x11/x11_desktop.h"
 
+#include "platform/steady_clock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -984,14 +986,11 @@ void X11Desktop::ReleaseKey(Key key) {
 }
 
 std::uint64_t X11Desktop::NowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    return SteadyNowMs();
 }
 
 void X11Desktop::SleepMs(int ms) {
-    if (ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    SleepForMs(ms);
 }
 
 bool X11Desktop::UsesSharedMemory() const {
