@@ -2,10 +2,15 @@
 
 #include "platform/steady_clock.h"
 
+#include <algorithm>
+#include <linux/input-event-codes.h>
+
 namespace {
 
 // Not a window the game can be in: what the rest of the program takes for the desktop's root.
 constexpr WindowId kRootWindow = MonitorDesktop::kMonitorWindow + 1;
+// The picture depth of every copy: 8 bits per colour in 32-bit words.
+constexpr int kCaptureBitsPerPixel = 32;
 
 } // namespace
 
@@ -61,4 +66,42 @@ std::uint64_t MonitorDesktop::NowMs() {
 
 void MonitorDesktop::SleepMs(int ms) {
     SleepForMs(ms);
+}
+
+bool MonitorDesktop::CopyClipped(const Rect& r, Point size, PixelImage& out, int& bitsPerPixel,
+                                 const MonitorCopy& copy) {
+    if (r.IsEmpty())
+        return false;
+    bitsPerPixel = kCaptureBitsPerPixel;
+    const int left = std::max(r.left, 0), top = std::max(r.top, 0);
+    const int right = std::min(r.right, size.x), bottom = std::min(r.bottom, size.y);
+    const bool whole = left == r.left && top == r.top && right == r.right && bottom == r.bottom;
+    if (out.Width() != r.Width() || out.Height() != r.Height())
+        out = PixelImage(r.Width(), r.Height());
+    else if (!whole)
+        std::fill(out.Pixels().begin(), out.Pixels().end(), 0u);
+    if (right <= left || bottom <= top)
+        return true;
+    return copy({left, top, right, bottom}, out.Row(top - r.top) + (left - r.left), out.Width());
+}
+
+Point MonitorDesktop::OnMonitor(Point screen, Point size) {
+    return {std::clamp(screen.x, 0, std::max(size.x - 1, 0)),
+            std::clamp(screen.y, 0, std::max(size.y - 1, 0))};
+}
+
+std::uint32_t MonitorDesktop::LinuxButton(MouseButton button) {
+    switch (button) {
+    case MouseButton::Secondary:
+        return BTN_RIGHT;
+    case MouseButton::Middle:
+        return BTN_MIDDLE;
+    case MouseButton::Primary:
+        break;
+    }
+    return BTN_LEFT;
+}
+
+std::uint32_t MonitorDesktop::LinuxKey(Key key) {
+    return key == Key::Control ? KEY_LEFTCTRL : KEY_0;
 }

@@ -2,6 +2,8 @@
 
 #include "platform/desktop.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,4 +36,17 @@ protected:
         std::string className;
     };
     virtual std::optional<MonitorNames> Monitor() = 0;
+
+    // Copies the screen rectangle `r` of a monitor of `size` into `out` (made r's size), as
+    // CaptureScreen answers: the part off the monitor black, `copy` asked only for the part on it
+    // (clipped, and where in `out` it goes, rows `outWidth` apart). False for an empty `r` or a failed
+    // copy.
+    using MonitorCopy = std::function<bool(const Rect& clipped, std::uint32_t* at, int outWidth)>;
+    static bool CopyClipped(const Rect& r, Point size, PixelImage& out, int& bitsPerPixel,
+                            const MonitorCopy& copy);
+    // A point of the screen kept on a monitor of `size`.
+    static Point OnMonitor(Point screen, Point size);
+    // The Linux input codes (linux/input-event-codes.h) that compositors take for buttons and keys.
+    static std::uint32_t LinuxButton(MouseButton button);
+    static std::uint32_t LinuxKey(Key key);
 };

@@ -10,7 +10,6 @@
 #include <functional>
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
-#include <linux/input-event-codes.h>
 #include <pipewire/pipewire.h>
 #include <spa/param/buffers.h>
 #include <spa/param/video/format-utils.h>
@@ -35,7 +34,6 @@ constexpr int kDialogTimeoutMs = 180000;
 constexpr int kInputTimeoutMs = 2000;
 // A stream shows its first picture as soon as it runs; later ones only when the monitor changes.
 constexpr int kFirstFrameTimeoutMs = 5000;
-constexpr int kCaptureBitsPerPixel = 32;
 // The stream's pictures come late (the browser draws, the compositor draws, then the copy): after a
 // press or a key, a capture waits for the picture to change and then to stay still this long, all
 // within the second span. A pair of clicks shows its two changes a moment apart.
@@ -86,22 +84,6 @@ std::string Say(GError* error) {
 
 // Pixels of the formats the stream may bring, turned into 0x00RRGGBB.
 enum class Layout { BlueFirst, RedFirst };
-
-std::uint32_t LinuxButton(MouseButton button) {
-    switch (button) {
-    case MouseButton::Secondary:
-        return BTN_RIGHT;
-    case MouseButton::Middle:
-        return BTN_MIDDLE;
-    case MouseButton::Primary:
-        break;
-    }
-    return BTN_LEFT;
-}
-
-std::uint32_t LinuxKey(Key key) {
-    return key == Key::Control ? KEY_LEFTCTRL : KEY_0;
-}
 
 std::string ReadToken(const std::string& folder) {
     if (folder.empty())
@@ -735,28 +717,18 @@ std::string PortalDesktop::ClosedDisplayWords() const {
 }
 
 bool PortalDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {
-    if (r.IsEmpty())
-        return false;
-    bitsPerPixel = kCaptureBitsPerPixel;
     Impl& x = *m_impl;
-    const Point size = x.Size();
-    const int left = std::max(r.left, 0), top = std::max(r.top, 0);
-    const int right = std::min(r.right, size.x), bottom = std::min(r.bottom, size.y);
-    const bool whole = left == r.left && top == r.top && right == r.right && bottom == r.bottom;
-    if (out.Width() != r.Width() || out.Height() != r.Height())
-        out = PixelImage(r.Width(), r.Height());
-    else if (!whole)
-        std::fill(out.Pixels().begin(), out.Pixels().end(), 0u);
-    if (right <= left || bottom <= top)
-        return true;
-    std::optional<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> pressed;
-    {
-        std::lock_guard lock(x.lock);
-        pressed = std::exchange(x.pressed, std::nullopt);
-    }
-    if (pressed)
-        x.stream.WaitForChange(pressed->second, pressed->first + kPressSettle);
-    return x.stream.Copy({left, top, right, bottom}, out.Row(top - r.top) + (left - r.left), out.Width());
+    return CopyClipped(
+        r, x.Size(), out, bitsPerPixel, [&](const Rect& area, std::uint32_t* at, int outWidth) {
+            std::optional<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> pressed;
+            {
+                std::lock_guard lock(x.lock);
+                pressed = std::exchange(x.pressed, std::nullopt);
+            }
+            if (pressed)
+                x.stream.WaitForChange(pressed->second, pressed->first + kPressSettle);
+            return x.stream.Copy(area, at, outWidth);
+        });
 }
 
 Point PortalDesktop::PointerPosition() {
@@ -768,8 +740,7 @@ void PortalDesktop::MovePointer(Point screen) {
     Impl& x = *m_impl;
     std::lock_guard lock(x.lock);
     const Point size = x.Size();
-    const Point p{std::clamp(screen.x, 0, std::max(size.x - 1, 0)),
-                  std::clamp(screen.y, 0, std::max(size.y - 1, 0))};
+    const Point p = OnMonitor(screen, size);
     x.pointerAt = p;
     // The portal measures the stream in its own (logical) units, which a scaled monitor's picture
     // exceeds; the pointer lands on the pixel's middle.

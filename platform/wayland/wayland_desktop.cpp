@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <linux/input-event-codes.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <thread>
@@ -23,8 +22,6 @@ namespace {
 
 // How long a compositor may take over one screen copy before the capture counts as failed.
 constexpr int kCaptureTimeoutMs = 2000;
-// The picture depth of every copy this desktop accepts: 8 bits per colour in 32-bit words.
-constexpr int kCaptureBitsPerPixel = 32;
 // wl_output's transforms that turn the picture a quarter round swap its width and height.
 constexpr int kQuarterTurnBit = 1;
 
@@ -161,22 +158,6 @@ const zwlr_screencopy_frame_v1_listener kFrameListener = {
                 std::uint32_t) { static_cast<FrameState*>(data)->ready = true; },
     .failed = [](void* data, zwlr_screencopy_frame_v1*) { static_cast<FrameState*>(data)->failed = true; },
 };
-
-std::uint32_t LinuxButton(MouseButton button) {
-    switch (button) {
-    case MouseButton::Secondary:
-        return BTN_RIGHT;
-    case MouseButton::Middle:
-        return BTN_MIDDLE;
-    case MouseButton::Primary:
-        break;
-    }
-    return BTN_LEFT;
-}
-
-std::uint32_t LinuxKey(Key key) {
-    return key == Key::Control ? KEY_LEFTCTRL : KEY_0;
-}
 
 // XKB numbers keys eight above the kernel's codes.
 constexpr std::uint32_t kXkbKeycodeOffset = 8;
@@ -493,24 +474,13 @@ std::string WaylandDesktop::ClosedDisplayWords() const {
 }
 
 bool WaylandDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {
-    if (r.IsEmpty())
-        return false;
-    bitsPerPixel = kCaptureBitsPerPixel;
     Impl& x = *m_impl;
     std::lock_guard lock(x.lock);
     if (x.Broken())
         return false;
-    const Point size = x.Size();
-    const int left = std::max(r.left, 0), top = std::max(r.top, 0);
-    const int right = std::min(r.right, size.x), bottom = std::min(r.bottom, size.y);
-    const bool whole = left == r.left && top == r.top && right == r.right && bottom == r.bottom;
-    if (out.Width() != r.Width() || out.Height() != r.Height())
-        out = PixelImage(r.Width(), r.Height());
-    else if (!whole)
-        std::fill(out.Pixels().begin(), out.Pixels().end(), 0u);
-    if (right <= left || bottom <= top)
-        return true;
-    return x.Copy({left, top, right, bottom}, out.Row(top - r.top) + (left - r.left), out.Width());
+    return CopyClipped(
+        r, x.Size(), out, bitsPerPixel,
+        [&](const Rect& area, std::uint32_t* at, int outWidth) { return x.Copy(area, at, outWidth); });
 }
 
 Point WaylandDesktop::PointerPosition() {
@@ -522,8 +492,7 @@ void WaylandDesktop::MovePointer(Point screen) {
     Impl& x = *m_impl;
     std::lock_guard lock(x.lock);
     const Point size = x.Size();
-    const Point p{std::clamp(screen.x, 0, std::max(size.x - 1, 0)),
-                  std::clamp(screen.y, 0, std::max(size.y - 1, 0))};
+    const Point p = OnMonitor(screen, size);
     x.pointerAt = p;
     zwlr_virtual_pointer_v1_motion_absolute(
         x.pointer.get(), x.Now(), static_cast<std::uint32_t>(p.x), static_cast<std::uint32_t>(p.y),
