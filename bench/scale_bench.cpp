@@ -3,6 +3,7 @@
 // state once the scale is known, one capture read back at 1:1 plus its scan, and the scan alone, on
 // screenshots of the practice table in Chromium at that scale.
 #include "app/screenshot_game.h"
+#include "bench/scan_screenshot.h"
 #include "platform/fake/fake_desktop.h"
 #include "screen/game_screen.h"
 
@@ -99,23 +100,7 @@ void CaptureAndScan(benchmark::State& state, const std::string& scale) {
 
 // The scan alone, on a game area already read back at 1:1: what recognition costs once the capture is in.
 void ScanOnly(benchmark::State& state, const std::string& scale) {
-    PixelImage shot;
-    if (!shot.LoadPng(FixtureOf(scale))) {
-        state.SkipWithError("fixture missing");
-        return;
-    }
-    ScreenshotGame game(shot);
-    PixelImage picture;
-    int bits = 0;
-    if (!game.Locate() || !game.CaptureGameArea(picture, bits)) {
-        state.SkipWithError("game not located");
-        return;
-    }
-    Engine& board = game.GetEngine();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(board.ScanPicture(picture, bits));
-    }
-    state.counters["cards"] = board.GetCurrent().CountCards();
+    ScanScreenshot(state, FixtureOf(scale));
 }
 
 } // namespace

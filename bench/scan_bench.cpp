@@ -1,7 +1,7 @@
 // Time of one scan of a captured game area (the colour-depth check, the game screens, every card
 // place, the cells, the stock and the meter) on screenshots of the practice table, with the game
 // located in its window as in a running cycle.
-#include "app/screenshot_game.h"
+#include "bench/scan_screenshot.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -9,23 +9,7 @@
 namespace {
 
 void ScanPicture(benchmark::State& state, const std::string& fixture) {
-    PixelImage shot;
-    if (!shot.LoadPng(std::string(TWINFOLD_SOURCE_DIR) + "/tests/fixtures/" + fixture)) {
-        state.SkipWithError("fixture missing");
-        return;
-    }
-    ScreenshotGame game(shot);
-    PixelImage picture;
-    int bits = 0;
-    if (!game.Locate() || !game.CaptureGameArea(picture, bits)) {
-        state.SkipWithError("game not located");
-        return;
-    }
-    Engine& board = game.GetEngine();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(board.ScanPicture(picture, bits));
-    }
-    state.counters["cards"] = board.GetCurrent().CountCards();
+    ScanScreenshot(state, std::string(TWINFOLD_SOURCE_DIR) + "/tests/fixtures/" + fixture);
 }
 
 } // namespace

@@ -3,12 +3,12 @@
 // GNOME's backend, and Chromium natively on Wayland with the practice table. The portal's share
 // dialog is answered at the keyboard, through mutter's own remote-desktop interface, as a user would.
 import { spawn, execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import dbus from 'dbus-next';
-import { chromium } from 'playwright-core';
+import { openWaylandChromium } from './wayland-chromium.mjs';
 import { terminate, waitFor } from './xdesktop.mjs';
 
 export { waitFor };
@@ -131,23 +131,9 @@ export class GnomeDesktop {
 
   // Chromium on Wayland itself with the page at `url`, and the page once the table is up.
   async openBrowser(url) {
-    const profile = mkdtempSync(join(tmpdir(), 'twinfold-e2e-profile-'));
-    this.dirs.push(profile);
-    const args = [
-      '--ozone-platform=wayland', '--disable-gpu', '--test-type', '--no-first-run', '--no-default-browser-check',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--disable-features=Translate,MediaRouter', '--password-store=basic', `--user-data-dir=${profile}`,
-      '--force-device-scale-factor=1', '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0',
-      `--app=${url}`,
-    ];
-    if (process.getuid?.() === 0) args.unshift('--no-sandbox');
-    this.browserProcess = spawn('/usr/bin/chromium', args, { env: this.env, stdio: 'ignore' });
-    const portFile = join(profile, 'DevToolsActivePort');
-    const port = await waitFor('Chromium', () => existsSync(portFile) && readFileSync(portFile, 'utf8').split('\n')[0]);
-    this.browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
-    const page = await waitFor('the page', () =>
-      this.browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().includes('index.html')));
-    await page.waitForFunction(() => window.twinfold !== undefined);
+    const { child, browser, page } = await openWaylandChromium(this.env, url, this.dirs);
+    this.browserProcess = child;
+    this.browser = browser;
     return page;
   }
 

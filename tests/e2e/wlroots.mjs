@@ -2,11 +2,11 @@
 // Chromium running natively on Wayland with the practice table, tiled over the whole output. The
 // program under test sees only the Wayland display.
 import { spawn, execFileSync } from 'node:child_process';
-import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync }
+import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync }
   from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { openWaylandChromium } from './wayland-chromium.mjs';
 import { terminate, waitFor } from './xdesktop.mjs';
 
 export { waitFor };
@@ -86,23 +86,9 @@ export class SwayDesktop {
 
   // Chromium on Wayland itself with the page at `url`, and the page once the table is up.
   async openBrowser(url) {
-    const profile = mkdtempSync(join(tmpdir(), 'twinfold-e2e-profile-'));
-    this.dirs.push(profile);
-    const args = [
-      '--ozone-platform=wayland', '--disable-gpu', '--test-type', '--no-first-run', '--no-default-browser-check',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--disable-features=Translate,MediaRouter', '--password-store=basic', `--user-data-dir=${profile}`,
-      '--force-device-scale-factor=1', '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0',
-      `--app=${url}`,
-    ];
-    if (process.getuid?.() === 0) args.unshift('--no-sandbox');
-    this.children.push(spawn('/usr/bin/chromium', args, { env: this.env, stdio: 'ignore' }));
-    const portFile = join(profile, 'DevToolsActivePort');
-    const port = await waitFor('Chromium', () => existsSync(portFile) && readFileSync(portFile, 'utf8').split('\n')[0]);
-    this.browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
-    const page = await waitFor('the page', () =>
-      this.browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().includes('index.html')));
-    await page.waitForFunction(() => window.twinfold !== undefined);
+    const { child, browser, page } = await openWaylandChromium(this.env, url, this.dirs);
+    this.children.push(child);
+    this.browser = browser;
     return page;
   }
 

@@ -1,0 +1,32 @@
+// Chromium running natively on Wayland (no XWayland), for the desktops whose pictures come from the
+// compositor: it opens the practice table at `url` in an app window of its own, with a fresh profile
+// made in `dirs` (the caller removes it), and is driven over its debugging port.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+import { waitFor } from './xdesktop.mjs';
+
+// Starts Chromium with `env` (its WAYLAND_DISPLAY names the compositor); answers its process, the
+// connection to it and the page once the table is up.
+export async function openWaylandChromium(env, url, dirs) {
+  const profile = mkdtempSync(join(tmpdir(), 'twinfold-e2e-profile-'));
+  dirs.push(profile);
+  const args = [
+    '--ozone-platform=wayland', '--disable-gpu', '--test-type', '--no-first-run', '--no-default-browser-check',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--disable-features=Translate,MediaRouter', '--password-store=basic', `--user-data-dir=${profile}`,
+    '--force-device-scale-factor=1', '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0',
+    `--app=${url}`,
+  ];
+  if (process.getuid?.() === 0) args.unshift('--no-sandbox');
+  const child = spawn('/usr/bin/chromium', args, { env, stdio: 'ignore' });
+  const portFile = join(profile, 'DevToolsActivePort');
+  const port = await waitFor('Chromium', () => existsSync(portFile) && readFileSync(portFile, 'utf8').split('\n')[0]);
+  const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+  const page = await waitFor('the page', () =>
+    browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().includes('index.html')));
+  await page.waitForFunction(() => window.twinfold !== undefined);
+  return { child, browser, page };
+}
