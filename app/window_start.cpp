@@ -123,6 +123,9 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
             err << "twinfold-aide: " << connection.note << std::endl;
         const WindowDesktop windowDesktop(*connection.desktop);
         std::atexit(SayWhetherTheDisplayClosed);
+        // Registered after the words above, so that it runs before them: the board's worker stops first.
+        static WorkerExitGuard workers;
+        std::atexit([] { workers.EndAll(); });
 
         // One copy per user and display: a second one would click the same moves in lockstep.
         const char* displayVariable = std::getenv("DISPLAY");
@@ -145,7 +148,8 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
                 err << "twinfold-aide: already running on this display\n";
             return 0;
         }
-        MainWindow window(*connection.desktop, MainController::Options{.autoStart = a.Flag("--start")});
+        MainWindow window(*connection.desktop, MainController::Options{.autoStart = a.Flag("--start")},
+                          nullptr, &workers);
         QLocalServer raiseServer;
         QLocalServer::removeServer(RaiseServerName(display)); // left behind by a copy that crashed
         QObject::connect(&raiseServer, &QLocalServer::newConnection, [&] {

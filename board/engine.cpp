@@ -56,49 +56,6 @@ bool EndWorker(Engine::Worker& worker) {
     return false;
 }
 
-// The workers that run, for the exit guard alone: the one list outside the engines, kept because the
-// process may end without unwinding the stack. The toolkit calls exit() when it loses the display;
-// the engines are then never destroyed, so only a list outside them can reach their workers.
-struct RunningWorkers {
-    std::mutex lock;
-    std::vector<std::unique_ptr<Engine::Worker>*> workers; // each a board's own m_worker
-};
-
-RunningWorkers& Running() {
-    static RunningWorkers s_running;
-    return s_running;
-}
-
-// Every running worker is stopped and joined before the process ends, as a running thread must not
-// outlive its record.
-void EndWorkersAtExit() {
-    RunningWorkers& running = Running();
-    std::lock_guard lock(running.lock);
-    for (std::unique_ptr<Engine::Worker>* slot : running.workers) {
-        std::unique_ptr<Engine::Worker> worker = std::move(*slot);
-        if (worker && !EndWorker(*worker))
-            (void)worker.release();
-    }
-    running.workers.clear();
-}
-
-void Register(std::unique_ptr<Engine::Worker>* slot) {
-    RunningWorkers& running = Running();
-    // After the list exists, so that the handler runs before that is destroyed.
-    static std::once_flag s_exitHandler;
-    std::call_once(s_exitHandler, [] { std::atexit(EndWorkersAtExit); });
-    std::lock_guard lock(running.lock);
-    running.workers.push_back(slot);
-}
-
-// Takes the board's worker out of the list and out of the board, unless the exit guard has already.
-std::unique_ptr<Engine::Worker> Unregister(std::unique_ptr<Engine::Worker>* slot) {
-    RunningWorkers& running = Running();
-    std::lock_guard lock(running.lock);
-    std::erase(running.workers, slot);
-    return std::move(*slot);
-}
-
 } // namespace
 
 Engine::Engine(Desktop& desktop, EngineParts parts)
@@ -106,7 +63,8 @@ Engine::Engine(Desktop& desktop, EngineParts parts)
       m_pacer(parts.pacer ? std::move(parts.pacer) : std::make_unique<StopPacer>()),
       m_step(std::move(parts.step)), m_hands(
                                          desktop, m_screen, [this](int ms) { return Pause(ms); },
-                                         [this] { SetStatus(StatusText::Waiting); }) {
+                                         [this] { SetStatus(StatusText::Waiting); }),
+      m_exitGuard(parts.exitGuard) {
     ResetClock();
     m_hintTo = {0, 0};
     m_hintFrom = {0, 0};
@@ -178,7 +136,8 @@ void Engine::StartWorker() {
     worker->stop = &Stop();
     Worker* started = worker.get();
     m_worker = std::move(worker);
-    Register(&m_worker);
+    if (m_exitGuard)
+        m_exitGuard->Add(&m_worker);
     started->thread = std::thread([this, started] {
         WorkerRoutine();
         std::lock_guard done(started->mutex);
@@ -209,7 +168,7 @@ void Engine::StopWorker(bool resetCounters) {
     std::unique_ptr<Worker> worker;
     {
         std::lock_guard lock(m_workerLock);
-        worker = Unregister(&m_worker);
+        worker = m_exitGuard ? m_exitGuard->Remove(&m_worker) : std::move(m_worker);
     }
     if (worker && !EndWorker(*worker)) {
         (void)worker.release();
@@ -442,4 +401,25 @@ std::optional<PixelImage> Engine::ScreenPicture() const {
     if (!m_showScreenPicture)
         return std::nullopt;
     return m_screenPicture;
+}
+
+void WorkerExitGuard::EndAll() {
+    std::lock_guard lock(m_lock);
+    for (std::unique_ptr<Engine::Worker>* slot : m_workers) {
+        std::unique_ptr<Engine::Worker> worker = std::move(*slot);
+        if (worker && !EndWorker(*worker))
+            (void)worker.release();
+    }
+    m_workers.clear();
+}
+
+void WorkerExitGuard::Add(std::unique_ptr<Engine::Worker>* slot) {
+    std::lock_guard lock(m_lock);
+    m_workers.push_back(slot);
+}
+
+std::unique_ptr<Engine::Worker> WorkerExitGuard::Remove(std::unique_ptr<Engine::Worker>* slot) {
+    std::lock_guard lock(m_lock);
+    std::erase(m_workers, slot);
+    return std::move(*slot);
 }

@@ -46,14 +46,20 @@ public:
     virtual bool Pause(int ms, StopEvent& stop) = 0;
 };
 
+class Engine;
+class WorkerExitGuard;
+
 // One step of play, as the worker and the session's single looks take it.
 using StepFunction = std::function<bool(Engine& engine, bool refresh)>;
 
 // What an engine is built with besides its desktop; a part left empty is the engine's own: the pacer
 // that waits on the stop request, and Engine::PlayStep.
 struct EngineParts {
-    std::unique_ptr<Pacer> pacer;
-    StepFunction step;
+    std::unique_ptr<Pacer> pacer = nullptr;
+    StepFunction step = nullptr;
+    // Where the engine lists its running worker for the program's exit (see WorkerExitGuard); none
+    // where nothing can end the process past the engine's own destructor.
+    WorkerExitGuard* exitGuard = nullptr;
 };
 
 // The engine that watches and plays one game of Twinfold Solitaire: it finds the game window, runs the
@@ -345,8 +351,32 @@ private:
     std::mutex m_locatorLock;        // one thread at a time locates, scans and answers game screens
     mutable std::mutex m_workerLock; // guards m_worker between StartWorker and StopWorker
     std::unique_ptr<Worker> m_worker;
+    WorkerExitGuard* m_exitGuard;
     std::atomic<std::uint32_t> m_status{static_cast<std::uint32_t>(StatusText::GameNotFound)};
     std::function<void()> m_cycleObserver;
     mutable std::mutex m_workerErrorLock;
     std::string m_workerError; // guarded by m_workerErrorLock
+};
+
+// The running workers of the engines that list themselves here, stopped and joined by EndAll. The
+// program's start keeps one and calls EndAll when the process ends: the toolkit calls exit() when it
+// loses the display, and then the engines are never destroyed, while a running thread must not outlive
+// its record.
+class WorkerExitGuard {
+public:
+    WorkerExitGuard() = default;
+    WorkerExitGuard(const WorkerExitGuard&) = delete;
+    WorkerExitGuard& operator=(const WorkerExitGuard&) = delete;
+
+    // Stops every listed worker; the engines find their workers gone.
+    void EndAll();
+
+private:
+    friend class Engine;
+    void Add(std::unique_ptr<Engine::Worker>* slot);
+    // Takes the engine's worker out of the list and out of the engine, unless EndAll has already.
+    std::unique_ptr<Engine::Worker> Remove(std::unique_ptr<Engine::Worker>* slot);
+
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<Engine::Worker>*> m_workers; // each an engine's own m_worker
 };

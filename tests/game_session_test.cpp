@@ -338,12 +338,25 @@ TEST(PlayGames, SaysWhyNoGameWindowIsFound) {
     }
 }
 
+// As the toolkit does when the X server dies: exit() from the window's thread, the worker running. The
+// exit guard that the program's start keeps stops the worker before anything else ends; a handler
+// that runs after it finds the worker gone (and would end the process with 5 otherwise).
 TEST_F(SessionTest, AProcessThatExitsDuringAutoplayStopsTheWorkerFirst) {
-    ASSERT_TRUE(session.FindGame());
-    // As the toolkit does when the X server dies: exit() from the window's thread, the worker running.
     EXPECT_EXIT(
         {
-            StartEvery(session, 200);
+            static const Engine* engine = nullptr;
+            std::atexit([] {
+                if (engine && engine->IsWorkerRunning())
+                    std::_Exit(5);
+            });
+            static WorkerExitGuard workers;
+            std::atexit([] { workers.EndAll(); });
+            Engine guarded(desktop, EngineParts{.exitGuard = &workers});
+            guarded.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+            GameSession guardedSession(guarded);
+            if (!guardedSession.FindGame() || !StartEvery(guardedSession, 200))
+                std::_Exit(4);
+            engine = &guarded;
             std::exit(3);
         },
         ::testing::ExitedWithCode(3), "");

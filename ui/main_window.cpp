@@ -76,8 +76,9 @@ constexpr TimerId kTimers[] = {TimerId::Progress,   TimerId::Clock,    TimerId::
 } // namespace
 
 MainWindow::MainWindow(Desktop& desktop, MainController::Options options, std::unique_ptr<Config> config,
-                       QWidget* parent)
-    : QMainWindow(parent), m_ownWindows(WatchOwnWindows(desktop)), m_board(desktop), m_session(m_board),
+                       WorkerExitGuard* exitGuard, QWidget* parent)
+    : QMainWindow(parent), m_ownWindows(WatchOwnWindows(desktop)),
+      m_board(desktop, EngineParts{.exitGuard = exitGuard}), m_session(m_board),
       m_config(config ? std::move(config) : std::make_unique<Config>()),
       m_opener([this](const std::string& text) { ShowNotice(text); }) {
     // A settings file too large to be used whole is said on the status line, once the window is up and

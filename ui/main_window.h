@@ -32,9 +32,11 @@ class MainWindow : public QMainWindow, private MainWindowHost {
 
 public:
     // Works on `desktop`, which outlives the window. Uses the settings file beside the program unless
-    // `config` names another.
+    // `config` names another. The board lists its worker in `exitGuard`, when given, for the program's
+    // exit.
     explicit MainWindow(Desktop& desktop, MainController::Options options = {},
-                        std::unique_ptr<Config> config = nullptr, QWidget* parent = nullptr);
+                        std::unique_ptr<Config> config = nullptr, WorkerExitGuard* exitGuard = nullptr,
+                        QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Applies the controller's settings to the window and the board; `initial` at start-up.
