@@ -45,25 +45,6 @@ private:
 
 enum class ReadResult { Read, Missing, Failed };
 
-std::mutex s_noticeLock;
-std::function<void(const std::string&)> s_noticeSink;
-bool s_noticeSaid = false;
-
-void NoticeTooLarge(const std::string& path) {
-    std::lock_guard lock(s_noticeLock);
-    if (s_noticeSaid)
-        return;
-    s_noticeSaid = true;
-    const std::string text = "settings file " + path + " is larger than " +
-                             std::to_string(Config::kMaxFileBytes / 1024) + " KiB: only its first " +
-                             std::to_string(Config::kMaxFileBytes / 1024) +
-                             " KiB are read, and it is never rewritten";
-    if (s_noticeSink)
-        s_noticeSink(text);
-    else
-        std::cerr << "twinfold-aide: " << text << '\n';
-}
-
 // Reads at most kMaxFileBytes; `whole` tells whether that was all of the file.
 ReadResult ReadTextFile(const std::string& path, std::string& text, bool& whole) {
     text.clear();
@@ -88,7 +69,6 @@ ReadResult ReadTextFile(const std::string& path, std::string& text, bool& whole)
         if (text.size() > Config::kMaxFileBytes) {
             text.resize(Config::kMaxFileBytes);
             whole = false;
-            NoticeTooLarge(path);
             return ReadResult::Read;
         }
     }
@@ -240,10 +220,25 @@ int ConfigSnapshot::GetSection(const std::string& section, std::vector<std::stri
     return static_cast<int>(names.size());
 }
 
-void SetConfigNoticeSink(std::function<void(const std::string&)> sink) {
-    std::lock_guard lock(s_noticeLock);
-    s_noticeSink = std::move(sink);
-    s_noticeSaid = false;
+void Config::SetNoticeSink(std::function<void(const std::string&)> sink) {
+    std::lock_guard lock(m_notice->lock);
+    m_notice->sink = std::move(sink);
+    m_notice->said = false;
+}
+
+void Config::NoticeTooLarge() const {
+    std::lock_guard lock(m_notice->lock);
+    if (m_notice->said)
+        return;
+    m_notice->said = true;
+    const std::string text = "settings file " + m_filePath + " is larger than " +
+                             std::to_string(kMaxFileBytes / 1024) + " KiB: only its first " +
+                             std::to_string(kMaxFileBytes / 1024) +
+                             " KiB are read, and it is never rewritten";
+    if (m_notice->sink)
+        m_notice->sink(text);
+    else
+        std::cerr << "twinfold-aide: " << text << '\n';
 }
 
 Config::Config() : m_filePath(GetSettingsFilePath()) {}
@@ -256,6 +251,8 @@ ConfigSnapshot Config::Read() const {
     bool whole = true;
     if (ReadTextFile(m_filePath, parsed->text, whole) != ReadResult::Read)
         return file;
+    if (!whole)
+        NoticeTooLarge();
     // The library reads across line ends where a line is broken; it gets the lines as the writer sees them.
     const std::string plain = PlainIniText(parsed->text);
     parsed->ini.SetQuotes(true);
@@ -279,6 +276,8 @@ void Config::WriteStrings(const std::string& section,
     std::string text;
     bool whole = true;
     const auto read = ReadTextFile(m_filePath, text, whole);
+    if (!whole)
+        NoticeTooLarge();
     // A file that exists but cannot be read must not be replaced by one that holds only these keys, nor
     // one too large to read whole by its first part.
     if (read == ReadResult::Failed || !whole)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +27,7 @@ private:
 
 // Access to the settings file "Twinfold.ini". Every call opens the file anew; nothing is cached. Only
 // the first kMaxFileBytes of a file are used: a larger one is read up to there and never rewritten,
-// which is said once per process.
+// which is said once (per Config and its copies).
 // Section and key names compare without regard to case and the first of duplicate keys counts. A
 // missing file, section or key reads as the default, and an unreadable or garbled file reads as
 // defaults wherever no key can be made out. A write changes only the line of its key (or adds one),
@@ -78,13 +79,23 @@ public:
     enum class SaveBlock { None, File, Folder };
     SaveBlock WhatBlocksSaving() const;
 
+    // Where the notice that the file is too large to be used whole goes: standard error unless set here
+    // (nullptr restores it). Setting it also lets the file be noticed again.
+    void SetNoticeSink(std::function<void(const std::string&)> sink);
+
 private:
+    void NoticeTooLarge() const;
+
     std::string m_filePath;
+    // Shared by copies, which read the same file.
+    struct Notice {
+        std::mutex lock;
+        std::function<void(const std::string&)> sink;
+        bool said = false;
+    };
+    std::shared_ptr<Notice> m_notice = std::make_shared<Notice>();
 };
 
 // For the start-up, which says it once on the status line: one sentence when the settings file cannot
 // be saved (the program then runs with the values it read, or the defaults), empty when it can.
 std::string SettingsSaveProblem(const Config& config);
-// Where the notice that a settings file is too large to be used whole goes: standard error unless
-// replaced here (nullptr restores it). Setting it also lets the next such file be noticed again.
-void SetConfigNoticeSink(std::function<void(const std::string&)> sink);

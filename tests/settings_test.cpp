@@ -728,16 +728,19 @@ TEST(SettingsPlace, NoCopyFallsBackToTheShippedFile) {
 
 namespace {
 
-// Collects the settings notices for one test and restores standard error afterwards.
+// Collects the notices of one settings file's access, and restores standard error afterwards.
 class NoticeLog {
 public:
-    NoticeLog() {
-        SetConfigNoticeSink([this](const std::string& text) { m_notices.push_back(text); });
+    explicit NoticeLog(Config& config) : m_config(config) {
+        m_config.SetNoticeSink([this](const std::string& text) { m_notices.push_back(text); });
     }
-    ~NoticeLog() { SetConfigNoticeSink(nullptr); }
+    ~NoticeLog() { m_config.SetNoticeSink(nullptr); }
+    NoticeLog(const NoticeLog&) = delete;
+    NoticeLog& operator=(const NoticeLog&) = delete;
     const std::vector<std::string>& Notices() const { return m_notices; }
 
 private:
+    Config& m_config;
     std::vector<std::string> m_notices;
 };
 
@@ -751,8 +754,8 @@ TEST(Config, HugeFileIsUsedUpToItsCapAndNeverRewritten) {
     const std::string text =
         head + std::string(5 * 1024 * 1024, '\r') + "[OPTIONS]\nnBrainLevel=7\n[ZorvikRooms]\nRoom=addr\n";
     WriteFile(folder.File(), text);
-    const NoticeLog log;
     Config config(folder.File());
+    const NoticeLog log(config);
     Settings s;
     s.Load(config);
     EXPECT_EQ(s.playSpeed, 1234);
@@ -771,7 +774,7 @@ TEST(Config, HugeFileIsUsedUpToItsCapAndNeverRewritten) {
     EXPECT_NE(log.Notices()[0].find(folder.File()), std::string::npos) << log.Notices()[0];
 
     // Exactly at the cap the file is whole: read, rewritten, nothing said.
-    const NoticeLog quiet;
+    const NoticeLog quiet(config);
     std::string full = head + std::string(Config::kMaxFileBytes - head.size(), '\n');
     WriteFile(folder.File(), full);
     config.WriteInt("OPTIONS", "PlaySpeed", 4321);

@@ -83,7 +83,7 @@ MainWindow::MainWindow(Desktop& desktop, MainController::Options options, std::u
       m_opener([this](const std::string& text) { ShowNotice(text); }) {
     // A settings file too large to be used whole is said on the status line, once the window is up and
     // after its own start-up notices; the reading that notices it may happen on another thread.
-    SetConfigNoticeSink([this](const std::string& text) {
+    m_config->SetNoticeSink([this](const std::string& text) {
         std::string sentence = text;
         sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
         QMetaObject::invokeMethod(
@@ -137,7 +137,7 @@ MainWindow::MainWindow(Desktop& desktop, MainController::Options options, std::u
 }
 
 MainWindow::~MainWindow() {
-    SetConfigNoticeSink(nullptr);
+    m_config->SetNoticeSink(nullptr);
     // The controller's last calls reach the timers, which must still be there.
     m_controller->Close();
     m_controller.reset();
