@@ -1,7 +1,8 @@
 #include "platform/desktop.h"
 
-#include <chrono>
-#include <thread>
+#include "platform/steady_clock.h"
+
+#include <algorithm>
 
 void Desktop::RegisterOwnWindow(WindowId id) {
     std::lock_guard lock(m_ownLock);
@@ -19,14 +20,11 @@ bool Desktop::IsOwnWindow(WindowId id) const {
 }
 
 std::uint64_t EmptyDesktop::NowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    return SteadyNowMs();
 }
 
 void EmptyDesktop::SleepMs(int ms) {
-    if (ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    SleepForMs(ms);
 }
 
 KeyGrab Desktop::GrabStopKey(const KeyChord&) {
@@ -66,4 +64,14 @@ bool Desktop::GetWindowRect(WindowId id, Rect& r) {
         return false;
     r = info->rect;
     return true;
+}
+
+Rect Desktop::PrepareCapture(const Rect& r, Point size, PixelImage& out) {
+    const Rect on{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, size.x),
+                  std::min(r.bottom, size.y)};
+    if (out.Width() != r.Width() || out.Height() != r.Height())
+        out = PixelImage(r.Width(), r.Height());
+    else if (!(on == r))
+        std::fill(out.Pixels().begin(), out.Pixels().end(), 0u);
+    return on.IsEmpty() ? Rect{} : on;
 }

@@ -144,6 +144,12 @@ public:
     // How often the grabbed chord was pressed since the last call.
     virtual int TakeStopKeyPresses();
 
+protected:
+    // For a capture of screen rectangle `r` on a screen of `size`: makes `out` r's size (a capture of
+    // the same size is overwritten in place; only a part beyond the screen needs black) and answers the
+    // part of `r` on the screen, empty when there is none.
+    static Rect PrepareCapture(const Rect& r, Point size, PixelImage& out);
+
 private:
     mutable std::mutex m_ownLock;
     std::set<WindowId> m_ownWindows;

@@ -73,16 +73,8 @@ bool MonitorDesktop::CopyClipped(const Rect& r, Point size, PixelImage& out, int
     if (r.IsEmpty())
         return false;
     bitsPerPixel = kCaptureBitsPerPixel;
-    const int left = std::max(r.left, 0), top = std::max(r.top, 0);
-    const int right = std::min(r.right, size.x), bottom = std::min(r.bottom, size.y);
-    const bool whole = left == r.left && top == r.top && right == r.right && bottom == r.bottom;
-    if (out.Width() != r.Width() || out.Height() != r.Height())
-        out = PixelImage(r.Width(), r.Height());
-    else if (!whole)
-        std::fill(out.Pixels().begin(), out.Pixels().end(), 0u);
-    if (right <= left || bottom <= top)
-        return true;
-    return copy({left, top, right, bottom}, out.Row(top - r.top) + (left - r.left), out.Width());
+    const Rect on = PrepareCapture(r, size, out);
+    return on.IsEmpty() || copy(on, out.Row(on.top - r.top) + (on.left - r.left), out.Width());
 }
 
 Point MonitorDesktop::OnMonitor(Point screen, Point size) {

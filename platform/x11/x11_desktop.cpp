@@ -926,22 +926,14 @@ bool X11Desktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel
     if (r.IsEmpty())
         return false;
     bitsPerPixel = x.layout.bitsPerPixel;
-    const Point size = ScreenSize();
-    const int left = std::max(r.left, 0), top = std::max(r.top, 0);
-    const int right = std::min(r.right, size.x), bottom = std::min(r.bottom, size.y);
-    const bool whole = left == r.left && top == r.top && right == r.right && bottom == r.bottom;
-    // A capture of the same size is overwritten in place; only a part beyond the screen needs black.
-    if (out.Width() != r.Width() || out.Height() != r.Height())
-        out = PixelImage(r.Width(), r.Height());
-    else if (!whole)
-        std::fill(out.Pixels().begin(), out.Pixels().end(), 0u);
-    if (right <= left || bottom <= top)
+    const Rect on = PrepareCapture(r, ScreenSize(), out);
+    if (on.IsEmpty())
         return true;
     std::lock_guard lock(x.captureLock);
     if (!x.rootReadable)
-        return x.GrabFromWindow(r, {left, top, right, bottom}, out);
-    return x.GrabInto(x.root, left, top, right - left, bottom - top, out.Row(top - r.top) + (left - r.left),
-                      out.Width());
+        return x.GrabFromWindow(r, on, out);
+    return x.GrabInto(x.root, on.left, on.top, on.Width(), on.Height(),
+                      out.Row(on.top - r.top) + (on.left - r.left), out.Width());
 }
 
 Point X11Desktop::PointerPosition() {
