@@ -706,16 +706,23 @@ Rect GameScreen::PlayButtonReach() const {
                         : ScaledAround(m_originLeft, m_originTop, m_scale, kPlayButtonSearch);
 }
 
+bool GameScreen::ReadAtOneToOne(double left, double top, double scale, const Rect& offsets, PixelImage& out) {
+    PixelImage shown;
+    if (!m_search.CaptureRegion(m_window, ScaledAround(left, top, scale, offsets), shown))
+        return false;
+    const double x = left + offsets.left * scale, y = top + offsets.top * scale;
+    out = ResampleToOneToOne(shown, x - std::floor(x), y - std::floor(y), scale,
+                             offsets.right - offsets.left + 1, offsets.bottom - offsets.top + 1);
+    return true;
+}
+
 bool GameScreen::PlayButtonShown(double left, double top, double scale) {
     constexpr Colour kLabelGrey = 0x212121, kBlack = 0x000000;
     // Read back at 1:1 first, so that the counts mean the same at every scale.
     const Rect reach = kPlayButtonCheckReach;
-    PixelImage shown;
-    if (!m_search.CaptureRegion(m_window, ScaledAround(left, top, scale, reach), shown))
+    PixelImage around;
+    if (!ReadAtOneToOne(left, top, scale, reach, around))
         return false;
-    const double x = left + reach.left * scale, y = top + reach.top * scale;
-    const PixelImage around = ResampleToOneToOne(shown, x - std::floor(x), y - std::floor(y), scale,
-                                                 reach.right - reach.left + 1, reach.bottom - reach.top + 1);
     // `r`: inclusive offsets from the edge, as in kPlayButtonCheckReach.
     const auto count = [&](Colour colour, const Rect& r, int tolerance) {
         return ::CountColourPixels(around.Crop({r.left - reach.left, r.top - reach.top,
@@ -743,17 +750,11 @@ bool GameScreen::FindPlayButton(bool click) {
     } else {
         // At a known scale the search region is read back at 1:1 from the origin and searched as at 1:1,
         // which costs a scan cycle a fraction of a search at the scale.
-        const Rect search = kPlayButtonSearch;
-        PixelImage shown;
-        if (!m_search.CaptureRegion(m_window, ScaledAround(m_originLeft, m_originTop, m_scale, search),
-                                    shown)) {
+        PixelImage area;
+        if (!ReadAtOneToOne(m_originLeft, m_originTop, m_scale, kPlayButtonSearch, area)) {
             m_search.SetTolerance(0);
             return false;
         }
-        const double x = m_originLeft + search.left * m_scale, y = m_originTop + search.top * m_scale;
-        const PixelImage area =
-            ResampleToOneToOne(shown, x - std::floor(x), y - std::floor(y), m_scale,
-                               search.right - search.left + 1, search.bottom - search.top + 1);
         Point p;
         found =
             std::any_of(std::begin(m_edgeTemplates), std::end(m_edgeTemplates), [&](const PixelImage& edge) {

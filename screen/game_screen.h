@@ -112,6 +112,9 @@ private:
     // What FindPlayButton reads around the origin (inclusive, window coordinates), to be copied with the
     // cycle's search region.
     Rect PlayButtonReach() const;
+    // The game pixels `offsets` (inclusive) from the one that begins at window point (`left`, `top`) of a
+    // game shown at `scale`, read back at 1:1 into `out`; false when the window cannot be read.
+    bool ReadAtOneToOne(double left, double top, double scale, const Rect& offsets, PixelImage& out);
     // The play button's label and rim show around an edge found in the window capture whose centre pixel
     // begins at (`left`, `top`), window coordinates, in a game shown at `scale`.
     bool PlayButtonShown(double left, double top, double scale);
