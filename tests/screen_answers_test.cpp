@@ -108,6 +108,17 @@ void Check(GameOnDesktop& game, const Expected& e) {
     EXPECT_EQ(board.inside.gameOverHandled, e.gameOverHandled);
 }
 
+// The end screen `f` as it shows before its Play Again button appears: the button painted over with the
+// panel's colour.
+PixelImage EndScreenWithoutItsButton(const Fixture& f) {
+    PixelImage picture = LoadPicture(f.Path());
+    const Colour panel = picture.GetPixel(f.area.x + 120, f.area.y + 255);
+    for (int y = 262; y < 300; ++y)
+        for (int x = 165; x < 335; ++x)
+            picture.SetPixel(f.area.x + x, f.area.y + y, panel);
+    return picture;
+}
+
 TEST(GameScreens, EachRowOnItsScreen) {
     const char* monitoring = "Monitoring game...";
     const char* untouched = "Game Not Found";
@@ -217,11 +228,7 @@ TEST(GameScreens, EveryScreenShownAtAScaleIsAnsweredOnItsButton) {
 // handled, and the cards are read only if the previous cycle had found the board.
 TEST(GameScreens, Row12WithoutItsButtonIsNotHandled) {
     const Fixture& f = FixtureNamed(kScreenFixtures[12]);
-    PixelImage picture = LoadPicture(f.Path());
-    const Colour panel = picture.GetPixel(f.area.x + 120, f.area.y + 255);
-    for (int y = 262; y < 300; ++y)
-        for (int x = 165; x < 335; ++x)
-            picture.SetPixel(f.area.x + x, f.area.y + y, panel);
+    PixelImage picture = EndScreenWithoutItsButton(f);
     GameOnDesktop game(picture);
     ASSERT_TRUE(game.Locate());
     Prepare(game.board, {true, true, false});
@@ -293,11 +300,7 @@ TEST(GameScreens, NoRowWithTheGameLocated) {
 // screen, and a game's end counts once however many cycles its screen stays in view.
 TEST(GameScreens, AnswersCountEachEndOnce) {
     const Fixture& over = FixtureNamed(kScreenFixtures[12]);
-    PixelImage noButton = LoadPicture(over.Path());
-    const Colour panel = noButton.GetPixel(over.area.x + 120, over.area.y + 255);
-    for (int y = 262; y < 300; ++y)
-        for (int x = 165; x < 335; ++x)
-            noButton.SetPixel(over.area.x + x, over.area.y + y, panel);
+    PixelImage noButton = EndScreenWithoutItsButton(over);
     const struct {
         PixelImage window;
         std::optional<Screen> screen;
