@@ -1,17 +1,20 @@
 // Takes screenshots of the practice table in Firefox at the display scales layout.css.devPixelsPerPx
-// sets, for the recognition fixtures under tests/fixtures/scaled, and adds them to its manifest (run
-// tools/scaled-screenshots.mjs first: it writes the manifest anew). Firefox's own headless screenshot
+// sets, for the recognition fixtures under tests/fixtures/scaled, and puts them in its manifest in place
+// of an earlier run's (tools/scaled-screenshots.mjs writes the manifest anew: run it first). Firefox's own headless screenshot
 // ignores that setting and paints at 1:1, so each page is shown in a Firefox window on a private X
 // server (Xvfb) and copied from the screen with the program's screen-capture tool (a build is needed).
-// Firefox is needed only here, not by the program or its tests: apt-get install firefox-esr.
+// Firefox is needed only here, not by the program or its tests: apt-get install firefox-esr. The
+// private X server comes from the end-to-end tests' harness (tests/e2e, whose node packages
+// ./scripts/test.sh installs).
 // Usage: node tools/firefox-screenshots.mjs [firefox binary]
 
 import { execFileSync, spawn } from 'node:child_process';
-import { appendFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
+import { XDesktop, waitFor } from '../tests/e2e/xdesktop.mjs';
 
 const repo = join(dirname(fileURLToPath(import.meta.url)), '..');
 const page = join(repo, 'practice', 'index.html');
@@ -32,6 +35,8 @@ for (const [what, path, how] of [
 }
 
 const SCALES = ['1.5', '2'];
+// With waitFor's own pause, the page's copies are about a quarter of a second apart.
+const PAINT_LOOK_MS = 150;
 // The page as the Chromium fixtures show it: 900 x 700 of the page's own pixels.
 const PAGE_WIDTH = 900;
 const PAGE_HEIGHT = 700;
@@ -48,44 +53,16 @@ for (const line of readFileSync(join(fixtures, 'fixtures.txt'), 'utf8').split('\
   if (position) positions.set(file, position);
 }
 
-function until(what, test, timeoutMs = 30000) {
-  return (async () => {
-    for (const end = Date.now() + timeoutMs; Date.now() < end; await sleep(250)) {
-      const value = test();
-      if (value) return value;
-    }
-    throw new Error(`timed out waiting for ${what}`);
-  })();
-}
-
-async function ended(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  const gone = new Promise((resolve) => child.once('exit', resolve));
-  child.kill('SIGTERM');
-  const force = setTimeout(() => child.kill('SIGKILL'), 5000);
-  await gone;
-  clearTimeout(force);
-}
-
 async function shoot(out, scale, query) {
   const width = Math.round(PAGE_WIDTH * scale);
   const height = Math.round(PAGE_HEIGHT * scale);
+  // Xvfb alone: without a window manager the kiosk window keeps the size it is given below.
+  const desktop = new XDesktop();
   const work = mkdtempSync(join(tmpdir(), 'twinfold-firefox-'));
-  const children = [];
+  desktop.dirs.push(work);
   try {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
-      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-    });
-    children.push(xvfb);
-    const display = await new Promise((resolve, reject) => {
-      let text = '';
-      xvfb.stdio[3].on('data', (d) => {
-        text += d;
-        if (text.includes('\n')) resolve(`:${text.trim()}`);
-      });
-      xvfb.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
-    });
-    const env = { ...process.env, DISPLAY: display, MOZ_ENABLE_WAYLAND: '0', HOME: work };
+    await desktop.startServer(width, height);
+    const env = { ...desktop.env, MOZ_ENABLE_WAYLAND: '0', HOME: work };
     delete env.WAYLAND_DISPLAY;
     const profile = join(work, 'profile');
     execFileSync('mkdir', ['-p', profile]);
@@ -98,11 +75,11 @@ async function shoot(out, scale, query) {
       ['toolkit.telemetry.reportingpolicy.firstRun', 'false'],
       ['app.update.enabled', 'false'],
     ].map(([name, value]) => `user_pref("${name}", ${value});`).join('\n') + '\n');
-    children.push(spawn(firefox, ['--no-remote', '--profile', profile, '--kiosk', `file://${page}${query}`],
+    desktop.children.push(spawn(firefox, ['--no-remote', '--profile', profile, '--kiosk', `file://${page}${query}`],
       { env, stdio: 'ignore' }));
-    // Without a window manager the kiosk window keeps its own size: it is made as large as the screen,
-    // so that the page gets the same 900 x 700 as in Chromium.
-    const window = await until('the Firefox window', () => {
+    // The kiosk window is made as large as the screen, so that the page gets the same 900 x 700 as in
+    // Chromium.
+    const window = await waitFor('the Firefox window', () => {
       try {
         return execFileSync('xdotool', ['search', '--onlyvisible', '--class', 'firefox'], { env }).toString().split('\n')[0];
       } catch {
@@ -110,10 +87,12 @@ async function shoot(out, scale, query) {
       }
     }, 90000);
     execFileSync('xdotool', ['windowmove', window, '0', '0', 'windowsize', window, String(width), String(height)], { env });
-    // The page is painted once two copies a second apart are the same and show more than black.
+    // The page is painted once two copies a quarter of a second apart are the same and show more than
+    // black.
     const shot = join(work, 'shot.png');
     let last = '';
-    await until('the page to be painted', () => {
+    await waitFor('the page to be painted', async () => {
+      await sleep(PAINT_LOOK_MS);
       execFileSync(capture, [shot], { env });
       const now = readFileSync(shot).toString('base64');
       const same = now === last && now.length > 20000;
@@ -122,8 +101,7 @@ async function shoot(out, scale, query) {
     }, 60000);
     writeFileSync(out, readFileSync(shot));
   } finally {
-    for (const child of children.reverse()) await ended(child);
-    rmSync(work, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    await desktop.stop();
   }
 }
 
@@ -136,4 +114,7 @@ for (const scale of SCALES) {
     console.log(`${file}: done`);
   }
 }
-appendFileSync(join(fixtures, 'scaled', 'scaled.txt'), lines.join('\n') + '\n');
+// Chromium's lines stay; this script's own, from an earlier run, are replaced.
+const list = join(fixtures, 'scaled', 'scaled.txt');
+const kept = readFileSync(list, 'utf8').split('\n').filter((line) => line && !line.startsWith('scaled/firefox-'));
+writeFileSync(list, [...kept, ...lines].join('\n') + '\n');
