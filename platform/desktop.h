@@ -102,6 +102,10 @@ public:
     // Copies the screen rectangle `r` (right/bottom exclusive) into `out`, sized exactly as `r`;
     // pixels outside the screen are black. `bitsPerPixel` receives the display's depth.
     virtual bool CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) = 0;
+    // A count that grows whenever the screen's picture changes, where the desktop can tell (a stream of
+    // whole pictures): while it stays the same, so does every copy. Nothing where the desktop cannot
+    // tell, or where a change is on its way.
+    virtual std::optional<std::uint64_t> PictureVersion() { return std::nullopt; }
 
     virtual Point PointerPosition() = 0;
     virtual void MovePointer(Point screen) = 0;

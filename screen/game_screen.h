@@ -156,4 +156,14 @@ private:
         std::uint64_t time = 0;
     };
     std::map<WindowId, ProbedCandidate> m_probed;
+    // The region steps that found nothing in one picture of the window (bit n for step n). While the
+    // desktop shows that picture still, at the same place and size, they are not searched again.
+    struct FruitlessSteps {
+        std::uint64_t pictureVersion = 0;
+        WindowId window = kNoWindow;
+        Rect windowRect;
+        double scale = 1;
+        std::uint32_t steps = 0;
+    };
+    FruitlessSteps m_fruitless;
 };

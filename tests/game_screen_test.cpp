@@ -345,6 +345,25 @@ TEST_F(GameScreenTest, FailedCandidateWaitsForAChange) {
     EXPECT_EQ(fresh.GetWindow(), game);
 }
 
+TEST_F(GameScreenTest, AnUnchangedPictureIsSearchedOnceAndAChangeAtOnce) {
+    desktop.TellPictureVersions(true);
+    const WindowId w = AddBrowser({0, 0, 1000, 800});
+    EXPECT_EQ(LocateUntilFound(), 0) << "every region searched once";
+    const int captures = desktop.CaptureCount();
+    EXPECT_EQ(LocateUntilFound(screen, 12), 0);
+    EXPECT_EQ(desktop.CaptureCount(), captures) << "the same picture is neither copied nor searched again";
+
+    DrawTemplate(w, GameScreen::kAnchorFirst, {200, 150}); // the top-left quarter, searched in vain before
+    EXPECT_EQ(LocateUntilFound(), 1) << "a changed picture is searched from the next cycle on";
+    EXPECT_EQ(screen.GetOrigin(), (Point{200, 150}));
+
+    desktop.FillRect(w, {0, 0, 1000, 800}, 0xFFFFFF);
+    EXPECT_FALSE(screen.Locate()) << "the game went";
+    DrawTemplate(w, GameScreen::kAnchorFirst, {700, 600});
+    EXPECT_NE(LocateUntilFound(), 0) << "and is found again where it comes back";
+    EXPECT_EQ(screen.GetOrigin(), (Point{700, 600}));
+}
+
 TEST_F(GameScreenTest, ConfirmedWindowLostWhenMinimisedHiddenOrClosed) {
     struct Case {
         const char* what;

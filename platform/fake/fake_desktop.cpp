@@ -16,6 +16,7 @@ FakeDesktop::Window* FakeDesktop::Find(WindowId id) {
 
 WindowId FakeDesktop::AddWindow(const WindowSetup& setup) {
     std::lock_guard lock(m_mutex);
+    ++m_picture;
     Window w;
     w.info.id = m_nextId++;
     w.info.title = setup.title;
@@ -34,6 +35,7 @@ WindowId FakeDesktop::AddWindow(const WindowSetup& setup) {
 
 void FakeDesktop::Draw(WindowId id, const PixelImage& image, Point at) {
     std::lock_guard lock(m_mutex);
+    ++m_picture;
     Window* w = Find(id);
     if (!w)
         return;
@@ -47,6 +49,7 @@ void FakeDesktop::Draw(WindowId id, const PixelImage& image, Point at) {
 
 void FakeDesktop::FillRect(WindowId id, const Rect& r, std::uint32_t pixel) {
     std::lock_guard lock(m_mutex);
+    ++m_picture;
     Window* w = Find(id);
     if (!w)
         return;
@@ -57,6 +60,7 @@ void FakeDesktop::FillRect(WindowId id, const Rect& r, std::uint32_t pixel) {
 
 void FakeDesktop::MoveWindow(WindowId id, Point topLeft) {
     std::lock_guard lock(m_mutex);
+    ++m_picture;
     if (Window* w = Find(id)) {
         Rect& r = w->info.rect;
         r = {topLeft.x, topLeft.y, topLeft.x + r.Width(), topLeft.y + r.Height()};
@@ -65,6 +69,7 @@ void FakeDesktop::MoveWindow(WindowId id, Point topLeft) {
 
 void FakeDesktop::ResizeWindow(WindowId id, int width, int height) {
     std::lock_guard lock(m_mutex);
+    ++m_picture;
     Window* w = Find(id);
     if (!w)
         return;
@@ -84,6 +89,7 @@ void FakeDesktop::SetTitle(WindowId id, const std::string& title) {
 
 void FakeDesktop::RaiseWindow(WindowId id) {
     std::lock_guard lock(m_mutex);
+    ++m_picture;
     auto it =
         std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& w) { return w.info.id == id; });
     if (it == m_windows.end())
@@ -99,6 +105,7 @@ void FakeDesktop::RaiseWindow(WindowId id) {
 
 void FakeDesktop::SetMinimised(WindowId id, bool minimised) {
     std::lock_guard lock(m_mutex);
+    ++m_picture;
     if (Window* w = Find(id)) {
         w->info.minimised = minimised;
         w->info.visible = !minimised;
@@ -109,12 +116,14 @@ void FakeDesktop::SetMinimised(WindowId id, bool minimised) {
 
 void FakeDesktop::SetVisible(WindowId id, bool visible) {
     std::lock_guard lock(m_mutex);
+    ++m_picture;
     if (Window* w = Find(id))
         w->info.visible = visible;
 }
 
 void FakeDesktop::CloseWindow(WindowId id) {
     std::lock_guard lock(m_mutex);
+    ++m_picture;
     std::erase_if(m_windows, [&](const Window& w) { return w.info.id == id; });
     if (m_active == id)
         m_active = kNoWindow;
@@ -171,6 +180,7 @@ int FakeDesktop::ActivateCount(WindowId id) const {
 
 void FakeDesktop::CloseDisplay() {
     std::lock_guard lock(m_mutex);
+    ++m_picture;
     m_windows.clear();
     m_active = kNoWindow;
     m_displayClosed = true;
@@ -208,6 +218,7 @@ WindowHit FakeDesktop::WindowFromPoint(Point p) {
 
 bool FakeDesktop::Activate(WindowId id) {
     std::lock_guard lock(m_mutex);
+    ++m_picture;
     if (!Find(id))
         return false;
     ++m_activations[id];
@@ -222,6 +233,7 @@ bool FakeDesktop::Activate(WindowId id) {
 
 bool FakeDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {
     std::lock_guard lock(m_mutex);
+    ++m_captures;
     if (r.IsEmpty())
         return false;
     bitsPerPixel = 32;
@@ -249,6 +261,16 @@ bool FakeDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixe
                         out.Row(y - r.top) + (part.left - r.left));
     }
     return true;
+}
+
+std::optional<std::uint64_t> FakeDesktop::PictureVersion() {
+    std::lock_guard lock(m_mutex);
+    return m_tellsPictureVersions ? std::optional(m_picture) : std::nullopt;
+}
+
+int FakeDesktop::CaptureCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_captures;
 }
 
 void FakeDesktop::Log(Event::Kind kind, Button button, Key key) {

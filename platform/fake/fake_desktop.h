@@ -73,6 +73,11 @@ public:
     void Advance(std::uint64_t ms) { m_now += ms; }
     // The desktop is the XWayland of a Wayland session.
     void SetWaylandSession(bool wayland) { m_wayland = wayland; }
+    // A desktop that tells when its picture changes, as a stream of the monitor does; every change made
+    // through this class counts.
+    void TellPictureVersions(bool tell) { m_tellsPictureVersions = tell; }
+    // How many copies of the screen were taken.
+    int CaptureCount() const;
 
     // A copy: the worker may log more meanwhile.
     std::vector<Event> Events() const;
@@ -93,6 +98,7 @@ public:
     bool WaylandSession() override { return m_wayland; }
     bool DisplayClosed() override { return m_displayClosed; }
     bool CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) override;
+    std::optional<std::uint64_t> PictureVersion() override;
     Point PointerPosition() override;
     void MovePointer(Point screen) override;
     void PressButton(MouseButton button) override;
@@ -135,6 +141,9 @@ private:
     int m_width;
     int m_height;
     std::uint32_t m_background;
+    std::uint64_t m_picture = 0; // grows with every change to what the screen shows
+    bool m_tellsPictureVersions = false;
+    int m_captures = 0;
     std::vector<Window> m_windows; // top first
     WindowId m_nextId = 0x100;
     WindowId m_active = kNoWindow;

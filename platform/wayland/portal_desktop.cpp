@@ -731,6 +731,19 @@ bool PortalDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPi
         });
 }
 
+std::optional<std::uint64_t> PortalDesktop::PictureVersion() {
+    Impl& x = *m_impl;
+    {
+        // After a press the picture is about to change: the next copy waits for that.
+        std::lock_guard lock(x.lock);
+        if (x.pressed)
+            return std::nullopt;
+    }
+    if (x.stream.Failed())
+        return std::nullopt;
+    return x.stream.Changes();
+}
+
 Point PortalDesktop::PointerPosition() {
     std::lock_guard lock(m_impl->lock);
     return m_impl->pointerAt;

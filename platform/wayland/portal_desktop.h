@@ -26,6 +26,7 @@ public:
     bool DisplayClosed() override;
     std::string ClosedDisplayWords() const override;
     bool CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) override;
+    std::optional<std::uint64_t> PictureVersion() override;
 
     Point PointerPosition() override;
     void MovePointer(Point screen) override;
