@@ -435,6 +435,8 @@ void MainController::SetStartLook(bool running) {
     std::vector<std::string> ways;
     if (m_stopKey)
         ways.push_back(m_stopKey->Text() + " from anywhere");
+    else if (const auto inWindow = WindowStopKey())
+        ways.push_back(inWindow->Text() + " in this window");
     if (m_desktop.CanReadUserButtons())
         ways.emplace_back("holding the mouse button still for 3 seconds");
     std::string otherWays;

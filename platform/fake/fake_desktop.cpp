@@ -332,6 +332,8 @@ KeyGrab FakeDesktop::GrabStopKey(const KeyChord& chord) {
     std::lock_guard lock(m_mutex);
     m_stopKey.reset();
     m_stopKeyPresses = 0;
+    if (!m_keyGrabsSupported)
+        return KeyGrab::Unsupported;
     if (std::find(m_chordsTakenElsewhere.begin(), m_chordsTakenElsewhere.end(), chord) !=
         m_chordsTakenElsewhere.end())
         return KeyGrab::Taken;

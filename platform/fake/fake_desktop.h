@@ -118,6 +118,8 @@ public:
     KeyGrab GrabStopKey(const KeyChord& chord) override;
     void ReleaseStopKey() override;
     int TakeStopKeyPresses() override;
+    // A desktop where no program can grab keys for the whole desktop, as on Wayland.
+    void SetKeyGrabsSupported(bool supported) { m_keyGrabsSupported = supported; }
     // Another program holds `chord`, so a grab of it is refused.
     void TakeChordElsewhere(const KeyChord& chord);
     // The user presses `chord` with any window in front; it counts when it is the grabbed chord.
@@ -143,6 +145,7 @@ private:
     std::uint32_t m_background;
     std::uint64_t m_picture = 0; // grows with every change to what the screen shows
     bool m_tellsPictureVersions = false;
+    bool m_keyGrabsSupported = true;
     int m_captures = 0;
     std::vector<Window> m_windows; // top first
     WindowId m_nextId = 0x100;

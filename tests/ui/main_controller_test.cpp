@@ -372,8 +372,16 @@ TEST_F(AutoplayControllerTest, ATakenStopKeyFallsBackAndWhatHappenedIsSaid) {
         } else {
             EXPECT_EQ(mc.State().panes[0], "Game Not Found");
         }
-        const bool named = mc.State().start.toolTip.find(c.grabbed ? c.grabbed : "Ctrl") != std::string::npos;
-        EXPECT_EQ(named, c.grabbed != nullptr) << mc.State().start.toolTip;
+        // A chord that could not be grabbed still stops autoplay while the window has the focus.
+        const std::string way = c.grabbed ? std::string(c.grabbed) + " from anywhere"
+                                : c.takenElsewhere.empty()
+                                    ? ""
+                                    : std::string(c.takenElsewhere.front()) + " in this window";
+        const std::string& toolTip = mc.State().start.toolTip;
+        if (way.empty())
+            EXPECT_EQ(toolTip.find('+'), std::string::npos) << toolTip;
+        else
+            EXPECT_NE(toolTip.find(way), std::string::npos) << toolTip;
     }
 }
 
@@ -391,25 +399,30 @@ TEST_F(AutoplayControllerTest, TheFallbackStopKeyStopsAutoplay) {
 }
 
 // Where the user's button cannot be read, the window neither offers holding it as a way to stop nor
-// leaves the user to find that out.
+// leaves the user to find that out; where the stop key cannot be grabbed, it is offered in the window.
 TEST_F(AutoplayControllerTest, WithoutTheUsersButtonHoldingIsNotOffered) {
     struct Case {
         bool readable;
+        bool grabs;
         const char* setting;
         const char* toolTip;
     };
     const Case cases[] = {
-        {true, "StopKey=",
+        {true, true, "StopKey=",
          "Play the game by itself until stopped (with Stop, or holding the mouse button still for 3 "
          "seconds)"},
-        {false, "StopKey=", "Play the game by itself until stopped with Stop"},
-        {false, "StopKey=Super+F9",
+        {false, true, "StopKey=", "Play the game by itself until stopped with Stop"},
+        {false, true, "StopKey=Super+F9",
          "Play the game by itself until stopped (with Stop, or Super+F9 from anywhere)"},
+        {false, false, "StopKey=Super+F9",
+         "Play the game by itself until stopped (with Stop, or Super+F9 in this window)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.readable ? "readable, " : "unreadable, ") + c.setting);
+        SCOPED_TRACE(std::string(c.readable ? "readable, " : "unreadable, ") +
+                     (c.grabs ? "grabs, " : "no grabs, ") + c.setting);
         FakeDesktop other;
         other.SetUserButtonsReadable(c.readable);
+        other.SetKeyGrabsSupported(c.grabs);
         TestBoard otherBoard(other);
         GameSession otherSession(otherBoard);
         settings.Write(std::string("[OPTIONS]\n") + c.setting + "\n");
