@@ -139,6 +139,20 @@ void BM_LocateStep(benchmark::State& state) {
 }
 BENCHMARK(BM_LocateStep)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
+// Locating cycles, one region step after another, in a 1920 x 1080 browser window that shows no game and
+// does not change: the idle cost of a program left running beside a browser on another page.
+void BM_LocateUnchanged(benchmark::State& state) {
+    FakeDesktop desktop(1940, 1100);
+    const WindowId w = desktop.AddWindow(FakeDesktop::WindowSetup{.rect = {0, 0, 1920, 1080}});
+    desktop.Draw(w, PhotoLike(1920, 1080), {0, 0});
+    const StandInTemplates templates;
+    GameScreen screen(desktop);
+    templates.PutInto(screen);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(screen.Locate());
+}
+BENCHMARK(BM_LocateUnchanged)->Unit(benchmark::kMillisecond);
+
 // The same locating cycles on the real X server, in a 1920 x 1080 window: each cycle copies (MIT-SHM)
 // only the region it searches, and once found the neighbourhood of the last match, as the running
 // program does.

@@ -299,26 +299,33 @@ bool GameScreen::Locate() {
         m_scale == 1 ? kAroundMatchReach : static_cast<int>(std::ceil(kAnchorHalfSize * m_scale)) + 2;
     const Rect area = StepRegion(m_searchStep, r.Width(), r.Height(), m_lastMatch, reach);
 
-    // A picture that the desktop says is the one a step already searched in vain is not searched again:
-    // on a desktop whose one window is the whole monitor, that search is most of an idle cycle's work.
+    // A region that a step has already searched in vain, in the same pixels, is not searched again: where
+    // the game is not shown, that search is most of an idle cycle's work. A desktop that tells when its
+    // picture changes spares the copy too.
     const std::optional<std::uint64_t> version = desktop.PictureVersion(); // read before the copy
-    const bool remembered = version && !m_found;
-    if (remembered && (m_fruitless.pictureVersion != *version || m_fruitless.window != m_window ||
-                       m_fruitless.windowRect != r || m_fruitless.scale != m_scale))
-        m_fruitless = {*version, m_window, r, m_scale, 0};
-    const std::uint32_t stepBit = 1u << m_searchStep;
-    const bool searchedInVain = remembered && (m_fruitless.steps & stepBit) != 0;
+    const bool remembered = !m_found;
+    if (remembered && (m_fruitless.window != m_window || m_fruitless.windowRect != r ||
+                       m_fruitless.scale != m_scale || m_fruitless.pictureVersion != version))
+        m_fruitless = {m_window, r, m_scale, version, {}};
+    const auto vain = m_fruitless.steps.find(m_searchStep);
+    const bool sameVersion = remembered && version && vain != m_fruitless.steps.end();
 
     // Only what this cycle reads is copied from the screen: the region searched, and around the game's
     // origin what the play-button search of the same cycle reads, so that it reads this cycle's copy.
     // Around the last match that is a few hundred pixels, whatever the size of the window.
-    if (!searchedInVain &&
+    if (!sameVersion &&
         !m_search.RefreshWindowCapture(m_window, r, m_found ? Union(area, PlayButtonReach()) : area))
         return fail();
-    const bool confirmed = m_confirmedWindow == m_window;
+    const std::uint64_t fingerprint = remembered && !version ? m_search.CaptureFingerprint() : 0;
+    const bool searchedInVain = sameVersion || (remembered && !version && vain != m_fruitless.steps.end() &&
+                                                vain->second == fingerprint);
+    const std::size_t partsCopied = m_search.CapturePartCount();
     const bool shown = !searchedInVain && SearchAnchor(area);
-    if (!shown && remembered)
-        m_fruitless.steps |= stepBit;
+    // A search that read beyond its region (around a play-button edge) depends on more than the region's
+    // pixels; with a picture version, those are the same too.
+    if (!shown && !searchedInVain && remembered && (version || m_search.CapturePartCount() == partsCopied))
+        m_fruitless.steps[m_searchStep] = fingerprint;
+    const bool confirmed = m_confirmedWindow == m_window;
     if (!shown && (confirmed || !ProbeLowerCandidates(now)))
         return fail();
     if (!m_search.ExtendWindowCapture(PlayButtonReach()))

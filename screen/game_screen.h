@@ -156,14 +156,16 @@ private:
         std::uint64_t time = 0;
     };
     std::map<WindowId, ProbedCandidate> m_probed;
-    // The region steps that found nothing in one picture of the window (bit n for step n). While the
-    // desktop shows that picture still, at the same place and size, they are not searched again.
+    // The region steps that found nothing in the window as it was, each with the fingerprint of what it
+    // searched. A step is not searched again while the window shows the same pixels there at the same
+    // place, size and scale: where the desktop tells picture versions, while the version stays (and
+    // nothing is copied), else while the copy's fingerprint stays.
     struct FruitlessSteps {
-        std::uint64_t pictureVersion = 0;
         WindowId window = kNoWindow;
         Rect windowRect;
         double scale = 1;
-        std::uint32_t steps = 0;
+        std::optional<std::uint64_t> pictureVersion;
+        std::map<int, std::uint64_t> steps;
     };
     FruitlessSteps m_fruitless;
 };

@@ -3,8 +3,15 @@
 #include "screen/template_match.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 namespace {
+
+// splitmix64's increment and multipliers.
+constexpr std::uint64_t kFingerprintStep = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t kFingerprintMixFirst = 0xBF58476D1CE4E5B9ull;
+constexpr std::uint64_t kFingerprintMixSecond = 0x94D049BB133111EBull;
 
 Rect Exclusive(const Rect& r) {
     return {r.left, r.top, r.right + 1, r.bottom + 1};
@@ -114,6 +121,30 @@ void WindowSearch::ReleaseWindowCapture() {
     m_captureWindow = kNoWindow;
     m_captureScreen = {};
     m_captureParts.clear();
+}
+
+std::uint64_t WindowSearch::CaptureFingerprint() const {
+    // Each value folded in with splitmix64's mixer, so that neither order nor place is lost.
+    std::uint64_t h = 0;
+    const auto mix = [&h](std::uint64_t v) {
+        std::uint64_t z = h + v + kFingerprintStep;
+        z = (z ^ (z >> 30)) * kFingerprintMixFirst;
+        z = (z ^ (z >> 27)) * kFingerprintMixSecond;
+        h = z ^ (z >> 31);
+    };
+    const auto mixRect = [&](const Rect& r) {
+        for (const int v : {r.left, r.top, r.right, r.bottom})
+            mix(static_cast<std::uint32_t>(v));
+    };
+    mix(m_captureWindow);
+    mixRect(m_captureScreen);
+    for (const CapturePart& part : m_captureParts) {
+        mixRect(part.area);
+        const std::vector<std::uint32_t>& pixels = part.pixels.Pixels();
+        mix(std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(pixels.data()),
+                                                           pixels.size() * sizeof(std::uint32_t))));
+    }
+    return h;
 }
 
 bool WindowSearch::CaptureRegion(WindowId window, const Rect& r, PixelImage& out) {

@@ -4,6 +4,8 @@
 #include "platform/desktop.h"
 #include "screen/template_match.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -43,6 +45,12 @@ public:
     bool ExtendWindowCapture(const Rect& part);
     // Drops the window capture.
     void ReleaseWindowCapture();
+    // A fingerprint of the window capture as it stands: its window, its place and every part copied so
+    // far, pixels and all. Equal fingerprints mean the same pixels, but for a chance of one in 2^64.
+    std::uint64_t CaptureFingerprint() const;
+    // How many parts the window capture holds: more after a search than before it means that the search
+    // read pixels the capture had not copied yet.
+    std::size_t CapturePartCount() const { return m_captureParts.size(); }
 
     // The rectangle `r` as a new bitmap: from the screen when `window` is the desktop's root window, else
     // cut out of the window capture (the window itself is not read then). Pixels beyond the capture are

@@ -345,23 +345,50 @@ TEST_F(GameScreenTest, FailedCandidateWaitsForAChange) {
     EXPECT_EQ(fresh.GetWindow(), game);
 }
 
-TEST_F(GameScreenTest, AnUnchangedPictureIsSearchedOnceAndAChangeAtOnce) {
-    desktop.TellPictureVersions(true);
+// A region searched in vain is searched again once its pixels change, whether the desktop tells when its
+// picture changes or the locator sees it in the copy.
+TEST_F(GameScreenTest, AnUnchangedPictureIsSearchedOnceAndAChangeAgain) {
+    for (const bool tells : {true, false}) {
+        SCOPED_TRACE(tells ? "the desktop tells picture versions" : "the desktop cannot tell");
+        FakeDesktop other;
+        other.TellPictureVersions(tells);
+        GameScreen locator(other);
+        UseTemplates(locator);
+        const WindowId w = other.AddWindow(
+            FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {0, 0, 1000, 800}});
+        EXPECT_EQ(LocateUntilFound(locator), 0) << "every region searched once";
+        const int captures = other.CaptureCount();
+        EXPECT_EQ(LocateUntilFound(locator, 12), 0);
+        if (tells) {
+            EXPECT_EQ(other.CaptureCount(), captures) << "the same picture is not even copied again";
+        }
+
+        const PixelImage& anchor = templates.at(GameScreen::kAnchorFirst);
+        const auto drawAnchor = [&](Point centre) {
+            other.Draw(w, anchor, {centre.x - anchor.Width() / 2, centre.y - anchor.Height() / 2});
+        };
+        drawAnchor({200, 150}); // in the top-left quarter, searched in vain before
+        EXPECT_EQ(LocateUntilFound(locator), 1)
+            << "the next cycle is that region's, and it is searched again";
+        EXPECT_EQ(locator.GetOrigin(), (Point{200, 150}));
+
+        other.FillRect(w, {0, 0, 1000, 800}, 0xFFFFFF);
+        EXPECT_FALSE(locator.Locate()) << "the game went";
+        drawAnchor({700, 600});
+        EXPECT_NE(LocateUntilFound(locator), 0) << "and is found again where it comes back";
+        EXPECT_EQ(locator.GetOrigin(), (Point{700, 600}));
+    }
+}
+
+TEST_F(GameScreenTest, ARegionWhoseSearchReadBeyondItIsSearchedAgain) {
+    // The edge lies only in the top-left quarter, its label wholly right of it: the quarter's own pixels
+    // stay the same when the label comes.
     const WindowId w = AddBrowser({0, 0, 1000, 800});
-    EXPECT_EQ(LocateUntilFound(), 0) << "every region searched once";
-    const int captures = desktop.CaptureCount();
-    EXPECT_EQ(LocateUntilFound(screen, 12), 0);
-    EXPECT_EQ(desktop.CaptureCount(), captures) << "the same picture is neither copied nor searched again";
-
-    DrawTemplate(w, GameScreen::kAnchorFirst, {200, 150}); // the top-left quarter, searched in vain before
-    EXPECT_EQ(LocateUntilFound(), 1) << "a changed picture is searched from the next cycle on";
-    EXPECT_EQ(screen.GetOrigin(), (Point{200, 150}));
-
-    desktop.FillRect(w, {0, 0, 1000, 800}, 0xFFFFFF);
-    EXPECT_FALSE(screen.Locate()) << "the game went";
-    DrawTemplate(w, GameScreen::kAnchorFirst, {700, 600});
-    EXPECT_NE(LocateUntilFound(), 0) << "and is found again where it comes back";
-    EXPECT_EQ(screen.GetOrigin(), (Point{700, 600}));
+    const Point edge{462, 150};
+    DrawPlayButton(w, edge, 0);
+    EXPECT_EQ(LocateUntilFound(screen, 12), 0) << "an edge without its label is no play button";
+    DrawPlayButton(w, edge, 100);
+    EXPECT_NE(LocateUntilFound(), 0) << "the label outside the region still counts";
 }
 
 TEST_F(GameScreenTest, ConfirmedWindowLostWhenMinimisedHiddenOrClosed) {
