@@ -1,5 +1,7 @@
 #include "platform/wayland/portal_desktop.h"
 
+#include "platform/wayland/stream_pointer.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 #include <pipewire/pipewire.h>
+#include <spa/buffer/meta.h>
 #include <spa/param/buffers.h>
 #include <spa/param/video/format-utils.h>
 #include <system_error>
@@ -45,6 +48,16 @@ constexpr std::uint32_t kKeyboardDevice = 1;
 constexpr std::uint32_t kPointerDevice = 2;
 constexpr std::uint32_t kMonitorSource = 1;
 constexpr std::uint32_t kCursorHidden = 1;
+// The cursor is left out of the pictures, and its place comes with them.
+constexpr std::uint32_t kCursorMetadata = 4;
+// Room for the cursor's place and a picture of it of that side: the compositor chooses the room within
+// the range, and leaves out a picture that does not fit.
+constexpr int CursorMetaSize(int side) {
+    return static_cast<int>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + side * side * 4;
+}
+constexpr int kSmallestCursorSide = 1;
+constexpr int kUsualCursorSide = 64;
+constexpr int kLargestCursorSide = 512;
 constexpr std::uint32_t kPersistUntilRevoked = 2;
 // The first RemoteDesktop version that keeps the user's answer for the next start.
 constexpr std::uint32_t kPersistentRemoteDesktopVersion = 2;
@@ -73,6 +86,13 @@ using Object = std::unique_ptr<T, ObjectUnref>;
 struct ContextUnref {
     void operator()(GMainContext* c) const { g_main_context_unref(c); }
 };
+
+// Milliseconds from `start` to `t`, none for a time before it.
+std::uint64_t MsSince(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point t) {
+    return t <= start ? 0
+                      : static_cast<std::uint64_t>(
+                            std::chrono::duration_cast<std::chrono::milliseconds>(t - start).count());
+}
 
 // The D-Bus error's own text, without GDBus's remote-error prefix.
 std::string Say(GError* error) {
@@ -199,6 +219,17 @@ public:
         return {m_frame.width, m_frame.height};
     }
 
+    // Where the stream last showed the cursor (in the stream's units), and when that came; nothing
+    // before it shows one.
+    struct Cursor {
+        Point at;
+        std::chrono::steady_clock::time_point arrived;
+    };
+    std::optional<Cursor> LastCursor() {
+        std::lock_guard lock(m_frameLock);
+        return m_cursor;
+    }
+
     // Copies the picture's rectangle `area` (inside the picture) into `at`, rows `outWidth` apart.
     bool Copy(const Rect& area, std::uint32_t* at, int outWidth) {
         std::lock_guard lock(m_frameLock);
@@ -277,18 +308,26 @@ private:
                        : Layout::BlueFirst;
         m_width = static_cast<int>(info.size.width);
         m_height = static_cast<int>(info.size.height);
-        std::uint8_t buffer[256];
+        std::uint8_t buffer[512];
         spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
-        const spa_pod* params[] = {static_cast<const spa_pod*>(spa_pod_builder_add_object(
-            &b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
-            SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))))};
-        pw_stream_update_params(m_stream, params, 1);
+        const spa_pod* params[] = {
+            static_cast<const spa_pod*>(spa_pod_builder_add_object(
+                &b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
+                SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd)))),
+            static_cast<const spa_pod*>(
+                spa_pod_builder_add_object(&b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
+                                           SPA_POD_Id(SPA_META_Cursor), SPA_PARAM_META_size,
+                                           SPA_POD_CHOICE_RANGE_Int(CursorMetaSize(kUsualCursorSide),
+                                                                    CursorMetaSize(kSmallestCursorSide),
+                                                                    CursorMetaSize(kLargestCursorSide))))};
+        pw_stream_update_params(m_stream, params, std::size(params));
     }
 
     // The newest picture replaces the kept one; an older one still queued is dropped unread.
     void Take() {
         pw_buffer* newest = nullptr;
         while (pw_buffer* b = pw_stream_dequeue_buffer(m_stream)) {
+            TakeCursor(*b->buffer);
             if (newest)
                 pw_stream_queue_buffer(m_stream, newest);
             newest = b;
@@ -305,6 +344,17 @@ private:
                 Store(static_cast<const unsigned char*>(d.data) + d.chunk->offset, stride);
         }
         pw_stream_queue_buffer(m_stream, newest);
+    }
+
+    // The cursor's place, where the buffer brings one: a buffer may bring it alone, without a picture,
+    // when only the pointer moved.
+    void TakeCursor(const spa_buffer& buffer) {
+        const auto* cursor = static_cast<const spa_meta_cursor*>(
+            spa_buffer_find_meta_data(&buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
+        if (!cursor || !spa_meta_cursor_is_valid(cursor))
+            return;
+        std::lock_guard lock(m_frameLock);
+        m_cursor = Cursor{{cursor->position.x, cursor->position.y}, std::chrono::steady_clock::now()};
     }
 
     void Store(const unsigned char* data, int stride) {
@@ -345,6 +395,7 @@ private:
     int m_width = 0;
     int m_height = 0;
 
+    std::optional<Cursor> m_cursor;
     std::mutex m_frameLock;
     std::condition_variable m_frameArrived;
     Frame m_frame;
@@ -363,7 +414,8 @@ struct PortalDesktop::Impl {
     std::atomic<bool> closed{false};
     PipeWireStream stream;
 
-    Point pointerAt;
+    StreamPointer pointer;
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::set<MouseButton> held;
     // When the first button or key since the last capture was sent, and the picture's changes then.
     std::optional<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> pressed;
@@ -545,7 +597,13 @@ bool PortalDesktop::Impl::Open(const std::string& stateFolder, std::string& prob
         problem = "The desktop portal offers no remote pointer.";
         return false;
     }
-    const bool canHideCursor = (UintProperty(kScreenCast, "AvailableCursorModes") & kCursorHidden) != 0;
+    // The cursor out of the pictures, so that it hides nothing of the game; where the portal can, with
+    // its place alongside, so that the user's pointer can be read.
+    const std::uint32_t cursorModes = UintProperty(kScreenCast, "AvailableCursorModes");
+    const std::optional<std::uint32_t> cursorMode =
+        (cursorModes & kCursorMetadata) != 0 ? std::optional(kCursorMetadata)
+        : (cursorModes & kCursorHidden) != 0 ? std::optional(kCursorHidden)
+                                             : std::nullopt;
 
     Answer created;
     const std::string sessionToken = "twinfold" + std::to_string(::getpid());
@@ -602,9 +660,8 @@ bool PortalDesktop::Impl::Open(const std::string& stateFolder, std::string& prob
                 g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(handle));
                 g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(kMonitorSource));
                 g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(FALSE));
-                if (canHideCursor)
-                    g_variant_builder_add(&options, "{sv}", "cursor_mode",
-                                          g_variant_new_uint32(kCursorHidden));
+                if (cursorMode)
+                    g_variant_builder_add(&options, "{sv}", "cursor_mode", g_variant_new_uint32(*cursorMode));
                 return g_variant_new("(o@a{sv})", session.c_str(), g_variant_builder_end(&options));
             },
             kCallTimeoutMs, selectedSources, problem))
@@ -745,8 +802,19 @@ std::optional<std::uint64_t> PortalDesktop::PictureVersion() {
 }
 
 Point PortalDesktop::PointerPosition() {
-    std::lock_guard lock(m_impl->lock);
-    return m_impl->pointerAt;
+    Impl& x = *m_impl;
+    std::lock_guard lock(x.lock);
+    const auto cursor = x.stream.LastCursor();
+    if (cursor) {
+        // The stream gives the cursor in its own units, as the pointer's moves are sent.
+        const Point size = x.Size();
+        const Point units = x.streamSize.x > 0 && x.streamSize.y > 0 ? x.streamSize : size;
+        const Point at{
+            static_cast<int>(static_cast<long long>(cursor->at.x) * size.x / std::max(units.x, 1)),
+            static_cast<int>(static_cast<long long>(cursor->at.y) * size.y / std::max(units.y, 1))};
+        x.pointer.Shown(OnMonitor(at, size), MsSince(x.started, cursor->arrived));
+    }
+    return x.pointer.Position(MsSince(x.started, std::chrono::steady_clock::now()));
 }
 
 void PortalDesktop::MovePointer(Point screen) {
@@ -754,7 +822,7 @@ void PortalDesktop::MovePointer(Point screen) {
     std::lock_guard lock(x.lock);
     const Point size = x.Size();
     const Point p = OnMonitor(screen, size);
-    x.pointerAt = p;
+    x.pointer.Moved(p, MsSince(x.started, std::chrono::steady_clock::now()));
     // The portal measures the stream in its own (logical) units, which a scaled monitor's picture
     // exceeds; the pointer lands on the pixel's middle.
     const double sx = size.x > 0 && x.streamSize.x > 0 ? double(x.streamSize.x) / size.x : 1.0;

@@ -182,6 +182,22 @@ export class GnomeDesktop {
     }
   }
 
+  // Moves the pointer as the user's mouse would: to the monitor's top-left corner, then to (x, y).
+  async moveUsersPointer(x, y) {
+    const desktop = (await this.bus.getProxyObject('org.gnome.Mutter.RemoteDesktop', '/org/gnome/Mutter/RemoteDesktop'))
+      .getInterface('org.gnome.Mutter.RemoteDesktop');
+    const path = await desktop.CreateSession();
+    const session = (await this.bus.getProxyObject('org.gnome.Mutter.RemoteDesktop', path))
+      .getInterface('org.gnome.Mutter.RemoteDesktop.Session');
+    await session.Start();
+    try {
+      await session.NotifyPointerMotionRelative(-100000, -100000);
+      await session.NotifyPointerMotionRelative(x, y);
+    } finally {
+      await session.Stop();
+    }
+  }
+
   // Ends PipeWire at once, and with it every stream of the screen.
   endStreams() {
     process.kill(-this.named.pipewire.pid, 'SIGKILL');

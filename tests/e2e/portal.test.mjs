@@ -20,6 +20,8 @@ const SKIPPED = 77;
 const SEED = 101;
 const MISSED_CLICKS = 2;
 const STOP_WITHIN_MS = 10000;
+// Where the user leaves the pointer: the game area's empty bottom-right corner, from its top-left.
+const USERS_SPOT = { x: 480, y: 470 };
 // The start screen's play button, in the page's board points.
 const PLAY = { x: 176, y: 25 };
 const capture = process.env.TWINFOLD_CAPTURE ?? join(root, 'build', 'tools', 'screen-capture');
@@ -75,6 +77,9 @@ function recognise(picture) {
   });
 }
 
+// Where the shared monitor shows the game area, once a test has read it.
+let gameArea;
+
 const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 test('without the share, the program says why in one line', async () => {
@@ -102,6 +107,7 @@ test('the shared monitor, whole and a rectangle, reads as the table stands', asy
   assert.match(read, new RegExp(`position: ${escape(position)}\\n`), read);
 
   const [, x, y] = read.match(/game area from \((\d+), (\d+)\)/);
+  gameArea = { x: Number(x), y: Number(y) };
   const area = join(work, 'area.png');
   const cut = await runShared(capture, ['--portal', area, x, y, '500', '490'], SHARE, 30000);
   assert.equal(cut.code, 0, cut.stderr);
@@ -133,6 +139,35 @@ test('the portal\'s pointer starts the table and plays a game to its end', async
     .map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
   assert.ok(recognised.length > 10, `the trace holds ${recognised.length} recognised positions`);
   assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
+});
+
+test('after each click the pointer goes back to where the user left it', async (t) => {
+  if (!gameArea) return t.skip('the game area was not read');
+  await page.goto(url);
+  await page.waitForFunction(() => window.twinfold !== undefined);
+  await page.evaluate(() => {
+    window.pointerSeen = [];
+    addEventListener('mousemove', (e) => window.pointerSeen.push([e.clientX, e.clientY]));
+  });
+  await desktop.moveUsersPointer(gameArea.x + USERS_SPOT.x, gameArea.y + USERS_SPOT.y);
+  await page.waitForFunction(() => window.pointerSeen.length > 0);
+  const users = await page.evaluate(() => window.pointerSeen.at(-1));
+  const child = spawn(program, ['play', '--desktop', 'portal', '--speed', '200'], { env });
+  let output = '';
+  child.stdout.on('data', (d) => (output += d));
+  child.stderr.on('data', (d) => (output += d));
+  try {
+    await desktop.answerDialog(SHARE);
+    await page.waitForFunction(() => window.twinfold.state().moves >= 2, null, { timeout: 60000 });
+    const seen = await page.evaluate(() => window.pointerSeen.slice(1));
+    const same = (p) => p[0] === users[0] && p[1] === users[1];
+    assert.ok(seen.filter((p) => !same(p)).length >= 2, `the program clicked: ${JSON.stringify(seen)}\n${output}`);
+    assert.ok(seen.filter(same).length >= 2,
+      `after its clicks the pointer went back to the user's ${users}: ${JSON.stringify(seen)}\n${output}`);
+  } finally {
+    child.kill('SIGINT');
+    await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on('exit', resolve)));
+  }
 });
 
 // Last: it leaves the desktop without PipeWire.
