@@ -55,6 +55,8 @@ constexpr std::uint32_t kCursorMetadata = 4;
 constexpr int CursorMetaSize(int side) {
     return static_cast<int>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + side * side * 4;
 }
+// Cursor places kept for the next read of the pointer.
+constexpr std::size_t kCursorsKept = 64;
 constexpr int kSmallestCursorSide = 1;
 constexpr int kUsualCursorSide = 64;
 constexpr int kLargestCursorSide = 512;
@@ -219,15 +221,15 @@ public:
         return {m_frame.width, m_frame.height};
     }
 
-    // Where the stream last showed the cursor (in the stream's units), and when that came; nothing
-    // before it shows one.
+    // Each place the stream showed the cursor at (in the stream's units) since the last call, oldest
+    // first, with when it came.
     struct Cursor {
         Point at;
         std::chrono::steady_clock::time_point arrived;
     };
-    std::optional<Cursor> LastCursor() {
+    std::vector<Cursor> TakeCursors() {
         std::lock_guard lock(m_frameLock);
-        return m_cursor;
+        return std::exchange(m_cursors, {});
     }
 
     // Copies the picture's rectangle `area` (inside the picture) into `at`, rows `outWidth` apart.
@@ -354,7 +356,10 @@ private:
         if (!cursor || !spa_meta_cursor_is_valid(cursor))
             return;
         std::lock_guard lock(m_frameLock);
-        m_cursor = Cursor{{cursor->position.x, cursor->position.y}, std::chrono::steady_clock::now()};
+        // Unread for long, only the latest places matter.
+        if (m_cursors.size() >= kCursorsKept)
+            m_cursors.erase(m_cursors.begin());
+        m_cursors.push_back({{cursor->position.x, cursor->position.y}, std::chrono::steady_clock::now()});
     }
 
     void Store(const unsigned char* data, int stride) {
@@ -395,7 +400,7 @@ private:
     int m_width = 0;
     int m_height = 0;
 
-    std::optional<Cursor> m_cursor;
+    std::vector<Cursor> m_cursors;
     std::mutex m_frameLock;
     std::condition_variable m_frameArrived;
     Frame m_frame;
@@ -804,15 +809,14 @@ std::optional<std::uint64_t> PortalDesktop::PictureVersion() {
 Point PortalDesktop::PointerPosition() {
     Impl& x = *m_impl;
     std::lock_guard lock(x.lock);
-    const auto cursor = x.stream.LastCursor();
-    if (cursor) {
-        // The stream gives the cursor in its own units, as the pointer's moves are sent.
-        const Point size = x.Size();
-        const Point units = x.streamSize.x > 0 && x.streamSize.y > 0 ? x.streamSize : size;
-        const Point at{
-            static_cast<int>(static_cast<long long>(cursor->at.x) * size.x / std::max(units.x, 1)),
-            static_cast<int>(static_cast<long long>(cursor->at.y) * size.y / std::max(units.y, 1))};
-        x.pointer.Shown(OnMonitor(at, size), MsSince(x.started, cursor->arrived));
+    // The stream gives the cursor in its own units, as the pointer's moves are sent; every place in turn,
+    // so that one that shows a move of the program's own is not lost behind the user's next.
+    const Point size = x.Size();
+    const Point units = x.streamSize.x > 0 && x.streamSize.y > 0 ? x.streamSize : size;
+    for (const auto& cursor : x.stream.TakeCursors()) {
+        const Point at{static_cast<int>(static_cast<long long>(cursor.at.x) * size.x / std::max(units.x, 1)),
+                       static_cast<int>(static_cast<long long>(cursor.at.y) * size.y / std::max(units.y, 1))};
+        x.pointer.Shown(OnMonitor(at, size), MsSince(x.started, cursor.arrived));
     }
     return x.pointer.Position(MsSince(x.started, std::chrono::steady_clock::now()));
 }

@@ -161,13 +161,7 @@ export class GnomeDesktop {
       else if (!since) since = Date.now();
       return since && Date.now() - since > 1000;
     }, timeoutMs);
-    const desktop = (await this.bus.getProxyObject('org.gnome.Mutter.RemoteDesktop', '/org/gnome/Mutter/RemoteDesktop'))
-      .getInterface('org.gnome.Mutter.RemoteDesktop');
-    const path = await desktop.CreateSession();
-    const session = (await this.bus.getProxyObject('org.gnome.Mutter.RemoteDesktop', path))
-      .getInterface('org.gnome.Mutter.RemoteDesktop.Session');
-    await session.Start();
-    try {
+    await this.asUser(async (session) => {
       for (let attempt = 0; attempt < 3 && (await this.dialogShown()); ++attempt) {
         await sleep(1500);
         for (const chord of keys) {
@@ -177,13 +171,19 @@ export class GnomeDesktop {
           await sleep(300);
         }
       }
-    } finally {
-      await session.Stop();
-    }
+    });
   }
 
   // Moves the pointer as the user's mouse would: to the monitor's top-left corner, then to (x, y).
   async moveUsersPointer(x, y) {
+    await this.asUser(async (session) => {
+      await session.NotifyPointerMotionRelative(-100000, -100000);
+      await session.NotifyPointerMotionRelative(x, y);
+    });
+  }
+
+  // Runs `act` with a session of mutter's own remote desktop: the user's keyboard and mouse.
+  async asUser(act) {
     const desktop = (await this.bus.getProxyObject('org.gnome.Mutter.RemoteDesktop', '/org/gnome/Mutter/RemoteDesktop'))
       .getInterface('org.gnome.Mutter.RemoteDesktop');
     const path = await desktop.CreateSession();
@@ -191,8 +191,7 @@ export class GnomeDesktop {
       .getInterface('org.gnome.Mutter.RemoteDesktop.Session');
     await session.Start();
     try {
-      await session.NotifyPointerMotionRelative(-100000, -100000);
-      await session.NotifyPointerMotionRelative(x, y);
+      await act(session);
     } finally {
       await session.Stop();
     }

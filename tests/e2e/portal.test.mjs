@@ -20,8 +20,13 @@ const SKIPPED = 77;
 const SEED = 101;
 const MISSED_CLICKS = 2;
 const STOP_WITHIN_MS = 10000;
-// Where the user leaves the pointer: the game area's empty bottom-right corner, from its top-left.
+// Where the user leaves the pointer: the game area's empty bottom-right corner, from its top-left. The
+// pace of play with the user at the desk, how long after a move the user's hand comes, and how often
+// the user tries to come between two moves.
 const USERS_SPOT = { x: 480, y: 470 };
+const USERS_PACE_MS = 3000;
+const AFTER_A_MOVE_MS = 300;
+const USERS_TRIES = 3;
 // The start screen's play button, in the page's board points.
 const PLAY = { x: 176, y: 25 };
 const capture = process.env.TWINFOLD_CAPTURE ?? join(root, 'build', 'tools', 'screen-capture');
@@ -141,7 +146,7 @@ test('the portal\'s pointer starts the table and plays a game to its end', async
   assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
 });
 
-test('after each click the pointer goes back to where the user left it', async (t) => {
+test('after a move the pointer goes back to where the user left it', async (t) => {
   if (!gameArea) return t.skip('the game area was not read');
   await page.goto(url);
   await page.waitForFunction(() => window.twinfold !== undefined);
@@ -149,21 +154,32 @@ test('after each click the pointer goes back to where the user left it', async (
     window.pointerSeen = [];
     addEventListener('mousemove', (e) => window.pointerSeen.push([e.clientX, e.clientY]));
   });
-  await desktop.moveUsersPointer(gameArea.x + USERS_SPOT.x, gameArea.y + USERS_SPOT.y);
-  await page.waitForFunction(() => window.pointerSeen.length > 0);
-  const users = await page.evaluate(() => window.pointerSeen.at(-1));
-  const child = spawn(program, ['play', '--desktop', 'portal', '--speed', '200'], { env });
+  const moves = () => page.evaluate(() => window.twinfold.state().moves);
+  const lastSeen = () => page.evaluate(() => window.pointerSeen.at(-1));
+  const nextMove = async () => {
+    await page.waitForFunction((n) => window.twinfold.state().moves > n, await moves(), { timeout: 60000 });
+    await sleep(AFTER_A_MOVE_MS);
+  };
+  // At the default pace, so that the user's hand can come between two of the program's moves: one that
+  // comes in the middle of a move is undone by it, as on X11.
+  const child = spawn(program, ['play', '--desktop', 'portal', '--speed', String(USERS_PACE_MS)], { env });
   let output = '';
   child.stdout.on('data', (d) => (output += d));
   child.stderr.on('data', (d) => (output += d));
   try {
     await desktop.answerDialog(SHARE);
-    await page.waitForFunction(() => window.twinfold.state().moves >= 2, null, { timeout: 60000 });
-    const seen = await page.evaluate(() => window.pointerSeen.slice(1));
-    const same = (p) => p[0] === users[0] && p[1] === users[1];
-    assert.ok(seen.filter((p) => !same(p)).length >= 2, `the program clicked: ${JSON.stringify(seen)}\n${output}`);
-    assert.ok(seen.filter(same).length >= 2,
-      `after its clicks the pointer went back to the user's ${users}: ${JSON.stringify(seen)}\n${output}`);
+    const tries = [];
+    for (let attempt = 0; attempt < USERS_TRIES; ++attempt) {
+      await nextMove();
+      await desktop.moveUsersPointer(gameArea.x + USERS_SPOT.x, gameArea.y + USERS_SPOT.y);
+      await sleep(AFTER_A_MOVE_MS);
+      const users = await lastSeen();
+      await nextMove();
+      tries.push({ users, after: await lastSeen() });
+      if (users && JSON.stringify(tries.at(-1).after) === JSON.stringify(users)) break;
+    }
+    const last = tries.at(-1);
+    assert.deepEqual(last.after, last.users, `the pointer was put back where the user left it: ${JSON.stringify(tries)}\n${output}`);
   } finally {
     child.kill('SIGINT');
     await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on('exit', resolve)));
