@@ -11,6 +11,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev libsimpleini-dev libsqlite3-dev
     qt6-base-dev qt6-multimedia-dev qt6-charts-dev
+    # The window's own Qt plugin for a Wayland desktop without XWayland.
+    qt6-wayland
     # Qt Charts' CMake files need Qt OpenGL's, which qt6-charts-dev does not bring along.
     libqt6opengl6-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-xtest0-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-xinput-dev
