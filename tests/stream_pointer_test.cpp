@@ -3,6 +3,7 @@
 #include "platform/wayland/stream_pointer.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -31,20 +32,21 @@ TEST(StreamPointer, LatePicturesDoNotUndoOurMoveButTheUsersHandCounts) {
 TEST(StreamPointer, AStreamThatNeverShowsOurMoveIsBelievedAfterAWhile) {
     struct Case {
         const char* what;
-        bool shown;
+        std::optional<std::uint64_t> shownAt; // when the stream's place came, read only after the move
         Point expected;
     };
     const Case cases[] = {
-        {"the user took the pointer at once", true, kUsers},
-        {"the stream showed nothing since: the place before the move is out of date", false, kOurs},
+        {"the user took the pointer at once", kMoveAt + 40, kUsers},
+        {"the stream showed nothing since: the place before the move is out of date", std::nullopt, kOurs},
+        {"a place that came before the move, read after it", kMoveAt - 1, kOurs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StreamPointer pointer;
         pointer.Shown(kBefore, kMoveAt - 500);
         pointer.Moved(kOurs, kMoveAt);
-        if (c.shown)
-            pointer.Shown(kUsers, kMoveAt + 40);
+        if (c.shownAt)
+            pointer.Shown(kUsers, *c.shownAt);
         EXPECT_EQ(pointer.Position(kMoveAt + StreamPointer::kShownWithinMs - 1), kOurs);
         EXPECT_EQ(pointer.Position(kMoveAt + StreamPointer::kShownWithinMs), c.expected);
     }
