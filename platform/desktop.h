@@ -127,7 +127,7 @@ public:
     // The program's own windows, which are never taken for the game's.
     void RegisterOwnWindow(WindowId id);
     void UnregisterOwnWindow(WindowId id);
-    bool IsOwnWindow(WindowId id) const;
+    virtual bool IsOwnWindow(WindowId id) const;
 
     // Small conveniences on GetWindow.
     bool IsWindow(WindowId id);

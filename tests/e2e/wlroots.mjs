@@ -2,7 +2,7 @@
 // Chromium running natively on Wayland with the practice table, tiled over the whole output. The
 // program under test sees only the Wayland display.
 import { spawn, execFileSync } from 'node:child_process';
-import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync }
+import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync }
   from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -82,6 +82,14 @@ export class SwayDesktop {
     }, 30000);
     this.env = { PATH: process.env.PATH, HOME: work, XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: SOCKET,
       LANG: 'C.UTF-8' };
+  }
+
+  // sway's IPC socket, for swaymsg.
+  ipcSocket() {
+    const runtime = this.env.XDG_RUNTIME_DIR;
+    const name = readdirSync(runtime).find((f) => f.startsWith('sway-ipc.'));
+    if (!name) throw new Error('sway has no IPC socket');
+    return join(runtime, name);
   }
 
   // Chromium on Wayland itself with the page at `url`, and the page once the table is up.

@@ -19,6 +19,10 @@ const SEED = 101;
 const capture = process.env.TWINFOLD_CAPTURE ?? join(root, 'build', 'tools', 'screen-capture');
 // Enough moves to show that clicks land where the program means them, few enough to stay quick.
 const MOVES = 6;
+// Where the window is moved, off the game on the 1280 x 1024 output.
+const WINDOW_ASIDE = { x: 960, y: 0 };
+// Long enough for a few of the window's looks at the game (one each 1.5 s).
+const WINDOW_LOOKS_MS = 6000;
 
 function recognise(picture, env) {
   return execFileSync(program, ['recognise', picture], { env, encoding: 'utf8' });
@@ -86,6 +90,34 @@ test('plays and reads the table on sway without X', { timeout: 120 * 1000 }, asy
       const area = join(work, 'area.png');
       execFileSync(capture, ['--wayland', area, x, y, '500', '490'], { env });
       assert.equal(recognise(area, env).match(/position: .*/)[0], `position: ${position}`);
+    });
+
+    await t.test('the window opens on Wayland itself and reads the game beside it', async () => {
+      const tracePath = join(work, 'window-trace.txt');
+      const child = spawn(program, ['--desktop', 'wayland', '--no-history', '--trace', tracePath],
+        { env: { ...env, QT_QPA_PLATFORM: 'wayland', XDG_CONFIG_HOME: join(work, 'config') } });
+      let said = '';
+      child.stderr.on('data', (d) => (said += d));
+      try {
+        const swaymsg = (...args) => execFileSync('swaymsg', ['-s', desktop.ipcSocket(), ...args],
+          { env: desktop.env, encoding: 'utf8' });
+        await waitFor('the window', () => {
+          if (child.exitCode !== null) throw new Error(`the window ended: ${said}`);
+          return swaymsg('-t', 'get_tree').includes('"app_id": "twinfold-aide"');
+        }, 30000);
+        // sway puts the window in the middle, over the game: the user moves it aside.
+        swaymsg(`[app_id="twinfold-aide"] move position ${WINDOW_ASIDE.x} ${WINDOW_ASIDE.y}`);
+        await sleep(WINDOW_LOOKS_MS);
+      } finally {
+        child.kill('SIGTERM');
+        await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on('exit', resolve)));
+      }
+      // The trace is complete once the window has closed.
+      const shown = new Set((await page.evaluate(() => window.twinfold.state())).history);
+      const trace = existsSync(tracePath) ? readFileSync(tracePath, 'utf8') : '';
+      const read = trace.split('\n').map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
+      assert.ok(read.length > 0, `the window read no position:\n${trace}\n${said}`);
+      assert.deepEqual(read.filter((p) => !shown.has(p)), [], 'every position read is one the table showed');
     });
   } finally {
     await desktop.stop();
