@@ -563,6 +563,11 @@ struct PortalDesktop::Impl {
         return s.x > 0 ? s : streamSize;
     }
 
+    // The portal measures the stream, and the pointer on it, in its own (logical) units, which a scaled
+    // monitor's picture of `size` exceeds: the stream's size in those units, or the picture's own where
+    // the portal did not say.
+    Point StreamUnits(Point size) const { return streamSize.x > 0 && streamSize.y > 0 ? streamSize : size; }
+
     bool Open(const std::string& stateFolder, std::string& problem);
 };
 
@@ -809,10 +814,10 @@ std::optional<std::uint64_t> PortalDesktop::PictureVersion() {
 Point PortalDesktop::PointerPosition() {
     Impl& x = *m_impl;
     std::lock_guard lock(x.lock);
-    // The stream gives the cursor in its own units, as the pointer's moves are sent; every place in turn,
-    // so that one that shows a move of the program's own is not lost behind the user's next.
+    // Every place in turn, so that one that shows a move of the program's own is not lost behind the
+    // user's next.
     const Point size = x.Size();
-    const Point units = x.streamSize.x > 0 && x.streamSize.y > 0 ? x.streamSize : size;
+    const Point units = x.StreamUnits(size);
     for (const auto& cursor : x.stream.TakeCursors()) {
         const Point at{static_cast<int>(static_cast<long long>(cursor.at.x) * size.x / std::max(units.x, 1)),
                        static_cast<int>(static_cast<long long>(cursor.at.y) * size.y / std::max(units.y, 1))};
@@ -827,10 +832,10 @@ void PortalDesktop::MovePointer(Point screen) {
     const Point size = x.Size();
     const Point p = OnMonitor(screen, size);
     x.pointer.Moved(p, MsSince(x.started, std::chrono::steady_clock::now()));
-    // The portal measures the stream in its own (logical) units, which a scaled monitor's picture
-    // exceeds; the pointer lands on the pixel's middle.
-    const double sx = size.x > 0 && x.streamSize.x > 0 ? double(x.streamSize.x) / size.x : 1.0;
-    const double sy = size.y > 0 && x.streamSize.y > 0 ? double(x.streamSize.y) / size.y : 1.0;
+    // In the stream's units, on the pixel's middle.
+    const Point units = x.StreamUnits(size);
+    const double sx = size.x > 0 ? double(units.x) / size.x : 1.0;
+    const double sy = size.y > 0 ? double(units.y) / size.y : 1.0;
     x.Notify("NotifyPointerMotionAbsolute", g_variant_new("(o@a{sv}udd)", x.session.c_str(), x.NoOptions(),
                                                           x.node, (p.x + 0.5) * sx, (p.y + 0.5) * sy));
 }
