@@ -5,7 +5,6 @@
 #include "app/screenshot_game.h"
 #include "app/stats_command.h"
 #include "app/winrate_command.h"
-#include "board/engine.h"
 #include "board/game_screens.h"
 #include "model/deal.h"
 #include "model/move_text.h"
@@ -231,12 +230,12 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
     game.Scan();
     const SessionSnapshot s = session.Snapshot();
 
-    const GameScreen& located = game.Session().Locator();
-    const Rect area = located.GameAreaOnScreen({});
+    const GameView located = session.View();
+    const Rect area = located.area;
     out << "game: origin (" << at.x << ", " << at.y << "), game area from (" << area.left << ", " << area.top
         << ")";
-    if (located.Scale() != 1)
-        out << " shown at " << located.Scale() * 100 << " %";
+    if (located.scale != 1)
+        out << " shown at " << located.scale * 100 << " %";
     out << (origin ? " as given" : "") << '\n';
     if (s.screen != Screen::None)
         out << "screen: row " << ScreenNumber(s.screen) << ", " << NameOf(s.screen) << '\n';

@@ -30,15 +30,15 @@ std::atomic<bool> s_interrupted{false};
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 static_assert(std::size(kEndingSignals) == 3);
 
-std::string DescribeAction(Engine::NextAction action, const MoveData& move, const BoardState& position) {
+std::string DescribeAction(NextAction action, const MoveData& move, const BoardState& position) {
     switch (action) {
-    case Engine::NextAction::Move:
+    case NextAction::Move:
         return FormatMove(move) + "  (" + DescribeMove(move, position) + ")";
-    case Engine::NextAction::CellPair:
+    case NextAction::CellPair:
         return FormatMove(Move{0, 1, -1, 0, -1}) + "  (pair the two free-cell cards)";
-    case Engine::NextAction::NoMoves:
+    case NextAction::NoMoves:
         return "No moves left";
-    case Engine::NextAction::None:
+    case NextAction::None:
         break;
     }
     return "nothing to play";
@@ -49,15 +49,15 @@ std::string DescribeHint(const SessionSnapshot& s) {
     if (!s.boardFound)
         return "";
     if (s.status == StatusText::NoMovesLeft)
-        return DescribeAction(Engine::NextAction::NoMoves, {}, s.position.state);
+        return DescribeAction(NextAction::NoMoves, {}, s.position.state);
     if (!s.hint.move)
         return "";
     const Move& m = *s.hint.move;
     if (m == Move{0, 1, -1, 0, -1})
-        return DescribeAction(Engine::NextAction::CellPair, {}, s.position.state);
+        return DescribeAction(NextAction::CellPair, {}, s.position.state);
     MoveData move;
     static_cast<Move&>(move) = m;
-    return DescribeAction(Engine::NextAction::Move, move, s.position.state);
+    return DescribeAction(NextAction::Move, move, s.position.state);
 }
 
 // Prints the status text whenever it changes.
@@ -77,10 +77,10 @@ private:
 };
 
 // Sleeps `ms` in short slices, so that Ctrl+C ends the loop within one slice rather than one tick.
-void SleepUnlessInterrupted(Desktop& desktop, int ms, const std::atomic<bool>& interrupted) {
+void SleepUnlessInterrupted(GameSession& session, int ms, const std::atomic<bool>& interrupted) {
     constexpr int kSliceMs = 20;
     for (int left = ms; left > 0 && !interrupted; left -= kSliceMs)
-        desktop.SleepMs(std::min(left, kSliceMs));
+        session.SleepMs(std::min(left, kSliceMs));
 }
 
 } // namespace
@@ -108,8 +108,7 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
     settings.useFreeCell = a.Flag("--no-free-cell") ? 0 : 1;
     settings.brainLevel = static_cast<int>(ParseInteger(a.Value("--brain").value_or("1"), "--brain", 1, 2));
     EmptyDesktop none; // planning reads no screen
-    Engine board(none);
-    GameSession session(board);
+    GameSession session(none);
     session.Apply(settings);
     MoveData move;
     const auto action = session.PlanFor(position, move);
@@ -119,12 +118,11 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
 
 int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& out,
               const std::atomic<bool>& interrupted) {
-    Desktop& desktop = session.GetDesktop();
     StatusPrinter status(out);
 
     // Wait for the game window to show up.
     bool saidWaiting = false;
-    while (!session.FindGame() && !interrupted && !desktop.DisplayClosed() &&
+    while (!session.FindGame() && !interrupted && !session.DisplayClosed() &&
            session.ElapsedMs() < static_cast<std::uint64_t>(options.findGameTimeoutMs)) {
         session.TraceCycle();
         status.Update(session);
@@ -133,16 +131,16 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
                 << " s for a game window: open Twinfold Solitaire in a browser window on this display"
                 << std::endl;
         saidWaiting = true;
-        SleepUnlessInterrupted(desktop, kFindGamePollMs, interrupted);
+        SleepUnlessInterrupted(session, kFindGamePollMs, interrupted);
     }
     status.Update(session);
-    if (desktop.DisplayClosed())
-        throw RunError(desktop.ClosedDisplayWords());
+    if (session.DisplayClosed())
+        throw RunError(session.ClosedDisplayWords());
     if (!session.Snapshot().located) {
         if (interrupted)
             return 0;
         std::string why = "open Twinfold Solitaire in a browser window on this display";
-        if (desktop.WaylandSession()) {
+        if (session.OnWayland()) {
             why = StatusString(StatusText::BrowserOnWayland);
             why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
         }
@@ -164,17 +162,17 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
             status.Update(session);
             if ((reason = session.HintStopRules()) != StopReason::None)
                 break;
-            SleepUnlessInterrupted(desktop, kHintTickMs, interrupted);
+            SleepUnlessInterrupted(session, kHintTickMs, interrupted);
         }
     } else {
         while (!session.Start()) {
             // The user holds the mouse button: autoplay waits until it is let go.
             if (interrupted)
                 return 0;
-            SleepUnlessInterrupted(desktop, kProgressTickMs, interrupted);
+            SleepUnlessInterrupted(session, kProgressTickMs, interrupted);
         }
         while (!interrupted) {
-            SleepUnlessInterrupted(desktop, kProgressTickMs, interrupted);
+            SleepUnlessInterrupted(session, kProgressTickMs, interrupted);
             reason = session.ProgressTick().stop;
             status.Update(session);
             if (reason != StopReason::None)
@@ -187,8 +185,8 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
         session.Stop(reason, !ending.empty() ? ending : interrupted ? "interrupted" : std::string());
     }
     // Every window seems gone when the display itself went away: that is no end of the game.
-    if (desktop.DisplayClosed())
-        throw RunError(desktop.ClosedDisplayWords());
+    if (session.DisplayClosed())
+        throw RunError(session.ClosedDisplayWords());
     if (reason == StopReason::WorkerFailed)
         throw RunError(session.Problem());
     if (ending.empty())
@@ -250,8 +248,7 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
             << std::endl;
 
     HistoryStore history; // outlives the session, which records into it
-    Engine board(*connection.desktop);
-    GameSession session(board);
+    GameSession session(*connection.desktop);
     settings.brainLevel = brainLevel;
     settings.playSpeed = period;
     settings.alwaysHint = 0; // nobody looks at the markers here

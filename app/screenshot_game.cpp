@@ -12,8 +12,7 @@ constexpr int kLocatingCycles = 6;
 } // namespace
 
 ScreenshotGame::ScreenshotGame(const PixelImage& shot, const std::string& title)
-    : m_desktop(std::max(shot.Width(), kMinimumWidth) + 1, std::max(shot.Height(), kMinimumHeight) + 1, 0),
-      m_board(m_desktop) {
+    : m_desktop(std::max(shot.Width(), kMinimumWidth) + 1, std::max(shot.Height(), kMinimumHeight) + 1, 0) {
     const WindowId window = m_desktop.AddWindow(
         {.title = title,
          .rect = {0, 0, std::max(shot.Width(), kMinimumWidth), std::max(shot.Height(), kMinimumHeight)},

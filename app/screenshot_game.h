@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-// A screenshot shown as the only window of an in-memory desktop, on which the object's own board works,
+// A screenshot shown as the only window of an in-memory desktop, on which the object's own session works,
 // so that the program's own locator finds the game in it and the scan reads it exactly as it reads the
 // screen.
 class ScreenshotGame {
@@ -25,11 +25,8 @@ public:
     bool Scan();
 
     GameSession& Session() { return m_session; }
-    // For the benchmarks, which time the engine's parts one by one.
-    Engine& GetEngine() { return m_board; }
 
 private:
     FakeDesktop m_desktop;
-    Engine m_board{m_desktop};
-    GameSession m_session{m_board};
+    GameSession m_session{m_desktop};
 };

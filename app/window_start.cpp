@@ -3,6 +3,7 @@
 #include "app/arguments.h"
 #include "app/command_line.h"
 #include "app/single_copy.h"
+#include "board/worker_exit_guard.h"
 #include "history/history_store.h"
 #include "platform/open_desktop.h"
 #include "settings/settings.h"

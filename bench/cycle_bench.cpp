@@ -2,6 +2,7 @@
 // game area and planning the next move, over the practice table's window fixtures that show a table.
 // Prints the median and the worst time per cycle.
 #include "app/screenshot_game.h"
+#include "tests/support/session_probe.h"
 
 #include <algorithm>
 #include <chrono>
@@ -45,7 +46,7 @@ int main() {
     shot.LoadPng((folder / "seed-1.png").string());
     ScreenshotGame game(shot);
     game.Locate();
-    Engine& board = game.GetEngine();
+    Engine& board = SessionProbe::EngineOf(game.Session());
     std::vector<double> times;
     constexpr int kRuns = 40;
     for (int run = 0; run < kRuns; ++run)

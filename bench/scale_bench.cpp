@@ -6,6 +6,7 @@
 #include "bench/scan_screenshot.h"
 #include "platform/fake/fake_desktop.h"
 #include "screen/game_screen.h"
+#include "tests/support/session_probe.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -88,7 +89,7 @@ void CaptureAndScan(benchmark::State& state, const std::string& scale) {
         state.SkipWithError("game not located");
         return;
     }
-    Engine& board = game.GetEngine();
+    Engine& board = SessionProbe::EngineOf(game.Session());
     PixelImage picture;
     int bits = 0;
     for (auto _ : state) {

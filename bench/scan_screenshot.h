@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screenshot_game.h"
+#include "tests/support/session_probe.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -21,7 +22,7 @@ inline void ScanScreenshot(benchmark::State& state, const std::string& path) {
         state.SkipWithError("game not located");
         return;
     }
-    Engine& board = game.GetEngine();
+    Engine& board = SessionProbe::EngineOf(game.Session());
     for (auto _ : state) {
         benchmark::DoNotOptimize(board.ScanPicture(picture, bits));
     }

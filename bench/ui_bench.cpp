@@ -36,8 +36,7 @@ public:
 // The table of seed 1 in a browser window on the in-memory desktop, with the window's controller.
 struct LocatedGame {
     FakeDesktop desktop;
-    Engine board{desktop};
-    GameSession session{board};
+    GameSession session{desktop};
     Config config{(std::filesystem::temp_directory_path() / "twinfold-ui-bench.ini").string()};
     SnapshotHost host;
     MainController controller{session, config, host, {}};

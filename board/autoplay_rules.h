@@ -1,21 +1,12 @@
 #pragma once
 
-#include "board/engine.h"
+#include "base/geometry.h"
+#include "board/stop_reason.h"
 
 #include <cstdint>
 
-// Why autoplay should stop.
-enum class StopReason {
-    None,
-    GameEnded,    // a game ended and no new one is started by itself
-    WindowLost,   // the game window is gone, hidden or minimised
-    HeldButton,   // the user held the primary button still for three seconds
-    UserPressed,  // the user pressed a button while one of our clicks was on its way or down
-    TimeLimit,    // the chosen play time is over
-    WorkerFailed, // the worker ended on an error
-};
-
-const char* StopReasonText(StopReason reason);
+class Desktop;
+class Engine;
 
 // The rules that end autoplay, evaluated on the user-interface side every 200 ms while the worker
 // runs. The hold-to-stop state belongs to the object: it survives stopping and starting autoplay.
@@ -29,10 +20,6 @@ public:
     // the button is sampled on every tick, so that a hold is timed from when it began even while the
     // worker waits out a long step. Clears the board's game-finished flag when it asks to stop.
     StopReason ProgressTick(Engine& board, int cycles);
-
-    // The play-time limit: `playTime` indexes none, 1, 2, 4, 8, 16 or 24 hours (anything else is none).
-    static bool TimeIsUp(int playTime, std::uint64_t startMs, std::uint64_t nowMs);
-    static std::uint64_t PlayTimeMs(int playTime);
 
 private:
     Desktop& m_desktop;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/next_action.h"
 #include "model/move.h"
 #include "solver/strong_solver.h"
 #include "solver/twinfold_solver.h"
@@ -7,9 +8,6 @@
 #include <array>
 #include <mutex>
 #include <vector>
-
-// What the play step does next for a position.
-enum class NextAction { None, Move, CellPair, NoMoves };
 
 // One choice of the player for the recognised position, and where it comes from: the play step plays
 // Kings, plans and the strong line a little differently.

@@ -1,5 +1,6 @@
 #include "board/bug_report.h"
 
+#include "board/engine.h"
 #include "board/game_session.h"
 #include "model/position_text.h"
 #include "platform/desktop.h"
@@ -99,7 +100,7 @@ std::string BugReportsFolder(const std::string& stateFolder) {
     return (state / "twinfold-aide" / "reports").string();
 }
 
-BugReportResult WriteBugReport(GameSession& session, Desktop& desktop, const BugReportOptions& options) {
+BugReportResult WriteBugReport(GameSession& session, const BugReportOptions& options) {
     BugReportResult result;
     const std::string parent = BugReportsFolder(options.stateFolder);
     if (parent.empty()) {
@@ -113,7 +114,8 @@ BugReportResult WriteBugReport(GameSession& session, Desktop& desktop, const Bug
     }
     result.folder = folder.string();
 
-    Engine& board = session.GetEngine();
+    Engine& board = session.m_board;
+    Desktop& desktop = session.m_desktop;
     const SessionSnapshot snapshot = session.Snapshot();
     std::ostringstream notes;
     WriteLog log;

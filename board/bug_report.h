@@ -4,7 +4,6 @@
 #include <functional>
 #include <string>
 
-class Desktop;
 class GameSession;
 
 // The diagnostics folder of "Submit a bug report": everything needed to see why the program misread or
@@ -39,7 +38,7 @@ struct BugReportResult {
 // ~/.local/state/twinfold-aide/reports; empty when neither can be made out.
 std::string BugReportsFolder(const std::string& stateFolder = {});
 
-// Writes one report. The pictures are taken now from `desktop`; a part that cannot be had (no game
-// window, a capture that fails) is left out and said in session.txt. Every file written is checked: when
+// Writes one report. The pictures are taken now from the session's desktop; a part that cannot be had (no
+// game window, a capture that fails) is left out and said in session.txt. Every file written is checked: when
 // one cannot be written (a full disk, a path too long), the folder is removed and the problem names it.
-BugReportResult WriteBugReport(GameSession& session, Desktop& desktop, const BugReportOptions& options);
+BugReportResult WriteBugReport(GameSession& session, const BugReportOptions& options);

@@ -26,7 +26,7 @@ public:
 } // namespace
 
 // A board's worker thread and whether its routine has returned.
-struct Engine::Worker {
+struct WorkerThread {
     std::thread thread;
     std::mutex mutex;
     std::condition_variable ended;
@@ -37,7 +37,7 @@ struct Engine::Worker {
 namespace {
 
 // Asks the worker to stop and waits for it; false when it has not ended within the guard time.
-bool EndWorker(Engine::Worker& worker) {
+bool EndWorker(WorkerThread& worker) {
     worker.stop->Set();
     bool ended;
     {
@@ -132,9 +132,9 @@ void Engine::StartWorker() {
         std::lock_guard error(m_workerErrorLock);
         m_workerError.clear();
     }
-    auto worker = std::make_unique<Worker>();
+    auto worker = std::make_unique<WorkerThread>();
     worker->stop = &Stop();
-    Worker* started = worker.get();
+    WorkerThread* started = worker.get();
     m_worker = std::move(worker);
     if (m_exitGuard)
         m_exitGuard->Add(&m_worker);
@@ -165,7 +165,7 @@ std::string Engine::WorkerError() const {
 }
 
 void Engine::StopWorker(bool resetCounters) {
-    std::unique_ptr<Worker> worker;
+    std::unique_ptr<WorkerThread> worker;
     {
         std::lock_guard lock(m_workerLock);
         worker = m_exitGuard ? m_exitGuard->Remove(&m_worker) : std::move(m_worker);
@@ -303,7 +303,7 @@ void Engine::SetHint(Point from, Point to, std::optional<Move> move) {
     m_hintMove = move;
 }
 
-Engine::HintPoints Engine::GetHint() const {
+HintPoints Engine::GetHint() const {
     std::lock_guard lock(m_lock);
     return {m_hintFrom, m_hintTo, m_hintMove};
 }
@@ -403,22 +403,24 @@ std::optional<PixelImage> Engine::ScreenPicture() const {
     return m_screenPicture;
 }
 
+WorkerExitGuard::~WorkerExitGuard() = default;
+
 void WorkerExitGuard::EndAll() {
     std::lock_guard lock(m_lock);
-    for (std::unique_ptr<Engine::Worker>* slot : m_workers) {
-        std::unique_ptr<Engine::Worker> worker = std::move(*slot);
+    for (std::unique_ptr<WorkerThread>* slot : m_workers) {
+        std::unique_ptr<WorkerThread> worker = std::move(*slot);
         if (worker && !EndWorker(*worker))
             (void)worker.release();
     }
     m_workers.clear();
 }
 
-void WorkerExitGuard::Add(std::unique_ptr<Engine::Worker>* slot) {
+void WorkerExitGuard::Add(std::unique_ptr<WorkerThread>* slot) {
     std::lock_guard lock(m_lock);
     m_workers.push_back(slot);
 }
 
-std::unique_ptr<Engine::Worker> WorkerExitGuard::Remove(std::unique_ptr<Engine::Worker>* slot) {
+std::unique_ptr<WorkerThread> WorkerExitGuard::Remove(std::unique_ptr<WorkerThread>* slot) {
     std::lock_guard lock(m_lock);
     std::erase(m_workers, slot);
     return std::move(*slot);

@@ -4,10 +4,12 @@
 #include "board/brain.h"
 #include "board/game_screens.h"
 #include "board/hands.h"
+#include "board/hint_points.h"
 #include "board/screen_answers.h"
 #include "board/status_text.h"
 #include "board/stop_event.h"
 #include "board/table_reader.h"
+#include "board/worker_exit_guard.h"
 #include "model/card.h"
 #include "model/position_text.h"
 #include "platform/desktop.h"
@@ -47,7 +49,6 @@ public:
 };
 
 class Engine;
-class WorkerExitGuard;
 
 // One step of play, as the worker and the session's single looks take it.
 using StepFunction = std::function<bool(Engine& engine, bool refresh)>;
@@ -80,17 +81,10 @@ public:
     // front end's thread while autoplay is off: the worker moves the origin.
     const GameScreen& Locator() const { return m_screen; }
     GameScreen& Locator() { return m_screen; }
-    ~Engine();
+    // Virtual for the tests' engines, which a session owns as engines.
+    virtual ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
-
-    // Where a move shows its hint in the board view: source and target markers, and the move itself
-    // (the two free-cell cards paired show as cell 1 to cell 0).
-    struct HintPoints {
-        Point from{-1, -1};
-        Point to{-1, -1};
-        std::optional<Move> move;
-    };
 
     // The ending of the game window's title.
     std::string GetGameTitle() const;
@@ -137,9 +131,6 @@ public:
     bool Pause(int ms);
     // The worker's wait before its next cycle, from the nominal period and the cycle's own duration.
     static int NextCycleWait(int period, std::uint64_t elapsed);
-
-    // The worker thread of one engine (defined with the engine's code).
-    struct Worker;
 
     // The desktop the engine watches and plays on.
     Desktop& GetDesktop() const { return m_desktop; }
@@ -350,33 +341,10 @@ private:
     Hands m_hands;
     std::mutex m_locatorLock;        // one thread at a time locates, scans and answers game screens
     mutable std::mutex m_workerLock; // guards m_worker between StartWorker and StopWorker
-    std::unique_ptr<Worker> m_worker;
+    std::unique_ptr<WorkerThread> m_worker;
     WorkerExitGuard* m_exitGuard;
     std::atomic<std::uint32_t> m_status{static_cast<std::uint32_t>(StatusText::GameNotFound)};
     std::function<void()> m_cycleObserver;
     mutable std::mutex m_workerErrorLock;
     std::string m_workerError; // guarded by m_workerErrorLock
-};
-
-// The running workers of the engines that list themselves here, stopped and joined by EndAll. The
-// program's start keeps one and calls EndAll when the process ends: the toolkit calls exit() when it
-// loses the display, and then the engines are never destroyed, while a running thread must not outlive
-// its record.
-class WorkerExitGuard {
-public:
-    WorkerExitGuard() = default;
-    WorkerExitGuard(const WorkerExitGuard&) = delete;
-    WorkerExitGuard& operator=(const WorkerExitGuard&) = delete;
-
-    // Stops every listed worker; the engines find their workers gone.
-    void EndAll();
-
-private:
-    friend class Engine;
-    void Add(std::unique_ptr<Engine::Worker>* slot);
-    // Takes the engine's worker out of the list and out of the engine, unless EndAll has already.
-    std::unique_ptr<Engine::Worker> Remove(std::unique_ptr<Engine::Worker>* slot);
-
-    std::mutex m_lock;
-    std::vector<std::unique_ptr<Engine::Worker>*> m_workers; // each an engine's own m_worker
 };

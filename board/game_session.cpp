@@ -1,5 +1,7 @@
 #include "board/game_session.h"
 
+#include "board/engine.h"
+#include "board/game_recorder.h"
 #include "model/position_text.h"
 #include "screen/input.h"
 #include "screen/screen_capture.h"
@@ -7,11 +9,21 @@
 #include <algorithm>
 #include <chrono>
 
-GameSession::GameSession(Engine& board)
-    : m_board(board), m_desktop(board.GetDesktop()), m_rules(m_desktop), m_begin(m_desktop.NowMs()),
-      m_wallBegin(std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count()) {
+namespace {
+
+// Stop keys that common desktops leave free, tried in this order when the chosen one is taken.
+const char* const kStopKeyFallbacks[] = {"Ctrl+Alt+Shift+S", "Super+Escape", "Pause"};
+
+} // namespace
+
+GameSession::GameSession(Desktop& desktop, WorkerExitGuard* exitGuard)
+    : GameSession(std::make_unique<Engine>(desktop, EngineParts{.exitGuard = exitGuard})) {}
+
+GameSession::GameSession(std::unique_ptr<Engine> engine)
+    : m_engine(std::move(engine)), m_board(*m_engine), m_desktop(m_board.GetDesktop()), m_rules(m_desktop),
+      m_begin(m_desktop.NowMs()), m_wallBegin(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::system_clock::now().time_since_epoch())
+                                                  .count()) {
     // Set before any worker exists: the worker reads it without a lock.
     m_board.SetCycleObserver([this] {
         m_trace.Cycle(m_board, ElapsedMs());
@@ -102,10 +114,94 @@ void GameSession::TraceCycle() {
 GameSession::~GameSession() {
     Stop();
     m_board.SetCycleObserver({});
+    ReleaseStopKey();
 }
 
 std::uint64_t GameSession::ElapsedMs() const {
     return m_desktop.NowMs() - m_begin;
+}
+
+std::uint64_t GameSession::NowMs() const {
+    return m_desktop.NowMs();
+}
+
+void GameSession::SleepMs(int ms) {
+    m_desktop.SleepMs(ms);
+}
+
+bool GameSession::MouseFree() const {
+    return IsMouseFree(m_desktop);
+}
+
+bool GameSession::CanReadUserButtons() const {
+    return m_desktop.CanReadUserButtons();
+}
+
+bool GameSession::DisplayClosed() const {
+    return m_desktop.DisplayClosed();
+}
+
+std::string GameSession::ClosedDisplayWords() const {
+    return m_desktop.ClosedDisplayWords();
+}
+
+bool GameSession::OnWayland() const {
+    return m_desktop.WaylandSession();
+}
+
+void GameSession::RegisterOwnWindow(std::uint64_t nativeId) {
+    m_desktop.RegisterOwnWindow(static_cast<WindowId>(nativeId));
+}
+
+StopKeyGrab GameSession::GrabStopKey(const std::string& text) {
+    ReleaseStopKey();
+    StopKeyGrab result;
+    if (text.empty())
+        return result;
+    const auto chord = ParseKeyChord(text);
+    if (!chord) {
+        result.report = "StopKey=" + text + " is not a key chord such as Ctrl+Alt+S: no stop key";
+        return result;
+    }
+    result.setting = chord;
+    // Desktops bind some chords for themselves (icewm opens a web page on Ctrl+Alt+S): the first of
+    // these that common desktops leave free stands in for a chosen chord that is taken.
+    std::vector<KeyChord> tries{*chord};
+    for (const char* fallback : kStopKeyFallbacks)
+        if (const auto f = ParseKeyChord(fallback); f && !(*f == *chord))
+            tries.push_back(*f);
+    std::vector<std::string> refused;
+    for (const KeyChord& c : tries) {
+        const KeyGrab grab = m_desktop.GrabStopKey(c);
+        if (grab == KeyGrab::Unsupported)
+            break; // a desktop without key grabs has nothing to report
+        if (grab == KeyGrab::Grabbed) {
+            result.grabbed = c;
+            m_stopKeyGrabbed = true;
+            break;
+        }
+        refused.push_back(c.Text() + (grab == KeyGrab::Taken ? " is taken by another program"
+                                                             : " has no key on this keyboard"));
+    }
+    if (result.grabbed && !refused.empty()) {
+        result.report = refused.front() + ": the stop key is " + result.grabbed->Text();
+    } else if (!result.grabbed && !refused.empty()) {
+        result.report = "No stop key: ";
+        for (std::size_t i = 0; i < refused.size(); ++i)
+            result.report += (i == 0 ? "" : "; ") + refused[i];
+        result.lasting = true;
+    }
+    return result;
+}
+
+void GameSession::ReleaseStopKey() {
+    if (m_stopKeyGrabbed)
+        m_desktop.ReleaseStopKey();
+    m_stopKeyGrabbed = false;
+}
+
+int GameSession::TakeStopKeyPresses() {
+    return m_desktop.TakeStopKeyPresses();
 }
 
 bool GameSession::FindGame() {
@@ -131,7 +227,7 @@ bool GameSession::IsRunning() const {
 bool GameSession::Start() {
     if (IsRunning())
         return true;
-    if (m_board.GameWindow() == kNoWindow || !IsMouseFree(m_board.GetDesktop()))
+    if (m_board.GameWindow() == kNoWindow || !IsMouseFree(m_desktop))
         return false;
     m_problem.clear();
     m_progressCards = -1;
@@ -229,6 +325,11 @@ bool GameSession::GameLocated() const {
 
 Point GameSession::Origin() const {
     return m_board.Locator().GetOrigin();
+}
+
+GameView GameSession::View() const {
+    const GameScreen& located = m_board.Locator();
+    return {located.GetOrigin(), located.GameAreaOnScreen({}), located.Scale()};
 }
 
 bool GameSession::Locate(std::optional<Point> origin, double scale) {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "base/pixel_image.h"
 #include "board/autoplay_rules.h"
-#include "board/engine.h"
-#include "board/game_recorder.h"
 #include "board/game_screens.h"
+#include "board/hint_points.h"
+#include "board/next_action.h"
 #include "board/session_trace.h"
+#include "board/status_text.h"
+#include "board/stop_reason.h"
 #include "model/position_text.h"
+#include "platform/key_chord.h"
 #include "settings/settings.h"
 
 #include <cstdint>
@@ -13,6 +17,15 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
+
+class Desktop;
+class Engine;
+class GameRecorder;
+class HistoryStore;
+class WorkerExitGuard;
+struct BugReportOptions;
+struct BugReportResult;
 
 // What a front end shows of the watched game at one moment. Taken under the board's lock, so the
 // position, the hint and the screen picture belong together.
@@ -24,7 +37,7 @@ struct SessionSnapshot {
     bool gameFinished = false; // a game ended and the stop rules have not yet looked at it
     int actionDelayMs = 0;     // how long the game needs to settle after the last action
     Position position;
-    Engine::HintPoints hint;
+    HintPoints hint;
     bool showHint = false;
     bool drawBoard = false;
     bool showScreenPicture = false;
@@ -53,23 +66,41 @@ enum class IdleResult {
     Changed,   // a new position was read and its hint planned
 };
 
+// Where the game was found: its origin in its window ((0, 0) while not located), the 500 x 490 game
+// area in window coordinates, and the display scale it is shown at.
+struct GameView {
+    Point origin;
+    Rect area;
+    double scale = 1;
+};
+
+// What became of the stop key the settings ask for: the chord grabbed desktop-wide (the chosen one,
+// or the first free stand-in when it is taken), the setting read as a chord, and a sentence for the
+// user when something did not go as asked (`lasting` when no stop key could be had at all).
+struct StopKeyGrab {
+    std::optional<KeyChord> grabbed;
+    std::optional<KeyChord> setting;
+    std::string report;
+    bool lasting = false;
+};
+
 // One game watched and played on behalf of a front end: the command line and the main window both
-// drive the board through this class. It starts and stops autoplay, applies the rules that end it,
-// takes single hints and moves, reports a worker that ended on an error, and keeps the trace.
+// drive the engine through this class, and nothing else of it. It starts and stops autoplay, applies the
+// rules that end it, takes single hints and moves, reports a worker that ended on an error, and keeps the
+// trace.
 //
 // All calls come from one thread (the front end's); the worker is the board's own.
 class GameSession {
 public:
-    explicit GameSession(Engine& board);
+    // Watches and plays on `desktop`, which outlives the session. The engine lists its worker in
+    // `exitGuard`, when given, for the program's exit.
+    explicit GameSession(Desktop& desktop, WorkerExitGuard* exitGuard = nullptr);
+    // A session over an engine built with parts of its own (a pacer, a step), on the engine's desktop.
+    explicit GameSession(std::unique_ptr<Engine> engine);
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    Engine& GetEngine() { return m_board; }
-    // The game's locator: where the game is and at what scale it is shown.
-    const GameScreen& Locator() const { return m_board.Locator(); }
-    // The desktop the game is watched and played on.
-    Desktop& GetDesktop() const { return m_desktop; }
     SessionTrace& Trace() { return m_trace; }
 
     // Makes sure a game window is known, searching the desktop when none is; the status says why not.
@@ -121,6 +152,8 @@ public:
     bool GameLocated() const;
     // The game's origin in its window, (0, 0) while not located; only while autoplay is off, as above.
     Point Origin() const;
+    // Where the game was found; only while autoplay is off, as above.
+    GameView View() const;
     // Looks for the game's anchor in the known window once more, or takes `origin` as the game's
     // origin there, in a game shown at `scale`. True when the game is located.
     bool Locate(std::optional<Point> origin = std::nullopt, double scale = 1);
@@ -156,6 +189,32 @@ public:
     const std::string& Problem() const { return m_problem; }
     // Milliseconds since the session began, on the desktop's clock.
     std::uint64_t ElapsedMs() const;
+    // The desktop's clock, and a sleep on it.
+    std::uint64_t NowMs() const;
+    void SleepMs(int ms);
+
+    // --- the desktop, as far as the front ends need it ---
+    // No button of the user's is down (autoplay may start, a move may be clicked).
+    bool MouseFree() const;
+    // The desktop shows the user's buttons to this program, so that holding one can stop autoplay.
+    bool CanReadUserButtons() const;
+    // The display went away, and what was lost, in words for the user.
+    bool DisplayClosed() const;
+    std::string ClosedDisplayWords() const;
+    // A Wayland session, where a browser running natively there cannot be seen.
+    bool OnWayland() const;
+
+    // A top-level window of this program, by its native id: never taken for the game's window, however
+    // large or high in the stacking order.
+    void RegisterOwnWindow(std::uint64_t nativeId);
+
+    // Grabs the chord `text` names as the desktop-wide stop key, releasing the one grabbed before; when
+    // the desktop has that chord taken, the first of a few that common desktops leave free stands in.
+    // Empty `text`: no stop key.
+    StopKeyGrab GrabStopKey(const std::string& text);
+    void ReleaseStopKey();
+    // Presses of the stop key since the last call.
+    int TakeStopKeyPresses();
 
     // No card removed for this long while a table is read in autoplay is a stall.
     static constexpr std::uint64_t kStallMs = 120000;
@@ -172,8 +231,13 @@ private:
     // Milliseconds since the Unix epoch, moving with the desktop's clock.
     std::int64_t WallMs() const;
 
+    friend class SessionProbe; // the tests' view of the engine inside
+    friend BugReportResult WriteBugReport(GameSession& session, const BugReportOptions& options);
+
+    std::unique_ptr<Engine> m_engine;
     Engine& m_board;
     Desktop& m_desktop;
+    bool m_stopKeyGrabbed = false;
     SessionTrace m_trace;
     AutoplayRules m_rules;
     std::uint64_t m_begin = 0;

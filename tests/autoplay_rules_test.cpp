@@ -115,12 +115,12 @@ TEST_F(AutoplayRulesTest, MovingWhileHoldingOrLettingGoRestartsTheClock) {
 
 TEST(AutoplayTime, PlayTimeLimits) {
     const std::uint64_t hour = 3600ull * 1000;
-    EXPECT_FALSE(AutoplayRules::TimeIsUp(3, 0, 4 * hour - 1000));
-    EXPECT_TRUE(AutoplayRules::TimeIsUp(3, 0, 4 * hour - 400)) << "half a second counts as equal";
-    EXPECT_TRUE(AutoplayRules::TimeIsUp(1, 0, hour));
-    EXPECT_TRUE(AutoplayRules::TimeIsUp(6, 0, 24 * hour));
+    EXPECT_FALSE(PlayTimeIsUp(3, 0, 4 * hour - 1000));
+    EXPECT_TRUE(PlayTimeIsUp(3, 0, 4 * hour - 400)) << "half a second counts as equal";
+    EXPECT_TRUE(PlayTimeIsUp(1, 0, hour));
+    EXPECT_TRUE(PlayTimeIsUp(6, 0, 24 * hour));
     for (int never : {0, 7, -1})
-        EXPECT_FALSE(AutoplayRules::TimeIsUp(never, 0, 1000 * hour)) << never;
+        EXPECT_FALSE(PlayTimeIsUp(never, 0, 1000 * hour)) << never;
 }
 
 } // namespace

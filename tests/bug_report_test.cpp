@@ -26,7 +26,7 @@ std::string Read(const fs::path& file) {
 TEST(BugReport, SavesThePicturesAndWhatWasReadOfThem) {
     const Fixture& fixture = FixtureNamed("window/seed-1.png");
     GameOnDesktop game(fixture);
-    GameSession session(game.board);
+    GameSession session{game.TakeBoard()};
     ASSERT_TRUE(game.Locate());
     game.desktop.Advance(1000);
     ASSERT_EQ(session.IdleTick(), IdleResult::Changed);
@@ -47,7 +47,7 @@ TEST(BugReport, SavesThePicturesAndWhatWasReadOfThem) {
     options.version = "9.8.7";
     options.recognise = RecogniseText;
     options.now = std::mktime(&when);
-    const BugReportResult report = WriteBugReport(session, game.desktop, options);
+    const BugReportResult report = WriteBugReport(session, options);
     ASSERT_TRUE(report.ok) << report.problem;
     const fs::path folder = report.folder;
     EXPECT_EQ(folder, state.Path() / "twinfold-aide" / "reports" / "2026-01-02_03-04-05");
@@ -85,19 +85,18 @@ TEST(BugReport, SavesThePicturesAndWhatWasReadOfThem) {
     EXPECT_NE(system.find("title \"Twinfold Solitaire - Chromium\""), std::string::npos) << system;
 
     // A second report in the same second gets a folder of its own.
-    const BugReportResult again = WriteBugReport(session, game.desktop, options);
+    const BugReportResult again = WriteBugReport(session, options);
     ASSERT_TRUE(again.ok);
     EXPECT_EQ(fs::path(again.folder).filename(), "2026-01-02_03-04-05-2");
 }
 
 TEST(BugReport, WithoutAGameWindowTheReportSaysSo) {
     FakeDesktop desktop;
-    TestBoard board(desktop);
-    GameSession session(board);
+    GameSession session(std::make_unique<TestBoard>(desktop));
     TempFolder state;
     BugReportOptions options;
     options.stateFolder = state.Path().string();
-    const BugReportResult report = WriteBugReport(session, desktop, options);
+    const BugReportResult report = WriteBugReport(session, options);
     ASSERT_TRUE(report.ok) << report.problem;
     EXPECT_EQ(Read(fs::path(report.folder) / "position.txt"), "not read\n");
     EXPECT_FALSE(fs::exists(fs::path(report.folder) / "game-window.png"));
@@ -118,13 +117,12 @@ TEST(BugReport, TheStateFolderFollowsXdg) {
 
 TEST(BugReport, AFolderThatCannotBeMadeIsOneSentence) {
     FakeDesktop desktop;
-    TestBoard board(desktop);
-    GameSession session(board);
+    GameSession session(std::make_unique<TestBoard>(desktop));
     TempFolder state;
     std::ofstream(state.Path() / "file") << "in the way";
     BugReportOptions options;
     options.stateFolder = (state.Path() / "file").string();
-    const BugReportResult report = WriteBugReport(session, desktop, options);
+    const BugReportResult report = WriteBugReport(session, options);
     EXPECT_FALSE(report.ok);
     EXPECT_EQ(report.problem.find("cannot write a bug report: the folder "), 0u) << report.problem;
 }
@@ -167,7 +165,7 @@ TEST(BugReport, AReportThatCannotBeWrittenWholeIsRemovedAndSaysWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameOnDesktop game(fixture);
-        GameSession session(game.board);
+        GameSession session(game.TakeBoard());
         ASSERT_TRUE(game.Locate());
         TempFolder state;
         EXPECT_EXIT(
@@ -175,7 +173,7 @@ TEST(BugReport, AReportThatCannotBeWrittenWholeIsRemovedAndSaysWhy) {
                 BugReportOptions options;
                 options.stateFolder = c.prepare(state.Path()).string();
                 options.now = 1767322800;
-                const BugReportResult report = WriteBugReport(session, game.desktop, options);
+                const BugReportResult report = WriteBugReport(session, options);
                 const fs::path reports = BugReportsFolder(options.stateFolder);
                 const bool said = report.problem.starts_with("cannot write a bug report: writing ") &&
                                   report.problem.find(c.reason) != std::string::npos;

@@ -5,6 +5,7 @@
 #include "app/play_commands.h"
 #include "board/bug_report.h"
 #include "board/game_session.h"
+#include "history/history_store.h"
 #include "support/fixtures.h"
 #include "support/temp_folder.h"
 
@@ -103,8 +104,9 @@ protected:
     FakeDesktop desktop;
     PixelImage m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
-    BoardType board{desktop};
-    GameSession session{board};
+    std::unique_ptr<BoardType> owned = std::make_unique<BoardType>(desktop);
+    BoardType& board = *owned;
+    GameSession session{std::move(owned)};
 };
 
 using SessionTest = SessionOnDesktop<TestBoard>;
@@ -150,8 +152,9 @@ TEST_F(ScriptedSessionTest, EveryGameOfAutoplayIsRecorded) {
 // Each engine has a worker of its own: a second one plays beside the first, and stopping one leaves
 // the other playing.
 TEST_F(ScriptedSessionTest, TwoEnginesPlayAtOnce) {
-    ScriptedBoard second{desktop};
-    GameSession secondSession{second};
+    auto secondOwned = std::make_unique<ScriptedBoard>(desktop);
+    ScriptedBoard& second = *secondOwned;
+    GameSession secondSession(std::move(secondOwned));
     board.SetScript({{0, "A23456789/-/-/-/-/-/-/- .. - 0"}});
     second.SetScript({{0, "A2/-/-/-/-/-/-/- .. - 0"}});
     ASSERT_TRUE(session.FindGame());
@@ -218,7 +221,7 @@ TEST_F(ScriptedSessionTest, ATableThatDoesNotChangeForTwoMinutesIsAStall) {
     TempFolder state;
     BugReportOptions options;
     options.stateFolder = state.Path().string();
-    const BugReportResult report = WriteBugReport(session, desktop, options);
+    const BugReportResult report = WriteBugReport(session, options);
     ASSERT_TRUE(report.ok) << report.problem;
     EXPECT_NE(
         ReadFile(report.folder + "/session.txt").find("stall: Stalled: no card removed for 2 minutes\n"),
@@ -322,8 +325,7 @@ TEST(PlayGames, SaysWhyNoGameWindowIsFound) {
         SCOPED_TRACE(c.wayland ? "Wayland session" : "X11 session");
         FakeDesktop desktop;
         desktop.SetWaylandSession(c.wayland);
-        TestBoard board(desktop);
-        GameSession session(board);
+        GameSession session(std::make_unique<TestBoard>(desktop));
         std::ostringstream out;
         const std::atomic<bool> interrupted{false};
         try {
@@ -351,9 +353,10 @@ TEST_F(SessionTest, AProcessThatExitsDuringAutoplayStopsTheWorkerFirst) {
             });
             static WorkerExitGuard workers;
             std::atexit([] { workers.EndAll(); });
-            Engine guarded(desktop, EngineParts{.exitGuard = &workers});
+            auto guardedOwned = std::make_unique<Engine>(desktop, EngineParts{.exitGuard = &workers});
+            Engine& guarded = *guardedOwned;
             guarded.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
-            GameSession guardedSession(guarded);
+            GameSession guardedSession(std::move(guardedOwned));
             if (!guardedSession.FindGame() || !StartEvery(guardedSession, 200))
                 std::_Exit(4);
             engine = &guarded;
@@ -369,8 +372,7 @@ TEST_F(SessionTest, PlaySaysTheDisplayClosedAndFails) {
         const WindowId game = gone.AddWindow(
             FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
         gone.Draw(game, m_anchor, {293, 143});
-        TestBoard goneBoard(gone);
-        GameSession goneSession(goneBoard);
+        GameSession goneSession(std::make_unique<TestBoard>(gone));
         if (!whilePlaying)
             gone.CloseDisplay();
         std::thread closer([&] {
@@ -406,7 +408,7 @@ TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
         GameOnDesktop game(FixtureNamed("window/seed-1.png"));
-        GameSession session(game.board);
+        GameSession session(game.TakeBoard());
         const InterruptWatch watch;
         std::thread signaller([signal] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -427,8 +429,7 @@ TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
 
 TEST(PlayGames, SaysOnceThatItWaitsForAGameWindow) {
     FakeDesktop desktop;
-    TestBoard board(desktop);
-    GameSession session(board);
+    GameSession session(std::make_unique<TestBoard>(desktop));
     std::ostringstream out;
     const std::atomic<bool> interrupted{false};
     EXPECT_THROW(PlayGames(session, PlayOptions{.findGameTimeoutMs = 5000}, out, interrupted), RunError);
@@ -446,7 +447,7 @@ class IdleLookTest : public ::testing::Test {
 protected:
     const Fixture& fixture = FixtureNamed("window/seed-1.png");
     GameOnDesktop game{fixture};
-    GameSession session{game.board};
+    GameSession session{game.TakeBoard()};
 
     void SettleFor(std::uint64_t ms) { game.desktop.Advance(ms); }
 };
@@ -517,8 +518,7 @@ TEST_F(IdleLookTest, WaitsForTheGameToSettleAfterAnAction) {
 
 TEST(IdleLook, WithoutAGameWindowReportsNoGame) {
     FakeDesktop desktop;
-    TestBoard board(desktop);
-    GameSession session(board);
+    GameSession session(std::make_unique<TestBoard>(desktop));
     EXPECT_EQ(session.IdleTick(), IdleResult::NoGame);
     EXPECT_EQ(session.Snapshot().statusText, "Game Not Found");
     EXPECT_FALSE(session.Snapshot().located);

@@ -3,6 +3,7 @@
 // on the X display this runs on (tools/ui-screenshots.sh starts a private Xvfb).
 //
 //   ui-screenshots OUTPUT_FOLDER
+#include "platform/desktop.h"
 #include "settings/settings.h"
 #include "ui/about_dialog.h"
 #include "ui/main_window.h"

@@ -1,9 +1,8 @@
 #include "ui/main_controller.h"
 
 #include "base/pictures.h"
-#include "board/autoplay_rules.h"
 #include "board/status_text.h"
-#include "screen/input.h"
+#include "board/stop_reason.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,16 +26,13 @@ constexpr ButtonFaces kExpandFaces{picture::kExpandFace, picture::kExpandFace, p
                                    picture::kExpandFaceDisabled};
 
 constexpr int kHintShownMs = 2000;
-// Stop keys that common desktops leave free, tried in this order when the chosen one is taken.
-const char* const kStopKeyFallbacks[] = {"Ctrl+Alt+Shift+S", "Super+Escape", "Pause"};
 constexpr int kRescanAfterMoveMs = 100;
 constexpr std::uint64_t kDayMs = 24ull * 3600 * 1000;
 
 } // namespace
 
 MainController::MainController(GameSession& session, Config& config, MainWindowHost& host, Options options)
-    : m_session(session), m_desktop(session.GetDesktop()), m_config(config), m_host(host),
-      m_options(options) {
+    : m_session(session), m_config(config), m_host(host), m_options(options) {
     m_settings.Load(m_config);
     m_state.showHint = {false, "Show Hint", kShowHintFaces, "Show the next move on the board"};
     m_state.playHint = {false, "Play Hint", kPlayHintFaces, "Play the next move with the mouse"};
@@ -61,7 +57,7 @@ void MainController::Open() {
     if (!ReadExpanded(m_config))
         OnCollapse();
     ApplySettings(true);
-    if (!m_desktop.CanReadUserButtons())
+    if (!m_session.CanReadUserButtons())
         ShowNotice("Holding the mouse button cannot stop autoplay on this desktop: use Stop");
     m_session.FindGame();
     ShowBoardStatus();
@@ -76,8 +72,7 @@ void MainController::Close() {
     for (const TimerId id : {TimerId::Progress, TimerId::Clock, TimerId::Rescan, TimerId::HintExpiry,
                              TimerId::IdleHint, TimerId::KeepFront})
         m_host.KillTimer(id);
-    if (m_stopKey)
-        m_desktop.ReleaseStopKey();
+    m_session.ReleaseStopKey();
     m_stopKey.reset();
 }
 
@@ -97,48 +92,11 @@ void MainController::GrabStopKey() {
     if (text == m_stopKeyText && (m_stopKey || m_stopKeyReported))
         return;
     m_stopKeyText = text;
-    Desktop& desktop = m_desktop;
-    if (m_stopKey)
-        desktop.ReleaseStopKey();
-    m_stopKey.reset();
-    m_stopKeySetting.reset();
-    if (text.empty()) {
-        SetStartLook(m_session.IsRunning());
-        return;
-    }
-    const auto chord = ParseKeyChord(text);
-    if (!chord) {
-        ReportStopKey("StopKey=" + text + " is not a key chord such as Ctrl+Alt+S: no stop key", false);
-        SetStartLook(m_session.IsRunning());
-        return;
-    }
-    m_stopKeySetting = chord;
-    // Desktops bind some chords for themselves (icewm opens a web page on Ctrl+Alt+S): the first of
-    // these that common desktops leave free stands in for a chosen chord that is taken.
-    std::vector<KeyChord> tries{*chord};
-    for (const char* fallback : kStopKeyFallbacks)
-        if (const auto f = ParseKeyChord(fallback); f && !(*f == *chord))
-            tries.push_back(*f);
-    std::vector<std::string> refused;
-    for (const KeyChord& c : tries) {
-        const KeyGrab grab = desktop.GrabStopKey(c);
-        if (grab == KeyGrab::Unsupported)
-            break; // a desktop without key grabs has nothing to report
-        if (grab == KeyGrab::Grabbed) {
-            m_stopKey = c;
-            break;
-        }
-        refused.push_back(c.Text() + (grab == KeyGrab::Taken ? " is taken by another program"
-                                                             : " has no key on this keyboard"));
-    }
-    if (m_stopKey && !refused.empty())
-        ReportStopKey(refused.front() + ": the stop key is " + m_stopKey->Text(), false);
-    else if (!m_stopKey && !refused.empty()) {
-        std::string list;
-        for (std::size_t i = 0; i < refused.size(); ++i)
-            list += (i == 0 ? "" : "; ") + refused[i];
-        ReportStopKey("No stop key: " + list, true);
-    }
+    const StopKeyGrab grab = m_session.GrabStopKey(text);
+    m_stopKey = grab.grabbed;
+    m_stopKeySetting = grab.setting;
+    if (!grab.report.empty())
+        ReportStopKey(grab.report, grab.lasting);
     SetStartLook(m_session.IsRunning());
 }
 
@@ -172,18 +130,18 @@ void MainController::OnStartStop() {
 }
 
 void MainController::Start() {
-    if (!m_session.Snapshot().located || !IsMouseFree(m_desktop))
+    if (!m_session.Snapshot().located || !m_session.MouseFree())
         return; // refused without a word, as the disabled button says
     m_host.SetBusy(true);
     m_state.showHint.enabled = m_state.playHint.enabled = false;
     // A re-scan still pending from Play Hint would read the game, and plan, beside the worker.
     m_host.KillTimer(TimerId::Rescan);
-    m_startMs = m_desktop.NowMs();
+    m_startMs = m_session.NowMs();
     if (!m_session.Start()) {
         m_host.SetBusy(false);
         return;
     }
-    m_desktop.TakeStopKeyPresses(); // presses from before the start are no stop request
+    m_session.TakeStopKeyPresses(); // presses from before the start are no stop request
     m_session.Note("autoplay started");
     m_host.SetTimer(TimerId::Progress, kProgressMs);
     m_host.SetTimer(TimerId::Clock, kClockMs);
@@ -270,7 +228,7 @@ void MainController::OnTimer(TimerId id) {
 }
 
 void MainController::OnProgress() {
-    if (m_session.IsRunning() && m_desktop.TakeStopKeyPresses() > 0) {
+    if (m_session.IsRunning() && m_session.TakeStopKeyPresses() > 0) {
         Stop("the stop key " + (m_stopKey ? m_stopKey->Text() : std::string()) + " was pressed");
         return;
     }
@@ -288,9 +246,9 @@ void MainController::OnProgress() {
 }
 
 void MainController::OnClock() {
-    const std::uint64_t now = m_desktop.NowMs();
+    const std::uint64_t now = m_session.NowMs();
     m_state.panes[1] = ClockText(now - m_startMs);
-    if (m_session.IsRunning() && AutoplayRules::TimeIsUp(m_settings.playTime, m_startMs, now)) {
+    if (m_session.IsRunning() && PlayTimeIsUp(m_settings.playTime, m_startMs, now)) {
         m_session.Stop(StopReason::TimeLimit); // the history says why
         Stopped(StopReasonText(StopReason::TimeLimit));
     }
@@ -341,7 +299,7 @@ void MainController::OnIdleHint() {
         RefreshView();
         return;
     }
-    m_desktop.TakeStopKeyPresses(); // nothing to stop
+    m_session.TakeStopKeyPresses(); // nothing to stop
     const IdleResult look = m_session.IdleTick();
     if (look == IdleResult::NoGame) {
         ShowBoardStatus();
@@ -373,7 +331,7 @@ void MainController::RefreshView() {
 }
 
 void MainController::ShowStatus(const std::string& text) {
-    ShowInStatusLine(!m_notice.empty() && (m_noticeLasts || m_desktop.NowMs() < m_noticeUntil) ? m_notice
+    ShowInStatusLine(!m_notice.empty() && (m_noticeLasts || m_session.NowMs() < m_noticeUntil) ? m_notice
                                                                                                : text);
 }
 
@@ -399,7 +357,7 @@ void MainController::ShowNotice(const std::string& text) {
     if (m_noticeLasts)
         return; // an unread lasting notice keeps the line
     m_notice = text;
-    m_noticeUntil = m_desktop.NowMs() + kNoticeMs;
+    m_noticeUntil = m_session.NowMs() + kNoticeMs;
     ShowInStatusLine(text);
 }
 
@@ -437,7 +395,7 @@ void MainController::SetStartLook(bool running) {
         ways.push_back(m_stopKey->Text() + " from anywhere");
     else if (const auto inWindow = WindowStopKey())
         ways.push_back(inWindow->Text() + " in this window");
-    if (m_desktop.CanReadUserButtons())
+    if (m_session.CanReadUserButtons())
         ways.emplace_back("holding the mouse button still for 3 seconds");
     std::string otherWays;
     for (std::size_t i = 0; i < ways.size(); ++i)

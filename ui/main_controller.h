@@ -1,7 +1,6 @@
 #pragma once
 
 #include "board/game_session.h"
-#include "platform/key_chord.h"
 #include "settings/config.h"
 #include "settings/settings.h"
 
@@ -162,7 +161,6 @@ private:
     void OnKeepFront();
 
     GameSession& m_session;
-    Desktop& m_desktop; // the session's
     Config& m_config;
     MainWindowHost& m_host;
     Options m_options;

@@ -77,8 +77,7 @@ constexpr TimerId kTimers[] = {TimerId::Progress,   TimerId::Clock,    TimerId::
 
 MainWindow::MainWindow(Desktop& desktop, MainController::Options options, std::unique_ptr<Config> config,
                        WorkerExitGuard* exitGuard, QWidget* parent)
-    : QMainWindow(parent), m_ownWindows(WatchOwnWindows(desktop)),
-      m_board(desktop, EngineParts{.exitGuard = exitGuard}), m_session(m_board),
+    : QMainWindow(parent), m_session(desktop, exitGuard), m_ownWindows(WatchOwnWindows(m_session)),
       m_config(config ? std::move(config) : std::make_unique<Config>()),
       m_opener([this](const std::string& text) { ShowNotice(text); }) {
     // A settings file too large to be used whole is said on the status line, once the window is up and
@@ -270,7 +269,7 @@ void MainWindow::OnAbout() {
 void MainWindow::OnBugReport() {
     BugReportOptions options = m_reportOptions;
     options.settingsFile = m_config->GetFilePath();
-    const BugReportResult report = WriteBugReport(m_session, m_session.GetDesktop(), options);
+    const BugReportResult report = WriteBugReport(m_session, options);
     if (!report.ok) {
         ShowNotice(report.problem);
         return;

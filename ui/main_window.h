@@ -1,7 +1,6 @@
 #pragma once
 
 #include "board/bug_report.h"
-#include "board/engine.h"
 #include "board/game_session.h"
 #include "settings/config.h"
 #include "ui/main_controller.h"
@@ -25,15 +24,15 @@ class StatusBarTicker;
 
 // The main window: the skinned client area with the board view, the four buttons, the status line and
 // the news ticker's strip, under the menu bar (Options, Rooms, Help), with the tray icon. It owns the
-// board and its game session, and forwards its buttons and timers to the controller, which decides;
+// game session, and forwards its buttons and timers to the controller, which decides;
 // the window only shows the controller's state. What the menu commands do is DecideCommand's choice.
 class MainWindow : public QMainWindow, private MainWindowHost {
     Q_OBJECT
 
 public:
-    // Works on `desktop`, which outlives the window. Uses the settings file beside the program unless
-    // `config` names another. The board lists its worker in `exitGuard`, when given, for the program's
-    // exit.
+    // Watches and plays the game on `desktop`, which outlives the window, through a game session of its
+    // own. Uses the settings file beside the program unless `config` names another. The session's worker
+    // is listed in `exitGuard`, when given, for the program's exit.
     explicit MainWindow(Desktop& desktop, MainController::Options options = {},
                         std::unique_ptr<Config> config = nullptr, WorkerExitGuard* exitGuard = nullptr,
                         QWidget* parent = nullptr);
@@ -123,9 +122,8 @@ private:
     void FollowSettings(const Settings& settings, bool initial);
     void OnMinimized();
 
-    std::unique_ptr<QObject> m_ownWindows;
-    Engine m_board;
     GameSession m_session;
+    std::unique_ptr<QObject> m_ownWindows;
     std::unique_ptr<Config> m_config;
     std::unique_ptr<MainController> m_controller;
     SkinPanel* m_skin = nullptr;      // owned by the window

@@ -210,7 +210,15 @@ public:
         return out;
     }
 
+    // The board handed to a session, which owns it from then on; `board` still reaches it.
+    std::unique_ptr<TestBoard> TakeBoard() { return std::move(m_board); }
+
     FakeDesktop desktop;
     WindowId window = kNoWindow;
-    TestBoard board{desktop};
+
+private:
+    std::unique_ptr<TestBoard> m_board = std::make_unique<TestBoard>(desktop);
+
+public:
+    TestBoard& board = *m_board;
 };

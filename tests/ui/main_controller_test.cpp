@@ -52,8 +52,9 @@ protected:
     FakeDesktop desktop;
     PixelImage m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
-    GatedBoard board{desktop};
-    GameSession session{board};
+    std::unique_ptr<GatedBoard> owned = std::make_unique<GatedBoard>(desktop);
+    GatedBoard& board = *owned;
+    GameSession session{std::move(owned)};
     TempSettings settings;
     FakeHost host{desktop};
     std::unique_ptr<MainController> controller;
@@ -349,8 +350,7 @@ TEST_F(AutoplayControllerTest, ATakenStopKeyFallsBackAndWhatHappenedIsSaid) {
     for (const StopKeyCase& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "(default)");
         FakeDesktop other;
-        TestBoard otherBoard(other);
-        GameSession otherSession(otherBoard);
+        GameSession otherSession(std::make_unique<TestBoard>(other));
         for (const char* taken : c.takenElsewhere)
             other.TakeChordElsewhere(*ParseKeyChord(taken));
         settings.Write(std::string("[OPTIONS]\n") + (c.setting ? c.setting : "") + "\n");
@@ -423,8 +423,7 @@ TEST_F(AutoplayControllerTest, WithoutTheUsersButtonHoldingIsNotOffered) {
         FakeDesktop other;
         other.SetUserButtonsReadable(c.readable);
         other.SetKeyGrabsSupported(c.grabs);
-        TestBoard otherBoard(other);
-        GameSession otherSession(otherBoard);
+        GameSession otherSession(std::make_unique<TestBoard>(other));
         settings.Write(std::string("[OPTIONS]\n") + c.setting + "\n");
         FakeHost otherHost(other);
         MainController mc(otherSession, settings.config, otherHost, {});
@@ -543,7 +542,7 @@ protected:
     }
 
     GameOnDesktop game{FixtureNamed("window/seed-1.png")};
-    GameSession session{game.board};
+    GameSession session{game.TakeBoard()};
     TempSettings settings;
     FakeHost host{game.desktop};
     std::unique_ptr<MainController> controller;
