@@ -1,7 +1,8 @@
 # The program's layers, lowest first: one folder each, its static library, and the layers it uses
 # directly. The libraries link by this table (twinfold_link_layer) and the layering test reads it too
-# (CheckLayers.cmake): a folder may include its own headers and those of the layers below it here,
-# nothing else. A new layer is one line below and its add_subdirectory.
+# (CheckLayers.cmake): a folder may include its own headers and those of the layers its row names,
+# nothing else, however far down a layer lies (the window never reaches past the game session to the
+# desktop). A new layer is one line below and its add_subdirectory.
 #
 #               folder    library             uses directly
 set(twinfold_layer_table
@@ -14,8 +15,8 @@ set(twinfold_layer_table
     "news       twinfold_news"
     "history    twinfold_history"
     "board      twinfold_board      model solver base platform screen settings history"
-    "ui         twinfold_ui         board news settings"
-    "app        twinfold_cli        ui board"
+    "ui         twinfold_ui         board news settings history base"
+    "app        twinfold_cli        ui board history model solver platform settings"
 )
 
 # TWINFOLD_LAYERS lists the folders; TWINFOLD_LIBRARY_<folder> and TWINFOLD_USES_<folder> hold the rest
@@ -28,20 +29,6 @@ foreach(row IN LISTS twinfold_layer_table)
     set(TWINFOLD_LIBRARY_${layer} ${library})
     set(TWINFOLD_USES_${layer} ${row})
 endforeach()
-
-# Sets <out> to <layer> and every layer below it, however far down.
-function(twinfold_layers_below layer out)
-    set(reached ${layer})
-    set(pending ${TWINFOLD_USES_${layer}})
-    while(pending)
-        list(POP_FRONT pending next)
-        if(NOT next IN_LIST reached)
-            list(APPEND reached ${next})
-            list(APPEND pending ${TWINFOLD_USES_${next}})
-        endif()
-    endwhile()
-    set(${out} ${reached} PARENT_SCOPE)
-endfunction()
 
 # Links <target> to the libraries of the layers that <layer> uses. USING names fewer of them, for a
 # target that needs only part of what its folder may use (the command line without the window); a
