@@ -5,7 +5,7 @@
 #include "app/screenshot_game.h"
 #include "app/stats_command.h"
 #include "app/winrate_command.h"
-#include "board/game_screens.h"
+#include "engine/game_screens.h"
 #include "model/deal.h"
 #include "model/move_text.h"
 #include "model/position_text.h"

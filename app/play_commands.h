@@ -40,7 +40,7 @@ struct PlayOptions {
     int findGameTimeoutMs = 60000;
 };
 
-// The loop of `play` on the session board's desktop: waits for the game window, then plays (or prints hints),
+// The loop of `play` on the session's desktop: waits for the game window, then plays (or prints hints),
 // with the settings applied to `session`, until a rule or `interrupted` ends it, printing the status as
 // it changes. Throws RunError when no game window shows up or autoplay ends on an error.
 int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& out,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/game_session.h"
+#include "engine/game_session.h"
 #include "platform/fake/fake_desktop.h"
 
 #include <optional>

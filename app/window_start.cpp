@@ -3,7 +3,7 @@
 #include "app/arguments.h"
 #include "app/command_line.h"
 #include "app/single_copy.h"
-#include "board/worker_exit_guard.h"
+#include "engine/worker_exit_guard.h"
 #include "history/history_store.h"
 #include "platform/open_desktop.h"
 #include "settings/settings.h"
@@ -104,7 +104,7 @@ public:
 };
 
 // The toolkit ends the process with exit(1) when the display goes away, past this program's own
-// words: they are said here, once the board has stopped its worker.
+// words: they are said here, once the engine has stopped its worker.
 void SayWhetherTheDisplayClosed() {
     if (s_windowDesktop && s_windowDesktop->DisplayClosed())
         std::cerr << "twinfold-aide: " << s_windowDesktop->ClosedDisplayWords() << std::endl;
@@ -124,7 +124,7 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
             err << "twinfold-aide: " << connection.note << std::endl;
         const WindowDesktop windowDesktop(*connection.desktop);
         std::atexit(SayWhetherTheDisplayClosed);
-        // Registered after the words above, so that it runs before them: the board's worker stops first.
+        // Registered after the words above, so that it runs before them: the engine's worker stops first.
         static WorkerExitGuard workers;
         std::atexit([] { workers.EndAll(); });
 

@@ -1,7 +1,7 @@
 #include "app/winrate_command.h"
 
 #include "app/arguments.h"
-#include "board/play_out.h"
+#include "engine/play_out.h"
 #include "model/deal.h"
 
 #include <algorithm>

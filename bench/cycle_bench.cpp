@@ -41,20 +41,20 @@ int main() {
         return 1;
     }
 
-    // A board with the game located, as in a running cycle: the scan then reads the cards.
+    // An engine with the game located, as in a running cycle: the scan then reads the cards.
     PixelImage shot;
     shot.LoadPng((folder / "seed-1.png").string());
     ScreenshotGame game(shot);
     game.Locate();
-    Engine& board = SessionProbe::EngineOf(game.Session());
+    Engine& engine = SessionProbe::EngineOf(game.Session());
     std::vector<double> times;
     constexpr int kRuns = 40;
     for (int run = 0; run < kRuns; ++run)
         for (const Fixture& f : fixtures) {
             const auto start = std::chrono::steady_clock::now();
-            board.ScanPicture(f.picture, f.bits);
+            engine.ScanPicture(f.picture, f.bits);
             MoveData move;
-            board.PlanNextMove(move);
+            engine.PlanNextMove(move);
             const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
             times.push_back(took.count());
         }

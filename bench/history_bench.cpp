@@ -1,7 +1,7 @@
 // What the history costs the worker: one cycle's look that writes nothing, and the look that ends a
 // game and writes its row (one transaction in the write-ahead log), on a history that already holds
 // ten thousand games. Run: build/bench/history_bench
-#include "board/game_recorder.h"
+#include "engine/game_recorder.h"
 #include "history/history_store.h"
 #include "tests/support/temp_folder.h"
 

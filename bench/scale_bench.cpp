@@ -89,14 +89,14 @@ void CaptureAndScan(benchmark::State& state, const std::string& scale) {
         state.SkipWithError("game not located");
         return;
     }
-    Engine& board = SessionProbe::EngineOf(game.Session());
+    Engine& engine = SessionProbe::EngineOf(game.Session());
     PixelImage picture;
     int bits = 0;
     for (auto _ : state) {
         game.CaptureGameArea(picture, bits);
-        benchmark::DoNotOptimize(board.ScanPicture(picture, bits));
+        benchmark::DoNotOptimize(engine.ScanPicture(picture, bits));
     }
-    state.counters["cards"] = board.GetCurrent().CountCards();
+    state.counters["cards"] = engine.GetCurrent().CountCards();
 }
 
 // The scan alone, on a game area already read back at 1:1: what recognition costs once the capture is in.

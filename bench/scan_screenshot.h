@@ -22,9 +22,9 @@ inline void ScanScreenshot(benchmark::State& state, const std::string& path) {
         state.SkipWithError("game not located");
         return;
     }
-    Engine& board = SessionProbe::EngineOf(game.Session());
+    Engine& engine = SessionProbe::EngineOf(game.Session());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(board.ScanPicture(picture, bits));
+        benchmark::DoNotOptimize(engine.ScanPicture(picture, bits));
     }
-    state.counters["cards"] = board.GetCurrent().CountCards();
+    state.counters["cards"] = engine.GetCurrent().CountCards();
 }

@@ -1,7 +1,7 @@
 // The main window's own costs: one tick of the idle hint loop with the game located (the look at the
 // game, the plan, the snapshot the view paints from), on the in-memory desktop showing a screenshot of
 // the practice table; and one paint of the board view into an image, on Qt's offscreen platform.
-#include "board/game_session.h"
+#include "engine/game_session.h"
 #include "platform/fake/fake_desktop.h"
 #include "ui/board_view.h"
 #include "ui/main_controller.h"

@@ -14,9 +14,9 @@ set(twinfold_layer_table
     "settings   twinfold_settings"
     "news       twinfold_news"
     "history    twinfold_history"
-    "board      twinfold_board      model solver base platform screen settings history"
-    "ui         twinfold_ui         board news settings history base"
-    "app        twinfold_cli        ui board history model solver platform settings"
+    "engine     twinfold_engine     model solver base platform screen settings history"
+    "ui         twinfold_ui         engine news settings history base"
+    "app        twinfold_cli        ui engine history model solver platform settings"
 )
 
 # TWINFOLD_LAYERS lists the folders; TWINFOLD_LIBRARY_<folder> and TWINFOLD_USES_<folder> hold the rest

@@ -1,4 +1,4 @@
-#include "board/autoplay_rules.h"
+#include "engine/autoplay_rules.h"
 #include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -9,29 +9,29 @@ class AutoplayRulesTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        board.SetOption(&EngineOptions::playAgain, true);
+        engine.SetOption(&EngineOptions::playAgain, true);
     }
-    StopReason Tick(int cycles = 1) { return rules.ProgressTick(board, cycles); }
+    StopReason Tick(int cycles = 1) { return rules.ProgressTick(engine, cycles); }
     AutoplayRules rules{desktop};
 };
 
 TEST_F(AutoplayRulesTest, NothingHappensWithoutAWorkerCycle) {
     desktop.SetMinimised(window, true);
-    board.inside.gameFinished = true;
-    board.SetOption(&EngineOptions::playAgain, false);
+    engine.inside.gameFinished = true;
+    engine.SetOption(&EngineOptions::playAgain, false);
     EXPECT_EQ(Tick(0), StopReason::None);
-    EXPECT_TRUE(board.GameFinished());
+    EXPECT_TRUE(engine.GameFinished());
 }
 
 TEST_F(AutoplayRulesTest, GameEndStopsOnlyWithoutPlayAgain) {
-    board.inside.gameFinished = true;
+    engine.inside.gameFinished = true;
     EXPECT_EQ(Tick(), StopReason::None) << "play again starts the next game";
-    board.SetOption(&EngineOptions::playAgain, false);
-    board.inside.gameOverHandled = 1;
+    engine.SetOption(&EngineOptions::playAgain, false);
+    engine.inside.gameOverHandled = 1;
     EXPECT_EQ(Tick(), StopReason::None) << "the end was already handled";
-    board.inside.gameOverHandled = 0;
+    engine.inside.gameOverHandled = 0;
     EXPECT_EQ(Tick(), StopReason::GameEnded);
-    EXPECT_FALSE(board.GameFinished());
+    EXPECT_FALSE(engine.GameFinished());
 }
 
 enum class WindowChange { Minimised, Hidden, Closed };
@@ -39,7 +39,7 @@ enum class WindowChange { Minimised, Hidden, Closed };
 class LostWindowTest : public AutoplayRulesTest, public ::testing::WithParamInterface<WindowChange> {};
 
 TEST_P(LostWindowTest, Stops) {
-    board.inside.gameFinished = true;
+    engine.inside.gameFinished = true;
     EXPECT_EQ(Tick(), StopReason::None);
     switch (GetParam()) {
     case WindowChange::Minimised:
@@ -53,7 +53,7 @@ TEST_P(LostWindowTest, Stops) {
         break;
     }
     EXPECT_EQ(Tick(), StopReason::WindowLost);
-    EXPECT_FALSE(board.GameFinished());
+    EXPECT_FALSE(engine.GameFinished());
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, LostWindowTest,
@@ -87,10 +87,10 @@ TEST_F(AutoplayRulesTest, AHoldIsTimedBetweenWorkerCycles) {
 }
 
 TEST_F(AutoplayRulesTest, AUserPressDuringOurClickStopsAtTheNextTick) {
-    board.inside.gameFinished = true;
-    board.inside.userPressed = true;
+    engine.inside.gameFinished = true;
+    engine.inside.userPressed = true;
     EXPECT_EQ(Tick(0), StopReason::UserPressed);
-    EXPECT_FALSE(board.GameFinished());
+    EXPECT_FALSE(engine.GameFinished());
     EXPECT_STREQ(StopReasonText(StopReason::UserPressed), "the mouse button was pressed");
 }
 

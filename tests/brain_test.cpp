@@ -1,4 +1,4 @@
-#include "board/play_out.h"
+#include "engine/play_out.h"
 #include "model/deal.h"
 #include "support/engine_fixture.h"
 
@@ -8,20 +8,20 @@ namespace {
 
 // Plays a dealt game through the play step on the in-memory desktop, as the table would take each
 // clicked move, and returns the moves clicked.
-std::vector<Move> PlayThroughTheStep(TestBoard& board, const Position& start) {
+std::vector<Move> PlayThroughTheStep(TestEngine& engine, const Position& start) {
     BoardState state = start.state;
     std::vector<Move> played;
-    board.inside.playHint = true;
-    board.inside.autoPlay = 1;
-    board.inside.plannedMoves.clear();
-    board.ResetSession();
-    board.SetStatus(StatusText::Playing);
+    engine.inside.playHint = true;
+    engine.inside.autoPlay = 1;
+    engine.inside.plannedMoves.clear();
+    engine.ResetSession();
+    engine.SetStatus(StatusText::Playing);
     int idle = 0;
     while (played.size() < 500 && idle < 3) {
-        board.SetPosition(FormatPosition(AsRecognised(state), start.cellAvailable));
-        board.PlayStep(false);
-        const std::vector<Move> moves = board.TakeExecutedMoves();
-        if (board.GetStatus() == StatusText::NoMovesLeft)
+        engine.SetPosition(FormatPosition(AsRecognised(state), start.cellAvailable));
+        engine.PlayStep(false);
+        const std::vector<Move> moves = engine.TakeExecutedMoves();
+        if (engine.GetStatus() == StatusText::NoMovesLeft)
             break;
         // A plan that no longer fits makes the step read the screen again, which finds no table here;
         // the next step plans afresh.
@@ -42,11 +42,11 @@ TEST_F(EngineTest, TheStepPlaysDealtGamesAsThePlayOutDoes) {
                 SCOPED_TRACE("level " + std::to_string(level) + ", seed " + std::to_string(seed) +
                              ", cells " + std::to_string(cells));
                 const Position start = Deal(seed, cells);
-                board.SetOption(&EngineOptions::brainLevel, level);
+                engine.SetOption(&EngineOptions::brainLevel, level);
                 // The play out is level 1's own play, without the strong solver's rescue.
-                board.SetOption(&EngineOptions::stallRescue, false);
+                engine.SetOption(&EngineOptions::stallRescue, false);
                 const PlayOutResult expected = PlayOut(brain, start, level, true);
-                EXPECT_EQ(FormatMoves(PlayThroughTheStep(board, start)), FormatMoves(expected.moves));
+                EXPECT_EQ(FormatMoves(PlayThroughTheStep(engine, start)), FormatMoves(expected.moves));
             }
 }
 
@@ -156,32 +156,32 @@ TEST_F(EngineTest, LevelOnesDeadEndIsHandedToTheStrongSolver) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.position) + (c.rescueOn ? ", rescue on" : ", rescue off"));
-        board.ResetSession();
-        board.SetOption(&EngineOptions::brainLevel, 1);
-        board.SetOption(&EngineOptions::stallRescue, c.rescueOn);
-        board.inside.playHint = true;
-        board.inside.autoPlay = 1;
-        board.inside.plannedMoves.clear();
-        board.SetStatus(StatusText::Playing);
+        engine.ResetSession();
+        engine.SetOption(&EngineOptions::brainLevel, 1);
+        engine.SetOption(&EngineOptions::stallRescue, c.rescueOn);
+        engine.inside.playHint = true;
+        engine.inside.autoPlay = 1;
+        engine.inside.plannedMoves.clear();
+        engine.SetStatus(StatusText::Playing);
         Position p = ParseOrFail(c.position);
-        board.SetPosition(c.position);
-        board.PlayStep(false);
-        const std::vector<Move> moves = board.TakeExecutedMoves();
+        engine.SetPosition(c.position);
+        engine.PlayStep(false);
+        const std::vector<Move> moves = engine.TakeExecutedMoves();
         EXPECT_EQ(!moves.empty(), c.rescued);
-        EXPECT_EQ(board.GetStatus() == StatusText::NoMovesLeft, !c.rescued);
-        EXPECT_EQ(board.Rescued(), c.rescued);
-        EXPECT_EQ(board.TakeNotes().size(), c.rescued ? 1u : 0u);
+        EXPECT_EQ(engine.GetStatus() == StatusText::NoMovesLeft, !c.rescued);
+        EXPECT_EQ(engine.Rescued(), c.rescued);
+        EXPECT_EQ(engine.TakeNotes().size(), c.rescued ? 1u : 0u);
         if (!c.rescued)
             continue;
         // The next position is the solver's too, and nothing more is said.
         for (const Move& m : moves)
             p.state.ApplyMove(m);
-        board.SetPosition(FormatPosition(AsRecognised(p.state), p.cellAvailable));
-        board.PlayStep(false);
-        EXPECT_FALSE(board.TakeExecutedMoves().empty());
-        EXPECT_TRUE(board.TakeNotes().empty());
-        board.ResetSession();
-        EXPECT_FALSE(board.Rescued()) << "a new game starts at the chosen level";
+        engine.SetPosition(FormatPosition(AsRecognised(p.state), p.cellAvailable));
+        engine.PlayStep(false);
+        EXPECT_FALSE(engine.TakeExecutedMoves().empty());
+        EXPECT_TRUE(engine.TakeNotes().empty());
+        engine.ResetSession();
+        EXPECT_FALSE(engine.Rescued()) << "a new game starts at the chosen level";
     }
 }
 
@@ -212,36 +212,37 @@ TEST_F(EngineTest, LevelTwoClicksTheMovesLevelOneNeverMakes) {
         {"a lost position plays the line that removes the most", "3/-/-/-/-/-/-/3 94 - 1",
          Click(198, 60) + " " + Click(255, 60), 0},
     };
-    board.SetOption(&EngineOptions::brainLevel, 2);
-    board.inside.playHint = true;
+    engine.SetOption(&EngineOptions::brainLevel, 2);
+    engine.inside.playHint = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         desktop.ClearEvents();
-        board.ResetSession();
-        board.SetPosition(c.position);
-        EXPECT_TRUE(board.PlayStep(false));
+        engine.ResetSession();
+        engine.SetPosition(c.position);
+        EXPECT_TRUE(engine.PlayStep(false));
         EXPECT_EQ(Trace(), c.clicks);
-        EXPECT_EQ(board.ActionDelayMs(), c.actionDelay);
+        EXPECT_EQ(engine.ActionDelayMs(), c.actionDelay);
     }
 }
 
 TEST_F(EngineTest, LevelTwoFollowsItsLineAndShowsHintsWithoutDroppingThem) {
-    board.SetOption(&EngineOptions::brainLevel, 2);
-    board.SetPosition("-/-/-/-/-/-/-/- Jx 825 0");
-    board.inside.playHint = false;
+    engine.SetOption(&EngineOptions::brainLevel, 2);
+    engine.SetPosition("-/-/-/-/-/-/-/- Jx 825 0");
+    engine.inside.playHint = false;
     for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(board.PlayStep(false));
-        EXPECT_EQ(board.GetHint().to, (Point{84, 42})) << "the Jack onto the left pile of row 1, shown again";
+        EXPECT_TRUE(engine.PlayStep(false));
+        EXPECT_EQ(engine.GetHint().to, (Point{84, 42}))
+            << "the Jack onto the left pile of row 1, shown again";
     }
     EXPECT_EQ(Trace(), "");
 
     // Played, move by move: the Jack, the 5 parked, the 2 with the Jack, the 8 with the 5.
-    board.inside.playHint = true;
+    engine.inside.playHint = true;
     const char* positions[] = {"-/-/-/-/-/-/-/- Jx 825 0", "J/-/-/-/-/-/-/- .x 825 1",
                                "J/-/-/-/-/-/-/- 5x 82 1", "-/-/-/-/-/-/-/- 5x 8 2"};
     for (const char* position : positions) {
-        board.SetPosition(position);
-        EXPECT_TRUE(board.PlayStep(false));
+        engine.SetPosition(position);
+        EXPECT_TRUE(engine.PlayStep(false));
     }
     EXPECT_EQ(Trace(), Click(255, 60) + " " + Click(205, 150) + " " + Click(198, 443) + " " + Click(255, 60) +
                            " " + Click(198, 443) + " " + Click(205, 150) + " " + Click(198, 443) + " " +

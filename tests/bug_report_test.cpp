@@ -1,7 +1,7 @@
 // The bug report's diagnostics folder, written from a practice-table screenshot on the in-memory desktop.
 #include "app/command_line.h"
-#include "board/bug_report.h"
-#include "board/game_session.h"
+#include "engine/bug_report.h"
+#include "engine/game_session.h"
 #include "support/fixtures.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -26,7 +26,7 @@ std::string Read(const fs::path& file) {
 TEST(BugReport, SavesThePicturesAndWhatWasReadOfThem) {
     const Fixture& fixture = FixtureNamed("window/seed-1.png");
     GameOnDesktop game(fixture);
-    GameSession session{game.TakeBoard()};
+    GameSession session{game.TakeEngine()};
     ASSERT_TRUE(game.Locate());
     game.desktop.Advance(1000);
     ASSERT_EQ(session.IdleTick(), IdleResult::Changed);
@@ -92,7 +92,7 @@ TEST(BugReport, SavesThePicturesAndWhatWasReadOfThem) {
 
 TEST(BugReport, WithoutAGameWindowTheReportSaysSo) {
     FakeDesktop desktop;
-    GameSession session(std::make_unique<TestBoard>(desktop));
+    GameSession session(std::make_unique<TestEngine>(desktop));
     TempFolder state;
     BugReportOptions options;
     options.stateFolder = state.Path().string();
@@ -117,7 +117,7 @@ TEST(BugReport, TheStateFolderFollowsXdg) {
 
 TEST(BugReport, AFolderThatCannotBeMadeIsOneSentence) {
     FakeDesktop desktop;
-    GameSession session(std::make_unique<TestBoard>(desktop));
+    GameSession session(std::make_unique<TestEngine>(desktop));
     TempFolder state;
     std::ofstream(state.Path() / "file") << "in the way";
     BugReportOptions options;
@@ -165,7 +165,7 @@ TEST(BugReport, AReportThatCannotBeWrittenWholeIsRemovedAndSaysWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameOnDesktop game(fixture);
-        GameSession session(game.TakeBoard());
+        GameSession session(game.TakeEngine());
         ASSERT_TRUE(game.Locate());
         TempFolder state;
         EXPECT_EXIT(

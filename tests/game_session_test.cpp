@@ -3,8 +3,8 @@
 // ends on an error, and the command line's play loop on the in-memory desktop.
 #include "app/arguments.h"
 #include "app/play_commands.h"
-#include "board/bug_report.h"
-#include "board/game_session.h"
+#include "engine/bug_report.h"
+#include "engine/game_session.h"
 #include "history/history_store.h"
 #include "support/fixtures.h"
 #include "support/temp_folder.h"
@@ -38,23 +38,23 @@ ProgressResult TickUntil(GameSession& session, Done done) {
     return result;
 }
 
-// A board whose every step fails, as a broken capture or a bug in a step would.
-class FailingBoard : public TestBoard {
+// An engine whose every step fails, as a broken capture or a bug in a step would.
+class FailingEngine : public TestEngine {
 public:
-    explicit FailingBoard(FakeDesktop& desktop)
-        : TestBoard(desktop, [](Engine&, bool) -> bool { throw std::runtime_error("the capture broke"); }) {}
+    explicit FailingEngine(FakeDesktop& desktop)
+        : TestEngine(desktop, [](Engine&, bool) -> bool { throw std::runtime_error("the capture broke"); }) {}
 };
 
-// A board that reads the tables of a script instead of the screen, one entry per step; the last entry
+// An engine that reads the tables of a script instead of the screen, one entry per step; the last entry
 // stays. An entry is a game screen's row with no table, or a table (row 0) on which one move is counted.
-class ScriptedBoard : public TestBoard {
+class ScriptedEngine : public TestEngine {
 public:
-    explicit ScriptedBoard(FakeDesktop& desktop)
-        : TestBoard(desktop, [this](Engine&, bool) { return Step(); }) {}
-    // The worker reads this board's script: it must end before the script does.
-    ~ScriptedBoard() { StopWorker(false); }
-    ScriptedBoard(const ScriptedBoard&) = delete;
-    ScriptedBoard& operator=(const ScriptedBoard&) = delete;
+    explicit ScriptedEngine(FakeDesktop& desktop)
+        : TestEngine(desktop, [this](Engine&, bool) { return Step(); }) {}
+    // The worker reads this engine's script: it must end before the script does.
+    ~ScriptedEngine() { StopWorker(false); }
+    ScriptedEngine(const ScriptedEngine&) = delete;
+    ScriptedEngine& operator=(const ScriptedEngine&) = delete;
     struct Entry {
         int row;
         const char* table;
@@ -89,12 +89,12 @@ private:
     std::vector<Entry> m_script;
 };
 
-// A browser window with the game's anchor on the in-memory desktop, located by the board.
-template <class BoardType>
+// A browser window with the game's anchor on the in-memory desktop, located by the engine.
+template <class EngineType>
 class SessionOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        board.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        engine.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(
             FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
         desktop.Draw(window, m_anchor, {293, 143});
@@ -104,14 +104,14 @@ protected:
     FakeDesktop desktop;
     PixelImage m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
-    std::unique_ptr<BoardType> owned = std::make_unique<BoardType>(desktop);
-    BoardType& board = *owned;
+    std::unique_ptr<EngineType> owned = std::make_unique<EngineType>(desktop);
+    EngineType& engine = *owned;
     GameSession session{std::move(owned)};
 };
 
-using SessionTest = SessionOnDesktop<TestBoard>;
-using FailingSessionTest = SessionOnDesktop<FailingBoard>;
-using ScriptedSessionTest = SessionOnDesktop<ScriptedBoard>;
+using SessionTest = SessionOnDesktop<TestEngine>;
+using FailingSessionTest = SessionOnDesktop<FailingEngine>;
+using ScriptedSessionTest = SessionOnDesktop<ScriptedEngine>;
 
 // A game cleared, a game lost by the table's rule, and one still in play when the user stops: one row
 // each, in one session row that says why it ended.
@@ -119,7 +119,7 @@ TEST_F(ScriptedSessionTest, EveryGameOfAutoplayIsRecorded) {
     TempFolder folder;
     HistoryStore store;
     ASSERT_TRUE(store.Open(HistoryStore::PathIn(folder.Path().string())));
-    board.SetScript({
+    engine.SetScript({
         {0, "A23456789/-/-/-/-/-/-/- .. - 0"},
         {0, "A2/-/-/-/-/-/-/- .. - 0"},
         {0, "-/-/-/-/-/-/-/- .. - 0"},
@@ -132,9 +132,9 @@ TEST_F(ScriptedSessionTest, EveryGameOfAutoplayIsRecorded) {
     session.RecordTo(store, "1.2.3");
     ASSERT_TRUE(session.FindGame());
     ASSERT_TRUE(StartEvery(session, 10));
-    TickUntil(session, [&](const ProgressResult&) { return board.steps > board.ScriptLength() + 1; });
+    TickUntil(session, [&](const ProgressResult&) { return engine.steps > engine.ScriptLength() + 1; });
     session.Stop();
-    ASSERT_GT(board.steps, board.ScriptLength() + 1) << "the worker did not get through the script";
+    ASSERT_GT(engine.steps, engine.ScriptLength() + 1) << "the worker did not get through the script";
 
     std::string rows;
     for (const GameRecord& g : store.Games())
@@ -152,23 +152,23 @@ TEST_F(ScriptedSessionTest, EveryGameOfAutoplayIsRecorded) {
 // Each engine has a worker of its own: a second one plays beside the first, and stopping one leaves
 // the other playing.
 TEST_F(ScriptedSessionTest, TwoEnginesPlayAtOnce) {
-    auto secondOwned = std::make_unique<ScriptedBoard>(desktop);
-    ScriptedBoard& second = *secondOwned;
+    auto secondOwned = std::make_unique<ScriptedEngine>(desktop);
+    ScriptedEngine& second = *secondOwned;
     GameSession secondSession(std::move(secondOwned));
-    board.SetScript({{0, "A23456789/-/-/-/-/-/-/- .. - 0"}});
+    engine.SetScript({{0, "A23456789/-/-/-/-/-/-/- .. - 0"}});
     second.SetScript({{0, "A2/-/-/-/-/-/-/- .. - 0"}});
     ASSERT_TRUE(session.FindGame());
     ASSERT_TRUE(secondSession.FindGame());
     ASSERT_TRUE(StartEvery(session, 10));
     ASSERT_TRUE(StartEvery(secondSession, 10));
-    TickUntil(secondSession, [&](const ProgressResult&) { return board.steps > 3 && second.steps > 3; });
-    EXPECT_GT(board.steps, 3u);
+    TickUntil(secondSession, [&](const ProgressResult&) { return engine.steps > 3 && second.steps > 3; });
+    EXPECT_GT(engine.steps, 3u);
     EXPECT_GT(second.steps, 3u) << "the second engine's worker did not play";
     EXPECT_TRUE(session.Snapshot().workerAlive);
     EXPECT_TRUE(secondSession.Snapshot().workerAlive);
 
     session.Stop();
-    EXPECT_FALSE(board.IsWorkerRunning());
+    EXPECT_FALSE(engine.IsWorkerRunning());
     const std::size_t before = second.steps;
     TickUntil(secondSession, [&](const ProgressResult&) { return second.steps > before + 2; });
     EXPECT_GT(second.steps, before + 2) << "stopping one engine stopped the other";
@@ -181,11 +181,11 @@ TEST_F(ScriptedSessionTest, TwoEnginesPlayAtOnce) {
 TEST_F(ScriptedSessionTest, AHistoryThatCannotBeWrittenIsSaidNotFatal) {
     HistoryStore store; // never opened: as a locked file leaves it
     store.Open("");
-    board.SetScript({{0, "A2/-/-/-/-/-/-/- .. - 0"}});
+    engine.SetScript({{0, "A2/-/-/-/-/-/-/- .. - 0"}});
     session.RecordTo(store, "1.2.3");
     ASSERT_TRUE(session.FindGame());
     ASSERT_TRUE(StartEvery(session, 10));
-    TickUntil(session, [&](const ProgressResult&) { return board.steps > 2; });
+    TickUntil(session, [&](const ProgressResult&) { return engine.steps > 2; });
     EXPECT_TRUE(session.IsRunning());
     session.Stop();
     EXPECT_NE(session.Snapshot().history.find("XDG_DATA_HOME"), std::string::npos)
@@ -199,10 +199,10 @@ TEST_F(ScriptedSessionTest, AHistoryThatCannotBeWrittenIsSaidNotFatal) {
 // No card removed for two minutes on the desktop's clock is a stall: said on the status line, with
 // the position in the trace and in the snapshot the bug report writes; a card removed ends it.
 TEST_F(ScriptedSessionTest, ATableThatDoesNotChangeForTwoMinutesIsAStall) {
-    board.SetScript({{0, "88/4/-/-/-/-/-/- .. 6 0"}});
+    engine.SetScript({{0, "88/4/-/-/-/-/-/- .. 6 0"}});
     ASSERT_TRUE(session.FindGame());
     ASSERT_TRUE(StartEvery(session, 10));
-    TickUntil(session, [&](const ProgressResult&) { return board.steps > 1; });
+    TickUntil(session, [&](const ProgressResult&) { return engine.steps > 1; });
     desktop.Advance(GameSession::kStallMs - 1000);
     session.ProgressTick();
     EXPECT_EQ(session.Snapshot().stall, "") << "not yet two minutes";
@@ -229,7 +229,7 @@ TEST_F(ScriptedSessionTest, ATableThatDoesNotChangeForTwoMinutesIsAStall) {
     EXPECT_NE(ReadFile(report.folder + "/trace.txt").find("Stalled: no card removed for 2 minutes in 88/4/"),
               std::string::npos);
 
-    board.SetScript({{0, "8/-/-/-/-/-/-/- .. 6 0"}});
+    engine.SetScript({{0, "8/-/-/-/-/-/-/- .. 6 0"}});
     TickUntil(session, [&](const ProgressResult&) { return session.Snapshot().stall.empty(); });
     EXPECT_EQ(session.Snapshot().stall, "") << "a card removed ends the stall";
     session.Stop();
@@ -242,19 +242,19 @@ TEST_F(SessionTest, StartNeedsAGameWindowAndAFreeMouse) {
 
     desktop.HoldButton(FakeDesktop::Button::Left, true);
     EXPECT_FALSE(StartEvery(session, 200)) << "the user holds the button";
-    EXPECT_EQ(board.inside.autoPlay, 0);
+    EXPECT_EQ(engine.inside.autoPlay, 0);
     desktop.HoldButton(FakeDesktop::Button::Left, false);
 
     ASSERT_TRUE(StartEvery(session, 200));
     EXPECT_TRUE(session.IsRunning());
-    EXPECT_EQ(board.inside.autoPlay, 1);
-    EXPECT_EQ(board.PeriodMs(), 200);
-    EXPECT_TRUE(board.IsWorkerRunning());
+    EXPECT_EQ(engine.inside.autoPlay, 1);
+    EXPECT_EQ(engine.PeriodMs(), 200);
+    EXPECT_TRUE(engine.IsWorkerRunning());
 
     session.Stop();
     EXPECT_FALSE(session.IsRunning());
-    EXPECT_EQ(board.inside.autoPlay, 0);
-    EXPECT_FALSE(board.IsWorkerRunning());
+    EXPECT_EQ(engine.inside.autoPlay, 0);
+    EXPECT_FALSE(engine.IsWorkerRunning());
 }
 
 TEST_F(SessionTest, ARuleThatFiresStopsAutoplayOnce) {
@@ -265,7 +265,7 @@ TEST_F(SessionTest, ARuleThatFiresStopsAutoplayOnce) {
     EXPECT_GT(result.cycles, 0);
     EXPECT_EQ(result.stop, StopReason::WindowLost);
     EXPECT_FALSE(session.IsRunning());
-    EXPECT_FALSE(board.IsWorkerRunning()) << "the session stopped the worker itself";
+    EXPECT_FALSE(engine.IsWorkerRunning()) << "the session stopped the worker itself";
     EXPECT_EQ(session.ProgressTick().stop, StopReason::None) << "a stopped session applies no rule";
 }
 
@@ -325,7 +325,7 @@ TEST(PlayGames, SaysWhyNoGameWindowIsFound) {
         SCOPED_TRACE(c.wayland ? "Wayland session" : "X11 session");
         FakeDesktop desktop;
         desktop.SetWaylandSession(c.wayland);
-        GameSession session(std::make_unique<TestBoard>(desktop));
+        GameSession session(std::make_unique<TestEngine>(desktop));
         std::ostringstream out;
         const std::atomic<bool> interrupted{false};
         try {
@@ -346,9 +346,9 @@ TEST(PlayGames, SaysWhyNoGameWindowIsFound) {
 TEST_F(SessionTest, AProcessThatExitsDuringAutoplayStopsTheWorkerFirst) {
     EXPECT_EXIT(
         {
-            static const Engine* engine = nullptr;
+            static const Engine* watched = nullptr;
             std::atexit([] {
-                if (engine && engine->IsWorkerRunning())
+                if (watched && watched->IsWorkerRunning())
                     std::_Exit(5);
             });
             static WorkerExitGuard workers;
@@ -359,7 +359,7 @@ TEST_F(SessionTest, AProcessThatExitsDuringAutoplayStopsTheWorkerFirst) {
             GameSession guardedSession(std::move(guardedOwned));
             if (!guardedSession.FindGame() || !StartEvery(guardedSession, 200))
                 std::_Exit(4);
-            engine = &guarded;
+            watched = &guarded;
             std::exit(3);
         },
         ::testing::ExitedWithCode(3), "");
@@ -372,7 +372,7 @@ TEST_F(SessionTest, PlaySaysTheDisplayClosedAndFails) {
         const WindowId game = gone.AddWindow(
             FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
         gone.Draw(game, m_anchor, {293, 143});
-        GameSession goneSession(std::make_unique<TestBoard>(gone));
+        GameSession goneSession(std::make_unique<TestEngine>(gone));
         if (!whilePlaying)
             gone.CloseDisplay();
         std::thread closer([&] {
@@ -408,7 +408,7 @@ TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
         GameOnDesktop game(FixtureNamed("window/seed-1.png"));
-        GameSession session(game.TakeBoard());
+        GameSession session(game.TakeEngine());
         const InterruptWatch watch;
         std::thread signaller([signal] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -420,7 +420,7 @@ TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
         signaller.join();
         EXPECT_EQ(status, 0);
         EXPECT_NE(out.str().find("stopped: interrupted"), std::string::npos) << out.str();
-        EXPECT_FALSE(game.board.IsWorkerRunning());
+        EXPECT_FALSE(game.engine.IsWorkerRunning());
         EXPECT_FALSE(game.desktop.IsButtonDown(MouseButton::Primary));
         const std::vector<std::string> log = game.desktop.ButtonLog();
         EXPECT_EQ(std::count(log.begin(), log.end(), "L+"), std::count(log.begin(), log.end(), "L-"));
@@ -429,7 +429,7 @@ TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
 
 TEST(PlayGames, SaysOnceThatItWaitsForAGameWindow) {
     FakeDesktop desktop;
-    GameSession session(std::make_unique<TestBoard>(desktop));
+    GameSession session(std::make_unique<TestEngine>(desktop));
     std::ostringstream out;
     const std::atomic<bool> interrupted{false};
     EXPECT_THROW(PlayGames(session, PlayOptions{.findGameTimeoutMs = 5000}, out, interrupted), RunError);
@@ -447,7 +447,7 @@ class IdleLookTest : public ::testing::Test {
 protected:
     const Fixture& fixture = FixtureNamed("window/seed-1.png");
     GameOnDesktop game{fixture};
-    GameSession session{game.TakeBoard()};
+    GameSession session{game.TakeEngine()};
 
     void SettleFor(std::uint64_t ms) { game.desktop.Advance(ms); }
 };
@@ -483,7 +483,7 @@ TEST_F(IdleLookTest, ShowHintPlansAfreshWhereALookFollowsTheStandingPlan) {
 
     // A plan made for this position earlier, whose first move is another legal one.
     std::array<int, 2> cells{};
-    const BoardState current = game.board.GetCurrent(&cells);
+    const BoardState current = game.engine.GetCurrent(&cells);
     const TwinfoldSolver solver;
     const SearchOptions options{{cells[0] != 0, cells[1] != 0}, false, false};
     std::optional<Move> other;
@@ -496,7 +496,7 @@ TEST_F(IdleLookTest, ShowHintPlansAfreshWhereALookFollowsTheStandingPlan) {
     standing.before = current;
     standing.after = current;
     standing.after.ApplyMove(standing);
-    game.board.inside.plannedMoves = {standing};
+    game.engine.inside.plannedMoves = {standing};
 
     SettleFor(1500);
     session.IdleTick();
@@ -510,7 +510,7 @@ TEST_F(IdleLookTest, WaitsForTheGameToSettleAfterAnAction) {
     SettleFor(1000);
     ASSERT_TRUE(session.PlayHint());
     EXPECT_FALSE(game.Presses().empty()) << "Play Hint clicks";
-    EXPECT_EQ(game.board.inside.playHint, false) << "the mouse flag goes back off outside autoplay";
+    EXPECT_EQ(game.engine.inside.playHint, false) << "the mouse flag goes back off outside autoplay";
     EXPECT_EQ(session.IdleTick(), IdleResult::Settling);
     SettleFor(901);
     EXPECT_NE(session.IdleTick(), IdleResult::Settling);
@@ -518,7 +518,7 @@ TEST_F(IdleLookTest, WaitsForTheGameToSettleAfterAnAction) {
 
 TEST(IdleLook, WithoutAGameWindowReportsNoGame) {
     FakeDesktop desktop;
-    GameSession session(std::make_unique<TestBoard>(desktop));
+    GameSession session(std::make_unique<TestEngine>(desktop));
     EXPECT_EQ(session.IdleTick(), IdleResult::NoGame);
     EXPECT_EQ(session.Snapshot().statusText, "Game Not Found");
     EXPECT_FALSE(session.Snapshot().located);

@@ -1,7 +1,7 @@
 // The history store (schema, migration from an older version, one transaction per game, a damaged,
 // locked or newer file, a kill in the middle of writing) and the recorder that turns what autoplay sees
 // into its rows.
-#include "board/game_recorder.h"
+#include "engine/game_recorder.h"
 #include "history/history_store.h"
 #include "support/temp_folder.h"
 

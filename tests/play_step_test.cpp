@@ -60,37 +60,37 @@ TEST_F(EngineTest, ExecuteMoveClicksSourceThenTarget) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         desktop.ClearEvents();
-        board.pauses.clear();
-        board.inside.playHint = true;
-        board.inside.actionDelay = 0;
-        board.SetPosition(c.position);
-        EXPECT_TRUE(board.ExecuteMove(board.Record(c.move)));
+        engine.pauses.clear();
+        engine.inside.playHint = true;
+        engine.inside.actionDelay = 0;
+        engine.SetPosition(c.position);
+        EXPECT_TRUE(engine.ExecuteMove(engine.Record(c.move)));
         EXPECT_EQ(Trace(), c.trace);
-        EXPECT_EQ(board.pauses, c.pauses);
-        EXPECT_EQ(board.ActionDelayMs(), c.actionDelay);
-        EXPECT_EQ(board.LastActionMs(), desktop.NowMs());
+        EXPECT_EQ(engine.pauses, c.pauses);
+        EXPECT_EQ(engine.ActionDelayMs(), c.actionDelay);
+        EXPECT_EQ(engine.LastActionMs(), desktop.NowMs());
     }
 }
 
 TEST_F(EngineTest, ExecuteMoveStopsWhenTheUserTakesTheMouse) {
-    board.inside.playHint = true;
-    board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
-    board.onPause = [&](int n) {
+    engine.inside.playHint = true;
+    engine.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+    engine.onPause = [&](int n) {
         if (n == 3) // after the first card's release
             desktop.HoldButton(FakeDesktop::Button::Left, true);
     };
-    EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+    EXPECT_FALSE(engine.ExecuteMove(engine.Record("0 0 0 1 3")));
     EXPECT_EQ(Trace(), At(205, 150) + " P R") << "the second card is not clicked, the pointer not moved";
-    EXPECT_TRUE(board.UserPressed());
+    EXPECT_TRUE(engine.UserPressed());
 
     desktop.ClearEvents();
-    EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+    EXPECT_FALSE(engine.ExecuteMove(engine.Record("0 0 0 1 3")));
     EXPECT_EQ(Trace(), "") << "nothing at all while the button is held";
 }
 
 // A press of the user's that comes while a move's clicks are on their way or down: ours is never
 // pressed onto theirs, their hold is never ended by us, the pointer is not moved under their button
-// (that would be a drag), and the board asks for autoplay to stop.
+// (that would be a drag), and the engine asks for autoplay to stop.
 TEST_F(EngineTest, AUserPressDuringOurClickIsLeftAlone) {
     const struct {
         const char* name;
@@ -111,23 +111,23 @@ TEST_F(EngineTest, AUserPressDuringOurClickIsLeftAlone) {
         for (const auto b :
              {FakeDesktop::Button::Left, FakeDesktop::Button::Right, FakeDesktop::Button::Middle})
             desktop.HoldButton(b, false);
-        board.inside.userPressed = false;
-        board.inside.playHint = true;
-        board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+        engine.inside.userPressed = false;
+        engine.inside.playHint = true;
+        engine.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
         desktop.MovePointer({0, 0});
         desktop.ClearEvents();
-        board.pauses.clear();
-        board.onPause = [&](int n) {
+        engine.pauses.clear();
+        engine.onPause = [&](int n) {
             if (n == c.afterPause)
                 desktop.HoldButton(c.button, true);
         };
-        EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+        EXPECT_FALSE(engine.ExecuteMove(engine.Record("0 0 0 1 3")));
         EXPECT_EQ(Trace(), c.trace);
-        EXPECT_TRUE(board.UserPressed());
+        EXPECT_TRUE(engine.UserPressed());
         desktop.HoldButton(c.button, false);
-        board.onPause = nullptr;
+        engine.onPause = nullptr;
         desktop.ClearEvents();
-        EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+        EXPECT_FALSE(engine.ExecuteMove(engine.Record("0 0 0 1 3")));
         EXPECT_EQ(Trace(), "") << "no press at all until autoplay starts again";
     }
 }
@@ -139,20 +139,20 @@ TEST_F(EngineTest, AGameWindowMinimisedDuringAMoveStaysSo) {
     desktop.AddWindow(FakeDesktop::WindowSetup{
         .title = "Terminal", .classInstance = "xterm", .className = "XTerm", .rect = {1200, 600, 1500, 900}});
     desktop.ClearEvents();
-    board.inside.playHint = true;
-    board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
-    board.onPause = [&](int n) {
+    engine.inside.playHint = true;
+    engine.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+    engine.onPause = [&](int n) {
         if (n == 3) // after the first card's release
             desktop.SetMinimised(window, true);
     };
     const int activations = desktop.ActivateCount(window);
-    EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+    EXPECT_FALSE(engine.ExecuteMove(engine.Record("0 0 0 1 3")));
     EXPECT_FALSE(desktop.IsWindowShown(window));
     EXPECT_EQ(desktop.ActivateCount(window), activations + 1) << "only before the first card";
     EXPECT_EQ(Trace(), Click(205, 150)) << "the second card is not clicked";
 
     desktop.ClearEvents();
-    EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+    EXPECT_FALSE(engine.ExecuteMove(engine.Record("0 0 0 1 3")));
     EXPECT_EQ(Trace(), "") << "nothing while it is minimised";
     EXPECT_FALSE(desktop.IsWindowShown(window));
 }
@@ -160,34 +160,34 @@ TEST_F(EngineTest, AGameWindowMinimisedDuringAMoveStaysSo) {
 // The server may report our own release a few milliseconds late: a button that reads down only that
 // long after our release is ours, not the user's.
 TEST_F(EngineTest, OurReleaseReportedLateIsNotAPressOfTheUsers) {
-    board.inside.playHint = true;
-    board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
-    board.onPause = [&](int n) {
+    engine.inside.playHint = true;
+    engine.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+    engine.onPause = [&](int n) {
         if (n == 2) { // after our hold, just before our release
             desktop.HoldButton(FakeDesktop::Button::Left, true);
             desktop.HoldButtonAt(FakeDesktop::Button::Left, false, desktop.NowMs() + 8);
         }
     };
-    EXPECT_TRUE(board.ExecuteMove(board.Record("0 0 0 1 3")));
-    EXPECT_FALSE(board.UserPressed());
+    EXPECT_TRUE(engine.ExecuteMove(engine.Record("0 0 0 1 3")));
+    EXPECT_FALSE(engine.UserPressed());
     EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369));
 }
 
 // A press goes wherever the server routes it: a window over the click point takes no press of ours.
 TEST_F(EngineTest, NoPressIntoAWindowOverTheClickPoint) {
-    board.inside.playHint = true;
-    board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+    engine.inside.playHint = true;
+    engine.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
     const Point home = desktop.PointerPosition();
     const WindowId note =
         desktop.AddWindow({.title = "note", .rect = {480, 320, 520, 340}, .keepAbove = true});
-    EXPECT_FALSE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+    EXPECT_FALSE(engine.ExecuteMove(engine.Record("0 0 0 1 3")));
     EXPECT_EQ(Trace(), "M496,331 M" + std::to_string(home.x) + "," + std::to_string(home.y));
-    EXPECT_EQ(board.GetStatus(), StatusText::Waiting);
-    EXPECT_FALSE(board.UserPressed());
+    EXPECT_EQ(engine.GetStatus(), StatusText::Waiting);
+    EXPECT_FALSE(engine.UserPressed());
 
     desktop.CloseWindow(note);
     desktop.ClearEvents();
-    EXPECT_TRUE(board.ExecuteMove(board.Record("0 0 0 1 3")));
+    EXPECT_TRUE(engine.ExecuteMove(engine.Record("0 0 0 1 3")));
     EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369));
 }
 
@@ -204,68 +204,68 @@ TEST_F(EngineTest, HintMarkersInsteadOfClicks) {
         {"-/-/-/-/-/-/-/34 .. - 0", "0 1 3 0 -1", {121, 84}, {103, 4}},
         {"-/-/-/-/-/-/-/34 .. - 0", "0 1 3 1 -1", {121, 84}, {83, 4}},
     };
-    board.inside.playHint = false;
+    engine.inside.playHint = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.move);
-        board.ClearHint();
-        board.SetPosition(c.position);
-        EXPECT_TRUE(board.ExecuteMove(board.Record(c.move)));
-        EXPECT_EQ(board.GetHint().from, c.from);
-        EXPECT_EQ(board.GetHint().to, c.to);
+        engine.ClearHint();
+        engine.SetPosition(c.position);
+        EXPECT_TRUE(engine.ExecuteMove(engine.Record(c.move)));
+        EXPECT_EQ(engine.GetHint().from, c.from);
+        EXPECT_EQ(engine.GetHint().to, c.to);
     }
     EXPECT_EQ(Trace(), "");
     // A move from a free cell leaves the source marker where it was.
-    board.SetPosition("-/-/-/-/-/-/-/- .9 - 0");
-    board.ExecuteMove(board.Record("0 1 -1 1 2"));
-    EXPECT_EQ(board.GetHint().from, (Point{121, 84}));
-    EXPECT_EQ(board.GetHint().to, (Point{121, 74}));
+    engine.SetPosition("-/-/-/-/-/-/-/- .9 - 0");
+    engine.ExecuteMove(engine.Record("0 1 -1 1 2"));
+    EXPECT_EQ(engine.GetHint().from, (Point{121, 84}));
+    EXPECT_EQ(engine.GetHint().to, (Point{121, 74}));
 }
 
 TEST_F(EngineTest, AFittingPlanIsShownAndKeptOrPlayedAndDropped) {
-    board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
-    board.inside.plannedMoves = {board.Record("0 0 0 1 3")};
+    engine.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+    engine.inside.plannedMoves = {engine.Record("0 0 0 1 3")};
 
-    board.inside.playHint = false;
-    EXPECT_TRUE(board.PlayStep(false));
-    EXPECT_EQ(board.inside.plannedMoves.size(), 1u) << "a shown hint keeps the plan";
-    EXPECT_EQ(board.GetHint().to, (Point{121, 90}));
+    engine.inside.playHint = false;
+    EXPECT_TRUE(engine.PlayStep(false));
+    EXPECT_EQ(engine.inside.plannedMoves.size(), 1u) << "a shown hint keeps the plan";
+    EXPECT_EQ(engine.GetHint().to, (Point{121, 90}));
 
-    board.inside.playHint = true;
-    EXPECT_TRUE(board.PlayStep(false));
-    EXPECT_TRUE(board.inside.plannedMoves.empty());
+    engine.inside.playHint = true;
+    EXPECT_TRUE(engine.PlayStep(false));
+    EXPECT_TRUE(engine.inside.plannedMoves.empty());
     EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369));
 }
 
 TEST_F(EngineTest, KingsAtAnEmptyMeterComeBeforeThePlan) {
-    board.SetPosition("5/-/-/K/-/-/-/8 .. - 0");
-    board.inside.plannedMoves = {board.Record("0 0 0 1 3")};
-    board.inside.playHint = true;
-    EXPECT_TRUE(board.PlayStep(false));
+    engine.SetPosition("5/-/-/K/-/-/-/8 .. - 0");
+    engine.inside.plannedMoves = {engine.Record("0 0 0 1 3")};
+    engine.inside.playHint = true;
+    EXPECT_TRUE(engine.PlayStep(false));
     EXPECT_EQ(Trace(), Click(310, 220));
-    EXPECT_EQ(board.ActionDelayMs(), 800);
-    EXPECT_EQ(board.inside.plannedMoves.size(), 1u);
+    EXPECT_EQ(engine.ActionDelayMs(), 800);
+    EXPECT_EQ(engine.inside.plannedMoves.size(), 1u);
 
     // With the meter at 1 the King waits and the plan goes first.
     desktop.ClearEvents();
-    board.SetPosition("5/-/-/K/-/-/-/8 .. - 1");
-    board.inside.plannedMoves = {board.Record("0 0 0 1 3")};
-    EXPECT_TRUE(board.PlayStep(false));
+    engine.SetPosition("5/-/-/K/-/-/-/8 .. - 1");
+    engine.inside.plannedMoves = {engine.Record("0 0 0 1 3")};
+    EXPECT_TRUE(engine.PlayStep(false));
     EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369));
 }
 
 TEST_F(EngineTest, FreeCellPairWhenNothingElseMoves) {
-    board.SetPosition("3/-/-/-/-/-/-/3 94 - 1");
-    board.inside.playHint = false;
-    EXPECT_TRUE(board.PlayStep(false));
-    EXPECT_EQ(board.GetHint().from, (Point{103, 4}));
-    EXPECT_EQ(board.GetHint().to, (Point{83, 4}));
+    engine.SetPosition("3/-/-/-/-/-/-/3 94 - 1");
+    engine.inside.playHint = false;
+    EXPECT_TRUE(engine.PlayStep(false));
+    EXPECT_EQ(engine.GetHint().from, (Point{103, 4}));
+    EXPECT_EQ(engine.GetHint().to, (Point{83, 4}));
 
-    board.inside.playHint = true;
-    board.pauses.clear();
-    EXPECT_TRUE(board.PlayStep(false));
+    engine.inside.playHint = true;
+    engine.pauses.clear();
+    EXPECT_TRUE(engine.PlayStep(false));
     EXPECT_EQ(Trace(), Click(197, 62) + " " + Click(264, 62)) << "cell 1 first, then cell 0";
-    EXPECT_EQ(board.pauses, (std::vector<int>{140, 20, 150, 100, 140, 20, 50}));
-    EXPECT_EQ(board.ActionDelayMs(), 0);
+    EXPECT_EQ(engine.pauses, (std::vector<int>{140, 20, 150, 100, 140, 20, 50}));
+    EXPECT_EQ(engine.ActionDelayMs(), 0);
 }
 
 TEST_F(EngineTest, NoMovesLeft) {
@@ -274,49 +274,49 @@ TEST_F(EngineTest, NoMovesLeft) {
         bool finished;
     } cases[] = {{false, false}, {true, true}};
     for (const auto& c : cases) {
-        board.inside.gameOverHandled = 0;
-        board.inside.gameFinished = false;
-        board.inside.playHint = c.playHint;
-        board.SetPosition("3/-/-/-/-/-/-/3 xx - 1");
-        EXPECT_TRUE(board.PlayStep(false));
-        EXPECT_EQ(board.GetStatusText(), "No moves left");
-        EXPECT_EQ(board.inside.gameOverHandled, 1);
-        EXPECT_EQ(board.GameFinished(), c.finished);
-        EXPECT_EQ(board.GetHint().from, (Point{-1, -1}));
+        engine.inside.gameOverHandled = 0;
+        engine.inside.gameFinished = false;
+        engine.inside.playHint = c.playHint;
+        engine.SetPosition("3/-/-/-/-/-/-/3 xx - 1");
+        EXPECT_TRUE(engine.PlayStep(false));
+        EXPECT_EQ(engine.GetStatusText(), "No moves left");
+        EXPECT_EQ(engine.inside.gameOverHandled, 1);
+        EXPECT_EQ(engine.GameFinished(), c.finished);
+        EXPECT_EQ(engine.GetHint().from, (Point{-1, -1}));
     }
     EXPECT_EQ(Trace(), "");
 }
 
 TEST_F(EngineTest, AnEmptyTableStartsNoSearch) {
-    board.SetPosition("-/-/-/-/-/-/-/- .. - 0");
-    board.inside.playHint = true;
-    EXPECT_TRUE(board.PlayStep(false));
-    EXPECT_TRUE(board.inside.plannedMoves.empty());
-    EXPECT_NE(board.GetStatusText(), "No moves left");
+    engine.SetPosition("-/-/-/-/-/-/-/- .. - 0");
+    engine.inside.playHint = true;
+    EXPECT_TRUE(engine.PlayStep(false));
+    EXPECT_TRUE(engine.inside.plannedMoves.empty());
+    EXPECT_NE(engine.GetStatusText(), "No moves left");
 }
 
 TEST_F(EngineTest, APlanThatNoLongerFits) {
-    board.inside.playHint = true;
-    board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
-    board.inside.plannedMoves = {board.Record("0 0 0 1 3")};
-    board.SetPosition("4/-/-/-/-/-/-/9 .. - 1");
+    engine.inside.playHint = true;
+    engine.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+    engine.inside.plannedMoves = {engine.Record("0 0 0 1 3")};
+    engine.SetPosition("4/-/-/-/-/-/-/9 .. - 1");
 
     // Outside autoplay a miss re-scans at once; with nothing to read here the step gives up.
-    EXPECT_FALSE(board.PlayStep(false));
-    EXPECT_EQ(board.inside.missCount, 1);
-    EXPECT_TRUE(board.inside.plannedMoves.empty());
+    EXPECT_FALSE(engine.PlayStep(false));
+    EXPECT_EQ(engine.inside.missCount, 1);
+    EXPECT_TRUE(engine.inside.plannedMoves.empty());
 
     // The fourth miss in a row during autoplay pauses and plans afresh in the same call.
-    board.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
-    board.inside.plannedMoves = {board.Record("0 0 0 1 3")};
-    board.SetPosition("4/-/-/-/-/-/-/9 .. - 1");
-    board.inside.autoPlay = 1;
-    board.inside.missCount = 3;
-    board.pauses.clear();
-    EXPECT_TRUE(board.PlayStep(false));
-    EXPECT_EQ(board.inside.missCount, 0);
-    ASSERT_FALSE(board.pauses.empty());
-    EXPECT_EQ(board.pauses.front(), 300);
+    engine.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
+    engine.inside.plannedMoves = {engine.Record("0 0 0 1 3")};
+    engine.SetPosition("4/-/-/-/-/-/-/9 .. - 1");
+    engine.inside.autoPlay = 1;
+    engine.inside.missCount = 3;
+    engine.pauses.clear();
+    EXPECT_TRUE(engine.PlayStep(false));
+    EXPECT_EQ(engine.inside.missCount, 0);
+    ASSERT_FALSE(engine.pauses.empty());
+    EXPECT_EQ(engine.pauses.front(), 300);
     EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369)) << "the new plan pairs 4 with 9";
 }
 
@@ -329,19 +329,19 @@ TEST(Worker, WaitBeforeTheNextCycle) {
     EXPECT_EQ(Engine::NextCycleWait(3000, 0), 1000);
 }
 
-// A board whose step only counts and asks for a long pause afterwards.
-class CountingBoard : public Engine {
+// An engine whose step only counts and asks for a long pause afterwards.
+class CountingEngine : public Engine {
 public:
-    explicit CountingBoard(FakeDesktop& desktop)
+    explicit CountingEngine(FakeDesktop& desktop)
         : Engine(desktop, {nullptr, [this](Engine&, bool) {
                                ++steps;
                                inside.actionDelay = pauseAfterStep;
                                return true;
                            }}) {}
-    // The worker counts in this board: it must end before the counters do.
-    ~CountingBoard() { StopWorker(false); }
-    CountingBoard(const CountingBoard&) = delete;
-    CountingBoard& operator=(const CountingBoard&) = delete;
+    // The worker counts in this engine: it must end before the counters do.
+    ~CountingEngine() { StopWorker(false); }
+    CountingEngine(const CountingEngine&) = delete;
+    CountingEngine& operator=(const CountingEngine&) = delete;
 
     std::atomic<int> steps{0};
     int pauseAfterStep = 0;
@@ -350,50 +350,50 @@ public:
 
 TEST(Worker, StartsOnceAndStopsWithinAPause) {
     FakeDesktop desktop;
-    CountingBoard board{desktop};
-    board.pauseAfterStep = 7000;
-    board.inside.period = 200;
-    board.StartWorker();
-    board.StartWorker();
-    EXPECT_TRUE(board.IsWorkerRunning());
-    for (int i = 0; i < 200 && board.steps == 0; ++i)
+    CountingEngine engine{desktop};
+    engine.pauseAfterStep = 7000;
+    engine.inside.period = 200;
+    engine.StartWorker();
+    engine.StartWorker();
+    EXPECT_TRUE(engine.IsWorkerRunning());
+    for (int i = 0; i < 200 && engine.steps == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(board.steps, 1) << "one worker, now in its long pause";
+    ASSERT_EQ(engine.steps, 1) << "one worker, now in its long pause";
 
     const auto start = std::chrono::steady_clock::now();
-    board.StopWorker(false);
+    engine.StopWorker(false);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::milliseconds(200));
-    EXPECT_FALSE(board.IsWorkerRunning());
-    EXPECT_EQ(board.steps, 1);
+    EXPECT_FALSE(engine.IsWorkerRunning());
+    EXPECT_EQ(engine.steps, 1);
 }
 
 TEST(Worker, StopWithoutAWorkerStillResetsTheCounters) {
     FakeDesktop desktop;
-    CountingBoard board{desktop};
-    board.inside.gameOverHandled = 1;
-    board.inside.missCount = 2;
-    board.StopWorker(true);
-    EXPECT_EQ(board.inside.gameOverHandled, 0);
-    EXPECT_EQ(board.inside.missCount, 0);
-    board.inside.gameOverHandled = 1;
-    board.StopWorker(false);
-    EXPECT_EQ(board.inside.gameOverHandled, 1);
+    CountingEngine engine{desktop};
+    engine.inside.gameOverHandled = 1;
+    engine.inside.missCount = 2;
+    engine.StopWorker(true);
+    EXPECT_EQ(engine.inside.gameOverHandled, 0);
+    EXPECT_EQ(engine.inside.missCount, 0);
+    engine.inside.gameOverHandled = 1;
+    engine.StopWorker(false);
+    EXPECT_EQ(engine.inside.gameOverHandled, 1);
 }
 
 TEST(Worker, CyclesAreCountedAndTheWorkerCanRestart) {
     FakeDesktop desktop;
-    CountingBoard board{desktop};
-    board.inside.period = 30;
-    board.StartWorker();
-    for (int i = 0; i < 400 && board.inside.cycleCount < 3; ++i)
+    CountingEngine engine{desktop};
+    engine.inside.period = 30;
+    engine.StartWorker();
+    for (int i = 0; i < 400 && engine.inside.cycleCount < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    board.StopWorker(true);
-    EXPECT_GE(board.steps, 3);
-    EXPECT_EQ(board.inside.cycleCount, 0) << "reset by ResetCounters";
-    board.StartWorker();
-    EXPECT_TRUE(board.IsWorkerRunning());
-    board.StopWorker(false);
+    engine.StopWorker(true);
+    EXPECT_GE(engine.steps, 3);
+    EXPECT_EQ(engine.inside.cycleCount, 0) << "reset by ResetCounters";
+    engine.StartWorker();
+    EXPECT_TRUE(engine.IsWorkerRunning());
+    engine.StopWorker(false);
 }
 
 } // namespace

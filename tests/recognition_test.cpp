@@ -66,13 +66,13 @@ TEST(Recognition, ScreenshotsOfTheTableReadBackCardByCard) {
         SCOPED_TRACE(f.file);
         GameOnDesktop game(f);
         ASSERT_TRUE(game.Locate());
-        EXPECT_EQ(game.board.Locator().GetOrigin(), (Point{f.area.x + 89, f.area.y + 19}));
+        EXPECT_EQ(game.engine.Locator().GetOrigin(), (Point{f.area.x + 89, f.area.y + 19}));
         ASSERT_TRUE(game.Scan());
-        EXPECT_TRUE(game.board.BoardFound());
-        EXPECT_EQ(ScreenNumber(game.board.ScreenInView()), 0);
-        EXPECT_EQ(game.board.GetStatusText(), "Monitoring game...");
+        EXPECT_TRUE(game.engine.BoardFound());
+        EXPECT_EQ(ScreenNumber(game.engine.ScreenInView()), 0);
+        EXPECT_EQ(game.engine.GetStatusText(), "Monitoring game...");
         const auto differences =
-            Differences(CurrentPosition(game.board), AsTheScanSeesIt(ParseOrFail(f.position)));
+            Differences(CurrentPosition(game.engine), AsTheScanSeesIt(ParseOrFail(f.position)));
         EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
         ++read;
     }
@@ -111,9 +111,9 @@ TEST(Recognition, TheBareGameAreaIsFoundAndRead) {
     const Fixture& f = FixtureNamed("area-seed-2024.png");
     GameOnDesktop game(f);
     ASSERT_TRUE(game.Locate());
-    EXPECT_EQ(game.board.Locator().GetOrigin(), (Point{89, 19}));
+    EXPECT_EQ(game.engine.Locator().GetOrigin(), (Point{89, 19}));
     ASSERT_TRUE(game.Scan());
-    EXPECT_TRUE(Differences(CurrentPosition(game.board), ParseOrFail(f.position)).empty());
+    EXPECT_TRUE(Differences(CurrentPosition(game.engine), ParseOrFail(f.position)).empty());
 }
 
 // Screenshots of the table in a browser that shows the page enlarged (display scale times zoom; Chromium's
@@ -130,26 +130,26 @@ TEST(Recognition, TablesShownAtEveryScaleReadExactly) {
         const PixelImage picture = LoadPicture(f.Path());
         GameOnDesktop game(picture);
         ASSERT_TRUE(game.Locate());
-        EXPECT_EQ(game.board.Locator().Scale(), f.scale);
+        EXPECT_EQ(game.engine.Locator().Scale(), f.scale);
         const Rect area = game.GameArea();
         EXPECT_NEAR(area.Width(), 500 * f.scale, 2) << "rounded outwards";
         EXPECT_NEAR(area.Height(), 490 * f.scale, 2);
         ASSERT_TRUE(game.Scan());
-        const auto differences = Differences(CurrentPosition(game.board), ParseOrFail(f.position));
+        const auto differences = Differences(CurrentPosition(game.engine), ParseOrFail(f.position));
         EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
 
         PixelImage read;
         int bitsPerPixel = 0;
-        ASSERT_TRUE(game.board.Locator().CaptureGameArea(area, read, bitsPerPixel));
-        for (const Point board : {Point{20, 0}, Point{151, 412}, Point{304, 159}, Point{519, 489}}) {
-            Point screen = board;
-            ASSERT_TRUE(game.board.GetHands().BoardToScreen(game.board.GameWindow(), screen));
+        ASSERT_TRUE(game.engine.Locator().CaptureGameArea(area, read, bitsPerPixel));
+        for (const Point engine : {Point{20, 0}, Point{151, 412}, Point{304, 159}, Point{519, 489}}) {
+            Point screen = engine;
+            ASSERT_TRUE(game.engine.GetHands().BoardToScreen(game.engine.GameWindow(), screen));
             const Point inPicture{screen.x - GameOnDesktop::kWindowTopLeft.x,
                                   screen.y - GameOnDesktop::kWindowTopLeft.y};
             EXPECT_EQ(picture.Row(inPicture.y)[inPicture.x] & 0xFFFFFF,
-                      read.Row(board.y)[board.x - 20] & 0xFFFFFF)
-                << "board point " << board.x << ", " << board.y;
-            EXPECT_TRUE(area.Contains(screen)) << "board point " << board.x << ", " << board.y;
+                      read.Row(engine.y)[engine.x - 20] & 0xFFFFFF)
+                << "board point " << engine.x << ", " << engine.y;
+            EXPECT_TRUE(area.Contains(screen)) << "board point " << engine.x << ", " << engine.y;
         }
         shown.insert({f.browser, f.scale});
     }
@@ -215,8 +215,8 @@ std::vector<Probe> ProbesOf(const Position& shown) {
 
 TEST(Discrimination, EveryRankAtEveryProbePositionReadsAsItself) {
     FakeDesktop desktop;
-    const Engine board(desktop);
-    ASSERT_TRUE(board.Reader().TemplatesLoaded());
+    const Engine engine(desktop);
+    ASSERT_TRUE(engine.Reader().TemplatesLoaded());
     int sheets = 0;
     for (const Fixture& f : FixturesWhere([](const Fixture& f) { return f.IsRankSheet(); })) {
         SCOPED_TRACE(f.file);
@@ -224,7 +224,7 @@ TEST(Discrimination, EveryRankAtEveryProbePositionReadsAsItself) {
         std::vector<std::string> wrong;
         for (const Probe& p : ProbesOf(ParseOrFail(f.position))) {
             Card card;
-            board.Reader().ReadCardAt(p.at.x, p.at.y, picture, card, p.family);
+            engine.Reader().ReadCardAt(p.at.x, p.at.y, picture, card, p.family);
             if (card.rank != p.rank)
                 wrong.push_back(p.where + ": read " +
                                 (card.rank ? std::string(1, RankLetter(card.rank)) : "none"));
@@ -244,7 +244,7 @@ TEST(Discrimination, TheScanReadsEveryRankSheetWhole) {
             ASSERT_TRUE(game.Locate());
             ASSERT_TRUE(game.Scan());
             const auto differences =
-                Differences(CurrentPosition(game.board), AsTheScanSeesIt(ParseOrFail(f.position)));
+                Differences(CurrentPosition(game.engine), AsTheScanSeesIt(ParseOrFail(f.position)));
             EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
         }
 }
@@ -288,43 +288,43 @@ TEST(Recognition, ScanFailures) {
         SCOPED_TRACE(c.name);
         GameOnDesktop game(c.picture);
         ASSERT_TRUE(game.Locate());
-        TestBoard& board = game.board;
-        board.SetPosition("K/-/-/-/-/-/-/- 5. 3 2");
-        board.inside.hintFrom = {10, 10};
-        board.inside.hintTo = {20, 20};
-        board.inside.boardFound = true;
-        board.inside.screenInView = static_cast<Screen>(99);
+        TestEngine& engine = game.engine;
+        engine.SetPosition("K/-/-/-/-/-/-/- 5. 3 2");
+        engine.inside.hintFrom = {10, 10};
+        engine.inside.hintTo = {20, 20};
+        engine.inside.boardFound = true;
+        engine.inside.screenInView = static_cast<Screen>(99);
         if (c.last == LastWindow::Closed) {
-            board.inside.lastGameWnd = game.desktop.AddWindow();
-            game.desktop.CloseWindow(board.LastGameWindow());
+            engine.inside.lastGameWnd = game.desktop.AddWindow();
+            game.desktop.CloseWindow(engine.LastGameWindow());
         } else if (c.last == LastWindow::None) {
-            board.inside.lastGameWnd = kNoWindow;
+            engine.inside.lastGameWnd = kNoWindow;
         }
         game.desktop.HoldButton(FakeDesktop::Button::Left, c.holdButton);
         {
-            const auto still = board.HoldStill();
+            const auto still = engine.HoldStill();
             const Rect area = c.captureFails ? Rect{} : game.GameArea();
             if (c.bitsPerPixel == 32) {
-                EXPECT_TRUE(board.ScanBoard(&area));
+                EXPECT_TRUE(engine.ScanBoard(&area));
             } else {
                 PixelImage picture;
                 int bits = 0;
                 ASSERT_TRUE(CaptureScreen(game.desktop, area, picture, bits));
-                EXPECT_TRUE(board.ScanPicture(picture, c.bitsPerPixel));
+                EXPECT_TRUE(engine.ScanPicture(picture, c.bitsPerPixel));
             }
         }
-        EXPECT_FALSE(board.BoardFound());
-        EXPECT_EQ(board.GetStatusText(), c.status);
-        EXPECT_EQ(board.GameWindow() == kNoWindow, c.windowCleared);
-        const std::string position = FormatPosition(CurrentPosition(board));
+        EXPECT_FALSE(engine.BoardFound());
+        EXPECT_EQ(engine.GetStatusText(), c.status);
+        EXPECT_EQ(engine.GameWindow() == kNoWindow, c.windowCleared);
+        const std::string position = FormatPosition(CurrentPosition(engine));
         EXPECT_EQ(position, c.positionKept ? "K/-/-/-/-/-/-/- 5. 3 2" : "-/-/-/-/-/-/-/- .. - 0");
         const bool screenHandled = std::string(c.name) == "a game screen handled";
-        EXPECT_EQ(ScreenNumber(board.ScreenInView()),
+        EXPECT_EQ(ScreenNumber(engine.ScreenInView()),
                   screenHandled                                             ? 3
                   : (c.holdButton || c.captureFails || c.bitsPerPixel == 8) ? 99
                                                                             : 0)
             << "the game screens are looked at only after the capture and the colour depth";
-        EXPECT_EQ(board.GetHint().from.x, screenHandled ? -1 : 10) << "a handled screen clears the hint";
+        EXPECT_EQ(engine.GetHint().from.x, screenHandled ? -1 : 10) << "a handled screen clears the hint";
     }
 }
 
@@ -332,17 +332,17 @@ TEST(Recognition, ScanFailures) {
 // window is dropped so that it is searched for again.
 TEST(Recognition, AnAnchorNotLocatedWaitsAndAfterTenCyclesDropsTheWindow) {
     GameOnDesktop game(LoadPicture(FixtureNamed("window/seed-1.png").Path()));
-    ASSERT_TRUE(game.board.CheckGameWindow());
-    ASSERT_EQ(game.board.Locator().GetOrigin(), (Point{0, 0}));
+    ASSERT_TRUE(game.engine.CheckGameWindow());
+    ASSERT_EQ(game.engine.Locator().GetOrigin(), (Point{0, 0}));
     const PixelImage picture = LoadPicture(FixtureNamed("area-seed-2024.png").Path());
     for (int cycle = 1; cycle <= 11; ++cycle) {
         SCOPED_TRACE(cycle);
-        EXPECT_TRUE(game.board.ScanPicture(picture, 32));
-        EXPECT_FALSE(game.board.BoardFound());
-        EXPECT_EQ(game.board.GetStatusText(), " Waiting");
-        EXPECT_EQ(game.board.inside.waitCount, cycle);
-        EXPECT_EQ(game.board.GameWindow() == kNoWindow, cycle > 10);
-        EXPECT_EQ(game.board.GetCurrent().CountCards(), 0);
+        EXPECT_TRUE(game.engine.ScanPicture(picture, 32));
+        EXPECT_FALSE(game.engine.BoardFound());
+        EXPECT_EQ(game.engine.GetStatusText(), " Waiting");
+        EXPECT_EQ(game.engine.inside.waitCount, cycle);
+        EXPECT_EQ(game.engine.GameWindow() == kNoWindow, cycle > 10);
+        EXPECT_EQ(game.engine.GetCurrent().CountCards(), 0);
     }
 }
 
@@ -364,35 +364,35 @@ TEST(Recognition, OneCardInACellIsABoard) {
     GameOnDesktop game(composed);
     ASSERT_TRUE(game.Locate());
     ASSERT_TRUE(game.Scan());
-    EXPECT_TRUE(game.board.BoardFound());
-    EXPECT_EQ(FormatPosition(CurrentPosition(game.board)), "-/-/-/-/-/-/-/- .7* - 3");
+    EXPECT_TRUE(game.engine.BoardFound());
+    EXPECT_EQ(FormatPosition(CurrentPosition(game.engine)), "-/-/-/-/-/-/-/- .7* - 3");
 }
 
 } // namespace
 
 namespace {
 
-// The board follows the game into the window it was found in, below a plain window that was the
-// top-most candidate when the board first looked; while a window covers the game it waits.
+// The engine follows the game into the window it was found in, below a plain window that was the
+// top-most candidate when the engine first looked; while a window covers the game it waits.
 TEST(Recognition, TheBoardReadsTheGameBelowALargePlainWindow) {
     const Fixture& f = FixtureNamed("window/seed-1.png");
     GameOnDesktop game(f);
     const WindowId terminal = game.desktop.AddWindow(
         {.title = "Terminal", .classInstance = "xterm", .className = "XTerm", .rect = {1000, 30, 1600, 620}});
-    ASSERT_TRUE(game.board.CheckGameWindow());
-    EXPECT_EQ(game.board.GameWindow(), terminal) << "the top-most candidate, until the game is found";
+    ASSERT_TRUE(game.engine.CheckGameWindow());
+    EXPECT_EQ(game.engine.GameWindow(), terminal) << "the top-most candidate, until the game is found";
 
-    EXPECT_TRUE(game.board.ScanCycle());
-    EXPECT_EQ(game.board.GameWindow(), game.window);
-    EXPECT_EQ(game.board.LastGameWindow(), game.window);
-    EXPECT_TRUE(Differences(CurrentPosition(game.board), AsTheScanSeesIt(ParseOrFail(f.position))).empty());
+    EXPECT_TRUE(game.engine.ScanCycle());
+    EXPECT_EQ(game.engine.GameWindow(), game.window);
+    EXPECT_EQ(game.engine.LastGameWindow(), game.window);
+    EXPECT_TRUE(Differences(CurrentPosition(game.engine), AsTheScanSeesIt(ParseOrFail(f.position))).empty());
 
     GameOnDesktop covered(f);
     covered.desktop.AddWindow({.title = "Terminal", .rect = {400, 300, 1000, 890}});
-    ASSERT_TRUE(covered.board.CheckGameWindow());
+    ASSERT_TRUE(covered.engine.CheckGameWindow());
     for (int cycle = 0; cycle < 6; ++cycle)
-        EXPECT_FALSE(covered.board.ScanCycle()) << cycle;
-    EXPECT_EQ(covered.board.GetStatus(), StatusText::Waiting);
+        EXPECT_FALSE(covered.engine.ScanCycle()) << cycle;
+    EXPECT_EQ(covered.engine.GetStatus(), StatusText::Waiting);
 }
 
 } // namespace

@@ -71,29 +71,29 @@ struct RowCase {
 
 // Before each case: a position in the model, the board drawn, a status that no row leaves as it is
 // unless it sets none, and a game not yet flagged finished.
-void Prepare(TestBoard& board, const Flags& flags) {
-    board.SetPosition(kPosition);
-    board.inside.solver.m_retryMoves = 3;
-    board.inside.drawBoard = true;
-    board.inside.gameFinished = false;
-    board.inside.gameOverHandled = 0;
-    board.inside.actionDelay = -1;
-    board.inside.boardFound = false;
-    board.SetStatus(StatusText::GameNotFound);
-    board.SetOption(&EngineOptions::playAgain, flags.playAgain);
-    board.inside.playHint = flags.playHint;
-    board.inside.autoPlay = flags.autoPlay;
+void Prepare(TestEngine& engine, const Flags& flags) {
+    engine.SetPosition(kPosition);
+    engine.inside.solver.m_retryMoves = 3;
+    engine.inside.drawBoard = true;
+    engine.inside.gameFinished = false;
+    engine.inside.gameOverHandled = 0;
+    engine.inside.actionDelay = -1;
+    engine.inside.boardFound = false;
+    engine.SetStatus(StatusText::GameNotFound);
+    engine.SetOption(&EngineOptions::playAgain, flags.playAgain);
+    engine.inside.playHint = flags.playHint;
+    engine.inside.autoPlay = flags.autoPlay;
 }
 
 void Check(GameOnDesktop& game, const Expected& e) {
-    TestBoard& board = game.board;
-    EXPECT_EQ(ScreenNumber(board.ScreenInView()), e.row);
-    EXPECT_EQ(board.BoardFound(), !e.handled);
-    EXPECT_EQ(board.GetStatusText(), e.status);
-    EXPECT_EQ(board.ActionDelayMs(), e.delay);
-    EXPECT_EQ(board.inside.showScreenPicture, e.picture != 0);
+    TestEngine& engine = game.engine;
+    EXPECT_EQ(ScreenNumber(engine.ScreenInView()), e.row);
+    EXPECT_EQ(engine.BoardFound(), !e.handled);
+    EXPECT_EQ(engine.GetStatusText(), e.status);
+    EXPECT_EQ(engine.ActionDelayMs(), e.delay);
+    EXPECT_EQ(engine.inside.showScreenPicture, e.picture != 0);
     if (e.picture) {
-        EXPECT_TRUE(SamePicture(board.inside.screenPicture, e.picture)) << "picture " << e.picture;
+        EXPECT_TRUE(SamePicture(engine.inside.screenPicture, e.picture)) << "picture " << e.picture;
     }
     const auto presses = game.Presses();
     if (e.click) {
@@ -101,11 +101,11 @@ void Check(GameOnDesktop& game, const Expected& e) {
     } else if (e.checkPresses) {
         EXPECT_TRUE(presses.empty());
     }
-    EXPECT_EQ(board.DrawsTable(), e.drawBoard);
-    EXPECT_EQ(FormatPosition(CurrentPosition(board)) == kEmpty, e.reset);
-    EXPECT_EQ(board.inside.solver.m_retryMoves == -1, e.reset);
-    EXPECT_EQ(board.GameFinished(), e.gameFinished);
-    EXPECT_EQ(board.inside.gameOverHandled, e.gameOverHandled);
+    EXPECT_EQ(engine.DrawsTable(), e.drawBoard);
+    EXPECT_EQ(FormatPosition(CurrentPosition(engine)) == kEmpty, e.reset);
+    EXPECT_EQ(engine.inside.solver.m_retryMoves == -1, e.reset);
+    EXPECT_EQ(engine.GameFinished(), e.gameFinished);
+    EXPECT_EQ(engine.inside.gameOverHandled, e.gameOverHandled);
 }
 
 // The end screen `f` as it shows before its Play Again button appears: the button painted over with the
@@ -149,7 +149,7 @@ TEST(GameScreens, EachRowOnItsScreen) {
         SCOPED_TRACE(c.name);
         GameOnDesktop game(FixtureNamed(kScreenFixtures[c.screen]));
         ASSERT_TRUE(game.Locate());
-        Prepare(game.board, c.flags);
+        Prepare(game.engine, c.flags);
         game.desktop.ClearEvents();
         EXPECT_TRUE(game.Scan());
         Check(game, c.expect);
@@ -163,9 +163,9 @@ TEST(GameScreens, Row13ClicksThePlayButtonTheLocatorFinds) {
     for (int attempt = 0; attempt < 5; ++attempt) {
         GameOnDesktop game(f);
         ASSERT_TRUE(game.Locate());
-        const Point edge = game.board.Locator().GetOrigin();
+        const Point edge = game.engine.Locator().GetOrigin();
         EXPECT_EQ(edge, (Point{f.area.x + 89, f.area.y + 19})) << "found by the play button's left edge";
-        Prepare(game.board, {true, true, true});
+        Prepare(game.engine, {true, true, true});
         game.desktop.ClearEvents();
         EXPECT_TRUE(game.Scan());
         Check(game, {13, true, "Monitoring game...", 1000, 5097, {}, false, true, false, 0, false});
@@ -200,11 +200,11 @@ TEST(GameScreens, EveryScreenShownAtAScaleIsAnsweredOnItsButton) {
         SCOPED_TRACE(f.file);
         GameOnDesktop game(LoadPicture(f.Path()));
         ASSERT_TRUE(game.Locate());
-        EXPECT_EQ(game.board.Locator().Scale(), f.scale);
-        Prepare(game.board, {true, true, true});
+        EXPECT_EQ(game.engine.Locator().Scale(), f.scale);
+        Prepare(game.engine, {true, true, true});
         game.desktop.ClearEvents();
         game.Scan();
-        EXPECT_EQ(ScreenNumber(game.board.ScreenInView()), f.screen);
+        EXPECT_EQ(ScreenNumber(game.engine.ScreenInView()), f.screen);
         const Button& b = buttons[f.screen];
         const auto presses = game.Presses();
         ASSERT_EQ(presses.size(), b.w > 0 ? 1u : 0u);
@@ -231,29 +231,29 @@ TEST(GameScreens, Row12WithoutItsButtonIsNotHandled) {
     PixelImage picture = EndScreenWithoutItsButton(f);
     GameOnDesktop game(picture);
     ASSERT_TRUE(game.Locate());
-    Prepare(game.board, {true, true, false});
+    Prepare(game.engine, {true, true, false});
     EXPECT_TRUE(game.Scan());
-    EXPECT_EQ(ScreenNumber(game.board.ScreenInView()), 12);
-    EXPECT_EQ(game.board.GetStatusText(), "Monitoring game...");
-    EXPECT_FALSE(game.board.DrawsTable());
-    EXPECT_EQ(game.board.ActionDelayMs(), 500);
-    EXPECT_TRUE(game.board.GameFinished());
-    EXPECT_FALSE(game.board.inside.showScreenPicture);
+    EXPECT_EQ(ScreenNumber(game.engine.ScreenInView()), 12);
+    EXPECT_EQ(game.engine.GetStatusText(), "Monitoring game...");
+    EXPECT_FALSE(game.engine.DrawsTable());
+    EXPECT_EQ(game.engine.ActionDelayMs(), 500);
+    EXPECT_TRUE(game.engine.GameFinished());
+    EXPECT_FALSE(game.engine.inside.showScreenPicture);
     EXPECT_TRUE(game.Presses().empty());
-    EXPECT_EQ(FormatPosition(CurrentPosition(game.board)), kPosition) << "not read, not reset";
+    EXPECT_EQ(FormatPosition(CurrentPosition(game.engine)), kPosition) << "not read, not reset";
 
-    game.board.inside.gameOverHandled = 1;
-    game.board.inside.gameFinished = false;
-    game.board.inside.boardFound = true;
+    game.engine.inside.gameOverHandled = 1;
+    game.engine.inside.gameFinished = false;
+    game.engine.inside.boardFound = true;
     {
-        const auto still = game.board.HoldStill();
+        const auto still = game.engine.HoldStill();
         PixelImage area;
         int bits = 0;
         ASSERT_TRUE(CaptureScreen(game.desktop, game.GameArea(), area, bits));
-        EXPECT_FALSE(game.board.HandleScreens(area));
+        EXPECT_FALSE(game.engine.HandleScreens(area));
     }
-    EXPECT_FALSE(game.board.GameFinished()) << "a game already handled as over is not flagged again";
-    EXPECT_TRUE(game.board.BoardFound()) << "left as the earlier cycle set it, so the scan reads on";
+    EXPECT_FALSE(game.engine.GameFinished()) << "a game already handled as over is not flagged again";
+    EXPECT_TRUE(game.engine.BoardFound()) << "left as the earlier cycle set it, so the scan reads on";
 }
 
 TEST(GameScreens, RowsOneAndThreeTogetherAnswerRowOne) {
@@ -263,7 +263,7 @@ TEST(GameScreens, RowsOneAndThreeTogetherAnswerRowOne) {
     CopyArea(picture, LoadPicture(cleared.Path()), cleared.area, {200, 276, 280, 314});
     GameOnDesktop game(picture);
     ASSERT_TRUE(game.Locate());
-    Prepare(game.board, {});
+    Prepare(game.engine, {});
     EXPECT_TRUE(game.Scan());
     Check(game, {1, true, "Monitoring game...", 1000, 5094, Point{260, 295}, true, false, false});
 }
@@ -283,16 +283,16 @@ TEST(GameScreens, NoRowWithTheGameLocated) {
         SCOPED_TRACE(c.status);
         GameOnDesktop game(FixtureNamed("window/seed-1.png"));
         ASSERT_TRUE(game.Locate());
-        Prepare(game.board, c.flags);
-        game.board.inside.drawBoard = false;
-        game.board.inside.gameFinished = c.gameFinished;
+        Prepare(game.engine, c.flags);
+        game.engine.inside.drawBoard = false;
+        game.engine.inside.gameFinished = c.gameFinished;
         EXPECT_TRUE(game.Scan());
-        EXPECT_EQ(ScreenNumber(game.board.ScreenInView()), 0);
-        EXPECT_EQ(game.board.GetStatusText(), c.status);
-        EXPECT_TRUE(game.board.BoardFound());
-        EXPECT_TRUE(game.board.DrawsTable());
-        EXPECT_FALSE(game.board.inside.showScreenPicture);
-        EXPECT_EQ(FormatPosition(CurrentPosition(game.board)), FixtureNamed("window/seed-1.png").position);
+        EXPECT_EQ(ScreenNumber(game.engine.ScreenInView()), 0);
+        EXPECT_EQ(game.engine.GetStatusText(), c.status);
+        EXPECT_TRUE(game.engine.BoardFound());
+        EXPECT_TRUE(game.engine.DrawsTable());
+        EXPECT_FALSE(game.engine.inside.showScreenPicture);
+        EXPECT_EQ(FormatPosition(CurrentPosition(game.engine)), FixtureNamed("window/seed-1.png").position);
     }
 }
 
@@ -317,7 +317,7 @@ TEST(GameScreens, AnswersCountEachEndOnce) {
         int bits = 0;
         ASSERT_TRUE(CaptureScreen(game.desktop, game.GameArea(), area, bits));
         const std::optional<ScreenAnswer> answer =
-            ScreenAnswers{}.Look(area, game.board.Reader(), game.board.Locator());
+            ScreenAnswers{}.Look(area, game.engine.Reader(), game.engine.Locator());
         ASSERT_EQ(answer.has_value(), c.screen.has_value());
         if (answer) {
             EXPECT_EQ(answer->screen, *c.screen);

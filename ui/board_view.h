@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/game_session.h"
+#include "engine/game_session.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -12,7 +12,7 @@
 void PaintBoardView(QPainter& painter, QSize size, const SessionSnapshot& snapshot);
 
 // The picture area of the main window (control 1000). It paints the snapshot it was last given, which
-// the controller takes under the board's lock, so a paint never meets a position half written.
+// the controller takes under the engine's lock, so a paint never meets a position half written.
 class BoardView : public QWidget {
     Q_OBJECT
 

@@ -1,8 +1,8 @@
 #include "ui/main_controller.h"
 
 #include "base/pictures.h"
-#include "board/status_text.h"
-#include "board/stop_reason.h"
+#include "engine/status_text.h"
+#include "engine/stop_reason.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -170,7 +170,7 @@ void MainController::Stopped(const std::string& why) {
     SetStartLook(false);
     m_state.start.enabled = true;
     m_state.showHint.enabled = m_state.playHint.enabled = true;
-    // "No moves left" stays; any other text of the board comes back with the next refresh.
+    // "No moves left" stays; any other text of the engine comes back with the next refresh.
     if (m_session.Snapshot().status == StatusText::NoMovesLeft)
         ShowBoardStatus();
     else

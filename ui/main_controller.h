@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/game_session.h"
+#include "engine/game_session.h"
 #include "settings/config.h"
 #include "settings/settings.h"
 
@@ -66,7 +66,7 @@ public:
 // six timers and the stop rules, the stop key, and applying the settings. The widgets forward their
 // clicks and timers here and show State(); tests drive it with the in-memory desktop and its clock.
 //
-// Everything runs on the window's thread; the worker is the board's own (through the game session).
+// Everything runs on the window's thread; the worker is the engine's own (through the game session).
 class MainController {
 public:
     struct Options {
@@ -90,7 +90,7 @@ public:
     void OnCollapse();
     void OnTimer(TimerId id);
 
-    // The one place where the settings take effect: on the window, the board and the stop key.
+    // The one place where the settings take effect: on the window, the engine and the stop key.
     void ApplySettings(bool initial);
     const Settings& GetSettings() const { return m_settings; }
     // New settings (from the options dialog); they take effect with ApplySettings(false).
@@ -99,9 +99,9 @@ public:
     const PanelState& State() const { return m_state; }
     // Autoplay is on (the session's word for it).
     bool Running() const { return m_session.IsRunning(); }
-    // What the board view paints, taken under the board's lock.
+    // What the board view paints, taken under the engine's lock.
     SessionSnapshot ViewSnapshot() const { return m_session.Snapshot(); }
-    // A sentence for the status line that holds it for kNoticeMs in place of the board's status, for
+    // A sentence for the status line that holds it for kNoticeMs in place of the engine's status, for
     // what the user should be told once (a stop key that cannot be had, an error that ended autoplay).
     void ShowNotice(const std::string& text);
     // A notice that holds the status line until the user has read it (NoticeRead), for what leaves
@@ -131,7 +131,7 @@ public:
     static constexpr int kRescanRetries = 10;
     static constexpr int kMinimumPlaySpeedMs = 200;
     // How long a notice (a stop key that cannot be had, an error that ended autoplay) holds the status
-    // line before the board's status shows again.
+    // line before the engine's status shows again.
     static constexpr int kNoticeMs = 8000;
     static constexpr std::size_t kStatusHistoryLines = 50;
 

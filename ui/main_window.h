@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/bug_report.h"
-#include "board/game_session.h"
+#include "engine/bug_report.h"
+#include "engine/game_session.h"
 #include "settings/config.h"
 #include "ui/main_controller.h"
 #include "ui/rooms_menu.h"
@@ -38,7 +38,7 @@ public:
                         QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Applies the controller's settings to the window and the board; `initial` at start-up.
+    // Applies the controller's settings to the window and the engine; `initial` at start-up.
     void ApplySettings(bool initial);
     const Settings& GetSettings() const { return m_controller->GetSettings(); }
     void SetSettings(const Settings& settings) { m_controller->SetSettings(settings); }

@@ -1,6 +1,6 @@
 #include "ui/own_windows.h"
 
-#include "board/game_session.h"
+#include "engine/game_session.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/engine.h"
-#include "board/game_session.h"
+#include "engine/engine.h"
+#include "engine/game_session.h"
 #include "platform/fake/fake_desktop.h"
 #include "screen/window_search.h"
 #include "support/engine_probe.h"
@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <vector>
 
-// The pauses of a test's board, in order, and what the test does after each; kept apart from the board,
+// The pauses of a test's engine, in order, and what the test does after each; kept apart from the engine,
 // which owns the pacer that fills them.
 struct PauseLog {
     std::vector<int> pauses;
@@ -41,11 +41,11 @@ private:
     std::shared_ptr<PauseLog> m_log;
 };
 
-// A board whose pauses run on the fake desktop's clock and are recorded; its step is `step` when given.
-class TestBoard : public Engine {
+// An engine whose pauses run on the fake desktop's clock and are recorded; its step is `step` when given.
+class TestEngine : public Engine {
 public:
-    explicit TestBoard(FakeDesktop& desktop, StepFunction step = {})
-        : TestBoard(desktop, std::move(step), std::make_shared<PauseLog>()) {}
+    explicit TestEngine(FakeDesktop& desktop, StepFunction step = {})
+        : TestEngine(desktop, std::move(step), std::make_shared<PauseLog>()) {}
 
     using Engine::SetPosition;
     void SetPosition(const std::string& text) { SetPosition(ParseOrFail(text)); }
@@ -72,7 +72,7 @@ public:
     EngineProbe inside{*this};
 
 private:
-    TestBoard(FakeDesktop& desktop, StepFunction step, std::shared_ptr<PauseLog> log)
+    TestEngine(FakeDesktop& desktop, StepFunction step, std::shared_ptr<PauseLog> log)
         : Engine(desktop, {std::make_unique<RecordingPacer>(desktop, log), std::move(step)}),
           pauses(log->pauses), onPause(log->onPause), m_log(std::move(log)) {}
 
@@ -104,14 +104,14 @@ protected:
     static constexpr Point kOrigin{300, 150};
 
     void SetUp() override {
-        board.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        engine.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(FakeDesktop::WindowSetup{
             .title = "Twinfold Solitaire - Chromium",
             .rect = {kWindowTopLeft.x, kWindowTopLeft.y, kWindowTopLeft.x + 1000, kWindowTopLeft.y + 800}});
         desktop.Draw(window, m_anchor, {kOrigin.x - 7, kOrigin.y - 7});
-        ASSERT_TRUE(board.CheckGameWindow());
-        ASSERT_TRUE(board.Locator().Locate());
-        ASSERT_EQ(board.Locator().GetOrigin(), kOrigin);
+        ASSERT_TRUE(engine.CheckGameWindow());
+        ASSERT_TRUE(engine.Locator().Locate());
+        ASSERT_EQ(engine.Locator().GetOrigin(), kOrigin);
         desktop.ClearEvents();
     }
 
@@ -141,5 +141,5 @@ protected:
     FakeDesktop desktop;
     PixelImage m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
-    TestBoard board{desktop};
+    TestEngine engine{desktop};
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/engine.h"
+#include "engine/engine.h"
 
 // The engine's inside as the tests see it: the flags, counters and plan that a test sets to reach a
 // state the game would take many steps to reach, or reads where no front end looks. Only tests use it.

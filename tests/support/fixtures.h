@@ -141,15 +141,15 @@ inline std::vector<std::string> Differences(const Position& read, const Position
     return out;
 }
 
-inline Position CurrentPosition(const Engine& board) {
+inline Position CurrentPosition(const Engine& engine) {
     std::array<int, 2> cells{};
     Position p;
-    p.state = board.GetCurrent(&cells);
+    p.state = engine.GetCurrent(&cells);
     p.cellAvailable = {cells[0] != 0, cells[1] != 0};
     return p;
 }
 
-// A browser window on the in-memory desktop showing a picture, with a board whose pauses are recorded.
+// A browser window on the in-memory desktop showing a picture, with an engine whose pauses are recorded.
 // The window's top-left lies at screen (37, 23).
 class GameOnDesktop {
 public:
@@ -172,10 +172,10 @@ public:
     // Finds the window and runs locating cycles with the program's own anchor pictures until the game
     // is found (six cycles search the whole window). False when it is not found.
     bool Locate() {
-        if (!board.CheckGameWindow())
+        if (!engine.CheckGameWindow())
             return false;
         for (int cycle = 0; cycle < 6; ++cycle)
-            if (board.Locator().Locate())
+            if (engine.Locator().Locate())
                 return true;
         return false;
     }
@@ -183,20 +183,20 @@ public:
     // The game area in screen coordinates, as the scan cycle computes it.
     Rect GameArea() {
         Rect r;
-        board.GetGameRect(r);
+        engine.GetGameRect(r);
         return r;
     }
 
     // Captures the game area and reads it, as a scan cycle does once the game is located.
     bool Scan() {
-        const auto still = board.HoldStill();
+        const auto still = engine.HoldStill();
         const Rect area = GameArea();
-        return board.ScanBoard(&area);
+        return engine.ScanBoard(&area);
     }
 
     // The screen point of a board point, for this window and the located origin.
     Point ScreenOf(Point boardPoint) const {
-        const Point origin = board.Locator().GetOrigin();
+        const Point origin = engine.Locator().GetOrigin();
         return {kWindowTopLeft.x + origin.x - 109 + boardPoint.x,
                 kWindowTopLeft.y + origin.y - 19 + boardPoint.y};
     }
@@ -210,15 +210,15 @@ public:
         return out;
     }
 
-    // The board handed to a session, which owns it from then on; `board` still reaches it.
-    std::unique_ptr<TestBoard> TakeBoard() { return std::move(m_board); }
+    // The engine handed to a session, which owns it from then on; `engine` still reaches it.
+    std::unique_ptr<TestEngine> TakeEngine() { return std::move(m_engine); }
 
     FakeDesktop desktop;
     WindowId window = kNoWindow;
 
 private:
-    std::unique_ptr<TestBoard> m_board = std::make_unique<TestBoard>(desktop);
+    std::unique_ptr<TestEngine> m_engine = std::make_unique<TestEngine>(desktop);
 
 public:
-    TestBoard& board = *m_board;
+    TestEngine& engine = *m_engine;
 };

@@ -103,16 +103,16 @@ private:
     FakeDesktop& m_desktop;
 };
 
-// A board whose worker finishes a cycle only when the test lets it, so that progress ticks with and
+// An engine whose worker finishes a cycle only when the test lets it, so that progress ticks with and
 // without cycles can be told apart. Steps on the test's own thread run as usual.
-class GatedBoard : public TestBoard {
+class GatedEngine : public TestEngine {
 public:
-    explicit GatedBoard(FakeDesktop& desktop)
-        : TestBoard(desktop, [this](Engine& engine, bool refresh) { return Step(engine, refresh); }) {}
-    // The worker waits on this board's gate: it must end before the gate does.
-    ~GatedBoard() { StopWorker(false); }
-    GatedBoard(const GatedBoard&) = delete;
-    GatedBoard& operator=(const GatedBoard&) = delete;
+    explicit GatedEngine(FakeDesktop& desktop)
+        : TestEngine(desktop, [this](Engine& engine, bool refresh) { return Step(engine, refresh); }) {}
+    // The worker waits on this engine's gate: it must end before the gate does.
+    ~GatedEngine() { StopWorker(false); }
+    GatedEngine(const GatedEngine&) = delete;
+    GatedEngine& operator=(const GatedEngine&) = delete;
 
     // Lets the worker finish `n` more cycles and waits (in real time, up to two seconds) until the
     // cycle counter shows them. False when they did not come.

@@ -1,8 +1,8 @@
 // The main window's control loop without the window, on the in-memory desktop and its clock: Start
 // and Stop, the progress tick and its stop rules, the clock and the play-time limit, the idle hint
 // loop, Show Hint and Play Hint, collapse, the settings, the stop key, and never the game's window.
-#include "board/autoplay_rules.h"
-#include "board/status_text.h"
+#include "engine/autoplay_rules.h"
+#include "engine/status_text.h"
 #include "history/history_store.h"
 #include "tests/ui/controller_fixture.h"
 #include "ui/window_layout.h"
@@ -18,7 +18,7 @@ constexpr std::uint64_t kHourMs = 3600ull * 1000;
 class AutoplayControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        board.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        engine.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(
             FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
         desktop.Draw(window, m_anchor, {293, 143});
@@ -31,7 +31,7 @@ protected:
     void Open(MainController::Options options = {}) {
         controller = std::make_unique<MainController>(session, settings.config, host, options);
         controller->Open();
-        ASSERT_NE(board.GameWindow(), kNoWindow);
+        ASSERT_NE(engine.GameWindow(), kNoWindow);
         host.Advance(*controller, MainController::kIdleHintMs);
         ASSERT_TRUE(controller->State().start.enabled);
     }
@@ -42,7 +42,7 @@ protected:
     // One progress tick after `cycles` worker cycles.
     void Tick(int cycles = 1) {
         if (cycles > 0) {
-            ASSERT_TRUE(board.RunCycles(cycles));
+            ASSERT_TRUE(engine.RunCycles(cycles));
         }
         host.Advance(*controller, MainController::kProgressMs);
     }
@@ -52,8 +52,8 @@ protected:
     FakeDesktop desktop;
     PixelImage m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
-    std::unique_ptr<GatedBoard> owned = std::make_unique<GatedBoard>(desktop);
-    GatedBoard& board = *owned;
+    std::unique_ptr<GatedEngine> owned = std::make_unique<GatedEngine>(desktop);
+    GatedEngine& engine = *owned;
     GameSession session{std::move(owned)};
     TempSettings settings;
     FakeHost host{desktop};
@@ -63,8 +63,8 @@ protected:
 TEST_F(AutoplayControllerTest, StartAndStopTheirButtonsTimersAndWorker) {
     Open();
     Start();
-    EXPECT_TRUE(board.IsWorkerRunning());
-    EXPECT_EQ(board.PeriodMs(), 200);
+    EXPECT_TRUE(engine.IsWorkerRunning());
+    EXPECT_EQ(engine.PeriodMs(), 200);
     EXPECT_TRUE(host.Runs(TimerId::Progress) && host.Runs(TimerId::Clock));
     EXPECT_EQ(State().start.caption, "Stop");
     EXPECT_EQ(State().start.faces.normal, picture::kStopFace);
@@ -75,8 +75,8 @@ TEST_F(AutoplayControllerTest, StartAndStopTheirButtonsTimersAndWorker) {
 
     controller->OnStartStop();
     EXPECT_FALSE(Running());
-    EXPECT_FALSE(board.IsWorkerRunning());
-    EXPECT_EQ(board.inside.autoPlay, 0);
+    EXPECT_FALSE(engine.IsWorkerRunning());
+    EXPECT_EQ(engine.inside.autoPlay, 0);
     EXPECT_FALSE(host.Runs(TimerId::Progress) || host.Runs(TimerId::Clock) || host.Runs(TimerId::Rescan));
     EXPECT_TRUE(host.Runs(TimerId::IdleHint) && host.Runs(TimerId::KeepFront)) << "these always run";
     EXPECT_EQ(State().start.caption, "Start");
@@ -99,7 +99,7 @@ TEST_F(AutoplayControllerTest, StartIsRefusedWithoutAGameWindowOrWithTheButtonHe
     desktop.HoldButton(FakeDesktop::Button::Left, true);
     controller->OnStartStop();
     EXPECT_FALSE(Running()) << "the user holds the button";
-    EXPECT_FALSE(board.IsWorkerRunning());
+    EXPECT_FALSE(engine.IsWorkerRunning());
     desktop.HoldButton(FakeDesktop::Button::Left, false);
     controller->OnStartStop();
     EXPECT_TRUE(Running());
@@ -108,18 +108,18 @@ TEST_F(AutoplayControllerTest, StartIsRefusedWithoutAGameWindowOrWithTheButtonHe
 TEST_F(AutoplayControllerTest, TwoRulesInOneTickStopOnce) {
     Open();
     Start();
-    board.SetOption(&EngineOptions::playAgain, false);
-    board.inside.gameFinished = true;
+    engine.SetOption(&EngineOptions::playAgain, false);
+    engine.inside.gameFinished = true;
     desktop.SetMinimised(window, true);
     Tick();
     EXPECT_FALSE(Running());
     EXPECT_EQ(NotesWith(session, "autoplay stopped"), 1);
     EXPECT_EQ(NotesWith(session, "the game ended"), 1) << "the first rule's reason";
-    EXPECT_FALSE(board.GameFinished());
+    EXPECT_FALSE(engine.GameFinished());
 
     host.Advance(*controller, 10 * MainController::kIdleHintMs);
     EXPECT_FALSE(Running()) << "autoplay does not start again";
-    EXPECT_FALSE(board.IsWorkerRunning());
+    EXPECT_FALSE(engine.IsWorkerRunning());
     EXPECT_EQ(NotesWith(session, "autoplay started"), 1);
 }
 
@@ -127,7 +127,7 @@ TEST_F(AutoplayControllerTest, NoRuleWithoutAWorkerCycleButTheStatusFollows) {
     Open();
     Start();
     desktop.SetMinimised(window, true);
-    board.SetStatus(StatusText::NoMovesLeft);
+    engine.SetStatus(StatusText::NoMovesLeft);
     const int refreshes = host.refreshes;
     Tick(0);
     Tick(0);
@@ -153,7 +153,7 @@ TEST_F(AutoplayControllerTest, AMinimisedGameReadsAsAStopNotAWait) {
     }
     desktop.SetMinimised(window, false);
     host.Advance(*controller, 2 * MainController::kIdleHintMs);
-    EXPECT_NE(State().panes[0], "Monitoring game...") << "back in view, the board's own status";
+    EXPECT_NE(State().panes[0], "Monitoring game...") << "back in view, the engine's own status";
 }
 
 TEST_F(AutoplayControllerTest, StopKeepsNoMovesLeftAndShowsMonitoringOtherwise) {
@@ -166,10 +166,10 @@ TEST_F(AutoplayControllerTest, StopKeepsNoMovesLeftAndShowsMonitoringOtherwise) 
     for (const auto& [status, shown] : cases) {
         SCOPED_TRACE(shown);
         Start();
-        board.SetStatus(status);
+        engine.SetStatus(status);
         controller->OnStartStop();
         EXPECT_EQ(State().panes[0], shown);
-        EXPECT_EQ(board.GetStatus(), status) << "the board's own text is left as it is";
+        EXPECT_EQ(engine.GetStatus(), status) << "the engine's own text is left as it is";
     }
 }
 
@@ -236,13 +236,13 @@ TEST_F(AutoplayControllerTest, HoldingTheButtonStillForThreeSecondsStops) {
 TEST_F(AutoplayControllerTest, AWorkerThatFailsStopsAutoplayAndSaysWhy) {
     Open();
     Start();
-    board.StopWorker(false); // the worker is gone as if an error had ended it
+    engine.StopWorker(false); // the worker is gone as if an error had ended it
     Tick(0);
     EXPECT_FALSE(Running());
     EXPECT_NE(State().panes[0].find("autoplay stopped after an error"), std::string::npos)
         << State().panes[0];
     host.Advance(*controller, MainController::kNoticeMs + MainController::kIdleHintMs);
-    EXPECT_EQ(State().panes[0].find("error"), std::string::npos) << "the board's status comes back";
+    EXPECT_EQ(State().panes[0].find("error"), std::string::npos) << "the engine's status comes back";
 }
 
 TEST_F(AutoplayControllerTest, AHistoryThatCannotBeWrittenIsSaidOnceAndPlayGoesOn) {
@@ -253,7 +253,7 @@ TEST_F(AutoplayControllerTest, AHistoryThatCannotBeWrittenIsSaidOnceAndPlayGoesO
     EXPECT_NE(State().panes[0].find("no folder for the history"), std::string::npos) << State().panes[0];
     host.Advance(*controller, MainController::kNoticeMs + MainController::kIdleHintMs);
     EXPECT_EQ(State().panes[0].find("history"), std::string::npos)
-        << "said once; the board's status comes back";
+        << "said once; the engine's status comes back";
     Start();
     Tick();
     EXPECT_TRUE(Running());
@@ -350,7 +350,7 @@ TEST_F(AutoplayControllerTest, ATakenStopKeyFallsBackAndWhatHappenedIsSaid) {
     for (const StopKeyCase& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "(default)");
         FakeDesktop other;
-        GameSession otherSession(std::make_unique<TestBoard>(other));
+        GameSession otherSession(std::make_unique<TestEngine>(other));
         for (const char* taken : c.takenElsewhere)
             other.TakeChordElsewhere(*ParseKeyChord(taken));
         settings.Write(std::string("[OPTIONS]\n") + (c.setting ? c.setting : "") + "\n");
@@ -423,7 +423,7 @@ TEST_F(AutoplayControllerTest, WithoutTheUsersButtonHoldingIsNotOffered) {
         FakeDesktop other;
         other.SetUserButtonsReadable(c.readable);
         other.SetKeyGrabsSupported(c.grabs);
-        GameSession otherSession(std::make_unique<TestBoard>(other));
+        GameSession otherSession(std::make_unique<TestEngine>(other));
         settings.Write(std::string("[OPTIONS]\n") + c.setting + "\n");
         FakeHost otherHost(other);
         MainController mc(otherSession, settings.config, otherHost, {});
@@ -458,15 +458,15 @@ TEST_F(AutoplayControllerTest, SettingsReachTheBoardAndTheWindow) {
     settings.Write("[OPTIONS]\nPlaySpeed=150\nAlwaysPlayAgain=0\nUseFreeCell=0\nAlwaysHint=0\nAlwaysOnTop="
                    "1\nnBrainLevel=2\n");
     Open();
-    EXPECT_FALSE(board.Options().playAgain);
-    EXPECT_FALSE(board.Options().useFreeCell);
-    EXPECT_EQ(board.Options().brainLevel, 2);
+    EXPECT_FALSE(engine.Options().playAgain);
+    EXPECT_FALSE(engine.Options().useFreeCell);
+    EXPECT_EQ(engine.Options().brainLevel, 2);
     EXPECT_FALSE(session.Snapshot().showHint);
     EXPECT_TRUE(host.topmost);
     EXPECT_EQ(controller->GetSettings().playSpeed, 200) << "raised to the floor";
     EXPECT_EQ(host.applied, std::vector<bool>{true});
     Start();
-    EXPECT_EQ(board.PeriodMs(), 200);
+    EXPECT_EQ(engine.PeriodMs(), 200);
     controller->OnStartStop();
 
     Settings changed = controller->GetSettings();
@@ -477,9 +477,9 @@ TEST_F(AutoplayControllerTest, SettingsReachTheBoardAndTheWindow) {
     changed.brainLevel = 7; // not a level: the first
     controller->SetSettings(changed);
     controller->ApplySettings(false);
-    EXPECT_TRUE(board.Options().playAgain);
-    EXPECT_TRUE(board.Options().useFreeCell);
-    EXPECT_EQ(board.Options().brainLevel, 1);
+    EXPECT_TRUE(engine.Options().playAgain);
+    EXPECT_TRUE(engine.Options().useFreeCell);
+    EXPECT_EQ(engine.Options().brainLevel, 1);
     EXPECT_TRUE(session.Snapshot().showHint);
     EXPECT_FALSE(host.topmost);
     EXPECT_EQ(host.applied, (std::vector<bool>{true, false}));
@@ -542,7 +542,7 @@ protected:
     }
 
     GameOnDesktop game{FixtureNamed("window/seed-1.png")};
-    GameSession session{game.TakeBoard()};
+    GameSession session{game.TakeEngine()};
     TempSettings settings;
     FakeHost host{game.desktop};
     std::unique_ptr<MainController> controller;
@@ -588,7 +588,7 @@ TEST_F(HintControllerTest, PlayHintClicksThenMarksTheNextMove) {
         EXPECT_FALSE(game.Presses().empty()) << "the move is clicked";
         EXPECT_FALSE(Marked(View())) << "the markers of the move just played are gone";
         EXPECT_TRUE(host.Runs(TimerId::Rescan));
-        host.Advance(*controller, game.board.ActionDelayMs() + 100);
+        host.Advance(*controller, game.engine.ActionDelayMs() + 100);
         EXPECT_FALSE(host.Runs(TimerId::Rescan)) << "one look once the move has settled";
         EXPECT_TRUE(Marked(View())) << "the next move is marked";
         host.Advance(*controller, 2100);
@@ -606,7 +606,7 @@ TEST_F(HintControllerTest, ANewGameWindowIsFoundWithinOneIdleTick) {
 
     game.desktop.SetMinimised(game.window, false);
     host.Advance(*controller, MainController::kIdleHintMs);
-    EXPECT_NE(game.board.GameWindow(), kNoWindow) << "found on the first tick after it opened";
+    EXPECT_NE(game.engine.GameWindow(), kNoWindow) << "found on the first tick after it opened";
     EXPECT_NE(State().panes[0], "Game Not Found");
     EXPECT_FALSE(State().start.enabled) << "the buttons follow on the next tick";
     host.Advance(*controller, MainController::kIdleHintMs);
@@ -627,7 +627,7 @@ TEST_F(HintControllerTest, OurOwnWindowIsNeverTheGameAndDoesNotCoverIt) {
     game.desktop.RegisterOwnWindow(own);
     Open();
     Locate();
-    EXPECT_EQ(game.board.GameWindow(), game.window);
+    EXPECT_EQ(game.engine.GameWindow(), game.window);
     EXPECT_NE(State().panes[0], " Waiting") << "the game is not covered by our window";
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "base/pixel_image.h"
-#include "board/autoplay_rules.h"
-#include "board/game_screens.h"
-#include "board/hint_points.h"
-#include "board/next_action.h"
-#include "board/session_trace.h"
-#include "board/status_text.h"
-#include "board/stop_reason.h"
+#include "engine/autoplay_rules.h"
+#include "engine/game_screens.h"
+#include "engine/hint_points.h"
+#include "engine/next_action.h"
+#include "engine/session_trace.h"
+#include "engine/status_text.h"
+#include "engine/stop_reason.h"
 #include "model/position_text.h"
 #include "platform/key_chord.h"
 #include "settings/settings.h"
@@ -27,7 +27,7 @@ class WorkerExitGuard;
 struct BugReportOptions;
 struct BugReportResult;
 
-// What a front end shows of the watched game at one moment. Taken under the board's lock, so the
+// What a front end shows of the watched game at one moment. Taken under the engine's lock, so the
 // position, the hint and the screen picture belong together.
 struct SessionSnapshot {
     StatusText status = StatusText::GameNotFound;
@@ -89,7 +89,7 @@ struct StopKeyGrab {
 // rules that end it, takes single hints and moves, reports a worker that ended on an error, and keeps the
 // trace.
 //
-// All calls come from one thread (the front end's); the worker is the board's own.
+// All calls come from one thread (the front end's); the worker is the engine's own.
 class GameSession {
 public:
     // Watches and plays on `desktop`, which outlives the session. The engine lists its worker in
@@ -119,7 +119,7 @@ public:
     // Starts autoplay with a worker cycle of the applied play speed. Refused (false, nothing changed)
     // while no game window is known or while the user holds the primary button.
     bool Start();
-    // Ends autoplay: the worker stops and the board's counters are reset. Nothing happens when it is off.
+    // Ends autoplay: the worker stops and the engine's counters are reset. Nothing happens when it is off.
     // `reason` is why, for the history: a game in progress is recorded as stopped by the user, or as
     // abandoned when the window went away or the worker failed. `why`, when given, is the history's
     // words for it instead of the reason's.
@@ -132,7 +132,7 @@ public:
     // a rule fires, autoplay is already stopped on return.
     ProgressResult ProgressTick();
 
-    // One look at the game while autoplay is off: unless the board acted on the game too recently,
+    // One look at the game while autoplay is off: unless the engine acted on the game too recently,
     // reads it and plans the next move as a hint (markers, not clicks).
     IdleResult IdleTick();
     // The window-lost and held-button rules for a front end that only shows hints.
@@ -179,7 +179,7 @@ public:
     void TraceCycle();
 
     SessionSnapshot Snapshot() const;
-    // The status line: the board's status, or the stall in words while one lasts.
+    // The status line: the engine's status, or the stall in words while one lasts.
     std::string StatusLine() const;
     // The engine's status text alone, without the stall.
     std::string EngineStatus() const;
@@ -235,7 +235,6 @@ private:
     friend BugReportResult WriteBugReport(GameSession& session, const BugReportOptions& options);
 
     std::unique_ptr<Engine> m_engine;
-    Engine& m_board;
     Desktop& m_desktop;
     bool m_stopKeyGrabbed = false;
     SessionTrace m_trace;

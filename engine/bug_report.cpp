@@ -1,7 +1,7 @@
-#include "board/bug_report.h"
+#include "engine/bug_report.h"
 
-#include "board/engine.h"
-#include "board/game_session.h"
+#include "engine/engine.h"
+#include "engine/game_session.h"
 #include "model/position_text.h"
 #include "platform/desktop.h"
 
@@ -114,24 +114,24 @@ BugReportResult WriteBugReport(GameSession& session, const BugReportOptions& opt
     }
     result.folder = folder.string();
 
-    Engine& board = session.m_board;
+    Engine& engine = *session.m_engine;
     Desktop& desktop = session.m_desktop;
     const SessionSnapshot snapshot = session.Snapshot();
     std::ostringstream notes;
     WriteLog log;
 
-    // The game area as the scan takes it, and the window around it, taken together under the board's
+    // The game area as the scan takes it, and the window around it, taken together under the engine's
     // lock so that both show the same moment.
     int bitsPerPixel = 0;
     bool windowSaved = false;
     std::optional<WindowInfo> window;
     {
-        const auto still = board.HoldStill();
-        const WindowId id = board.LastGameWindow();
+        const auto still = engine.HoldStill();
+        const WindowId id = engine.LastGameWindow();
         window = id != kNoWindow ? desktop.GetWindow(id) : std::nullopt;
         if (snapshot.located && window) {
             Rect area;
-            board.GetGameRect(area);
+            engine.GetGameRect(area);
             if (!Capture(desktop, area, folder / "game-area.png", bitsPerPixel, log))
                 notes << "game area: not captured\n";
         } else {

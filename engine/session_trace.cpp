@@ -1,6 +1,6 @@
-#include "board/session_trace.h"
+#include "engine/session_trace.h"
 
-#include "board/engine.h"
+#include "engine/engine.h"
 #include "model/move_text.h"
 #include "model/position_text.h"
 
@@ -17,17 +17,17 @@ bool SessionTrace::OpenFile(const std::string& path) {
     return true;
 }
 
-void SessionTrace::Cycle(Engine& board, std::uint64_t elapsedMs) {
+void SessionTrace::Cycle(Engine& engine, std::uint64_t elapsedMs) {
     std::array<int, 2> cells{};
-    const BoardState position = board.GetCurrent(&cells);
+    const BoardState position = engine.GetCurrent(&cells);
     std::string moves;
-    for (const Move& m : board.TakeExecutedMoves())
+    for (const Move& m : engine.TakeExecutedMoves())
         moves += (moves.empty() ? "" : "; ") + FormatMove(m);
-    Add(std::to_string(elapsedMs) + " | " + board.GetStatusText() + " | " +
-        (board.BoardFound() ? FormatPosition(position, {cells[0] != 0, cells[1] != 0}) : "-") + " | " +
+    Add(std::to_string(elapsedMs) + " | " + engine.GetStatusText() + " | " +
+        (engine.BoardFound() ? FormatPosition(position, {cells[0] != 0, cells[1] != 0}) : "-") + " | " +
         (moves.empty() ? "-" : moves));
-    for (const std::string& note : board.TakeNotes())
-        Note(elapsedMs, board.GetStatusText(), note);
+    for (const std::string& note : engine.TakeNotes())
+        Note(elapsedMs, engine.GetStatusText(), note);
 }
 
 void SessionTrace::Note(std::uint64_t elapsedMs, const std::string& status, const std::string& note) {

@@ -1,6 +1,6 @@
 // One step of play: look at the recognised position, make sure a plan exists, and show or click its
 // first move.
-#include "board/engine.h"
+#include "engine/engine.h"
 #include "screen/input.h"
 
 namespace {

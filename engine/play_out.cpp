@@ -1,6 +1,6 @@
-#include "board/play_out.h"
+#include "engine/play_out.h"
 
-#include "board/engine.h"
+#include "engine/engine.h"
 
 #include <ctime>
 

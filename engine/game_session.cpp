@@ -1,7 +1,7 @@
-#include "board/game_session.h"
+#include "engine/game_session.h"
 
-#include "board/engine.h"
-#include "board/game_recorder.h"
+#include "engine/engine.h"
+#include "engine/game_recorder.h"
 #include "model/position_text.h"
 #include "screen/input.h"
 #include "screen/screen_capture.h"
@@ -20,13 +20,13 @@ GameSession::GameSession(Desktop& desktop, WorkerExitGuard* exitGuard)
     : GameSession(std::make_unique<Engine>(desktop, EngineParts{.exitGuard = exitGuard})) {}
 
 GameSession::GameSession(std::unique_ptr<Engine> engine)
-    : m_engine(std::move(engine)), m_board(*m_engine), m_desktop(m_board.GetDesktop()), m_rules(m_desktop),
+    : m_engine(std::move(engine)), m_desktop(m_engine->GetDesktop()), m_rules(m_desktop),
       m_begin(m_desktop.NowMs()), m_wallBegin(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                   std::chrono::system_clock::now().time_since_epoch())
                                                   .count()) {
     // Set before any worker exists: the worker reads it without a lock.
-    m_board.SetCycleObserver([this] {
-        m_trace.Cycle(m_board, ElapsedMs());
+    m_engine->SetCycleObserver([this] {
+        m_trace.Cycle(*m_engine, ElapsedMs());
         Record();
     });
 }
@@ -50,7 +50,7 @@ void GameSession::NoteHistoryProblem() {
     if (m_history->Problem().empty() || m_history->Problem() == m_historyProblem)
         return;
     m_historyProblem = m_history->Problem();
-    m_trace.Note(ElapsedMs(), m_board.GetStatusText(), m_historyProblem);
+    m_trace.Note(ElapsedMs(), m_engine->GetStatusText(), m_historyProblem);
 }
 
 void GameSession::Record() {
@@ -58,16 +58,16 @@ void GameSession::Record() {
     if (!m_recorder)
         return;
     std::array<int, 2> cells{};
-    const BoardState position = m_board.GetCurrent(&cells);
+    const BoardState position = m_engine->GetCurrent(&cells);
     GameObservation seen;
-    seen.boardFound = m_board.BoardFound();
+    seen.boardFound = m_engine->BoardFound();
     seen.cards = position.CountCards();
     if (seen.boardFound)
         seen.position = FormatPosition(position, {cells[0] != 0, cells[1] != 0});
-    seen.screen = m_board.ScreenInView();
-    seen.movesPlayed = m_board.MovesPlayed();
-    seen.hintsShown = m_board.HintsShown();
-    seen.level = m_board.Rescued() ? 2 : m_board.Options().brainLevel;
+    seen.screen = m_engine->ScreenInView();
+    seen.movesPlayed = m_engine->MovesPlayed();
+    seen.hintsShown = m_engine->HintsShown();
+    seen.level = m_engine->Rescued() ? 2 : m_engine->Options().brainLevel;
     m_recorder->Observe(seen, WallMs());
     NoteHistoryProblem();
 }
@@ -75,8 +75,8 @@ void GameSession::Record() {
 void GameSession::WatchProgress() {
     const std::uint64_t now = m_desktop.NowMs();
     std::array<int, 2> cells{};
-    const BoardState position = m_board.GetCurrent(&cells);
-    const int cards = m_board.BoardFound() ? position.CountCards() : -1;
+    const BoardState position = m_engine->GetCurrent(&cells);
+    const int cards = m_engine->BoardFound() ? position.CountCards() : -1;
     if (cards != m_progressCards || cards <= 0) {
         m_progressCards = cards;
         m_progressAt = now;
@@ -86,7 +86,7 @@ void GameSession::WatchProgress() {
     if (!m_stall.empty() || now - m_progressAt < kStallMs)
         return;
     m_stall = "Stalled: no card removed for " + std::to_string((now - m_progressAt) / 60000) + " minutes";
-    m_trace.Note(ElapsedMs(), m_board.GetStatusText(),
+    m_trace.Note(ElapsedMs(), m_engine->GetStatusText(),
                  m_stall + " in " + FormatPosition(position, {cells[0] != 0, cells[1] != 0}));
 }
 
@@ -96,24 +96,24 @@ std::string GameSession::HistoryProblem() const {
 }
 
 std::string GameSession::StatusLine() const {
-    return m_stall.empty() ? m_board.GetStatusText() : m_stall;
+    return m_stall.empty() ? m_engine->GetStatusText() : m_stall;
 }
 
 std::string GameSession::EngineStatus() const {
-    return m_board.GetStatusText();
+    return m_engine->GetStatusText();
 }
 
 void GameSession::Note(const std::string& text) {
-    m_trace.Note(ElapsedMs(), m_board.GetStatusText(), text);
+    m_trace.Note(ElapsedMs(), m_engine->GetStatusText(), text);
 }
 
 void GameSession::TraceCycle() {
-    m_trace.Cycle(m_board, ElapsedMs());
+    m_trace.Cycle(*m_engine, ElapsedMs());
 }
 
 GameSession::~GameSession() {
     Stop();
-    m_board.SetCycleObserver({});
+    m_engine->SetCycleObserver({});
     ReleaseStopKey();
 }
 
@@ -205,7 +205,7 @@ int GameSession::TakeStopKeyPresses() {
 }
 
 bool GameSession::FindGame() {
-    return m_board.CheckGameWindow();
+    return m_engine->CheckGameWindow();
 }
 
 void GameSession::Apply(const Settings& settings, bool stallRescue) {
@@ -215,19 +215,19 @@ void GameSession::Apply(const Settings& settings, bool stallRescue) {
     // The worker reads it at its next step; any value but the strong player's is the first level.
     options.brainLevel = settings.brainLevel == 2 ? 2 : 1;
     options.stallRescue = stallRescue;
-    m_board.SetOptions(options);
+    m_engine->SetOptions(options);
     m_hintShown = settings.alwaysHint != 0;
     m_periodMs = settings.playSpeed;
 }
 
 bool GameSession::IsRunning() const {
-    return m_board.AutoplayOn();
+    return m_engine->AutoplayOn();
 }
 
 bool GameSession::Start() {
     if (IsRunning())
         return true;
-    if (m_board.GameWindow() == kNoWindow || !IsMouseFree(m_desktop))
+    if (m_engine->GameWindow() == kNoWindow || !IsMouseFree(m_desktop))
         return false;
     m_problem.clear();
     m_progressCards = -1;
@@ -236,14 +236,14 @@ bool GameSession::Start() {
         m_recorder->SessionStarted(WallMs());
         NoteHistoryProblem();
     }
-    m_board.StartAutoplay(m_periodMs);
+    m_engine->StartAutoplay(m_periodMs);
     return true;
 }
 
 void GameSession::Stop(StopReason reason, const std::string& why) {
     if (!IsRunning())
         return;
-    m_board.StopAutoplay();
+    m_engine->StopAutoplay();
     m_stall.clear();
     if (m_recorder) {
         const bool gone = reason == StopReason::WindowLost || reason == StopReason::WorkerFailed;
@@ -257,102 +257,102 @@ void GameSession::Stop(StopReason reason, const std::string& why) {
 
 ProgressResult GameSession::ProgressTick() {
     ProgressResult result;
-    result.cycles = m_board.TakeCycles();
+    result.cycles = m_engine->TakeCycles();
     if (!IsRunning())
         return result;
-    if (!m_board.IsWorkerAlive()) {
+    if (!m_engine->IsWorkerAlive()) {
         // The worker only ends on its own when an error escaped a step: autoplay would otherwise stay
         // on with nothing playing.
-        const std::string error = m_board.WorkerError();
+        const std::string error = m_engine->WorkerError();
         m_problem =
             "autoplay stopped after an error: " + (error.empty() ? std::string("the worker ended") : error);
-        m_trace.Note(ElapsedMs(), m_board.GetStatusText(), m_problem);
+        m_trace.Note(ElapsedMs(), m_engine->GetStatusText(), m_problem);
         Stop(StopReason::WorkerFailed);
         result.stop = StopReason::WorkerFailed;
         return result;
     }
     WatchProgress();
-    result.stop = m_rules.ProgressTick(m_board, result.cycles);
+    result.stop = m_rules.ProgressTick(*m_engine, result.cycles);
     if (result.stop != StopReason::None)
         Stop(result.stop);
     return result;
 }
 
 IdleResult GameSession::IdleTick() {
-    if (!m_board.CheckGameWindow())
+    if (!m_engine->CheckGameWindow())
         return IdleResult::NoGame;
-    const std::uint64_t sinceAction = m_desktop.NowMs() - m_board.LastActionMs();
-    if (sinceAction <= static_cast<std::uint64_t>(std::max(m_board.ActionDelayMs(), kSettleFloorMs)))
+    const std::uint64_t sinceAction = m_desktop.NowMs() - m_engine->LastActionMs();
+    if (sinceAction <= static_cast<std::uint64_t>(std::max(m_engine->ActionDelayMs(), kSettleFloorMs)))
         return IdleResult::Settling;
-    m_board.SaveSnapshot();
-    const bool read = m_board.ShowNextMove();
-    m_trace.Cycle(m_board, ElapsedMs());
+    m_engine->SaveSnapshot();
+    const bool read = m_engine->ShowNextMove();
+    m_trace.Cycle(*m_engine, ElapsedMs());
     if (!read)
         return IdleResult::NotRead;
-    return m_board.IsBoardUnchanged() ? IdleResult::Unchanged : IdleResult::Changed;
+    return m_engine->IsBoardUnchanged() ? IdleResult::Unchanged : IdleResult::Changed;
 }
 
 StopReason GameSession::HintStopRules() {
     // Nothing is played here, so a game can only end on its own; that is no reason to stop watching.
-    const StopReason reason = m_rules.ProgressTick(m_board, 1);
+    const StopReason reason = m_rules.ProgressTick(*m_engine, 1);
     return reason == StopReason::GameEnded ? StopReason::None : reason;
 }
 
 bool GameSession::ShowHint() {
     m_hintShown = true;
     if (!IsRunning()) // the plan and the line are the worker's while autoplay runs
-        m_board.ForgetPlan();
-    return m_board.ShowNextMove();
+        m_engine->ForgetPlan();
+    return m_engine->ShowNextMove();
 }
 
 bool GameSession::PlayHint() {
-    if (!m_board.BoardFound())
-        m_board.ForgetGameWindow(); // look for the game window again
-    const bool played = m_board.PlayNextMove();
-    m_trace.Cycle(m_board, ElapsedMs());
+    if (!m_engine->BoardFound())
+        m_engine->ForgetGameWindow(); // look for the game window again
+    const bool played = m_engine->PlayNextMove();
+    m_trace.Cycle(*m_engine, ElapsedMs());
     return played;
 }
 
 bool GameSession::Rescan() {
-    const bool read = m_board.ScanCycle();
-    m_trace.Cycle(m_board, ElapsedMs());
+    const bool read = m_engine->ScanCycle();
+    m_trace.Cycle(*m_engine, ElapsedMs());
     return read;
 }
 
 bool GameSession::GameLocated() const {
-    return m_board.GameWindow() != kNoWindow && m_board.Locator().GetOrigin() != Point{};
+    return m_engine->GameWindow() != kNoWindow && m_engine->Locator().GetOrigin() != Point{};
 }
 
 Point GameSession::Origin() const {
-    return m_board.Locator().GetOrigin();
+    return m_engine->Locator().GetOrigin();
 }
 
 GameView GameSession::View() const {
-    const GameScreen& located = m_board.Locator();
+    const GameScreen& located = m_engine->Locator();
     return {located.GetOrigin(), located.GameAreaOnScreen({}), located.Scale()};
 }
 
 bool GameSession::Locate(std::optional<Point> origin, double scale) {
     if (origin)
-        return m_board.Locator().LocateAt(*origin, scale);
-    return m_board.Locator().Locate();
+        return m_engine->Locator().LocateAt(*origin, scale);
+    return m_engine->Locator().Locate();
 }
 
 bool GameSession::CaptureGameArea(PixelImage& picture, int& bitsPerPixel) {
-    if (m_board.Locator().GetOrigin() == Point{0, 0})
+    if (m_engine->Locator().GetOrigin() == Point{0, 0})
         return false;
     Rect area;
-    m_board.GetGameRect(area);
-    return m_board.Locator().CaptureGameArea(area, picture, bitsPerPixel);
+    m_engine->GetGameRect(area);
+    return m_engine->Locator().CaptureGameArea(area, picture, bitsPerPixel);
 }
 
 bool GameSession::Scan() {
-    return m_board.ScanGameArea();
+    return m_engine->ScanGameArea();
 }
 
 NextAction GameSession::PlanFor(const Position& position, MoveData& move) {
-    m_board.SetPosition(position);
-    return m_board.PlanNextMove(move);
+    m_engine->SetPosition(position);
+    return m_engine->PlanNextMove(move);
 }
 
 void GameSession::SetHintShown(bool shown) {
@@ -360,7 +360,7 @@ void GameSession::SetHintShown(bool shown) {
 }
 
 void GameSession::ClearHint() {
-    m_board.ClearHint();
+    m_engine->ClearHint();
 }
 
 void GameSession::KeepGameInFront() {
@@ -368,36 +368,36 @@ void GameSession::KeepGameInFront() {
         return;
     // A game window the user has minimised stays so: asking for it to be active would bring it back on
     // most window managers, before the window rule has seen it minimised and stopped autoplay.
-    m_desktop.BringToFront(m_board.LastGameWindow());
+    m_desktop.BringToFront(m_engine->LastGameWindow());
 }
 
 bool GameSession::GameWindowShown() const {
-    return m_desktop.IsWindowShown(m_board.LastGameWindow());
+    return m_desktop.IsWindowShown(m_engine->LastGameWindow());
 }
 
 SessionSnapshot GameSession::Snapshot() const {
     SessionSnapshot s;
-    const auto still = m_board.HoldStill();
-    s.status = m_board.GetStatus();
-    s.statusText = m_board.GetStatusText();
-    s.located = m_board.GameWindow() != kNoWindow;
-    s.boardFound = m_board.BoardFound();
-    s.gameFinished = m_board.GameFinished();
-    s.actionDelayMs = m_board.ActionDelayMs();
+    const auto still = m_engine->HoldStill();
+    s.status = m_engine->GetStatus();
+    s.statusText = m_engine->GetStatusText();
+    s.located = m_engine->GameWindow() != kNoWindow;
+    s.boardFound = m_engine->BoardFound();
+    s.gameFinished = m_engine->GameFinished();
+    s.actionDelayMs = m_engine->ActionDelayMs();
     std::array<int, 2> cells{};
-    s.position.state = m_board.GetCurrent(&cells);
+    s.position.state = m_engine->GetCurrent(&cells);
     s.position.cellAvailable = {cells[0] != 0, cells[1] != 0};
-    s.hint = m_board.GetHint();
+    s.hint = m_engine->GetHint();
     s.showHint = m_hintShown;
-    s.drawBoard = m_board.DrawsTable();
-    if (std::optional<PixelImage> picture = m_board.ScreenPicture()) {
+    s.drawBoard = m_engine->DrawsTable();
+    if (std::optional<PixelImage> picture = m_engine->ScreenPicture()) {
         s.showScreenPicture = true;
         s.screenPicture = std::move(*picture);
     }
-    s.screen = m_board.ScreenInView();
-    s.gamesEnded = m_board.GamesEnded();
-    s.autoplay = m_board.AutoplayOn();
-    s.workerAlive = m_board.IsWorkerAlive();
+    s.screen = m_engine->ScreenInView();
+    s.gamesEnded = m_engine->GamesEnded();
+    s.autoplay = m_engine->AutoplayOn();
+    s.workerAlive = m_engine->IsWorkerAlive();
     s.problem = m_problem;
     s.stall = m_stall;
     if (!m_stall.empty())

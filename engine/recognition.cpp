@@ -1,5 +1,5 @@
 // The scan: capture the game area, answer a game screen in view, or read the cards with the reader.
-#include "board/engine.h"
+#include "engine/engine.h"
 #include "screen/input.h"
 #include "screen/screen_capture.h"
 

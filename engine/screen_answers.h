@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/pixel_image.h"
-#include "board/game_screens.h"
-#include "board/status_text.h"
-#include "board/table_reader.h"
+#include "engine/game_screens.h"
+#include "engine/status_text.h"
+#include "engine/table_reader.h"
 #include "screen/game_screen.h"
 
 #include <atomic>

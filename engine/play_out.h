@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/brain.h"
+#include "engine/brain.h"
 #include "model/position_text.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "board/stop_reason.h"
+#include "engine/stop_reason.h"
 
 namespace {
 

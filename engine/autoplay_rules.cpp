@@ -1,6 +1,6 @@
-#include "board/autoplay_rules.h"
+#include "engine/autoplay_rules.h"
 
-#include "board/engine.h"
+#include "engine/engine.h"
 #include "screen/input.h"
 
 namespace {
@@ -10,17 +10,17 @@ constexpr float kHoldRadius = 15.0f;
 
 } // namespace
 
-StopReason AutoplayRules::ProgressTick(Engine& board, int cycles) {
-    if (board.UserPressed()) {
-        board.ClearGameFinished();
+StopReason AutoplayRules::ProgressTick(Engine& engine, int cycles) {
+    if (engine.UserPressed()) {
+        engine.ClearGameFinished();
         return StopReason::UserPressed;
     }
-    if (cycles > 0 && board.GameFinished() && !board.PlaysAgain() && !board.GameOverHandled()) {
-        board.ClearGameFinished();
+    if (cycles > 0 && engine.GameFinished() && !engine.PlaysAgain() && !engine.GameOverHandled()) {
+        engine.ClearGameFinished();
         return StopReason::GameEnded;
     }
-    if (cycles > 0 && !board.GetDesktop().IsWindowShown(board.LastGameWindow())) {
-        board.ClearGameFinished();
+    if (cycles > 0 && !engine.GetDesktop().IsWindowShown(engine.LastGameWindow())) {
+        engine.ClearGameFinished();
         return StopReason::WindowLost;
     }
     const std::uint64_t now = m_desktop.NowMs();
@@ -38,7 +38,7 @@ StopReason AutoplayRules::ProgressTick(Engine& board, int cycles) {
         m_holdSince = now;
     }
     if (now - m_holdSince >= kHoldToStopMs) {
-        board.ClearGameFinished();
+        engine.ClearGameFinished();
         return StopReason::HeldButton;
     }
     return StopReason::None;

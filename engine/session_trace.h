@@ -21,8 +21,8 @@ public:
     // Writes the lines kept so far, then every later line, to `path` too. False when the file cannot be
     // created.
     bool OpenFile(const std::string& path);
-    // The state of the board now, as one line.
-    void Cycle(Engine& board, std::uint64_t elapsedMs);
+    // The state of the engine now, as one line.
+    void Cycle(Engine& engine, std::uint64_t elapsedMs);
     // A line of the same four fields with the given status and note (the position is "-").
     void Note(std::uint64_t elapsedMs, const std::string& status, const std::string& note);
     // The kept lines, oldest first.

@@ -1,4 +1,4 @@
-#include "board/game_recorder.h"
+#include "engine/game_recorder.h"
 
 #include <utility>
 

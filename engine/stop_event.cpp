@@ -1,4 +1,4 @@
-#include "board/stop_event.h"
+#include "engine/stop_event.h"
 
 #include <chrono>
 

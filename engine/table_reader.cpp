@@ -1,6 +1,6 @@
 // Reading the position from a picture of the game area. Every point below is in capture coordinates
 // of the 500 x 490 area; a template matches when its non-white pixels all lie near the picture's.
-#include "board/table_reader.h"
+#include "engine/table_reader.h"
 
 #include <iterator>
 

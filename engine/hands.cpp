@@ -1,5 +1,5 @@
 // The clicks: a board point to the screen, the checks around every press, a click with its pauses.
-#include "board/hands.h"
+#include "engine/hands.h"
 
 #include "screen/game_area.h"
 #include "screen/input.h"

@@ -1,7 +1,7 @@
 // The game's screens other than the card table: prompts, end-of-game screens, pop-ups and the start
 // screen. Each is recognised by a probe at a fixed point of the game area and answered by clicking
 // its button (a board point); the view shows a picture of that button meanwhile.
-#include "board/screen_answers.h"
+#include "engine/screen_answers.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "board/brain.h"
+#include "engine/brain.h"
 
 namespace {
 

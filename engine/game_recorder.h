@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/game_screens.h"
+#include "engine/game_screens.h"
 #include "history/history_store.h"
 
 #include <cstdint>
@@ -13,8 +13,8 @@ struct GameObservation {
     int cards = 0;                // cards on the table read
     std::string position;         // the table read, in the position notation
     Screen screen = Screen::None; // the game screen in view
-    int movesPlayed = 0;          // the board's running count of moves clicked
-    int hintsShown = 0;           // the board's running count of hints shown
+    int movesPlayed = 0;          // the engine's running count of moves clicked
+    int hintsShown = 0;           // the engine's running count of hints shown
     int level = 1;                // the player that decides now
 };
 

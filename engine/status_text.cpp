@@ -1,4 +1,4 @@
-#include "board/status_text.h"
+#include "engine/status_text.h"
 
 const char* StatusString(StatusText id) {
     switch (id) {

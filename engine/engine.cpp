@@ -1,4 +1,4 @@
-#include "board/engine.h"
+#include "engine/engine.h"
 
 #include "screen/input.h"
 
@@ -25,13 +25,13 @@ public:
 
 } // namespace
 
-// A board's worker thread and whether its routine has returned.
+// An engine's worker thread and whether its routine has returned.
 struct WorkerThread {
     std::thread thread;
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
-    StopEvent* stop = nullptr; // the board's stop request, which the worker waits on
+    StopEvent* stop = nullptr; // the engine's stop request, which the worker waits on
 };
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/geometry.h"
-#include "board/stop_reason.h"
+#include "engine/stop_reason.h"
 
 #include <cstdint>
 
@@ -15,11 +15,11 @@ public:
     // The rules read the clock, the pointer and the buttons of `desktop`, which outlives them.
     explicit AutoplayRules(Desktop& desktop) : m_desktop(desktop) {}
 
-    // One progress tick. `cycles` is what the board's cycle counter held (the caller swaps it with 0).
+    // One progress tick. `cycles` is what the engine's cycle counter held (the caller swaps it with 0).
     // The game-end and window rules apply only after a tick that followed at least one worker cycle;
     // the button is sampled on every tick, so that a hold is timed from when it began even while the
-    // worker waits out a long step. Clears the board's game-finished flag when it asks to stop.
-    StopReason ProgressTick(Engine& board, int cycles);
+    // worker waits out a long step. Clears the engine's game-finished flag when it asks to stop.
+    StopReason ProgressTick(Engine& engine, int cycles);
 
 private:
     Desktop& m_desktop;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-// The texts of the board's status line, by their string ids.
+// The texts of the engine's status line, by their string ids.
 enum class StatusText {
     GameNotFound = 503,   // "Game Not Found"
     Playing = 504,        // "Playing"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/next_action.h"
+#include "engine/next_action.h"
 #include "model/move.h"
 #include "solver/strong_solver.h"
 #include "solver/twinfold_solver.h"
