@@ -22,8 +22,8 @@ class SnapshotHost : public MainWindowHost {
 public:
     MainController* controller = nullptr;
     SessionSnapshot shown;
-    void SetTimer(TimerId, int) override {}
-    void KillTimer(TimerId) override {}
+    void StartTimer(TimerId, int) override {}
+    void StopTimer(TimerId) override {}
     void RefreshView() override {
         if (controller)
             shown = controller->ViewSnapshot();

@@ -130,9 +130,7 @@ BugReportResult WriteBugReport(GameSession& session, const BugReportOptions& opt
         const WindowId id = engine.LastGameWindow();
         window = id != kNoWindow ? desktop.GetWindow(id) : std::nullopt;
         if (snapshot.located && window) {
-            Rect area;
-            engine.GetGameRect(area);
-            if (!Capture(desktop, area, folder / "game-area.png", bitsPerPixel, log))
+            if (!Capture(desktop, engine.GameArea(), folder / "game-area.png", bitsPerPixel, log))
                 notes << "game area: not captured\n";
         } else {
             notes << "game area: the game is not located\n";

@@ -189,7 +189,7 @@ void Engine::WorkerRoutine() {
             const int period = m_period;
             if (Stop().IsRequested())
                 break;
-            m_playHint = true;
+            m_clicksAllowed = true;
             NextStep(true);
             if (Pause(m_actionDelay))
                 break;
@@ -226,8 +226,7 @@ bool Engine::ScanCycle() {
     {
         std::lock_guard lock(m_lock);
         if (m_gameWnd != kNoWindow) {
-            Rect area;
-            GetGameRect(area);
+            const Rect area = GameArea();
             scanned = ScanBoard(&area);
         }
     }
@@ -255,7 +254,7 @@ bool Engine::CheckGameWindow() {
 }
 
 void Engine::ClickAt(Point point) {
-    if (!m_playHint)
+    if (!m_clicksAllowed)
         return;
     m_hands.ClickAt(m_gameWnd, point);
 }
@@ -342,15 +341,13 @@ bool Engine::IsBoardUnchanged() {
     return m_snapshot == m_current;
 }
 
-void Engine::GetGameRect(Rect& r) {
+Rect Engine::GameArea() const {
     Rect window;
     if (!m_desktop.GetWindowRect(m_gameWnd, window))
         window = {};
-    r = window;
-    const Point origin = m_screen.GetOrigin();
-    if (origin == Point{0, 0})
-        return;
-    r = m_screen.GameAreaOnScreen(window);
+    if (m_screen.GetOrigin() == Point{0, 0})
+        return window;
+    return m_screen.GameAreaOnScreen(window);
 }
 
 void Engine::StartAutoplay(int periodMs) {
@@ -366,15 +363,15 @@ void Engine::StopAutoplay() {
 }
 
 bool Engine::ShowNextMove() {
-    m_playHint = false;
+    m_clicksAllowed = false;
     return NextStep(true);
 }
 
 bool Engine::PlayNextMove() {
-    m_playHint = true;
+    m_clicksAllowed = true;
     const bool played = NextStep(true);
     if (!m_autoPlay)
-        m_playHint = false;
+        m_clicksAllowed = false;
     return played;
 }
 
@@ -391,8 +388,7 @@ void Engine::SetPosition(const Position& position) {
 
 bool Engine::ScanGameArea() {
     std::lock_guard lock(m_lock);
-    Rect area;
-    GetGameRect(area);
+    const Rect area = GameArea();
     return ScanBoard(&area);
 }
 

@@ -103,7 +103,7 @@ public:
     void SaveSnapshot();
     bool IsBoardUnchanged();
     // The 500 x 490 game area in screen coordinates (the window rectangle while not located).
-    void GetGameRect(Rect& r);
+    Rect GameArea() const;
 
     // Starts the worker unless one exists; brings the game window to the front either way.
     void StartWorker();
@@ -267,7 +267,7 @@ private:
     std::atomic<int> m_actionDelay{0};
     std::atomic<bool> m_drawBoard{false};
     std::atomic<int> m_period{1500};
-    std::atomic<bool> m_playHint{false};
+    std::atomic<bool> m_clicksAllowed{false};
     std::atomic<int> m_autoPlay{0};
     std::atomic<bool> m_gameFinished{false};
     std::atomic<int> m_missCount{0};
@@ -295,7 +295,7 @@ private:
     // The action clock and the counters of the worker, as a new engine starts them.
     void ResetClock();
     void SetHint(Point from, Point to, std::optional<Move> move);
-    // One click at a board point of a game screen; only while clicks are allowed (`m_playHint`).
+    // One click at a board point of a game screen; only while clicks are allowed (`m_clicksAllowed`).
     void ClickAt(Point point);
     // The clicks of one move: a click that clears a stray selection, the first card, then after a short
     // wait the second; a card already shown raised is not clicked again.

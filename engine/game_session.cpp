@@ -341,9 +341,7 @@ bool GameSession::Locate(std::optional<Point> origin, double scale) {
 bool GameSession::CaptureGameArea(PixelImage& picture, int& bitsPerPixel) {
     if (m_engine->Locator().GetOrigin() == Point{0, 0})
         return false;
-    Rect area;
-    m_engine->GetGameRect(area);
-    return m_engine->Locator().CaptureGameArea(area, picture, bitsPerPixel);
+    return m_engine->Locator().CaptureGameArea(m_engine->GameArea(), picture, bitsPerPixel);
 }
 
 bool GameSession::Scan() {

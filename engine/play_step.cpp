@@ -180,7 +180,7 @@ void Engine::Played(const Move& move) {
 
 bool Engine::ExecuteMove(const MoveData& planned) {
     const MoveData move = AsPlayed(planned);
-    if (!m_playHint) {
+    if (!m_clicksAllowed) {
         std::lock_guard lock(m_lock);
         if (move.fromStock || move.fromRow >= 0)
             m_hintFrom = HintFromPoint(move);
@@ -298,14 +298,14 @@ bool Engine::PlayStep(bool refresh) {
             decision.source == Decision::Source::StrongLine)
             m_actionDelay = kAfterKingMs;
         // A shown hint keeps its move, so that the same hint shows until the position changes.
-        if (m_playHint)
+        if (m_clicksAllowed)
             m_brain.Played(decision, m_plannedMoves);
         return true;
     }
     case Decision::Source::CellPair: {
         const Card& cell0 = current.cells[0];
         const Card& cell1 = current.cells[1];
-        if (!m_playHint) {
+        if (!m_clicksAllowed) {
             SetHint(kCellHint0, kCellHint1, Move{0, 1, -1, 0, -1});
             return true;
         }
@@ -322,7 +322,7 @@ bool Engine::PlayStep(bool refresh) {
     ClearHint();
     SetStatus(StatusText::NoMovesLeft);
     m_gameOverHandled = 1;
-    if (m_playHint)
+    if (m_clicksAllowed)
         m_gameFinished = true;
     return true;
 }

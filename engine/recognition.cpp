@@ -95,7 +95,7 @@ bool Engine::HandleScreens(const PixelImage& picture) {
         SetStatus(*answer.status);
     if (answer.handlesGameOver)
         m_gameOverHandled = 1;
-    if (answer.flagsFinished && m_playHint && m_gameOverHandled == 0)
+    if (answer.flagsFinished && m_clicksAllowed && m_gameOverHandled == 0)
         m_gameFinished = true;
     if (answer.hidesTable)
         m_drawBoard = false;

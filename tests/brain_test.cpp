@@ -11,7 +11,7 @@ namespace {
 std::vector<Move> PlayThroughTheStep(TestEngine& engine, const Position& start) {
     BoardState state = start.state;
     std::vector<Move> played;
-    engine.inside.playHint = true;
+    engine.inside.clicksAllowed = true;
     engine.inside.autoPlay = 1;
     engine.inside.plannedMoves.clear();
     engine.ResetSession();
@@ -159,7 +159,7 @@ TEST_F(EngineTest, LevelOnesDeadEndIsHandedToTheStrongSolver) {
         engine.ResetSession();
         engine.SetOption(&EngineOptions::brainLevel, 1);
         engine.SetOption(&EngineOptions::stallRescue, c.rescueOn);
-        engine.inside.playHint = true;
+        engine.inside.clicksAllowed = true;
         engine.inside.autoPlay = 1;
         engine.inside.plannedMoves.clear();
         engine.SetStatus(StatusText::Playing);
@@ -213,7 +213,7 @@ TEST_F(EngineTest, LevelTwoClicksTheMovesLevelOneNeverMakes) {
          Click(198, 60) + " " + Click(255, 60), 0},
     };
     engine.SetOption(&EngineOptions::brainLevel, 2);
-    engine.inside.playHint = true;
+    engine.inside.clicksAllowed = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         desktop.ClearEvents();
@@ -228,7 +228,7 @@ TEST_F(EngineTest, LevelTwoClicksTheMovesLevelOneNeverMakes) {
 TEST_F(EngineTest, LevelTwoFollowsItsLineAndShowsHintsWithoutDroppingThem) {
     engine.SetOption(&EngineOptions::brainLevel, 2);
     engine.SetPosition("-/-/-/-/-/-/-/- Jx 825 0");
-    engine.inside.playHint = false;
+    engine.inside.clicksAllowed = false;
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(engine.PlayStep(false));
         EXPECT_EQ(engine.GetHint().to, (Point{84, 42}))
@@ -237,7 +237,7 @@ TEST_F(EngineTest, LevelTwoFollowsItsLineAndShowsHintsWithoutDroppingThem) {
     EXPECT_EQ(Trace(), "");
 
     // Played, move by move: the Jack, the 5 parked, the 2 with the Jack, the 8 with the 5.
-    engine.inside.playHint = true;
+    engine.inside.clicksAllowed = true;
     const char* positions[] = {"-/-/-/-/-/-/-/- Jx 825 0", "J/-/-/-/-/-/-/- .x 825 1",
                                "J/-/-/-/-/-/-/- 5x 82 1", "-/-/-/-/-/-/-/- 5x 8 2"};
     for (const char* position : positions) {

@@ -510,7 +510,7 @@ TEST_F(IdleLookTest, WaitsForTheGameToSettleAfterAnAction) {
     SettleFor(1000);
     ASSERT_TRUE(session.PlayHint());
     EXPECT_FALSE(game.Presses().empty()) << "Play Hint clicks";
-    EXPECT_EQ(game.engine.inside.playHint, false) << "the mouse flag goes back off outside autoplay";
+    EXPECT_EQ(game.engine.inside.clicksAllowed, false) << "clicks are no longer allowed outside autoplay";
     EXPECT_EQ(session.IdleTick(), IdleResult::Settling);
     SettleFor(901);
     EXPECT_NE(session.IdleTick(), IdleResult::Settling);

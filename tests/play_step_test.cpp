@@ -61,7 +61,7 @@ TEST_F(EngineTest, ExecuteMoveClicksSourceThenTarget) {
         SCOPED_TRACE(c.name);
         desktop.ClearEvents();
         engine.pauses.clear();
-        engine.inside.playHint = true;
+        engine.inside.clicksAllowed = true;
         engine.inside.actionDelay = 0;
         engine.SetPosition(c.position);
         EXPECT_TRUE(engine.ExecuteMove(engine.Record(c.move)));
@@ -73,7 +73,7 @@ TEST_F(EngineTest, ExecuteMoveClicksSourceThenTarget) {
 }
 
 TEST_F(EngineTest, ExecuteMoveStopsWhenTheUserTakesTheMouse) {
-    engine.inside.playHint = true;
+    engine.inside.clicksAllowed = true;
     engine.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
     engine.onPause = [&](int n) {
         if (n == 3) // after the first card's release
@@ -112,7 +112,7 @@ TEST_F(EngineTest, AUserPressDuringOurClickIsLeftAlone) {
              {FakeDesktop::Button::Left, FakeDesktop::Button::Right, FakeDesktop::Button::Middle})
             desktop.HoldButton(b, false);
         engine.inside.userPressed = false;
-        engine.inside.playHint = true;
+        engine.inside.clicksAllowed = true;
         engine.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
         desktop.MovePointer({0, 0});
         desktop.ClearEvents();
@@ -139,7 +139,7 @@ TEST_F(EngineTest, AGameWindowMinimisedDuringAMoveStaysSo) {
     desktop.AddWindow(FakeDesktop::WindowSetup{
         .title = "Terminal", .classInstance = "xterm", .className = "XTerm", .rect = {1200, 600, 1500, 900}});
     desktop.ClearEvents();
-    engine.inside.playHint = true;
+    engine.inside.clicksAllowed = true;
     engine.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
     engine.onPause = [&](int n) {
         if (n == 3) // after the first card's release
@@ -160,7 +160,7 @@ TEST_F(EngineTest, AGameWindowMinimisedDuringAMoveStaysSo) {
 // The server may report our own release a few milliseconds late: a button that reads down only that
 // long after our release is ours, not the user's.
 TEST_F(EngineTest, OurReleaseReportedLateIsNotAPressOfTheUsers) {
-    engine.inside.playHint = true;
+    engine.inside.clicksAllowed = true;
     engine.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
     engine.onPause = [&](int n) {
         if (n == 2) { // after our hold, just before our release
@@ -175,7 +175,7 @@ TEST_F(EngineTest, OurReleaseReportedLateIsNotAPressOfTheUsers) {
 
 // A press goes wherever the server routes it: a window over the click point takes no press of ours.
 TEST_F(EngineTest, NoPressIntoAWindowOverTheClickPoint) {
-    engine.inside.playHint = true;
+    engine.inside.clicksAllowed = true;
     engine.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
     const Point home = desktop.PointerPosition();
     const WindowId note =
@@ -204,7 +204,7 @@ TEST_F(EngineTest, HintMarkersInsteadOfClicks) {
         {"-/-/-/-/-/-/-/34 .. - 0", "0 1 3 0 -1", {121, 84}, {103, 4}},
         {"-/-/-/-/-/-/-/34 .. - 0", "0 1 3 1 -1", {121, 84}, {83, 4}},
     };
-    engine.inside.playHint = false;
+    engine.inside.clicksAllowed = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.move);
         engine.ClearHint();
@@ -225,12 +225,12 @@ TEST_F(EngineTest, AFittingPlanIsShownAndKeptOrPlayedAndDropped) {
     engine.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
     engine.inside.plannedMoves = {engine.Record("0 0 0 1 3")};
 
-    engine.inside.playHint = false;
+    engine.inside.clicksAllowed = false;
     EXPECT_TRUE(engine.PlayStep(false));
     EXPECT_EQ(engine.inside.plannedMoves.size(), 1u) << "a shown hint keeps the plan";
     EXPECT_EQ(engine.GetHint().to, (Point{121, 90}));
 
-    engine.inside.playHint = true;
+    engine.inside.clicksAllowed = true;
     EXPECT_TRUE(engine.PlayStep(false));
     EXPECT_TRUE(engine.inside.plannedMoves.empty());
     EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369));
@@ -239,7 +239,7 @@ TEST_F(EngineTest, AFittingPlanIsShownAndKeptOrPlayedAndDropped) {
 TEST_F(EngineTest, KingsAtAnEmptyMeterComeBeforeThePlan) {
     engine.SetPosition("5/-/-/K/-/-/-/8 .. - 0");
     engine.inside.plannedMoves = {engine.Record("0 0 0 1 3")};
-    engine.inside.playHint = true;
+    engine.inside.clicksAllowed = true;
     EXPECT_TRUE(engine.PlayStep(false));
     EXPECT_EQ(Trace(), Click(310, 220));
     EXPECT_EQ(engine.ActionDelayMs(), 800);
@@ -255,12 +255,12 @@ TEST_F(EngineTest, KingsAtAnEmptyMeterComeBeforeThePlan) {
 
 TEST_F(EngineTest, FreeCellPairWhenNothingElseMoves) {
     engine.SetPosition("3/-/-/-/-/-/-/3 94 - 1");
-    engine.inside.playHint = false;
+    engine.inside.clicksAllowed = false;
     EXPECT_TRUE(engine.PlayStep(false));
     EXPECT_EQ(engine.GetHint().from, (Point{103, 4}));
     EXPECT_EQ(engine.GetHint().to, (Point{83, 4}));
 
-    engine.inside.playHint = true;
+    engine.inside.clicksAllowed = true;
     engine.pauses.clear();
     EXPECT_TRUE(engine.PlayStep(false));
     EXPECT_EQ(Trace(), Click(197, 62) + " " + Click(264, 62)) << "cell 1 first, then cell 0";
@@ -270,13 +270,13 @@ TEST_F(EngineTest, FreeCellPairWhenNothingElseMoves) {
 
 TEST_F(EngineTest, NoMovesLeft) {
     const struct {
-        bool playHint;
+        bool clicksAllowed;
         bool finished;
     } cases[] = {{false, false}, {true, true}};
     for (const auto& c : cases) {
         engine.inside.gameOverHandled = 0;
         engine.inside.gameFinished = false;
-        engine.inside.playHint = c.playHint;
+        engine.inside.clicksAllowed = c.clicksAllowed;
         engine.SetPosition("3/-/-/-/-/-/-/3 xx - 1");
         EXPECT_TRUE(engine.PlayStep(false));
         EXPECT_EQ(engine.GetStatusText(), "No moves left");
@@ -289,14 +289,14 @@ TEST_F(EngineTest, NoMovesLeft) {
 
 TEST_F(EngineTest, AnEmptyTableStartsNoSearch) {
     engine.SetPosition("-/-/-/-/-/-/-/- .. - 0");
-    engine.inside.playHint = true;
+    engine.inside.clicksAllowed = true;
     EXPECT_TRUE(engine.PlayStep(false));
     EXPECT_TRUE(engine.inside.plannedMoves.empty());
     EXPECT_NE(engine.GetStatusText(), "No moves left");
 }
 
 TEST_F(EngineTest, APlanThatNoLongerFits) {
-    engine.inside.playHint = true;
+    engine.inside.clicksAllowed = true;
     engine.SetPosition("5/-/-/-/-/-/-/8 .. - 1");
     engine.inside.plannedMoves = {engine.Record("0 0 0 1 3")};
     engine.SetPosition("4/-/-/-/-/-/-/9 .. - 1");

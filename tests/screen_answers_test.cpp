@@ -44,7 +44,7 @@ void CopyArea(PixelImage& onto, const PixelImage& from, Point area, const Rect& 
 
 struct Flags {
     bool playAgain = true;
-    bool playHint = true;
+    bool clicksAllowed = true;
     bool autoPlay = false;
 };
 
@@ -81,7 +81,7 @@ void Prepare(TestEngine& engine, const Flags& flags) {
     engine.inside.boardFound = false;
     engine.SetStatus(StatusText::GameNotFound);
     engine.SetOption(&EngineOptions::playAgain, flags.playAgain);
-    engine.inside.playHint = flags.playHint;
+    engine.inside.clicksAllowed = flags.clicksAllowed;
     engine.inside.autoPlay = flags.autoPlay;
 }
 

@@ -61,8 +61,8 @@ void MainController::Open() {
         ShowNotice("Holding the mouse button cannot stop autoplay on this desktop: use Stop");
     m_session.FindGame();
     ShowBoardStatus();
-    m_host.SetTimer(TimerId::IdleHint, kIdleHintMs);
-    m_host.SetTimer(TimerId::KeepFront, kKeepFrontMs);
+    m_host.StartTimer(TimerId::IdleHint, kIdleHintMs);
+    m_host.StartTimer(TimerId::KeepFront, kKeepFrontMs);
     // Enabled by the idle loop once a game window is known.
     m_state.start.enabled = m_state.showHint.enabled = m_state.playHint.enabled = false;
 }
@@ -71,7 +71,7 @@ void MainController::Close() {
     Stop("the window closed");
     for (const TimerId id : {TimerId::Progress, TimerId::Clock, TimerId::Rescan, TimerId::HintExpiry,
                              TimerId::IdleHint, TimerId::KeepFront})
-        m_host.KillTimer(id);
+        m_host.StopTimer(id);
     m_session.ReleaseStopKey();
     m_stopKey.reset();
 }
@@ -135,7 +135,7 @@ void MainController::Start() {
     m_host.SetBusy(true);
     m_state.showHint.enabled = m_state.playHint.enabled = false;
     // A re-scan still pending from Play Hint would read the game, and plan, beside the worker.
-    m_host.KillTimer(TimerId::Rescan);
+    m_host.StopTimer(TimerId::Rescan);
     m_startMs = m_session.NowMs();
     if (!m_session.Start()) {
         m_host.SetBusy(false);
@@ -143,8 +143,8 @@ void MainController::Start() {
     }
     m_session.TakeStopKeyPresses(); // presses from before the start are no stop request
     m_session.Note("autoplay started");
-    m_host.SetTimer(TimerId::Progress, kProgressMs);
-    m_host.SetTimer(TimerId::Clock, kClockMs);
+    m_host.StartTimer(TimerId::Progress, kProgressMs);
+    m_host.StartTimer(TimerId::Clock, kClockMs);
     OnClock();
     OnProgress();
     if (m_session.IsRunning()) {
@@ -164,9 +164,9 @@ void MainController::Stop(const std::string& why) {
 
 void MainController::Stopped(const std::string& why) {
     m_host.SetBusy(true);
-    m_host.KillTimer(TimerId::Progress);
-    m_host.KillTimer(TimerId::Clock);
-    m_host.KillTimer(TimerId::Rescan);
+    m_host.StopTimer(TimerId::Progress);
+    m_host.StopTimer(TimerId::Clock);
+    m_host.StopTimer(TimerId::Rescan);
     SetStartLook(false);
     m_state.start.enabled = true;
     m_state.showHint.enabled = m_state.playHint.enabled = true;
@@ -185,7 +185,7 @@ void MainController::OnShowHint() {
         RefreshView();
     else
         ShowBoardStatus();
-    m_host.SetTimer(TimerId::HintExpiry, m_session.Snapshot().actionDelayMs + kHintShownMs);
+    m_host.StartTimer(TimerId::HintExpiry, m_session.Snapshot().actionDelayMs + kHintShownMs);
 }
 
 void MainController::OnPlayHint() {
@@ -194,7 +194,7 @@ void MainController::OnPlayHint() {
         if (!m_settings.alwaysHint)
             m_session.ClearHint();
         RefreshView();
-        m_host.SetTimer(TimerId::Rescan, m_session.Snapshot().actionDelayMs + kRescanAfterMoveMs);
+        m_host.StartTimer(TimerId::Rescan, m_session.Snapshot().actionDelayMs + kRescanAfterMoveMs);
     } else {
         ShowBoardStatus();
     }
@@ -257,12 +257,12 @@ void MainController::OnClock() {
 void MainController::OnRescan() {
     if (m_session.Rescan())
         RefreshView();
-    m_host.KillTimer(TimerId::Rescan);
+    m_host.StopTimer(TimerId::Rescan);
     ShowBoardStatus();
     const SessionSnapshot s = m_session.Snapshot();
     if (!s.boardFound) {
         if (++m_scanRetries <= kRescanRetries)
-            m_host.SetTimer(TimerId::Rescan, kRescanRetryMs);
+            m_host.StartTimer(TimerId::Rescan, kRescanRetryMs);
         return;
     }
     // The next move is marked whether or not hints are always shown: Play Hint is one step of a game
@@ -276,7 +276,7 @@ void MainController::OnHintExpiry() {
         m_session.SetHintShown(false);
         RefreshView();
     }
-    m_host.KillTimer(TimerId::HintExpiry);
+    m_host.StopTimer(TimerId::HintExpiry);
 }
 
 void MainController::UpdateButtons() {
@@ -308,8 +308,8 @@ void MainController::OnIdleHint() {
     if (look == IdleResult::Changed && m_settings.alwaysHint) {
         m_session.SetHintShown(true);
         RefreshView();
-        m_host.KillTimer(TimerId::HintExpiry);
-        m_host.SetTimer(TimerId::HintExpiry, m_session.Snapshot().actionDelayMs + kHintShownMs);
+        m_host.StopTimer(TimerId::HintExpiry);
+        m_host.StartTimer(TimerId::HintExpiry, m_session.Snapshot().actionDelayMs + kHintShownMs);
     }
     RefreshView();
     if (m_options.autoStart && m_session.GameLocated()) {

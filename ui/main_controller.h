@@ -49,8 +49,8 @@ class MainWindowHost {
 public:
     virtual ~MainWindowHost() = default;
     // Starts the timer with this period; a timer that runs already starts over.
-    virtual void SetTimer(TimerId id, int periodMs) = 0;
-    virtual void KillTimer(TimerId id) = 0;
+    virtual void StartTimer(TimerId id, int periodMs) = 0;
+    virtual void StopTimer(TimerId id) = 0;
     // Repaints the board view from a fresh snapshot of the engine.
     virtual void RefreshView() = 0;
     // Brings the window to the front, and keeps it above other windows while `onTop`.

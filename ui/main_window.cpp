@@ -339,11 +339,11 @@ void MainWindow::OnMinimized() {
 
 // --- what the controller asks of the window ---
 
-void MainWindow::SetTimer(TimerId id, int periodMs) {
+void MainWindow::StartTimer(TimerId id, int periodMs) {
     m_timers.at(id)->start(periodMs);
 }
 
-void MainWindow::KillTimer(TimerId id) {
+void MainWindow::StopTimer(TimerId id) {
     m_timers.at(id)->stop();
 }
 

@@ -96,8 +96,8 @@ private:
     // The stop key in this window follows the controller's.
     void SetStopShortcut();
     // MainWindowHost
-    void SetTimer(TimerId id, int periodMs) override;
-    void KillTimer(TimerId id) override;
+    void StartTimer(TimerId id, int periodMs) override;
+    void StopTimer(TimerId id) override;
     void RefreshView() override;
     void PutInFront(bool onTop) override;
     void SetBusy(bool busy) override;

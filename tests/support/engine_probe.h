@@ -7,7 +7,7 @@
 class EngineProbe {
 public:
     explicit EngineProbe(Engine& engine)
-        : playHint(engine.m_playHint), autoPlay(engine.m_autoPlay), period(engine.m_period),
+        : clicksAllowed(engine.m_clicksAllowed), autoPlay(engine.m_autoPlay), period(engine.m_period),
           gameFinished(engine.m_gameFinished), gameOverHandled(engine.m_gameOverHandled),
           userPressed(engine.m_hands.m_userPressed), boardFound(engine.m_boardFound),
           screenInView(engine.m_screenInView), drawBoard(engine.m_drawBoard),
@@ -17,7 +17,7 @@ public:
           hintFrom(engine.m_hintFrom), hintTo(engine.m_hintTo), plannedMoves(engine.m_plannedMoves),
           solver(engine.m_solver), stop(engine.m_stop) {}
 
-    std::atomic<bool>& playHint; // clicks allowed (autoplay, Play Hint), rather than hint markers
+    std::atomic<bool>& clicksAllowed; // clicks allowed (autoplay, Play Hint), rather than hint markers
     std::atomic<int>& autoPlay;
     std::atomic<int>& period;
     std::atomic<bool>& gameFinished;

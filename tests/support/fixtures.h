@@ -181,11 +181,7 @@ public:
     }
 
     // The game area in screen coordinates, as the scan cycle computes it.
-    Rect GameArea() {
-        Rect r;
-        engine.GetGameRect(r);
-        return r;
-    }
+    Rect GameArea() const { return engine.GameArea(); }
 
     // Captures the game area and reads it, as a scan cycle does once the game is located.
     bool Scan() {

@@ -48,10 +48,10 @@ public:
 
     explicit FakeHost(FakeDesktop& desktop) : m_desktop(desktop) {}
 
-    void SetTimer(TimerId id, int periodMs) override {
+    void StartTimer(TimerId id, int periodMs) override {
         timers[id] = {periodMs, m_desktop.NowMs() + static_cast<std::uint64_t>(periodMs)};
     }
-    void KillTimer(TimerId id) override { timers.erase(id); }
+    void StopTimer(TimerId id) override { timers.erase(id); }
     void RefreshView() override { ++refreshes; }
     void PutInFront(bool onTop) override { topmost = onTop; }
     void SetBusy(bool b) override { busy = b; }
