@@ -50,9 +50,9 @@ std::string DescribeHint(const SessionSnapshot& s) {
         return "";
     if (s.status == StatusText::NoMovesLeft)
         return DescribeAction(NextAction::NoMoves, {}, s.position.state);
-    if (!s.hint.move)
+    if (!s.hint)
         return "";
-    const Move& m = *s.hint.move;
+    const Move& m = *s.hint;
     if (m == Move{0, 1, -1, 0, -1})
         return DescribeAction(NextAction::CellPair, {}, s.position.state);
     MoveData move;

@@ -15,7 +15,7 @@ set(twinfold_layer_table
     "news       twinfold_news"
     "history    twinfold_history"
     "engine     twinfold_engine     model solver base platform screen settings history"
-    "ui         twinfold_ui         engine news settings history base"
+    "ui         twinfold_ui         engine news settings history model base"
     "app        twinfold_cli        ui engine history model solver platform settings"
 )
 

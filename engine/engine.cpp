@@ -66,8 +66,6 @@ Engine::Engine(Desktop& desktop, EngineParts parts)
                                          [this] { SetStatus(StatusText::Waiting); }),
       m_exitGuard(parts.exitGuard) {
     ResetClock();
-    m_hintTo = {0, 0};
-    m_hintFrom = {0, 0};
     ResetSession();
 }
 
@@ -292,19 +290,17 @@ EngineOptions Engine::Options() const {
 }
 
 void Engine::ClearHint() {
-    SetHint({-1, -1}, {-1, -1}, std::nullopt);
+    SetHint(std::nullopt);
 }
 
-void Engine::SetHint(Point from, Point to, std::optional<Move> move) {
+void Engine::SetHint(std::optional<Move> move) {
     std::lock_guard lock(m_lock);
-    m_hintFrom = from;
-    m_hintTo = to;
     m_hintMove = move;
 }
 
-HintPoints Engine::GetHint() const {
+std::optional<Move> Engine::GetHint() const {
     std::lock_guard lock(m_lock);
-    return {m_hintFrom, m_hintTo, m_hintMove};
+    return m_hintMove;
 }
 
 std::vector<Move> Engine::TakeExecutedMoves() {

@@ -4,7 +4,6 @@
 #include "engine/brain.h"
 #include "engine/game_screens.h"
 #include "engine/hands.h"
-#include "engine/hint_points.h"
 #include "engine/screen_answers.h"
 #include "engine/status_text.h"
 #include "engine/stop_event.h"
@@ -171,7 +170,8 @@ public:
     using NextAction = ::NextAction;
     NextAction PlanNextMove(MoveData& move);
 
-    HintPoints GetHint() const;
+    // The move the hint shows, if any (the two free-cell cards paired show as cell 1 to cell 0).
+    std::optional<Move> GetHint() const;
     // The moves clicked since the last call (the free-cell pair shows as cell 1 to cell 0).
     std::vector<Move> TakeExecutedMoves();
     // A copy of the recognised position and its free cells, taken under the lock.
@@ -284,8 +284,6 @@ private:
     Brain m_brain;
     std::array<int, 2> m_cellAvailable{0, 0}; // guarded by m_lock
     BoardState m_current;                     // guarded by m_lock
-    Point m_hintTo{0, 0};                     // guarded by m_lock; view coordinates, -1 = no hint
-    Point m_hintFrom{0, 0};
     std::vector<MoveData> m_plannedMoves;
     // The game screen whose probe matched in the last HandleScreens.
     std::atomic<Screen> m_screenInView{Screen::None};
@@ -294,7 +292,7 @@ private:
     std::atomic<int> m_captureBitsPerPixel{0};
     // The action clock and the counters of the worker, as a new engine starts them.
     void ResetClock();
-    void SetHint(Point from, Point to, std::optional<Move> move);
+    void SetHint(std::optional<Move> move);
     // One click at a board point of a game screen; only while clicks are allowed (`m_clicksAllowed`).
     void ClickAt(Point point);
     // The clicks of one move: a click that clears a stray selection, the first card, then after a short
@@ -324,7 +322,7 @@ private:
     std::atomic<int> m_brainLevel{1};
     std::atomic<bool> m_stallRescue{true};
     BoardState m_snapshot;          // guarded by m_lock
-    std::optional<Move> m_hintMove; // guarded by m_lock: the move the markers show
+    std::optional<Move> m_hintMove; // guarded by m_lock: the move the hint shows
     TableReader m_reader;
     std::vector<Move> m_executed;     // guarded by m_lock
     std::vector<std::string> m_notes; // guarded by m_lock

@@ -3,11 +3,11 @@
 #include "base/pixel_image.h"
 #include "engine/autoplay_rules.h"
 #include "engine/game_screens.h"
-#include "engine/hint_points.h"
 #include "engine/next_action.h"
 #include "engine/session_trace.h"
 #include "engine/status_text.h"
 #include "engine/stop_reason.h"
+#include "model/move.h"
 #include "model/position_text.h"
 #include "platform/key_chord.h"
 #include "settings/settings.h"
@@ -37,7 +37,7 @@ struct SessionSnapshot {
     bool gameFinished = false; // a game ended and the stop rules have not yet looked at it
     int actionDelayMs = 0;     // how long the game needs to settle after the last action
     Position position;
-    HintPoints hint;
+    std::optional<Move> hint; // the move the hint shows (the free-cell pair as cell 1 to cell 0)
     bool showHint = false;
     bool drawBoard = false;
     bool showScreenPicture = false;

@@ -21,8 +21,6 @@ constexpr int kMissPauseMs = 300;
 
 constexpr Point kCellPairClick1{197, 62};
 constexpr Point kCellPairClick0{264, 62};
-constexpr Point kCellHint1{83, 4};
-constexpr Point kCellHint0{103, 4};
 
 struct Place {
     int side;
@@ -40,21 +38,6 @@ Place TargetOf(const Move& m) {
 
 Card TopOr(const CardSet& cards) {
     return cards.IsEmpty() ? Card{} : cards.Top();
-}
-
-// The view's marker points for a place of the table.
-Point HintFromPoint(const Move& m) {
-    if (m.fromStock)
-        return {92, 120};
-    return {m.fromSide == 0 ? 84 : 121, 36 + 16 * m.fromRow};
-}
-
-Point HintToPoint(const Move& m) {
-    if (m.toRow >= 0)
-        return {m.toSide == 0 ? 84 : 121, 42 + 16 * m.toRow};
-    if (m.toSide == -1)
-        return {92, 124};
-    return m.toSide == 1 ? kCellHint1 : kCellHint0;
 }
 
 } // namespace
@@ -182,9 +165,6 @@ bool Engine::ExecuteMove(const MoveData& planned) {
     const MoveData move = AsPlayed(planned);
     if (!m_clicksAllowed) {
         std::lock_guard lock(m_lock);
-        if (move.fromStock || move.fromRow >= 0)
-            m_hintFrom = HintFromPoint(move);
-        m_hintTo = HintToPoint(move);
         if (!(m_hintMove && static_cast<const Move&>(*m_hintMove) == static_cast<const Move&>(move)))
             ++m_hintsShown;
         m_hintMove = move;
@@ -306,7 +286,7 @@ bool Engine::PlayStep(bool refresh) {
         const Card& cell0 = current.cells[0];
         const Card& cell1 = current.cells[1];
         if (!m_clicksAllowed) {
-            SetHint(kCellHint0, kCellHint1, Move{0, 1, -1, 0, -1});
+            SetHint(Move{0, 1, -1, 0, -1});
             return true;
         }
         // Cell 1 first, then cell 0.

@@ -231,8 +231,8 @@ TEST_F(EngineTest, LevelTwoFollowsItsLineAndShowsHintsWithoutDroppingThem) {
     engine.inside.clicksAllowed = false;
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(engine.PlayStep(false));
-        EXPECT_EQ(engine.GetHint().to, (Point{84, 42}))
-            << "the Jack onto the left pile of row 1, shown again";
+        EXPECT_EQ(engine.GetHint(), (Move{0, 0, -1, 0, 0}))
+            << "the Jack onto the first left pile, shown again";
     }
     EXPECT_EQ(Trace(), "");
 

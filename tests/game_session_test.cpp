@@ -462,13 +462,13 @@ TEST_F(IdleLookTest, ReadsTheGameAndShowsWhatHintWouldPlay) {
     EXPECT_EQ(FormatPosition(s.position), fixture.position);
     EXPECT_TRUE(s.located);
     EXPECT_EQ(s.screen, Screen::None);
-    ASSERT_TRUE(s.hint.move.has_value());
+    ASSERT_TRUE(s.hint.has_value());
 
     Engine planner(game.desktop);
     planner.SetPosition(s.position);
     MoveData planned;
     ASSERT_EQ(planner.PlanNextMove(planned), Engine::NextAction::Move);
-    EXPECT_EQ(*s.hint.move, static_cast<const Move&>(planned));
+    EXPECT_EQ(*s.hint, static_cast<const Move&>(planned));
     EXPECT_TRUE(game.desktop.Events().empty()) << "a look at the game never touches the mouse";
 
     SettleFor(1500);
@@ -479,7 +479,7 @@ TEST_F(IdleLookTest, ShowHintPlansAfreshWhereALookFollowsTheStandingPlan) {
     ASSERT_TRUE(game.Locate());
     SettleFor(1000);
     ASSERT_EQ(session.IdleTick(), IdleResult::Changed);
-    const Move fresh = *session.Snapshot().hint.move;
+    const Move fresh = *session.Snapshot().hint;
 
     // A plan made for this position earlier, whose first move is another legal one.
     std::array<int, 2> cells{};
@@ -500,9 +500,9 @@ TEST_F(IdleLookTest, ShowHintPlansAfreshWhereALookFollowsTheStandingPlan) {
 
     SettleFor(1500);
     session.IdleTick();
-    EXPECT_EQ(*session.Snapshot().hint.move, *other) << "a look goes on with the plan";
+    EXPECT_EQ(*session.Snapshot().hint, *other) << "a look goes on with the plan";
     ASSERT_TRUE(session.ShowHint());
-    EXPECT_EQ(*session.Snapshot().hint.move, fresh) << "Show Hint shows what hint would print";
+    EXPECT_EQ(*session.Snapshot().hint, fresh) << "Show Hint shows what hint would print";
 }
 
 TEST_F(IdleLookTest, WaitsForTheGameToSettleAfterAnAction) {

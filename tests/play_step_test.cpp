@@ -191,18 +191,15 @@ TEST_F(EngineTest, NoPressIntoAWindowOverTheClickPoint) {
     EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369));
 }
 
-TEST_F(EngineTest, HintMarkersInsteadOfClicks) {
+TEST_F(EngineTest, HintsInsteadOfClicks) {
     const struct {
         const char* position;
         const char* move;
-        Point from, to;
     } cases[] = {
-        {"5/-/-/-/-/-/-/8 .. - 1", "0 0 0 1 3", {84, 36}, {121, 90}},
-        {"-/-/-/-/K/-/-/- .. - 0", "0 0 2 0 2", {84, 68}, {84, 74}},
-        {"Q/-/-/-/-/-/-/- .. A 0", "1 -1 -1 0 0", {92, 120}, {84, 42}},
-        {"-/-/-/-/-/-/-/- .. 3K 0", "1 -1 -1 -1 -1", {92, 120}, {92, 124}},
-        {"-/-/-/-/-/-/-/34 .. - 0", "0 1 3 0 -1", {121, 84}, {103, 4}},
-        {"-/-/-/-/-/-/-/34 .. - 0", "0 1 3 1 -1", {121, 84}, {83, 4}},
+        {"5/-/-/-/-/-/-/8 .. - 1", "0 0 0 1 3"},   {"-/-/-/-/K/-/-/- .. - 0", "0 0 2 0 2"},
+        {"Q/-/-/-/-/-/-/- .. A 0", "1 -1 -1 0 0"}, {"-/-/-/-/-/-/-/- .. 3K 0", "1 -1 -1 -1 -1"},
+        {"-/-/-/-/-/-/-/34 .. - 0", "0 1 3 0 -1"}, {"-/-/-/-/-/-/-/34 .. - 0", "0 1 3 1 -1"},
+        {"-/-/-/-/-/-/-/- .9 - 0", "0 1 -1 1 2"},
     };
     engine.inside.clicksAllowed = false;
     for (const auto& c : cases) {
@@ -210,15 +207,9 @@ TEST_F(EngineTest, HintMarkersInsteadOfClicks) {
         engine.ClearHint();
         engine.SetPosition(c.position);
         EXPECT_TRUE(engine.ExecuteMove(engine.Record(c.move)));
-        EXPECT_EQ(engine.GetHint().from, c.from);
-        EXPECT_EQ(engine.GetHint().to, c.to);
+        EXPECT_EQ(engine.GetHint(), ParseMove(c.move));
     }
     EXPECT_EQ(Trace(), "");
-    // A move from a free cell leaves the source marker where it was.
-    engine.SetPosition("-/-/-/-/-/-/-/- .9 - 0");
-    engine.ExecuteMove(engine.Record("0 1 -1 1 2"));
-    EXPECT_EQ(engine.GetHint().from, (Point{121, 84}));
-    EXPECT_EQ(engine.GetHint().to, (Point{121, 74}));
 }
 
 TEST_F(EngineTest, AFittingPlanIsShownAndKeptOrPlayedAndDropped) {
@@ -228,7 +219,7 @@ TEST_F(EngineTest, AFittingPlanIsShownAndKeptOrPlayedAndDropped) {
     engine.inside.clicksAllowed = false;
     EXPECT_TRUE(engine.PlayStep(false));
     EXPECT_EQ(engine.inside.plannedMoves.size(), 1u) << "a shown hint keeps the plan";
-    EXPECT_EQ(engine.GetHint().to, (Point{121, 90}));
+    EXPECT_EQ(engine.GetHint(), ParseMove("0 0 0 1 3"));
 
     engine.inside.clicksAllowed = true;
     EXPECT_TRUE(engine.PlayStep(false));
@@ -257,8 +248,7 @@ TEST_F(EngineTest, FreeCellPairWhenNothingElseMoves) {
     engine.SetPosition("3/-/-/-/-/-/-/3 94 - 1");
     engine.inside.clicksAllowed = false;
     EXPECT_TRUE(engine.PlayStep(false));
-    EXPECT_EQ(engine.GetHint().from, (Point{103, 4}));
-    EXPECT_EQ(engine.GetHint().to, (Point{83, 4}));
+    EXPECT_EQ(engine.GetHint(), (Move{0, 1, -1, 0, -1})) << "cell 1 with cell 0";
 
     engine.inside.clicksAllowed = true;
     engine.pauses.clear();
@@ -282,7 +272,7 @@ TEST_F(EngineTest, NoMovesLeft) {
         EXPECT_EQ(engine.GetStatusText(), "No moves left");
         EXPECT_EQ(engine.inside.gameOverHandled, 1);
         EXPECT_EQ(engine.GameFinished(), c.finished);
-        EXPECT_EQ(engine.GetHint().from, (Point{-1, -1}));
+        EXPECT_FALSE(engine.GetHint().has_value());
     }
     EXPECT_EQ(Trace(), "");
 }

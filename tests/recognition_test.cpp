@@ -290,8 +290,7 @@ TEST(Recognition, ScanFailures) {
         ASSERT_TRUE(game.Locate());
         TestEngine& engine = game.engine;
         engine.SetPosition("K/-/-/-/-/-/-/- 5. 3 2");
-        engine.inside.hintFrom = {10, 10};
-        engine.inside.hintTo = {20, 20};
+        engine.inside.hintMove = Move{0, 0, 0, 1, 3};
         engine.inside.boardFound = true;
         engine.inside.screenInView = static_cast<Screen>(99);
         if (c.last == LastWindow::Closed) {
@@ -324,7 +323,7 @@ TEST(Recognition, ScanFailures) {
                   : (c.holdButton || c.captureFails || c.bitsPerPixel == 8) ? 99
                                                                             : 0)
             << "the game screens are looked at only after the capture and the colour depth";
-        EXPECT_EQ(engine.GetHint().from.x, screenHandled ? -1 : 10) << "a handled screen clears the hint";
+        EXPECT_EQ(engine.GetHint().has_value(), !screenHandled) << "a handled screen clears the hint";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/board_view.h"
 
 #include "base/pictures.h"
+#include "ui/hint_markers.h"
 #include "ui/skin_pictures.h"
 
 namespace {
@@ -55,11 +56,10 @@ void DrawPosition(QPainter& p, const SessionSnapshot& s) {
         if (s.position.cellAvailable[k])
             DrawCard(p, state.cells[k], kCellPlaces[k].x(), kCellPlaces[k].y());
 
-    const auto& hint = s.hint;
-    if (!s.autoplay && s.showHint && hint.from.x >= 0 && hint.from.y >= 0 && hint.to.x >= 0 &&
-        hint.to.y >= 0) {
-        p.drawImage(QPoint(hint.from.x, hint.from.y), TransparentSkinPicture(picture::kHintFromMarker));
-        p.drawImage(QPoint(hint.to.x, hint.to.y), TransparentSkinPicture(picture::kHintToMarker));
+    if (!s.autoplay && s.showHint && s.hint) {
+        const HintMarkers markers = MarkersFor(*s.hint);
+        p.drawImage(QPoint(markers.from.x, markers.from.y), TransparentSkinPicture(picture::kHintFromMarker));
+        p.drawImage(QPoint(markers.to.x, markers.to.y), TransparentSkinPicture(picture::kHintToMarker));
     }
 }
 

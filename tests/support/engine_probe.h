@@ -14,8 +14,8 @@ public:
           showScreenPicture(engine.m_showScreenPicture), screenPicture(engine.m_screenPicture),
           actionDelay(engine.m_actionDelay), cycleCount(engine.m_cycleCount), missCount(engine.m_missCount),
           waitCount(engine.m_waitCount), movesPlayed(engine.m_movesPlayed), lastGameWnd(engine.m_lastGameWnd),
-          hintFrom(engine.m_hintFrom), hintTo(engine.m_hintTo), plannedMoves(engine.m_plannedMoves),
-          solver(engine.m_solver), stop(engine.m_stop) {}
+          hintMove(engine.m_hintMove), plannedMoves(engine.m_plannedMoves), solver(engine.m_solver),
+          stop(engine.m_stop) {}
 
     std::atomic<bool>& clicksAllowed; // clicks allowed (autoplay, Play Hint), rather than hint markers
     std::atomic<int>& autoPlay;
@@ -34,8 +34,7 @@ public:
     std::atomic<int>& waitCount;
     std::atomic<int>& movesPlayed;
     std::atomic<WindowId>& lastGameWnd;
-    Point& hintFrom; // under the engine's HoldStill, as hintTo
-    Point& hintTo;
+    std::optional<Move>& hintMove; // under the engine's HoldStill
     std::vector<MoveData>& plannedMoves;
     TwinfoldSolver& solver;
     StopEvent& stop;

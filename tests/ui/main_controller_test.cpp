@@ -537,9 +537,7 @@ protected:
     const PanelState& State() const { return controller->State(); }
     bool Running() const { return controller->Running(); }
     SessionSnapshot View() const { return controller->ViewSnapshot(); }
-    static bool Marked(const SessionSnapshot& s) {
-        return s.showHint && s.hint.from.x >= 0 && s.hint.to.x >= 0;
-    }
+    static bool Marked(const SessionSnapshot& s) { return s.showHint && s.hint.has_value(); }
 
     GameOnDesktop game{FixtureNamed("window/seed-1.png")};
     GameSession session{game.TakeEngine()};

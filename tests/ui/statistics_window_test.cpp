@@ -1,8 +1,8 @@
 // The Statistics window on Qt's offscreen platform: its numbers, chart, table, copy and export against
 // a fixture history, and a history that is missing, damaged or locked shown as a line, not a failure.
 #include "history/history_summary.h"
-#include "tests/history_fixture.h"
 #include "support/temp_folder.h"
+#include "tests/history_fixture.h"
 #include "ui/statistics_window.h"
 
 #include <QApplication>

@@ -121,8 +121,7 @@ TEST_F(BoardViewTest, ASelectedCardIsWhiteWithARedGlyph) {
 
 TEST_F(BoardViewTest, MarkersOnlyWhileAutoplayIsOffAndTheHintStands) {
     snapshot.showHint = true;
-    snapshot.hint.from = {84, 36};
-    snapshot.hint.to = {121, 58};
+    snapshot.hint = Move{0, 0, 0, 1, 1}; // left pile of row 0 onto the right pile of row 1
     const QImage& from = TransparentSkinPicture(picture::kHintFromMarker);
     const QImage& to = TransparentSkinPicture(picture::kHintToMarker);
     ASSERT_FALSE(from.isNull() || to.isNull());
@@ -140,8 +139,7 @@ TEST_F(BoardViewTest, MarkersOnlyWhileAutoplayIsOffAndTheHintStands) {
     autoplay.autoplay = true;
     EXPECT_EQ(Grab(autoplay), plain) << "no markers during autoplay";
     SessionSnapshot cleared = snapshot;
-    cleared.hint.from = {-1, -1};
-    cleared.hint.to = {-1, -1};
+    cleared.hint.reset();
     EXPECT_EQ(Grab(cleared), plain) << "no markers after ClearHint";
 }
 
