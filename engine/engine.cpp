@@ -264,10 +264,9 @@ std::string Engine::GetGameTitle() const {
 void Engine::ResetSession() {
     ClearHint();
     std::lock_guard lock(m_lock);
-    m_solver.m_triedMoves.clear();
+    m_solver.ForgetRetry();
     m_current.Clear();
     m_cellAvailable = {0, 0};
-    m_solver.m_retryMoves = -1;
     m_current.meter = 0;
     m_brain.Forget();
     m_rescued = false;

@@ -185,6 +185,11 @@ bool TwinfoldSolver::IsTried(const Move& move, const BoardState& before) const {
     return false;
 }
 
+void TwinfoldSolver::ForgetRetry() {
+    m_triedMoves.clear();
+    m_retryMoves = -1;
+}
+
 bool TwinfoldSolver::IsTriedMove(const MoveData& move) const {
     return IsTried(move, move.before);
 }

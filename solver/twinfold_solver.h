@@ -47,19 +47,25 @@ public:
     // True when retry mode is on and the move was already tried from the same position.
     bool IsTriedMove(const MoveData& move) const;
 
+    // Retry mode: the search skips the moves recorded as tried from their positions. Off until started;
+    // the record is kept while it is off.
+    void RecordTried(const MoveData& move) { m_triedMoves.push_back(move); }
+    void StartRetry() { m_retryMoves = 0; }
+    bool RetryOn() const { return m_retryMoves != -1; }
+    // Retry mode off and the record cleared, as a new game starts.
+    void ForgetRetry();
+
     // Ranks candidate lines by the positions they lead to (`best[c].after`), their facing pairs and
     // whether they start with one. False when there is no candidate.
     static bool ChooseBest(const std::vector<MoveData>& best, const std::vector<int>& facing,
                            const std::vector<int>& facingFirst, const std::array<bool, 2>& cellAvailable,
                            int& index);
 
+private:
     // Retry record: -1 while retry mode is off, else the moves made in it.
     int m_retryMoves = -1;
-    int m_retryFreeCells = 0;
     std::vector<MoveData> m_triedMoves;
-    BoardState m_retryState;
 
-private:
     struct Scores;
     struct Continuation;
     struct Prefix;

@@ -73,7 +73,7 @@ struct RowCase {
 // unless it sets none, and a game not yet flagged finished.
 void Prepare(TestEngine& engine, const Flags& flags) {
     engine.SetPosition(kPosition);
-    engine.inside.solver.m_retryMoves = 3;
+    engine.inside.solver.StartRetry();
     engine.inside.drawBoard = true;
     engine.inside.gameFinished = false;
     engine.inside.gameOverHandled = 0;
@@ -103,7 +103,7 @@ void Check(GameOnDesktop& game, const Expected& e) {
     }
     EXPECT_EQ(engine.DrawsTable(), e.drawBoard);
     EXPECT_EQ(FormatPosition(CurrentPosition(engine)) == kEmpty, e.reset);
-    EXPECT_EQ(engine.inside.solver.m_retryMoves == -1, e.reset);
+    EXPECT_EQ(!engine.inside.solver.RetryOn(), e.reset);
     EXPECT_EQ(engine.GameFinished(), e.gameFinished);
     EXPECT_EQ(engine.inside.gameOverHandled, e.gameOverHandled);
 }

@@ -132,8 +132,10 @@ TEST(SearchReference, SameChoiceWithALineAlreadyPlayedAndInRetryMode) {
                   ReferenceSearch(solver, next, reference, 1, 3, OptionsFor(p, true, false), true));
         ExpectSameLines(fast, reference);
 
-        solver.m_retryMoves = 0;
-        solver.m_triedMoves = first;
+        solver.ForgetRetry();
+        for (const MoveData& tried : first)
+            solver.RecordTried(tried);
+        solver.StartRetry();
         fast.clear();
         reference.clear();
         EXPECT_EQ(solver.Search(p.state, fast, 0, 2, OptionsFor(p, true, true)),

@@ -118,13 +118,13 @@ TEST(Search, TriedMovesAreSkippedInRetryMode) {
     MoveData tried;
     static_cast<Move&>(tried) = ParseMove("0 0 0 1 3");
     tried.before = p.state;
-    solver.m_triedMoves.push_back(tried);
+    solver.RecordTried(tried);
 
     std::vector<MoveData> line;
     EXPECT_EQ(solver.Search(p.state, line, 0, 0, OptionsFor(p, false, false)), 1) << "retry mode is off";
     EXPECT_FALSE(solver.IsTriedMove(tried));
 
-    solver.m_retryMoves = 0;
+    solver.StartRetry();
     EXPECT_TRUE(solver.IsTriedMove(tried));
     line.clear();
     EXPECT_EQ(solver.Search(p.state, line, 0, 0, OptionsFor(p, false, false)), 0);
