@@ -1,6 +1,5 @@
 #include "engine/autoplay_rules.h"
 
-#include "engine/engine.h"
 #include "screen/input.h"
 
 namespace {
@@ -10,19 +9,13 @@ constexpr float kHoldRadius = 15.0f;
 
 } // namespace
 
-StopReason AutoplayRules::ProgressTick(Engine& engine, int cycles) {
-    if (engine.UserPressed()) {
-        engine.ClearGameFinished();
+StopReason AutoplayRules::ProgressTick(const RuleFacts& facts, int cycles) {
+    if (facts.userPressed)
         return StopReason::UserPressed;
-    }
-    if (cycles > 0 && engine.GameFinished() && !engine.PlaysAgain() && !engine.GameOverHandled()) {
-        engine.ClearGameFinished();
+    if (cycles > 0 && facts.gameFinished && !facts.playsAgain && !facts.gameOverHandled)
         return StopReason::GameEnded;
-    }
-    if (cycles > 0 && !engine.GetDesktop().IsWindowShown(engine.LastGameWindow())) {
-        engine.ClearGameFinished();
+    if (cycles > 0 && !facts.gameWindowShown)
         return StopReason::WindowLost;
-    }
     const std::uint64_t now = m_desktop.NowMs();
     if (!m_holdStarted) {
         m_holdSince = now;
@@ -37,9 +30,5 @@ StopReason AutoplayRules::ProgressTick(Engine& engine, int cycles) {
         m_holdAnchor = cursor;
         m_holdSince = now;
     }
-    if (now - m_holdSince >= kHoldToStopMs) {
-        engine.ClearGameFinished();
-        return StopReason::HeldButton;
-    }
-    return StopReason::None;
+    return now - m_holdSince >= kHoldToStopMs ? StopReason::HeldButton : StopReason::None;
 }

@@ -6,7 +6,15 @@
 #include <cstdint>
 
 class Desktop;
-class Engine;
+
+// What the rules look at besides the pointer and the buttons.
+struct RuleFacts {
+    bool userPressed = false;     // a button of the user's came down around a press of ours
+    bool gameFinished = false;    // a game ended while we played, and no rule has seen it yet
+    bool playsAgain = true;       // the next game starts by itself
+    bool gameOverHandled = false; // the game's own game over was answered
+    bool gameWindowShown = true;  // the last game window is there, shown and not minimised
+};
 
 // The rules that end autoplay, evaluated on the user-interface side every 200 ms while the worker
 // runs. The hold-to-stop state belongs to the object: it survives stopping and starting autoplay.
@@ -15,11 +23,11 @@ public:
     // The rules read the clock, the pointer and the buttons of `desktop`, which outlives them.
     explicit AutoplayRules(Desktop& desktop) : m_desktop(desktop) {}
 
-    // One progress tick. `cycles` is what the engine's cycle counter held (the caller swaps it with 0).
+    // One progress tick. `cycles` is what the worker's cycle counter held (the caller swaps it with 0).
     // The game-end and window rules apply only after a tick that followed at least one worker cycle;
     // the button is sampled on every tick, so that a hold is timed from when it began even while the
-    // worker waits out a long step. Clears the engine's game-finished flag when it asks to stop.
-    StopReason ProgressTick(Engine& engine, int cycles);
+    // worker waits out a long step.
+    StopReason ProgressTick(const RuleFacts& facts, int cycles);
 
 private:
     Desktop& m_desktop;

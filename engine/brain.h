@@ -57,7 +57,7 @@ public:
 
     // The decision for `current`. `plan` is level 1's plan (read, and replaced when one is searched);
     // `solver` runs level 1's search. A move of a decision is the move as planned: a King parked by a
-    // level 1 plan is played as its removal (Engine::AsPlayed).
+    // level 1 plan is played as its removal (Player::AsPlayed).
     Decision Decide(const BoardState& current, const Setup& setup, const TwinfoldSolver& solver,
                     std::vector<MoveData>& plan, OnMiss onMiss);
     // The decision's move was made: it leaves the plan or the line.

@@ -1,85 +1,39 @@
 #include "engine/engine.h"
 
-#include "screen/input.h"
-
-#include <condition_variable>
-#include <cstdlib>
-#include <exception>
-#include <mutex>
-#include <thread>
+#include <cctype>
 #include <utility>
-#include <vector>
 
 namespace {
 
-constexpr int kStopGuardMs = 3000;
-constexpr int kAfterGuardMs = 300;
+// At a cycle this long the worker scans once more after the step, which scans by itself otherwise.
 constexpr int kLongPeriodMs = 15000;
-constexpr int kOverrunWaitBaseMs = 200;
-
-// The engine's own pacer: a pause ends early when a stop of the worker is requested.
-class StopPacer final : public Pacer {
-public:
-    bool Pause(int ms, StopEvent& stop) override { return stop.WaitForRequest(ms); }
-};
-
-} // namespace
-
-// An engine's worker thread and whether its routine has returned.
-struct WorkerThread {
-    std::thread thread;
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    StopEvent* stop = nullptr; // the engine's stop request, which the worker waits on
-};
-
-namespace {
-
-// Asks the worker to stop and waits for it; false when it has not ended within the guard time.
-bool EndWorker(WorkerThread& worker) {
-    worker.stop->Set();
-    bool ended;
-    {
-        std::unique_lock lock(worker.mutex);
-        ended =
-            worker.ended.wait_for(lock, std::chrono::milliseconds(kStopGuardMs), [&] { return worker.done; });
-    }
-    if (ended) {
-        worker.thread.join();
-        return true;
-    }
-    // Last guard only: every pause of a step waits on the stop request, so a worker that is still busy
-    // after this long is stuck in the desktop itself. It is left to finish on its own; the caller keeps
-    // its record alive with it.
-    worker.thread.detach();
-    return false;
-}
 
 } // namespace
 
 Engine::Engine(Desktop& desktop, EngineParts parts)
-    : m_desktop(desktop), m_screen(desktop),
-      m_pacer(parts.pacer ? std::move(parts.pacer) : std::make_unique<StopPacer>()),
-      m_step(std::move(parts.step)), m_hands(
-                                         desktop, m_screen, [this](int ms) { return Pause(ms); },
-                                         [this] { SetStatus(StatusText::Waiting); }),
-      m_exitGuard(parts.exitGuard) {
-    ResetClock();
+    : m_desktop(desktop), m_worker(desktop, std::move(parts.pacer), parts.exitGuard), m_scanner(desktop),
+      m_hands(
+          desktop, m_scanner.Locator(), [this](int ms) { return Pause(ms); },
+          [this] { SetStatus(StatusText::Waiting); }),
+      m_player(desktop, m_hands, [this](int ms) { return Pause(ms); }), m_step(std::move(parts.step)) {
+    m_state.lastActionMs = m_desktop.NowMs();
     ResetSession();
 }
 
 Engine::~Engine() {
     // The worker calls the engine's operations: it must end before any of it is destroyed.
-    StopWorker(false);
+    m_worker.Stop();
 }
 
-void Engine::ResetClock() {
-    m_lastActionTick = m_desktop.NowMs();
-    m_missCount = 0;
-    m_actionDelay = 0;
-    m_cycleCount = 0;
-    m_drawBoard = false;
+std::string Engine::GetGameTitle() const {
+    return " in Twinfold Solitaire";
+}
+
+// --- the state ---
+
+EngineState Engine::State() const {
+    std::lock_guard lock(m_lock);
+    return m_state;
 }
 
 void Engine::SetStatus(StatusText text, bool lowerCase) {
@@ -87,298 +41,347 @@ void Engine::SetStatus(StatusText text, bool lowerCase) {
     // there; saying so helps more than "Game Not Found".
     if (text == StatusText::GameNotFound && m_desktop.WaylandSession())
         text = StatusText::BrowserOnWayland;
-    m_status = static_cast<std::uint32_t>(text) | (lowerCase ? 0x10000u : 0u);
+    std::lock_guard lock(m_lock);
+    m_state.status = text;
+    m_state.statusLowerCase = lowerCase;
+}
+
+StatusText Engine::GetStatus() const {
+    return Read(&EngineState::status);
 }
 
 std::string Engine::GetStatusText() const {
-    const std::uint32_t status = m_status.load();
-    std::string text = StatusString(static_cast<StatusText>(status & 0xFFFF));
-    if (status & 0x10000u)
+    std::string text;
+    bool lowerCase = false;
+    {
+        std::lock_guard lock(m_lock);
+        text = StatusString(m_state.status);
+        lowerCase = m_state.statusLowerCase;
+    }
+    if (lowerCase)
         for (char& c : text)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
-int Engine::NextCycleWait(int period, std::uint64_t elapsed) {
-    long long rest = static_cast<long long>(period) - static_cast<long long>(elapsed);
-    if (rest <= 0)
-        rest = kOverrunWaitBaseMs;
-    return static_cast<int>(rest / 3);
-}
-
-bool Engine::Pause(int ms) {
-    return m_pacer->Pause(ms, m_stop);
-}
-
-bool Engine::NextStep(bool refresh) {
-    return m_step ? m_step(*this, refresh) : PlayStep(refresh);
-}
-
-bool Engine::BringGameToFront() {
-    return m_desktop.BringToFront(m_lastGameWnd);
-}
-
-void Engine::StartWorker() {
-    BringGameToFront();
-    std::lock_guard lock(m_workerLock);
-    if (m_worker)
-        return;
-    Stop().Reset();
-    m_gameFinished = false;
-    m_hands.ForgetUserPress();
-    {
-        std::lock_guard error(m_workerErrorLock);
-        m_workerError.clear();
-    }
-    auto worker = std::make_unique<WorkerThread>();
-    worker->stop = &Stop();
-    WorkerThread* started = worker.get();
-    m_worker = std::move(worker);
-    if (m_exitGuard)
-        m_exitGuard->Add(&m_worker);
-    started->thread = std::thread([this, started] {
-        WorkerRoutine();
-        std::lock_guard done(started->mutex);
-        started->done = true;
-        started->ended.notify_all();
-    });
-}
-
-bool Engine::IsWorkerRunning() const {
-    std::lock_guard lock(m_workerLock);
-    return m_worker != nullptr;
-}
-
-bool Engine::IsWorkerAlive() const {
-    std::lock_guard lock(m_workerLock);
-    if (!m_worker)
-        return false;
-    std::lock_guard done(m_worker->mutex);
-    return !m_worker->done;
-}
-
-std::string Engine::WorkerError() const {
-    std::lock_guard lock(m_workerErrorLock);
-    return m_workerError;
-}
-
-void Engine::StopWorker(bool resetCounters) {
-    std::unique_ptr<WorkerThread> worker;
-    {
-        std::lock_guard lock(m_workerLock);
-        worker = m_exitGuard ? m_exitGuard->Remove(&m_worker) : std::move(m_worker);
-    }
-    if (worker && !EndWorker(*worker)) {
-        (void)worker.release();
-        std::this_thread::sleep_for(std::chrono::milliseconds(kAfterGuardMs));
-    }
-    if (resetCounters)
-        ResetCounters();
-}
-
-void Engine::WorkerRoutine() {
-    try {
-        ResetSession();
-        int wait = 0;
-        for (;;) {
-            if (Stop().Wait(wait))
-                break;
-            const std::uint64_t start = m_desktop.NowMs();
-            const int period = m_period;
-            if (Stop().IsRequested())
-                break;
-            m_clicksAllowed = true;
-            NextStep(true);
-            if (Pause(m_actionDelay))
-                break;
-            if (period >= kLongPeriodMs)
-                ScanCycle();
-            ++m_cycleCount;
-            if (m_cycleObserver)
-                m_cycleObserver();
-            wait = NextCycleWait(period, m_desktop.NowMs() - start);
-        }
-    } catch (const std::exception& e) {
-        RecordWorkerError(e.what());
-    } catch (...) {
-        RecordWorkerError("an unknown error");
-    }
-    // Every press of the worker is released by the click that made it, on the error paths too.
-}
-
-void Engine::RecordWorkerError(const std::string& what) {
-    std::lock_guard lock(m_workerErrorLock);
-    m_workerError = what.empty() ? std::string("an unknown error") : what;
-}
-
-bool Engine::ScanCycle() {
-    std::lock_guard locator(m_locatorLock);
-    if (!m_screen.Locate()) {
-        SetStatus(StatusText::Waiting, m_screen.ZoomResetPending());
-        return false;
-    }
-    // The locator may have found the game in another window than the one last checked.
-    if (m_gameWnd != kNoWindow && m_screen.GetWindow() != m_gameWnd)
-        m_gameWnd = m_lastGameWnd = m_screen.GetWindow();
-    bool scanned = false;
-    {
-        std::lock_guard lock(m_lock);
-        if (m_gameWnd != kNoWindow) {
-            const Rect area = GameArea();
-            scanned = ScanBoard(&area);
-        }
-    }
-    return m_boardFound && scanned;
-}
-
-bool Engine::CheckGameWindow() {
-    std::lock_guard locator(m_locatorLock);
-    if (m_gameWnd != kNoWindow && m_desktop.IsWindow(m_gameWnd))
-        return true;
-    m_gameWnd = kNoWindow;
-    if (m_screen.FindGameWindow()) {
-        m_gameWnd = m_screen.GetWindow();
-        m_lastGameWnd = m_screen.GetWindow();
-    }
-    if (m_gameWnd == kNoWindow) {
-        const WindowId last = m_lastGameWnd;
-        SetStatus(last != kNoWindow && m_desktop.IsWindow(last) ? StatusText::Waiting
-                                                                : StatusText::GameNotFound);
-        return false;
-    }
-    if (m_screen.GetOrigin() == Point{0, 0})
-        SetStatus(StatusText::Waiting, m_screen.ZoomResetPending());
-    return true;
-}
-
-void Engine::ClickAt(Point point) {
-    if (!m_clicksAllowed)
-        return;
-    m_hands.ClickAt(m_gameWnd, point);
-}
-
-std::string Engine::GetGameTitle() const {
-    return " in Twinfold Solitaire";
-}
-
-void Engine::ResetSession() {
-    ClearHint();
+BoardState Engine::GetCurrent(std::array<int, 2>* cellAvailable) const {
     std::lock_guard lock(m_lock);
-    m_solver.ForgetRetry();
-    m_current.Clear();
-    m_cellAvailable = {0, 0};
-    m_current.meter = 0;
-    m_brain.Forget();
-    m_rescued = false;
-}
-
-void Engine::SetCellsAvailable(const std::array<bool, 2>& available) {
-    std::lock_guard lock(m_lock);
-    m_cellAvailable = {available[0] ? 1 : 0, available[1] ? 1 : 0};
-}
-
-void Engine::SetOptions(const EngineOptions& options) {
-    m_playAgain = options.playAgain ? 1 : 0;
-    m_useFreeCell = options.useFreeCell ? 1 : 0;
-    m_brainLevel = options.brainLevel == 2 ? 2 : 1;
-    m_stallRescue = options.stallRescue;
-}
-
-EngineOptions Engine::Options() const {
-    return {m_playAgain != 0, m_useFreeCell != 0, m_brainLevel, m_stallRescue};
-}
-
-void Engine::ClearHint() {
-    SetHint(std::nullopt);
-}
-
-void Engine::SetHint(std::optional<Move> move) {
-    std::lock_guard lock(m_lock);
-    m_hintMove = move;
+    if (cellAvailable)
+        *cellAvailable = m_state.cellAvailable;
+    return m_state.current;
 }
 
 std::optional<Move> Engine::GetHint() const {
+    return Read(&EngineState::hint);
+}
+
+std::optional<PixelImage> Engine::ScreenPicture() const {
     std::lock_guard lock(m_lock);
-    return m_hintMove;
+    if (!m_state.showScreenPicture)
+        return std::nullopt;
+    return m_state.screenPicture;
 }
 
 std::vector<Move> Engine::TakeExecutedMoves() {
     std::lock_guard lock(m_lock);
-    return std::exchange(m_executed, {});
+    return std::exchange(m_state.executed, {});
 }
 
 std::vector<std::string> Engine::TakeNotes() {
     std::lock_guard lock(m_lock);
-    return std::exchange(m_notes, {});
+    return std::exchange(m_state.notes, {});
 }
 
-BoardState Engine::GetCurrent(std::array<int, 2>* cellAvailable) const {
+EngineOptions Engine::Options() const {
+    return Read(&EngineState::options);
+}
+
+bool Engine::Rescued() const {
+    return Read(&EngineState::rescued);
+}
+
+bool Engine::AutoplayOn() const {
+    return Read(&EngineState::autoplay);
+}
+
+WindowId Engine::GameWindow() const {
+    return Read(&EngineState::gameWindow);
+}
+
+WindowId Engine::LastGameWindow() const {
+    return Read(&EngineState::lastGameWindow);
+}
+
+bool Engine::BoardFound() const {
+    return Read(&EngineState::boardFound);
+}
+
+Screen Engine::ScreenInView() const {
+    return Read(&EngineState::screenInView);
+}
+
+bool Engine::DrawsTable() const {
+    return Read(&EngineState::drawBoard);
+}
+
+bool Engine::GameFinished() const {
+    return Read(&EngineState::gameFinished);
+}
+
+bool Engine::GameOverHandled() const {
+    return Read(&EngineState::gameOverHandled);
+}
+
+std::uint64_t Engine::LastActionMs() const {
+    return Read(&EngineState::lastActionMs);
+}
+
+int Engine::ActionDelayMs() const {
+    return Read(&EngineState::actionDelayMs);
+}
+
+int Engine::MovesPlayed() const {
+    return Read(&EngineState::movesPlayed);
+}
+
+int Engine::HintsShown() const {
+    return Read(&EngineState::hintsShown);
+}
+
+int Engine::PeriodMs() const {
+    return Read(&EngineState::periodMs);
+}
+
+void Engine::SetOptions(const EngineOptions& options) {
+    EngineOptions taken = options;
+    taken.brainLevel = options.brainLevel == 2 ? 2 : 1;
     std::lock_guard lock(m_lock);
-    if (cellAvailable)
-        *cellAvailable = m_cellAvailable;
-    return m_current;
+    m_state.options = taken;
 }
 
-void Engine::ResetCounters() {
-    m_missCount = 0;
-    m_actionDelay = 0;
-    m_cycleCount = 0;
-    m_gameOverHandled = 0;
+void Engine::ClearHint() {
+    std::lock_guard lock(m_lock);
+    m_state.hint.reset();
 }
 
 void Engine::SaveSnapshot() {
     std::lock_guard lock(m_lock);
-    m_snapshot.CopyFrom(m_current);
+    m_state.snapshot.CopyFrom(m_state.current);
 }
 
-bool Engine::IsBoardUnchanged() {
+bool Engine::IsBoardUnchanged() const {
     std::lock_guard lock(m_lock);
-    return m_snapshot == m_current;
-}
-
-Rect Engine::GameArea() const {
-    Rect window;
-    if (!m_desktop.GetWindowRect(m_gameWnd, window))
-        window = {};
-    if (m_screen.GetOrigin() == Point{0, 0})
-        return window;
-    return m_screen.GameAreaOnScreen(window);
-}
-
-void Engine::StartAutoplay(int periodMs) {
-    m_period = periodMs;
-    m_gameOverHandled = 0;
-    m_autoPlay = 1;
-    StartWorker();
-}
-
-void Engine::StopAutoplay() {
-    m_autoPlay = 0;
-    StopWorker(true);
-}
-
-bool Engine::ShowNextMove() {
-    m_clicksAllowed = false;
-    return NextStep(true);
-}
-
-bool Engine::PlayNextMove() {
-    m_clicksAllowed = true;
-    const bool played = NextStep(true);
-    if (!m_autoPlay)
-        m_clicksAllowed = false;
-    return played;
-}
-
-void Engine::ForgetPlan() {
-    m_plannedMoves.clear();
-    m_brain.Forget();
+    return m_state.snapshot == m_state.current;
 }
 
 void Engine::SetPosition(const Position& position) {
     std::lock_guard lock(m_lock);
-    m_current = position.state;
-    SetCellsAvailable(position.cellAvailable);
+    m_state.current = position.state;
+    m_state.cellAvailable = {position.cellAvailable[0] ? 1 : 0, position.cellAvailable[1] ? 1 : 0};
+}
+
+void Engine::ForgetGameWindow() {
+    std::lock_guard lock(m_lock);
+    m_state.gameWindow = kNoWindow;
+}
+
+void Engine::ClearGameFinished() {
+    std::lock_guard lock(m_lock);
+    m_state.gameFinished = false;
+}
+
+void Engine::ResetSession() {
+    m_player.Forget();
+    std::lock_guard lock(m_lock);
+    m_state.hint.reset();
+    m_state.current.Clear();
+    m_state.cellAvailable = {0, 0};
+    m_state.current.meter = 0;
+    m_state.rescued = false;
+}
+
+void Engine::ResetCounters() {
+    m_player.ResetMisses();
+    m_worker.ClearCycles();
+    std::lock_guard lock(m_lock);
+    m_state.actionDelayMs = 0;
+    m_state.gameOverHandled = false;
+}
+
+void Engine::ForgetPlan() {
+    m_player.ForgetPlan();
+}
+
+Rect Engine::GameArea() const {
+    Rect window;
+    if (!m_desktop.GetWindowRect(GameWindow(), window))
+        window = {};
+    const GameScreen& locator = m_scanner.Locator();
+    if (locator.GetOrigin() == Point{0, 0})
+        return window;
+    return locator.GameAreaOnScreen(window);
+}
+
+// --- the parts' facts and results ---
+
+ScanFacts Engine::ScanFactsNow() const {
+    std::lock_guard lock(m_lock);
+    const EngineState& s = m_state;
+    return {s.boardFound,        s.clicksAllowed,  s.autoplay,  s.gameFinished, s.gameOverHandled,
+            s.options.playAgain, s.lastGameWindow, s.waitCount, s.current,      s.cellAvailable};
+}
+
+PlayFacts Engine::PlayFactsNow() const {
+    std::lock_guard lock(m_lock);
+    const EngineState& s = m_state;
+    return {s.current,  s.cellAvailable, s.options,        s.rescued, s.clicksAllowed,
+            s.autoplay, s.gameWindow,    s.lastGameWindow, s.hint};
+}
+
+void Engine::Take(const WindowCheck& check) {
+    std::lock_guard lock(m_lock);
+    if (!check.stillThere) {
+        m_state.gameWindow = check.found;
+        if (check.found != kNoWindow)
+            m_state.lastGameWindow = check.found;
+    }
+    if (check.status)
+        SetStatus(*check.status, check.lowerCase);
+}
+
+void Engine::Take(const ScanResult& r) {
+    std::lock_guard lock(m_lock);
+    EngineState& s = m_state;
+    if (r.bitsPerPixel)
+        s.captureBitsPerPixel = *r.bitsPerPixel;
+    if (r.screenInView)
+        s.screenInView = *r.screenInView;
+    if (r.showScreenPicture && !*r.showScreenPicture)
+        s.showScreenPicture = false;
+    if (r.status)
+        SetStatus(*r.status);
+    if (r.countWait)
+        ++s.waitCount;
+    if (r.boardFound)
+        s.boardFound = *r.boardFound;
+    if (r.drawBoard)
+        s.drawBoard = *r.drawBoard;
+    if (r.gameOverHandled)
+        s.gameOverHandled = true;
+    if (r.gameFinished)
+        s.gameFinished = *r.gameFinished;
+    if (r.actionDelayMs)
+        s.actionDelayMs = *r.actionDelayMs;
+    if (r.dropGameWindow)
+        s.gameWindow = kNoWindow;
+    if (r.current) {
+        s.current = *r.current;
+        s.cellAvailable = r.cellAvailable;
+    }
+    if (r.newGame)
+        ResetSession();
+    if (r.clearHint)
+        s.hint.reset();
+    if (r.showScreenPicture && *r.showScreenPicture)
+        ShowScreenPicture(r.screenPicture);
+    // Last, with the state already saying what the screen is: the click may find the point covered and
+    // say " Waiting".
+    if (r.click)
+        ClickAt(*r.click);
+}
+
+void Engine::Take(const PlayResult& r) {
+    std::lock_guard lock(m_lock);
+    EngineState& s = m_state;
+    if (r.clearHint)
+        s.hint.reset();
+    if (r.hint) {
+        if (r.newHint)
+            ++s.hintsShown;
+        s.hint = r.hint;
+    }
+    if (r.actionDelayMs)
+        s.actionDelayMs = *r.actionDelayMs;
+    if (!r.played.empty()) {
+        s.lastActionMs = r.playedAtMs;
+        s.movesPlayed += static_cast<int>(r.played.size());
+        s.executed.insert(s.executed.end(), r.played.begin(), r.played.end());
+    }
+    if (r.rescued) {
+        s.rescued = true;
+        s.notes.push_back(r.note);
+    }
+    if (r.noMovesLeft) {
+        SetStatus(StatusText::NoMovesLeft);
+        s.gameOverHandled = true;
+        if (s.clicksAllowed)
+            s.gameFinished = true;
+    }
+}
+
+void Engine::ShowScreenPicture(int resourceId) {
+    std::lock_guard lock(m_lock);
+    m_state.showScreenPicture = true;
+    m_state.screenPicture.Release();
+    m_state.screenPicture.LoadFromResource(resourceId);
+}
+
+void Engine::ClickAt(Point point) {
+    WindowId window = kNoWindow;
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_state.clicksAllowed)
+            return;
+        window = m_state.gameWindow;
+    }
+    m_hands.ClickAt(window, point);
+}
+
+// --- the steps ---
+
+bool Engine::CheckGameWindow() {
+    std::lock_guard one(m_scanner.LocatorLock());
+    const WindowCheck check = m_scanner.CheckGameWindow(GameWindow(), LastGameWindow());
+    Take(check);
+    return check.Known();
+}
+
+bool Engine::ScanCycle() {
+    std::lock_guard one(m_scanner.LocatorLock());
+    GameScreen& locator = m_scanner.Locator();
+    if (!locator.Locate()) {
+        SetStatus(StatusText::Waiting, locator.ZoomResetPending());
+        return false;
+    }
+    std::lock_guard lock(m_lock);
+    // The locator may have found the game in another window than the one last checked.
+    if (m_state.gameWindow != kNoWindow && locator.GetWindow() != m_state.gameWindow)
+        m_state.gameWindow = m_state.lastGameWindow = locator.GetWindow();
+    if (m_state.gameWindow == kNoWindow)
+        return false;
+    const Rect area = GameArea();
+    ScanBoard(&area);
+    return m_state.boardFound;
+}
+
+bool Engine::ScanBoard(const Rect* gameArea) {
+    std::lock_guard lock(m_lock);
+    Take(m_scanner.Scan(gameArea, ScanFactsNow()));
+    return true;
+}
+
+bool Engine::ScanPicture(const PixelImage& picture, int bitsPerPixel) {
+    std::lock_guard lock(m_lock);
+    Take(m_scanner.ScanPicture(picture, bitsPerPixel, ScanFactsNow()));
+    return true;
+}
+
+bool Engine::HandleScreens(const PixelImage& picture) {
+    std::lock_guard lock(m_lock);
+    ScanResult result;
+    const bool handled = m_scanner.HandleScreens(picture, ScanFactsNow(), result);
+    Take(result);
+    return handled;
 }
 
 bool Engine::ScanGameArea() {
@@ -387,32 +390,114 @@ bool Engine::ScanGameArea() {
     return ScanBoard(&area);
 }
 
-std::optional<PixelImage> Engine::ScreenPicture() const {
-    std::lock_guard lock(m_lock);
-    if (!m_showScreenPicture)
-        return std::nullopt;
-    return m_screenPicture;
+bool Engine::NextStep(bool refresh) {
+    return m_step ? m_step(*this, refresh) : PlayStep(refresh);
 }
 
-WorkerExitGuard::~WorkerExitGuard() = default;
-
-void WorkerExitGuard::EndAll() {
-    std::lock_guard lock(m_lock);
-    for (std::unique_ptr<WorkerThread>* slot : m_workers) {
-        std::unique_ptr<WorkerThread> worker = std::move(*slot);
-        if (worker && !EndWorker(*worker))
-            (void)worker.release();
+bool Engine::PlayStep(bool refresh) {
+    {
+        std::lock_guard lock(m_lock);
+        m_state.actionDelayMs = 0;
     }
-    m_workers.clear();
+    if (refresh && (!CheckGameWindow() || !ScanCycle()))
+        return false;
+    const PlayResult result = m_player.Step(PlayFactsNow());
+    Take(result);
+    if (result.lookAgain)
+        return NextStep(true);
+    return result.done;
 }
 
-void WorkerExitGuard::Add(std::unique_ptr<WorkerThread>* slot) {
-    std::lock_guard lock(m_lock);
-    m_workers.push_back(slot);
+bool Engine::ExecuteMove(const MoveData& move) {
+    const PlayResult result = m_player.ExecuteMove(move, PlayFactsNow());
+    Take(result);
+    return result.done;
 }
 
-std::unique_ptr<WorkerThread> WorkerExitGuard::Remove(std::unique_ptr<WorkerThread>* slot) {
+bool Engine::PlayKingNow() {
+    const PlayResult result = m_player.PlayKingNow(PlayFactsNow());
+    Take(result);
+    return result.done;
+}
+
+NextAction Engine::PlanNextMove(MoveData& move) {
+    return m_player.PlanNextMove(PlayFactsNow(), move);
+}
+
+bool Engine::ShowNextMove() {
+    {
+        std::lock_guard lock(m_lock);
+        m_state.clicksAllowed = false;
+    }
+    return NextStep(true);
+}
+
+bool Engine::PlayNextMove() {
+    {
+        std::lock_guard lock(m_lock);
+        m_state.clicksAllowed = true;
+    }
+    const bool played = NextStep(true);
     std::lock_guard lock(m_lock);
-    std::erase(m_workers, slot);
-    return std::move(*slot);
+    if (!m_state.autoplay)
+        m_state.clicksAllowed = false;
+    return played;
+}
+
+// --- autoplay ---
+
+void Engine::StartAutoplay(int periodMs) {
+    {
+        std::lock_guard lock(m_lock);
+        m_state.periodMs = periodMs;
+        m_state.gameOverHandled = false;
+        m_state.autoplay = true;
+    }
+    StartWorker();
+}
+
+void Engine::StopAutoplay() {
+    {
+        std::lock_guard lock(m_lock);
+        m_state.autoplay = false;
+    }
+    StopWorker(true);
+}
+
+void Engine::StartWorker() {
+    m_desktop.BringToFront(LastGameWindow());
+    if (m_worker.Exists())
+        return;
+    {
+        std::lock_guard lock(m_lock);
+        m_state.gameFinished = false;
+    }
+    m_hands.ForgetUserPress();
+    m_worker.Start({.begin = [this] { ResetSession(); },
+                    .period = [this] { return PeriodMs(); },
+                    .cycle = [this] { return WorkerCycle(); },
+                    .cycleDone =
+                        [this] {
+                            if (m_cycleObserver)
+                                m_cycleObserver();
+                        }});
+}
+
+bool Engine::WorkerCycle() {
+    {
+        std::lock_guard lock(m_lock);
+        m_state.clicksAllowed = true;
+    }
+    NextStep(true);
+    if (Pause(ActionDelayMs()))
+        return false;
+    if (PeriodMs() >= kLongPeriodMs)
+        ScanCycle();
+    return true;
+}
+
+void Engine::StopWorker(bool resetCounters) {
+    m_worker.Stop();
+    if (resetCounters)
+        ResetCounters();
 }

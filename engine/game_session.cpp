@@ -26,7 +26,7 @@ GameSession::GameSession(std::unique_ptr<Engine> engine)
                                                   .count()) {
     // Set before any worker exists: the worker reads it without a lock.
     m_engine->SetCycleObserver([this] {
-        m_trace.Cycle(*m_engine, ElapsedMs());
+        m_trace.Cycle(CycleNow(), ElapsedMs());
         Record();
     });
 }
@@ -108,7 +108,7 @@ void GameSession::Note(const std::string& text) {
 }
 
 void GameSession::TraceCycle() {
-    m_trace.Cycle(*m_engine, ElapsedMs());
+    m_trace.Cycle(CycleNow(), ElapsedMs());
 }
 
 GameSession::~GameSession() {
@@ -255,6 +255,33 @@ void GameSession::Stop(StopReason reason, const std::string& why) {
     }
 }
 
+CycleLine GameSession::CycleNow() {
+    CycleLine cycle;
+    std::array<int, 2> cells{};
+    const BoardState position = m_engine->GetCurrent(&cells);
+    cycle.moves = m_engine->TakeExecutedMoves();
+    cycle.status = m_engine->GetStatusText();
+    if (m_engine->BoardFound())
+        cycle.position = FormatPosition(position, {cells[0] != 0, cells[1] != 0});
+    cycle.notes = m_engine->TakeNotes();
+    return cycle;
+}
+
+StopReason GameSession::ApplyStopRules(int cycles) {
+    RuleFacts facts;
+    facts.userPressed = m_engine->UserPressed();
+    facts.gameFinished = m_engine->GameFinished();
+    facts.playsAgain = m_engine->PlaysAgain();
+    facts.gameOverHandled = m_engine->GameOverHandled();
+    // Asked of the desktop only when the window rule can apply.
+    facts.gameWindowShown = cycles == 0 || m_desktop.IsWindowShown(m_engine->LastGameWindow());
+    const StopReason reason = m_rules.ProgressTick(facts, cycles);
+    // A rule that fires has seen the game's end, if there was one.
+    if (reason != StopReason::None)
+        m_engine->ClearGameFinished();
+    return reason;
+}
+
 ProgressResult GameSession::ProgressTick() {
     ProgressResult result;
     result.cycles = m_engine->TakeCycles();
@@ -272,7 +299,7 @@ ProgressResult GameSession::ProgressTick() {
         return result;
     }
     WatchProgress();
-    result.stop = m_rules.ProgressTick(*m_engine, result.cycles);
+    result.stop = ApplyStopRules(result.cycles);
     if (result.stop != StopReason::None)
         Stop(result.stop);
     return result;
@@ -286,7 +313,7 @@ IdleResult GameSession::IdleTick() {
         return IdleResult::Settling;
     m_engine->SaveSnapshot();
     const bool read = m_engine->ShowNextMove();
-    m_trace.Cycle(*m_engine, ElapsedMs());
+    m_trace.Cycle(CycleNow(), ElapsedMs());
     if (!read)
         return IdleResult::NotRead;
     return m_engine->IsBoardUnchanged() ? IdleResult::Unchanged : IdleResult::Changed;
@@ -294,7 +321,7 @@ IdleResult GameSession::IdleTick() {
 
 StopReason GameSession::HintStopRules() {
     // Nothing is played here, so a game can only end on its own; that is no reason to stop watching.
-    const StopReason reason = m_rules.ProgressTick(*m_engine, 1);
+    const StopReason reason = ApplyStopRules(1);
     return reason == StopReason::GameEnded ? StopReason::None : reason;
 }
 
@@ -309,13 +336,13 @@ bool GameSession::PlayHint() {
     if (!m_engine->BoardFound())
         m_engine->ForgetGameWindow(); // look for the game window again
     const bool played = m_engine->PlayNextMove();
-    m_trace.Cycle(*m_engine, ElapsedMs());
+    m_trace.Cycle(CycleNow(), ElapsedMs());
     return played;
 }
 
 bool GameSession::Rescan() {
     const bool read = m_engine->ScanCycle();
-    m_trace.Cycle(*m_engine, ElapsedMs());
+    m_trace.Cycle(CycleNow(), ElapsedMs());
     return read;
 }
 

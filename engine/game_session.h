@@ -223,6 +223,10 @@ private:
     static constexpr int kSettleFloorMs = 900;
     static constexpr int kDefaultPeriodMs = 1500;
 
+    // The trace's line of what the engine shows now, with the moves and notes since the last one.
+    CycleLine CycleNow();
+    // The rules that end autoplay, on what the engine and the desktop say now.
+    StopReason ApplyStopRules(int cycles);
     // After each cycle of autoplay: the game's record. On the worker's thread.
     void Record();
     // Every progress tick: a table read whose card count has not changed for kStallMs is a stall.

@@ -1,6 +1,6 @@
 #include "engine/play_out.h"
 
-#include "engine/engine.h"
+#include "engine/player.h"
 
 #include <ctime>
 
@@ -51,7 +51,7 @@ PlayOutResult PlayOut(Brain& brain, const Position& start, int level, bool useFr
         const NextAction action = decision.Action();
         if (action != NextAction::Move && action != NextAction::CellPair)
             break;
-        const Move played = Engine::AsPlayed(decision.move);
+        const Move played = Player::AsPlayed(decision.move);
         state.ApplyMove(played);
         result.moves.push_back(played);
         brain.Played(decision, plan);

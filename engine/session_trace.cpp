@@ -1,8 +1,6 @@
 #include "engine/session_trace.h"
 
-#include "engine/engine.h"
 #include "model/move_text.h"
-#include "model/position_text.h"
 
 bool SessionTrace::OpenFile(const std::string& path) {
     auto file = std::make_unique<std::ofstream>(path);
@@ -17,17 +15,14 @@ bool SessionTrace::OpenFile(const std::string& path) {
     return true;
 }
 
-void SessionTrace::Cycle(Engine& engine, std::uint64_t elapsedMs) {
-    std::array<int, 2> cells{};
-    const BoardState position = engine.GetCurrent(&cells);
+void SessionTrace::Cycle(const CycleLine& cycle, std::uint64_t elapsedMs) {
     std::string moves;
-    for (const Move& m : engine.TakeExecutedMoves())
+    for (const Move& m : cycle.moves)
         moves += (moves.empty() ? "" : "; ") + FormatMove(m);
-    Add(std::to_string(elapsedMs) + " | " + engine.GetStatusText() + " | " +
-        (engine.BoardFound() ? FormatPosition(position, {cells[0] != 0, cells[1] != 0}) : "-") + " | " +
+    Add(std::to_string(elapsedMs) + " | " + cycle.status + " | " + cycle.position.value_or("-") + " | " +
         (moves.empty() ? "-" : moves));
-    for (const std::string& note : engine.TakeNotes())
-        Note(elapsedMs, engine.GetStatusText(), note);
+    for (const std::string& note : cycle.notes)
+        Note(elapsedMs, cycle.status, note);
 }
 
 void SessionTrace::Note(std::uint64_t elapsedMs, const std::string& status, const std::string& note) {

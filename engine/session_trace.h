@@ -5,10 +5,20 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
-class Engine;
+struct Move;
+
+// What one line of a cycle says: the status, the position read (none when no table was read), the
+// moves clicked and the notes since the last line.
+struct CycleLine {
+    std::string status;
+    std::optional<std::string> position;
+    std::vector<Move> moves;
+    std::vector<std::string> notes;
+};
 
 // One line per worker cycle or look at the game: milliseconds since the session began, the status,
 // the position read ("-" when no table was read) and the moves clicked ("-" for none). The last lines
@@ -21,8 +31,8 @@ public:
     // Writes the lines kept so far, then every later line, to `path` too. False when the file cannot be
     // created.
     bool OpenFile(const std::string& path);
-    // The state of the engine now, as one line.
-    void Cycle(Engine& engine, std::uint64_t elapsedMs);
+    // A cycle's line, and a line for each of its notes.
+    void Cycle(const CycleLine& cycle, std::uint64_t elapsedMs);
     // A line of the same four fields with the given status and note (the position is "-").
     void Note(std::uint64_t elapsedMs, const std::string& status, const std::string& note);
     // The kept lines, oldest first.

@@ -21,11 +21,11 @@ public:
     void EndAll();
 
 private:
-    friend class Engine;
+    friend class Worker;
     void Add(std::unique_ptr<WorkerThread>* slot);
     // Takes the engine's worker out of the list and out of the engine, unless EndAll has already.
     std::unique_ptr<WorkerThread> Remove(std::unique_ptr<WorkerThread>* slot);
 
     std::mutex m_lock;
-    std::vector<std::unique_ptr<WorkerThread>*> m_workers; // each an engine's own m_worker
+    std::vector<std::unique_ptr<WorkerThread>*> m_workers; // each a worker's own thread
 };

@@ -11,7 +11,12 @@ protected:
         EngineTest::SetUp();
         engine.SetOption(&EngineOptions::playAgain, true);
     }
-    StopReason Tick(int cycles = 1) { return rules.ProgressTick(engine, cycles); }
+    // The facts as the engine and the desktop give them now.
+    StopReason Tick(int cycles = 1) {
+        return rules.ProgressTick({engine.UserPressed(), engine.GameFinished(), engine.PlaysAgain(),
+                                   engine.GameOverHandled(), desktop.IsWindowShown(engine.LastGameWindow())},
+                                  cycles);
+    }
     AutoplayRules rules{desktop};
 };
 
@@ -31,7 +36,6 @@ TEST_F(AutoplayRulesTest, GameEndStopsOnlyWithoutPlayAgain) {
     EXPECT_EQ(Tick(), StopReason::None) << "the end was already handled";
     engine.inside.gameOverHandled = 0;
     EXPECT_EQ(Tick(), StopReason::GameEnded);
-    EXPECT_FALSE(engine.GameFinished());
 }
 
 enum class WindowChange { Minimised, Hidden, Closed };
@@ -53,7 +57,6 @@ TEST_P(LostWindowTest, Stops) {
         break;
     }
     EXPECT_EQ(Tick(), StopReason::WindowLost);
-    EXPECT_FALSE(engine.GameFinished());
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, LostWindowTest,
@@ -90,7 +93,6 @@ TEST_F(AutoplayRulesTest, AUserPressDuringOurClickStopsAtTheNextTick) {
     engine.inside.gameFinished = true;
     engine.inside.userPressed = true;
     EXPECT_EQ(Tick(0), StopReason::UserPressed);
-    EXPECT_FALSE(engine.GameFinished());
     EXPECT_STREQ(StopReasonText(StopReason::UserPressed), "the mouse button was pressed");
 }
 

@@ -260,12 +260,14 @@ TEST_F(SessionTest, StartNeedsAGameWindowAndAFreeMouse) {
 TEST_F(SessionTest, ARuleThatFiresStopsAutoplayOnce) {
     ASSERT_TRUE(session.FindGame());
     ASSERT_TRUE(StartEvery(session, 200));
+    engine.inside.gameFinished = true; // a game that ended as the window went
     desktop.SetMinimised(window, true);
     const ProgressResult result = TickUntil(session, [](const ProgressResult& r) { return r.cycles > 0; });
     EXPECT_GT(result.cycles, 0);
     EXPECT_EQ(result.stop, StopReason::WindowLost);
     EXPECT_FALSE(session.IsRunning());
     EXPECT_FALSE(engine.IsWorkerRunning()) << "the session stopped the worker itself";
+    EXPECT_FALSE(engine.GameFinished()) << "the rule that fired has seen the game's end";
     EXPECT_EQ(session.ProgressTick().stop, StopReason::None) << "a stopped session applies no rule";
 }
 
@@ -467,7 +469,7 @@ TEST_F(IdleLookTest, ReadsTheGameAndShowsWhatHintWouldPlay) {
     Engine planner(game.desktop);
     planner.SetPosition(s.position);
     MoveData planned;
-    ASSERT_EQ(planner.PlanNextMove(planned), Engine::NextAction::Move);
+    ASSERT_EQ(planner.PlanNextMove(planned), NextAction::Move);
     EXPECT_EQ(*s.hint, static_cast<const Move&>(planned));
     EXPECT_TRUE(game.desktop.Events().empty()) << "a look at the game never touches the mouse";
 

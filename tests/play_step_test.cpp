@@ -310,80 +310,49 @@ TEST_F(EngineTest, APlanThatNoLongerFits) {
     EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369)) << "the new plan pairs 4 with 9";
 }
 
-// --- the worker ---
+} // namespace
 
-TEST(Worker, WaitBeforeTheNextCycle) {
-    EXPECT_EQ(Engine::NextCycleWait(1500, 300), 400);
-    EXPECT_EQ(Engine::NextCycleWait(1500, 2000), 66) << "an overrun cycle still waits a little";
-    EXPECT_EQ(Engine::NextCycleWait(1500, 1500), 66);
-    EXPECT_EQ(Engine::NextCycleWait(3000, 0), 1000);
-}
+namespace {
 
-// An engine whose step only counts and asks for a long pause afterwards.
-class CountingEngine : public Engine {
-public:
-    explicit CountingEngine(FakeDesktop& desktop)
-        : Engine(desktop, {nullptr, [this](Engine&, bool) {
-                               ++steps;
-                               inside.actionDelay = pauseAfterStep;
-                               return true;
-                           }}) {}
-    // The worker counts in this engine: it must end before the counters do.
-    ~CountingEngine() { StopWorker(false); }
-    CountingEngine(const CountingEngine&) = delete;
-    CountingEngine& operator=(const CountingEngine&) = delete;
+// The player on its own, with hands of its own on the fixture's desktop: what it decided and did comes
+// back as a value, and the engine's state is not touched.
+TEST_F(EngineTest, ThePlayerTellsWhatItDidAsAValue) {
+    std::vector<int> pauses;
+    auto pause = [&](int ms) {
+        pauses.push_back(ms);
+        desktop.SleepMs(ms);
+        return false;
+    };
+    Hands hands(desktop, engine.Locator(), pause, [] {});
+    Player player(desktop, hands, pause);
+    const Position table = ParseOrFail("5/-/-/-/-/-/-/8 .. - 1");
+    PlayFacts facts;
+    facts.current = table.state;
+    facts.gameWindow = facts.lastGameWindow = window;
 
-    std::atomic<int> steps{0};
-    int pauseAfterStep = 0;
-    EngineProbe inside{*this};
-};
+    const PlayResult shown = player.Step(facts);
+    ASSERT_TRUE(shown.hint.has_value());
+    EXPECT_EQ(*shown.hint, ParseMove("0 0 0 1 3"));
+    EXPECT_TRUE(shown.newHint);
+    EXPECT_TRUE(shown.played.empty());
+    facts.hint = shown.hint;
+    EXPECT_FALSE(player.Step(facts).newHint) << "the hint shown already is not new";
+    EXPECT_EQ(Trace(), "");
 
-TEST(Worker, StartsOnceAndStopsWithinAPause) {
-    FakeDesktop desktop;
-    CountingEngine engine{desktop};
-    engine.pauseAfterStep = 7000;
-    engine.inside.period = 200;
-    engine.StartWorker();
-    engine.StartWorker();
-    EXPECT_TRUE(engine.IsWorkerRunning());
-    for (int i = 0; i < 200 && engine.steps == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(engine.steps, 1) << "one worker, now in its long pause";
+    facts.clicksAllowed = true;
+    const PlayResult played = player.Step(facts);
+    EXPECT_EQ(played.played, std::vector<Move>{ParseMove("0 0 0 1 3")});
+    EXPECT_EQ(played.playedAtMs, desktop.NowMs());
+    EXPECT_TRUE(played.clearHint);
+    EXPECT_EQ(played.actionDelayMs, 0);
+    EXPECT_EQ(Trace(), Click(205, 150) + " " + Click(310, 369));
+    EXPECT_EQ(engine.MovesPlayed(), 0) << "the engine's state is the engine's to change";
+    EXPECT_EQ(engine.GetHint(), std::nullopt);
 
-    const auto start = std::chrono::steady_clock::now();
-    engine.StopWorker(false);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(200));
-    EXPECT_FALSE(engine.IsWorkerRunning());
-    EXPECT_EQ(engine.steps, 1);
-}
-
-TEST(Worker, StopWithoutAWorkerStillResetsTheCounters) {
-    FakeDesktop desktop;
-    CountingEngine engine{desktop};
-    engine.inside.gameOverHandled = 1;
-    engine.inside.missCount = 2;
-    engine.StopWorker(true);
-    EXPECT_EQ(engine.inside.gameOverHandled, 0);
-    EXPECT_EQ(engine.inside.missCount, 0);
-    engine.inside.gameOverHandled = 1;
-    engine.StopWorker(false);
-    EXPECT_EQ(engine.inside.gameOverHandled, 1);
-}
-
-TEST(Worker, CyclesAreCountedAndTheWorkerCanRestart) {
-    FakeDesktop desktop;
-    CountingEngine engine{desktop};
-    engine.inside.period = 30;
-    engine.StartWorker();
-    for (int i = 0; i < 400 && engine.inside.cycleCount < 3; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    engine.StopWorker(true);
-    EXPECT_GE(engine.steps, 3);
-    EXPECT_EQ(engine.inside.cycleCount, 0) << "reset by ResetCounters";
-    engine.StartWorker();
-    EXPECT_TRUE(engine.IsWorkerRunning());
-    engine.StopWorker(false);
+    facts.current = ParseOrFail("3/-/-/-/-/-/-/3 xx - 1").state;
+    const PlayResult none = player.Step(facts);
+    EXPECT_TRUE(none.noMovesLeft);
+    EXPECT_TRUE(none.clearHint);
 }
 
 } // namespace

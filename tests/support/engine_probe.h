@@ -2,39 +2,42 @@
 
 #include "engine/engine.h"
 
-// The engine's inside as the tests see it: the flags, counters and plan that a test sets to reach a
-// state the game would take many steps to reach, or reads where no front end looks. Only tests use it.
+// The engine's inside as the tests see it: the state, counters and plan that a test sets to reach a
+// state the game would take many steps to reach, or reads where no front end looks. Only tests use it,
+// and only while the engine's worker waits or is not running.
 class EngineProbe {
 public:
     explicit EngineProbe(Engine& engine)
-        : clicksAllowed(engine.m_clicksAllowed), autoPlay(engine.m_autoPlay), period(engine.m_period),
-          gameFinished(engine.m_gameFinished), gameOverHandled(engine.m_gameOverHandled),
-          userPressed(engine.m_hands.m_userPressed), boardFound(engine.m_boardFound),
-          screenInView(engine.m_screenInView), drawBoard(engine.m_drawBoard),
-          showScreenPicture(engine.m_showScreenPicture), screenPicture(engine.m_screenPicture),
-          actionDelay(engine.m_actionDelay), cycleCount(engine.m_cycleCount), missCount(engine.m_missCount),
-          waitCount(engine.m_waitCount), movesPlayed(engine.m_movesPlayed), lastGameWnd(engine.m_lastGameWnd),
-          hintMove(engine.m_hintMove), plannedMoves(engine.m_plannedMoves), solver(engine.m_solver),
-          stop(engine.m_stop) {}
+        : clicksAllowed(engine.m_state.clicksAllowed), autoPlay(engine.m_state.autoplay),
+          period(engine.m_state.periodMs), gameFinished(engine.m_state.gameFinished),
+          gameOverHandled(engine.m_state.gameOverHandled), userPressed(engine.m_hands.m_userPressed),
+          boardFound(engine.m_state.boardFound), screenInView(engine.m_state.screenInView),
+          drawBoard(engine.m_state.drawBoard), showScreenPicture(engine.m_state.showScreenPicture),
+          screenPicture(engine.m_state.screenPicture), actionDelay(engine.m_state.actionDelayMs),
+          cycleCount(engine.m_worker.m_cycles), missCount(engine.m_player.m_missCount),
+          waitCount(engine.m_state.waitCount), movesPlayed(engine.m_state.movesPlayed),
+          lastGameWnd(engine.m_state.lastGameWindow), hintMove(engine.m_state.hint),
+          plannedMoves(engine.m_player.m_plannedMoves), solver(engine.m_player.m_solver),
+          stop(engine.m_worker.m_stop) {}
 
-    std::atomic<bool>& clicksAllowed; // clicks allowed (autoplay, Play Hint), rather than hint markers
-    std::atomic<int>& autoPlay;
-    std::atomic<int>& period;
-    std::atomic<bool>& gameFinished;
-    std::atomic<int>& gameOverHandled;
+    bool& clicksAllowed; // clicks allowed (autoplay, Play Hint), rather than hint markers
+    bool& autoPlay;
+    int& period;
+    bool& gameFinished;
+    bool& gameOverHandled;
     std::atomic<bool>& userPressed;
-    std::atomic<bool>& boardFound;
-    std::atomic<Screen>& screenInView;
-    std::atomic<bool>& drawBoard;
-    std::atomic<bool>& showScreenPicture;
-    PixelImage& screenPicture; // under the engine's HoldStill
-    std::atomic<int>& actionDelay;
+    bool& boardFound;
+    Screen& screenInView;
+    bool& drawBoard;
+    bool& showScreenPicture;
+    PixelImage& screenPicture;
+    int& actionDelay;
     std::atomic<int>& cycleCount;
-    std::atomic<int>& missCount;
-    std::atomic<int>& waitCount;
-    std::atomic<int>& movesPlayed;
-    std::atomic<WindowId>& lastGameWnd;
-    std::optional<Move>& hintMove; // under the engine's HoldStill
+    int& missCount;
+    int& waitCount;
+    int& movesPlayed;
+    WindowId& lastGameWnd;
+    std::optional<Move>& hintMove;
     std::vector<MoveData>& plannedMoves;
     TwinfoldSolver& solver;
     StopEvent& stop;

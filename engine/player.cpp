@@ -1,6 +1,7 @@
 // One step of play: look at the recognised position, make sure a plan exists, and show or click its
 // first move.
-#include "engine/engine.h"
+#include "engine/player.h"
+
 #include "screen/input.h"
 
 namespace {
@@ -18,9 +19,12 @@ constexpr int kBeforeSecondCardMs = 100;
 constexpr int kAfterFacingPairMs = 1800;
 constexpr int kAfterKingMs = 800;
 constexpr int kMissPauseMs = 300;
+// Plans in a row that no longer fit, in autoplay, before the step pauses and plans afresh at once.
+constexpr int kMissesBeforePause = 3;
 
 constexpr Point kCellPairClick1{197, 62};
 constexpr Point kCellPairClick0{264, 62};
+constexpr Move kCellPair{0, 1, -1, 0, -1};
 
 struct Place {
     int side;
@@ -42,7 +46,10 @@ Card TopOr(const CardSet& cards) {
 
 } // namespace
 
-Point Engine::GetClickPoint(int side, int row) {
+Player::Player(Desktop& desktop, Hands& hands, std::function<bool(int)> pause)
+    : m_desktop(desktop), m_hands(hands), m_pause(std::move(pause)) {}
+
+Point Player::GetClickPoint(int side, int row) {
     constexpr int kRowY[4] = {150, 220, 300, 369};
     if (row >= 0 && row <= 3 && (side == 0 || side == 1))
         return {side == 0 ? 205 : 310, kRowY[row]};
@@ -55,7 +62,7 @@ Point Engine::GetClickPoint(int side, int row) {
     return {0, 0};
 }
 
-int Engine::FindSelected(const BoardState& state, int& side, int& row) {
+int Player::FindSelected(const BoardState& state, int& side, int& row) {
     int count = 0;
     for (int s = 0; s < 2; ++s)
         for (int r = 0; r < 4; ++r)
@@ -80,8 +87,7 @@ int Engine::FindSelected(const BoardState& state, int& side, int& row) {
     return count;
 }
 
-void Engine::GetMoveCards(const Move& move, Card& source, Card& target) const {
-    const BoardState current = GetCurrent();
+void Player::GetMoveCards(const BoardState& current, const Move& move, Card& source, Card& target) {
     if (move.fromStock) {
         source = TopOr(current.stock);
         if (move.toRow >= 0)
@@ -109,16 +115,15 @@ void Engine::GetMoveCards(const Move& move, Card& source, Card& target) const {
     }
 }
 
-bool Engine::IsFacingPair(const Move& move) const {
+bool Player::IsFacingPair(const BoardState& current, const Move& move) {
     if (move.fromStock || move.fromRow < 0 || move.toRow < 0 || move.fromRow != move.toRow ||
         move.fromSide == move.toSide)
         return false;
-    const BoardState current = GetCurrent();
     const CardSet& source = current.Pile(move.fromSide, move.fromRow);
     return !source.IsEmpty() && current.Pile(move.toSide, move.toRow).TopPairsWith(source.Top());
 }
 
-MoveData Engine::AsPlayed(const MoveData& move) {
+MoveData Player::AsPlayed(const MoveData& move) {
     MoveData played = move;
     const bool toCell = move.toRow == -1 && move.toSide >= 0;
     if (!toCell || (!move.fromStock && move.fromRow < 0))
@@ -137,70 +142,90 @@ MoveData Engine::AsPlayed(const MoveData& move) {
     return played;
 }
 
-bool Engine::PlayClicks(const MoveClicks& clicks) {
-    ClearHint();
-    if (!IsMouseFree(m_desktop) || !BringGameToFront())
+void Player::Forget() {
+    m_solver.ForgetRetry();
+    m_brain.Forget();
+}
+
+void Player::ForgetPlan() {
+    m_plannedMoves.clear();
+    m_brain.Forget();
+}
+
+bool Player::PlayClicks(const MoveClicks& clicks, const PlayFacts& facts, PlayResult& result) {
+    result.clearHint = true;
+    result.hint.reset();
+    if (!IsMouseFree(m_desktop) || !m_desktop.BringToFront(facts.lastGameWindow))
         return false;
     const Point home = GetCursorPos(m_desktop);
     auto click = [&](Point point, const Timing& t) {
-        return m_hands.ClickGamePoint(m_gameWnd, point, home, t.settleMs, t.holdMs, t.afterMs);
+        return m_hands.ClickGamePoint(facts.gameWindow, point, home, t.settleMs, t.holdMs, t.afterMs);
     };
     if (clicks.deselect && !click(*clicks.deselect, kDeselect))
         return false;
     if (clicks.clickFirst && !click(clicks.first, kFirstCard))
         return false;
-    if (!IsMouseFree(m_desktop) || !BringGameToFront())
+    if (!IsMouseFree(m_desktop) || !m_desktop.BringToFront(facts.lastGameWindow))
         return false;
-    return !clicks.clickSecond || (!Pause(kBeforeSecondCardMs) && click(clicks.second, kSecondCard));
+    return !clicks.clickSecond || (!m_pause(kBeforeSecondCardMs) && click(clicks.second, kSecondCard));
 }
 
-void Engine::Played(const Move& move) {
-    m_lastActionTick = m_desktop.NowMs();
-    ++m_movesPlayed;
-    std::lock_guard lock(m_lock);
-    m_executed.push_back(move);
+void Player::Played(const Move& move, PlayResult& result) {
+    result.playedAtMs = m_desktop.NowMs();
+    result.played.push_back(move);
 }
 
-bool Engine::ExecuteMove(const MoveData& planned) {
+PlayResult Player::ExecuteMove(const MoveData& move, const PlayFacts& facts) {
+    PlayResult result;
+    result.done = Execute(move, facts, result);
+    return result;
+}
+
+bool Player::Execute(const MoveData& planned, const PlayFacts& facts, PlayResult& result) {
     const MoveData move = AsPlayed(planned);
-    if (!m_clicksAllowed) {
-        std::lock_guard lock(m_lock);
-        if (!(m_hintMove && static_cast<const Move&>(*m_hintMove) == static_cast<const Move&>(move)))
-            ++m_hintsShown;
-        m_hintMove = move;
+    if (!facts.clicksAllowed) {
+        if (!(facts.hint && *facts.hint == static_cast<const Move&>(move)))
+            result.newHint = true;
+        result.hint = move;
         return true;
     }
     const Place source = SourceOf(move), target = TargetOf(move);
     auto pointOf = [](Place place) { return GetClickPoint(place.side, place.row); };
     MoveClicks clicks;
     int side = 0, row = 0;
-    if (FindSelected(GetCurrent(), side, row) > 0 && !(Place{side, row} == source) &&
+    if (FindSelected(facts.current, side, row) > 0 && !(Place{side, row} == source) &&
         !(Place{side, row} == target))
         clicks.deselect = pointOf(source);
     Card sourceCard, targetCard;
-    GetMoveCards(move, sourceCard, targetCard);
+    GetMoveCards(facts.current, move, sourceCard, targetCard);
     clicks.first = pointOf(source);
     clicks.clickFirst = !sourceCard.selected;
     clicks.second = pointOf(target);
     clicks.clickSecond = !targetCard.selected && !(target == source);
-    if (!PlayClicks(clicks))
+    if (!PlayClicks(clicks, facts, result))
         return false;
-    m_actionDelay = IsFacingPair(move) ? kAfterFacingPairMs : 0;
-    Played(move);
+    result.actionDelayMs = IsFacingPair(facts.current, move) ? kAfterFacingPairMs : 0;
+    Played(move, result);
     return true;
 }
 
-bool Engine::PlayKingNow() {
-    const BoardState current = GetCurrent();
+PlayResult Player::PlayKingNow(const PlayFacts& facts) {
+    PlayResult result;
+    result.done = PlayKing(facts, result);
+    return result;
+}
+
+bool Player::PlayKing(const PlayFacts& facts, PlayResult& result) {
+    const BoardState& current = facts.current;
     auto play = [&](const Move& m) {
         MoveData record;
         static_cast<Move&>(record) = m;
         record.before = current;
         record.after = current;
         record.after.ApplyMove(m);
-        if (!ExecuteMove(record))
+        if (!Execute(record, facts, result))
             return false;
-        m_actionDelay = kAfterKingMs;
+        result.actionDelayMs = kAfterKingMs;
         return true;
     };
     // Each King is tried in turn: a King whose clicks are refused makes way for the next.
@@ -214,95 +239,93 @@ bool Engine::PlayKingNow() {
     return false;
 }
 
-Engine::NextAction Engine::PlanNextMove(MoveData& move) {
-    std::array<int, 2> available{};
-    const BoardState current = GetCurrent(&available);
+NextAction Player::PlanNextMove(const PlayFacts& facts, MoveData& move) {
     std::vector<MoveData> plan;
-    const Decision decision =
-        m_brain.Decide(current, SetupFor(available), m_solver, plan, Brain::OnMiss::PlanAfresh);
+    const Decision decision = m_brain.Decide(facts.current, SetupFor(facts, facts.rescued), m_solver, plan,
+                                             Brain::OnMiss::PlanAfresh);
     if (decision.Action() == NextAction::Move)
         move = AsPlayed(decision.move);
     return decision.Action();
 }
 
-Brain::Setup Engine::SetupFor(const std::array<int, 2>& available) const {
-    return {{available[0] != 0, available[1] != 0}, m_useFreeCell != 0, m_rescued ? 2 : m_brainLevel.load()};
+Brain::Setup Player::SetupFor(const PlayFacts& facts, bool rescued) {
+    return {{facts.cellAvailable[0] != 0, facts.cellAvailable[1] != 0},
+            facts.options.useFreeCell,
+            rescued ? 2 : facts.options.brainLevel};
 }
 
-bool Engine::RescueStall(const BoardState& current, const Brain::Setup& setup) {
-    if (!m_stallRescue || setup.level != 1 || !Brain::AnyMove(current, setup.cellAvailable))
+bool Player::RescueStall(const PlayFacts& facts, const Brain::Setup& setup, PlayResult& result) {
+    if (!facts.options.stallRescue || setup.level != 1 || !Brain::AnyMove(facts.current, setup.cellAvailable))
         return false;
-    m_rescued = true;
-    std::lock_guard lock(m_lock);
-    m_notes.push_back("level 1 finds no move where the table takes one: the strong solver plays the rest "
-                      "of this game");
+    result.rescued = true;
+    result.note = "level 1 finds no move where the table takes one: the strong solver plays the rest of "
+                  "this game";
     return true;
 }
 
-bool Engine::PlayStep(bool refresh) {
-    m_actionDelay = 0;
-    if (refresh && (!CheckGameWindow() || !ScanCycle()))
-        return false;
-
-    std::array<int, 2> available{};
-    const BoardState current = GetCurrent(&available);
-    const Brain::Setup setup = SetupFor(available);
+PlayResult Player::Step(const PlayFacts& facts) {
+    PlayResult result;
+    const BoardState& current = facts.current;
+    const Brain::Setup setup = SetupFor(facts, facts.rescued);
     Decision decision = m_brain.Decide(current, setup, m_solver, m_plannedMoves, Brain::OnMiss::Report);
     if (decision.source == Decision::Source::PlanMiss) {
         ++m_missCount;
         m_plannedMoves.clear();
-        if (!(m_missCount > 3 && m_autoPlay))
-            return NextStep(true);
-        Pause(kMissPauseMs);
+        if (!(m_missCount > kMissesBeforePause && facts.autoplay)) {
+            result.lookAgain = true;
+            return result;
+        }
+        m_pause(kMissPauseMs);
         m_missCount = 0;
         decision = m_brain.Decide(current, setup, m_solver, m_plannedMoves, Brain::OnMiss::Report);
     }
-    if (decision.source == Decision::Source::NoMoves && setup.level == 1 && RescueStall(current, setup))
+    if (decision.source == Decision::Source::NoMoves && setup.level == 1 && RescueStall(facts, setup, result))
         decision =
-            m_brain.Decide(current, SetupFor(available), m_solver, m_plannedMoves, Brain::OnMiss::Report);
+            m_brain.Decide(current, SetupFor(facts, true), m_solver, m_plannedMoves, Brain::OnMiss::Report);
 
     switch (decision.source) {
     case Decision::Source::Nothing:
     case Decision::Source::PlanMiss:
-        return true;
+        return result;
     case Decision::Source::EmptyMeterKing:
     case Decision::Source::King:
-        PlayKingNow();
-        return true;
+        PlayKing(facts, result);
+        return result;
     case Decision::Source::Plan:
     case Decision::Source::NewPlan:
     case Decision::Source::StrongLine: {
         m_missCount = 0;
         // A King of the strong line waits as long as one played by PlayKingNow.
-        if (ExecuteMove(decision.move) && decision.move.IsKingRemoval() &&
+        if (Execute(decision.move, facts, result) && decision.move.IsKingRemoval() &&
             decision.source == Decision::Source::StrongLine)
-            m_actionDelay = kAfterKingMs;
+            result.actionDelayMs = kAfterKingMs;
         // A shown hint keeps its move, so that the same hint shows until the position changes.
-        if (m_clicksAllowed)
+        if (facts.clicksAllowed)
             m_brain.Played(decision, m_plannedMoves);
-        return true;
+        return result;
     }
     case Decision::Source::CellPair: {
         const Card& cell0 = current.cells[0];
         const Card& cell1 = current.cells[1];
-        if (!m_clicksAllowed) {
-            SetHint(Move{0, 1, -1, 0, -1});
-            return true;
+        if (!facts.clicksAllowed) {
+            result.hint = kCellPair;
+            return result;
         }
         // Cell 1 first, then cell 0.
-        if (!PlayClicks({std::nullopt, kCellPairClick1, !cell1.selected, kCellPairClick0, !cell0.selected}))
-            return false;
-        m_actionDelay = 0;
-        Played(Move{0, 1, -1, 0, -1});
-        return true;
+        if (!PlayClicks({std::nullopt, kCellPairClick1, !cell1.selected, kCellPairClick0, !cell0.selected},
+                        facts, result)) {
+            result.done = false;
+            return result;
+        }
+        result.actionDelayMs = 0;
+        Played(kCellPair, result);
+        return result;
     }
     case Decision::Source::NoMoves:
         break;
     }
-    ClearHint();
-    SetStatus(StatusText::NoMovesLeft);
-    m_gameOverHandled = 1;
-    if (m_clicksAllowed)
-        m_gameFinished = true;
-    return true;
+    result.clearHint = true;
+    result.hint.reset();
+    result.noMovesLeft = true;
+    return result;
 }

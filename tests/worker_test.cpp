@@ -1,0 +1,155 @@
+// The worker: its pacing, its one thread, its stop within a pause, the error that ends it, and the
+// exit guard; and how the engine drives it.
+#include "engine/worker.h"
+#include "support/engine_fixture.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+TEST(Worker, WaitBeforeTheNextCycle) {
+    EXPECT_EQ(Worker::NextCycleWait(1500, 300), 400);
+    EXPECT_EQ(Worker::NextCycleWait(1500, 2000), 66) << "an overrun cycle still waits a little";
+    EXPECT_EQ(Worker::NextCycleWait(1500, 1500), 66);
+    EXPECT_EQ(Worker::NextCycleWait(3000, 0), 1000);
+}
+
+// Waits in real time, up to two seconds, until `done` holds; `done` is asked once more at the end.
+template <class Condition>
+bool Eventually(Condition done) {
+    for (int i = 0; i < 400 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
+TEST(Worker, AnErrorInACycleEndsItAndIsKeptUntilTheNextStart) {
+    FakeDesktop desktop;
+    Worker worker(desktop, nullptr, nullptr);
+    int begun = 0;
+    ASSERT_TRUE(worker.Start({.begin = [&] { ++begun; },
+                              .period = [] { return 30; },
+                              .cycle = []() -> bool { throw std::runtime_error("the desktop went away"); }}));
+    ASSERT_TRUE(Eventually([&] { return !worker.Alive(); }));
+    EXPECT_EQ(begun, 1);
+    EXPECT_TRUE(worker.Exists()) << "an ended thread stays until it is stopped";
+    EXPECT_EQ(worker.Error(), "the desktop went away");
+    EXPECT_FALSE(worker.Start({.cycle = [] { return true; }})) << "no second thread meanwhile";
+    EXPECT_EQ(worker.TakeCycles(), 0) << "a cycle that failed is not counted";
+
+    worker.Stop();
+    EXPECT_FALSE(worker.Exists());
+    ASSERT_TRUE(worker.Start({.period = [] { return 30; }, .cycle = [] { return true; }}));
+    EXPECT_EQ(worker.Error(), "") << "a new start forgets the old error";
+    int cycles = 0;
+    EXPECT_TRUE(Eventually([&] { return (cycles += worker.TakeCycles()) > 0; }));
+    worker.Stop();
+}
+
+TEST(Worker, ACycleThatSeesTheStopEndsTheThreadUncounted) {
+    FakeDesktop desktop;
+    Worker worker(desktop, nullptr, nullptr);
+    std::atomic<int> cycles{0};
+    std::atomic<int> done{0};
+    ASSERT_TRUE(worker.Start({.period = [] { return 30; },
+                              .cycle =
+                                  [&] {
+                                      ++cycles;
+                                      return cycles < 3;
+                                  },
+                              .cycleDone = [&] { ++done; }}));
+    ASSERT_TRUE(Eventually([&] { return !worker.Alive(); }));
+    EXPECT_EQ(cycles, 3);
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(worker.TakeCycles(), 2);
+    EXPECT_EQ(worker.Error(), "") << "no error: the cycle saw a stop";
+    worker.Stop();
+}
+
+// As the program ends with exit() while the worker runs: the guard stops every listed thread, and the
+// worker finds its thread gone afterwards.
+TEST(Worker, TheExitGuardStopsARunningThread) {
+    FakeDesktop desktop;
+    WorkerExitGuard guard;
+    Worker worker(desktop, nullptr, &guard);
+    ASSERT_TRUE(worker.Start({.period = [] { return 30; }, .cycle = [] { return true; }}));
+    int cycles = 0;
+    ASSERT_TRUE(Eventually([&] { return (cycles += worker.TakeCycles()) > 0; }));
+    guard.EndAll();
+    EXPECT_FALSE(worker.Exists());
+    worker.Stop(); // nothing left to stop
+    ASSERT_TRUE(worker.Start({.period = [] { return 30; }, .cycle = [] { return true; }}))
+        << "and it can start again";
+    worker.Stop();
+}
+
+// An engine whose step only counts and asks for a long pause afterwards.
+class CountingEngine : public Engine {
+public:
+    explicit CountingEngine(FakeDesktop& desktop)
+        : Engine(desktop, {nullptr, [this](Engine&, bool) {
+                               ++steps;
+                               inside.actionDelay = pauseAfterStep;
+                               return true;
+                           }}) {}
+    // The worker counts in this engine: it must end before the counters do.
+    ~CountingEngine() { StopWorker(false); }
+    CountingEngine(const CountingEngine&) = delete;
+    CountingEngine& operator=(const CountingEngine&) = delete;
+
+    std::atomic<int> steps{0};
+    int pauseAfterStep = 0;
+    EngineProbe inside{*this};
+};
+
+TEST(Worker, StartsOnceAndStopsWithinAPause) {
+    FakeDesktop desktop;
+    CountingEngine engine{desktop};
+    engine.pauseAfterStep = 7000;
+    engine.inside.period = 200;
+    engine.StartWorker();
+    engine.StartWorker();
+    EXPECT_TRUE(engine.IsWorkerRunning());
+    for (int i = 0; i < 200 && engine.steps == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(engine.steps, 1) << "one worker, now in its long pause";
+
+    const auto start = std::chrono::steady_clock::now();
+    engine.StopWorker(false);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(200));
+    EXPECT_FALSE(engine.IsWorkerRunning());
+    EXPECT_EQ(engine.steps, 1);
+}
+
+TEST(Worker, StopWithoutAWorkerStillResetsTheCounters) {
+    FakeDesktop desktop;
+    CountingEngine engine{desktop};
+    engine.inside.gameOverHandled = 1;
+    engine.inside.missCount = 2;
+    engine.StopWorker(true);
+    EXPECT_EQ(engine.inside.gameOverHandled, 0);
+    EXPECT_EQ(engine.inside.missCount, 0);
+    engine.inside.gameOverHandled = 1;
+    engine.StopWorker(false);
+    EXPECT_EQ(engine.inside.gameOverHandled, 1);
+}
+
+TEST(Worker, CyclesAreCountedAndTheWorkerCanRestart) {
+    FakeDesktop desktop;
+    CountingEngine engine{desktop};
+    engine.inside.period = 30;
+    engine.StartWorker();
+    for (int i = 0; i < 400 && engine.inside.cycleCount < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    engine.StopWorker(true);
+    EXPECT_GE(engine.steps, 3);
+    EXPECT_EQ(engine.inside.cycleCount, 0) << "reset by ResetCounters";
+    engine.StartWorker();
+    EXPECT_TRUE(engine.IsWorkerRunning());
+    engine.StopWorker(false);
+}
+
+} // namespace
