@@ -8,6 +8,13 @@ namespace {
 // At a cycle this long the worker scans once more after the step, which scans by itself otherwise.
 constexpr int kLongPeriodMs = 15000;
 
+// A part of a result that was left empty leaves its field as it was.
+template <class T>
+void TakeIf(T& field, const std::optional<T>& value) {
+    if (value)
+        field = *value;
+}
+
 } // namespace
 
 Engine::Engine(Desktop& desktop, EngineParts parts)
@@ -252,26 +259,20 @@ void Engine::Take(const WindowCheck& check) {
 void Engine::Take(const ScanResult& r) {
     std::lock_guard lock(m_lock);
     EngineState& s = m_state;
-    if (r.bitsPerPixel)
-        s.captureBitsPerPixel = *r.bitsPerPixel;
-    if (r.screenInView)
-        s.screenInView = *r.screenInView;
+    TakeIf(s.captureBitsPerPixel, r.bitsPerPixel);
+    TakeIf(s.screenInView, r.screenInView);
     if (r.showScreenPicture && !*r.showScreenPicture)
         s.showScreenPicture = false;
     if (r.status)
         SetStatus(*r.status);
     if (r.countWait)
         ++s.waitCount;
-    if (r.boardFound)
-        s.boardFound = *r.boardFound;
-    if (r.drawBoard)
-        s.drawBoard = *r.drawBoard;
+    TakeIf(s.boardFound, r.boardFound);
+    TakeIf(s.drawBoard, r.drawBoard);
     if (r.gameOverHandled)
         s.gameOverHandled = true;
-    if (r.gameFinished)
-        s.gameFinished = *r.gameFinished;
-    if (r.actionDelayMs)
-        s.actionDelayMs = *r.actionDelayMs;
+    TakeIf(s.gameFinished, r.gameFinished);
+    TakeIf(s.actionDelayMs, r.actionDelayMs);
     if (r.dropGameWindow)
         s.gameWindow = kNoWindow;
     if (r.current) {
@@ -300,8 +301,7 @@ void Engine::Take(const PlayResult& r) {
             ++s.hintsShown;
         s.hint = r.hint;
     }
-    if (r.actionDelayMs)
-        s.actionDelayMs = *r.actionDelayMs;
+    TakeIf(s.actionDelayMs, r.actionDelayMs);
     if (!r.played.empty()) {
         s.lastActionMs = r.playedAtMs;
         s.movesPlayed += static_cast<int>(r.played.size());
