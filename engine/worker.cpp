@@ -95,10 +95,17 @@ void Worker::Stop() {
         std::lock_guard lock(m_threadLock);
         thread = m_exitGuard ? m_exitGuard->Remove(&m_thread) : std::move(m_thread);
     }
-    if (thread && !EndThread(*thread)) {
+    if (!thread)
+        return;
+    if (!EndThread(*thread)) {
+        // The request stays, so that the thread left to finish alone ends when it comes back.
         (void)thread.release();
         std::this_thread::sleep_for(std::chrono::milliseconds(kAfterGuardMs));
+        return;
     }
+    // The pauses of single moves outside autoplay go through the same request: once the thread has
+    // ended, it is withdrawn, or every later pause would end at once and a move stop after one card.
+    m_stop.Reset();
 }
 
 bool Worker::Exists() const {

@@ -48,7 +48,8 @@ public:
     // Starts a thread running `job` unless one exists (it may have ended on its own); false then.
     bool Start(WorkerJob job);
     // Asks the thread to end and waits for it; one still busy after three seconds is stuck in the
-    // desktop itself and left to finish alone, and Stop returns after a further short pause.
+    // desktop itself and left to finish alone, and Stop returns after a further short pause. Once the
+    // thread has ended, pauses are whole again.
     void Stop();
     // A thread exists (it may have ended on its own; only Stop removes it).
     bool Exists() const;

@@ -406,6 +406,21 @@ TEST(PlayGames, EverySignalThatEndsAProgramEndsPlayInsteadOfTheProcess) {
     }
 }
 
+// With the engine's own pacing, which waits on the worker's stop request: after autoplay has been
+// stopped once, Play Hint still clicks both cards of its move, each with its pauses.
+TEST(GameSessionClicks, PlayHintAfterAutoplayClicksTheWholeMove) {
+    GameOnDesktop game(FixtureNamed("window/seed-1.png"));
+    GameSession session(game.desktop);
+    ASSERT_TRUE(session.FindGame());
+    ASSERT_TRUE(session.Locate() || session.Locate() || session.Locate() || session.Locate());
+    session.Apply(EngineDefaults(200));
+    ASSERT_TRUE(session.Start());
+    session.Stop();
+    game.desktop.ClearEvents();
+    ASSERT_TRUE(session.PlayHint());
+    EXPECT_EQ(game.Presses().size(), 2u) << "the source card and the target card";
+}
+
 TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);

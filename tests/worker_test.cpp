@@ -68,6 +68,18 @@ TEST(Worker, ACycleThatSeesTheStopEndsTheThreadUncounted) {
     worker.Stop();
 }
 
+// Play Hint clicks outside autoplay through the same pauses: a stop of the last autoplay must not cut
+// them short, or only the first card of the move would be clicked.
+TEST(Worker, PausesAfterAStopAreWholeAgain) {
+    FakeDesktop desktop;
+    Worker worker(desktop, nullptr, nullptr);
+    ASSERT_TRUE(worker.Start({.period = [] { return 30; }, .cycle = [] { return true; }}));
+    worker.Stop();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(worker.Pause(30)) << "no stop is requested any more";
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
+}
+
 // As the program ends with exit() while the worker runs: the guard stops every listed thread, and the
 // worker finds its thread gone afterwards.
 TEST(Worker, TheExitGuardStopsARunningThread) {
