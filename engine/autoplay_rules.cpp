@@ -21,11 +21,11 @@ StopReason AutoplayRules::ProgressTick(const RuleFacts& facts, int cycles) {
         m_holdSince = now;
         m_holdStarted = true;
     }
-    if (!IsMouseButtonDown(m_desktop, false)) {
+    if (!m_desktop.IsButtonDown(MouseButton::Primary)) {
         m_holdSince = now;
         return StopReason::None;
     }
-    const Point cursor = GetCursorPos(m_desktop);
+    const Point cursor = m_desktop.PointerPosition();
     if (PointDistance(m_holdAnchor.x, m_holdAnchor.y, cursor.x, cursor.y) > kHoldRadius) {
         m_holdAnchor = cursor;
         m_holdSince = now;

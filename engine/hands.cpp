@@ -14,13 +14,15 @@ constexpr int kScreenClickHoldMs = 0;
 // Keeps a pressed button from outliving the click that pressed it.
 class PressedButton {
 public:
-    explicit PressedButton(Desktop& desktop) : m_desktop(desktop) { MouseDown(m_desktop); }
+    explicit PressedButton(Desktop& desktop) : m_desktop(desktop) {
+        m_desktop.PressButton(MouseButton::Primary);
+    }
     ~PressedButton() { Release(); }
     PressedButton(const PressedButton&) = delete;
     PressedButton& operator=(const PressedButton&) = delete;
     void Release() {
         if (m_down)
-            MouseUp(m_desktop);
+            m_desktop.ReleaseButton(MouseButton::Primary);
         m_down = false;
     }
 
@@ -73,16 +75,16 @@ Hands::PressOutcome Hands::PressAt(WindowId game, Point screen, int holdMs, bool
 }
 
 void Hands::ClickAt(WindowId game, Point point) {
-    const Point saved = GetCursorPos(m_desktop);
+    const Point saved = m_desktop.PointerPosition();
     if (!BoardToScreen(game, point))
         return;
-    MoveMouse(m_desktop, point.x, point.y);
+    m_desktop.MovePointer(point);
     bool stopped = m_pause(kScreenClickSettleMs);
     if (PressAt(game, point, kScreenClickHoldMs, stopped) == PressOutcome::UserPressed)
         return;
     m_pause(kScreenClickSettleMs);
     if (!UserTookTheMouse())
-        MoveMouse(m_desktop, saved.x, saved.y);
+        m_desktop.MovePointer(saved);
 }
 
 bool Hands::UserTookTheMouse() {
@@ -97,13 +99,13 @@ bool Hands::ClickGamePoint(WindowId game, Point point, Point home, const int set
         return false;
     if (UserTookTheMouse())
         return false;
-    MoveMouse(m_desktop, point.x, point.y);
+    m_desktop.MovePointer(point);
     bool stopped = m_pause(settleMs);
     switch (PressAt(game, point, holdMs, stopped)) {
     case PressOutcome::UserPressed:
         return false;
     case PressOutcome::Covered:
-        MoveMouse(m_desktop, home.x, home.y);
+        m_desktop.MovePointer(home);
         return false;
     case PressOutcome::Done:
         break;
@@ -111,6 +113,6 @@ bool Hands::ClickGamePoint(WindowId game, Point point, Point home, const int set
     stopped = m_pause(afterMs) || stopped;
     if (UserTookTheMouse())
         return false;
-    MoveMouse(m_desktop, home.x, home.y);
+    m_desktop.MovePointer(home);
     return !stopped;
 }

@@ -157,7 +157,7 @@ bool Player::PlayClicks(const MoveClicks& clicks, const PlayFacts& facts, PlayRe
     result.hint.reset();
     if (!IsMouseFree(m_desktop) || !m_desktop.BringToFront(facts.lastGameWindow))
         return false;
-    const Point home = GetCursorPos(m_desktop);
+    const Point home = m_desktop.PointerPosition();
     auto click = [&](Point point, const Timing& t) {
         return m_hands.ClickGamePoint(facts.gameWindow, point, home, t.settleMs, t.holdMs, t.afterMs);
     };

@@ -185,7 +185,7 @@ bool GameScreen::IsCandidate(const WindowInfo& w) {
     return w.rect.Width() > 450 && w.rect.Height() > 400;
 }
 
-std::vector<WindowInfo> GameScreen::EnumCandidateWindows() {
+std::vector<WindowInfo> GameScreen::CandidateWindows() {
     std::vector<WindowInfo> candidates;
     for (WindowInfo& w : m_desktop.TopLevelWindows())
         if (IsCandidate(w) && !m_desktop.IsOwnWindow(w.id) && w.id != m_desktop.RootWindow())
@@ -225,7 +225,7 @@ bool GameScreen::FindGameWindow() {
             return true;
         }
     }
-    const auto candidates = EnumCandidateWindows();
+    const auto candidates = CandidateWindows();
     if (candidates.empty())
         return false;
     const bool located = m_origin != Point{};
@@ -261,7 +261,7 @@ bool GameScreen::Locate() {
         m_search.SetTolerance(0);
         return false;
     };
-    if (!FindGameWindow() || IsMouseButtonDown(desktop, false))
+    if (!FindGameWindow() || desktop.IsButtonDown(MouseButton::Primary))
         return fail();
     const Rect r = m_windowRect; // as FindGameWindow read it, moments ago
 
@@ -791,7 +791,7 @@ bool GameScreen::FindPlayButton(bool click) {
                         static_cast<int>(std::ceil(top + kPlayButtonFace.top * m_scale)),
                         static_cast<int>(std::floor(left + (kPlayButtonFace.right + 1) * m_scale)),
                         static_cast<int>(std::floor(top + (kPlayButtonFace.bottom + 1) * m_scale))};
-        m_clicker.ClickRect(m_window, face, kPrimaryButton, true, 0, 0);
+        m_clicker.ClickInRect(m_window, face, {.restorePointer = true});
     }
     m_search.SetTolerance(0);
     return found;

@@ -79,7 +79,7 @@ public:
     // A Ctrl+0 chord is due for the current window.
     bool ZoomResetPending() const { return m_zoomResetPending; }
     // The windows that could show the game, top first.
-    std::vector<WindowInfo> EnumCandidateWindows();
+    std::vector<WindowInfo> CandidateWindows();
     static bool IsCandidate(const WindowInfo& window);
     // The first descendant whose title is not empty, contains every text of `include` and none of
     // `exclude`; kNoWindow when none.

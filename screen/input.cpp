@@ -5,57 +5,14 @@
 
 namespace {
 
-MouseButton ButtonOf(int code) {
-    switch (code) {
-    case kSecondaryButton:
-        return MouseButton::Secondary;
-    case kMiddleButton:
-        return MouseButton::Middle;
-    default:
-        return MouseButton::Primary;
-    }
-}
-
+constexpr int kDoubleClickGapMs = 10;
 constexpr int kReleaseLooks = 4;
 constexpr int kReleaseLookMs = 5;
 
 } // namespace
 
-void MoveMouse(Desktop& desktop, int x, int y) {
-    desktop.MovePointer({x, y});
-}
-
-void MoveMouseAbsolute(Desktop& desktop, int x, int y) {
-    desktop.MovePointer({x, y});
-}
-
-void MouseDown(Desktop& desktop) {
-    desktop.PressButton(MouseButton::Primary);
-}
-
-void MouseUp(Desktop& desktop) {
-    desktop.ReleaseButton(MouseButton::Primary);
-}
-
-void MouseClick(Desktop& desktop) {
-    MouseDown(desktop);
-    MouseUp(desktop);
-}
-
-bool IsPrimaryButtonDown(Desktop& desktop) {
-    return desktop.IsButtonDown(MouseButton::Primary);
-}
-
 bool IsMouseFree(Desktop& desktop) {
-    return !IsPrimaryButtonDown(desktop);
-}
-
-bool IsMouseButtonDown(Desktop& desktop, bool secondary) {
-    return desktop.IsButtonDown(secondary ? MouseButton::Secondary : MouseButton::Primary);
-}
-
-Point GetCursorPos(Desktop& desktop) {
-    return desktop.PointerPosition();
+    return !desktop.IsButtonDown(MouseButton::Primary);
 }
 
 PressHazard CheckPress(Desktop& desktop, WindowId window, Point screen) {
@@ -109,43 +66,36 @@ bool Clicker::Click(MouseButton button) {
     return !userBefore && !userAfter;
 }
 
-bool Clicker::ClickInRect(WindowId window, const Rect& r, int button, bool restorePointer, bool doubleClick,
-                          int restoreDelayMs, int settleDelayMs) {
+bool Clicker::ClickInRect(WindowId window, const Rect& r, const ClickStyle& style) {
     Point target{r.left + RandomBelow(r.right - r.left), r.top + RandomBelow(r.bottom - r.top)};
     if (!m_desktop.IsWindow(window))
         return false;
-    const Point saved = restorePointer ? m_desktop.PointerPosition() : Point{};
+    const Point saved = style.restorePointer ? m_desktop.PointerPosition() : Point{};
     if (!WindowToScreen(m_desktop, window, target))
         return false;
     m_desktop.MovePointer(target);
-    m_desktop.SleepMs(settleDelayMs);
+    m_desktop.SleepMs(style.settleDelayMs);
     const PressHazard hazard = CheckPress(m_desktop, window, target);
     if (hazard != PressHazard::None) {
-        if (restorePointer && hazard == PressHazard::Covered)
+        if (style.restorePointer && hazard == PressHazard::Covered)
             m_desktop.MovePointer(saved);
         return false;
     }
-    const MouseButton logical = ButtonOf(button);
-    if (!Click(logical))
+    if (!Click(style.button))
         return false;
-    if (doubleClick) {
-        m_desktop.SleepMs(10);
-        if (!Click(logical))
+    if (style.doubleClick) {
+        m_desktop.SleepMs(kDoubleClickGapMs);
+        if (!Click(style.button))
             return false;
     }
-    if (restorePointer) {
-        m_desktop.SleepMs(restoreDelayMs);
+    if (style.restorePointer) {
+        m_desktop.SleepMs(style.restoreDelayMs);
         // A button the user pressed meanwhile makes the pointer theirs: moving it would drag.
         if (UserButtonDown(m_desktop))
             return false;
         m_desktop.MovePointer(saved);
     }
     return true;
-}
-
-bool Clicker::ClickRect(WindowId window, const Rect& r, int button, bool restorePointer, int restoreDelayMs,
-                        int settleDelayMs) {
-    return ClickInRect(window, r, button, restorePointer, false, restoreDelayMs, settleDelayMs);
 }
 
 void SendZoomReset(Desktop& desktop) {

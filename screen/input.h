@@ -6,23 +6,12 @@
 #include <optional>
 #include <random>
 
-// Synthetic input through a desktop: the pointer jumps to screen pixels, buttons are the logical ones
-// (the primary is the desktop's main button), keys go to the focused window.
+// Synthetic input through a desktop, on top of its own pointer and buttons (PointerPosition,
+// MovePointer, PressButton, ReleaseButton, IsButtonDown): the pointer jumps to screen pixels, buttons
+// are the logical ones (the primary is the desktop's main button), keys go to the focused window.
 
-void MoveMouse(Desktop& desktop, int x, int y);
-void MoveMouseAbsolute(Desktop& desktop, int x, int y);
-// Primary button press, release, and both with no pause between.
-void MouseDown(Desktop& desktop);
-void MouseUp(Desktop& desktop);
-void MouseClick(Desktop& desktop);
-// True while the primary button is held.
-bool IsPrimaryButtonDown(Desktop& desktop);
 // True when the primary button is not held: the user is not handling the mouse.
 bool IsMouseFree(Desktop& desktop);
-// False: primary, true: secondary. True while that button is held.
-bool IsMouseButtonDown(Desktop& desktop, bool secondary);
-// The pointer's position on the screen.
-Point GetCursorPos(Desktop& desktop);
 
 // What stands in the way of a press meant for a window, read just before it is made.
 enum class PressHazard {
@@ -50,10 +39,15 @@ void SendZoomReset(Desktop& desktop);
 
 float PointDistance(int x1, int y1, int x2, int y2);
 
-// Button codes of ClickInRect.
-constexpr int kPrimaryButton = 0;
-constexpr int kSecondaryButton = 1;
-constexpr int kMiddleButton = 2;
+// How a Clicker clicks: which button, once or twice, how long it waits once the pointer is there, and
+// whether (and how long after the click) it puts the pointer back.
+struct ClickStyle {
+    MouseButton button = MouseButton::Primary;
+    bool doubleClick = false;
+    int settleDelayMs = 0;
+    bool restorePointer = false;
+    int restoreDelayMs = 0;
+};
 
 // Clicks on one desktop at points and with hold times that vary from click to click. The variation
 // comes from the instance's own generator, which starts from the same seed in every instance; an
@@ -62,17 +56,14 @@ class Clicker {
 public:
     explicit Clicker(Desktop& desktop) : m_desktop(desktop) {}
 
-    // Clicks at a random point of [left, right) x [top, bottom) of `r`, in window coordinates: moves
-    // there, waits `settleDelayMs`, holds the button 8 to 15 ms (twice, 10 ms apart, for a double
-    // click), then, when asked, waits `restoreDelayMs` and puts the pointer back. False, and nothing is
-    // sent, when the window no longer exists. False, and no press, when CheckPress finds a hazard at the
-    // point; the pointer then goes back only when the user is not holding a button (moving it would
-    // drag). False, and the pointer left where it is, when a button of the user's went down during the
+    // Clicks at a random point of [left, right) x [top, bottom) of `r`, in window coordinates, in the
+    // given style: moves there, waits the settle delay, holds the button 8 to 15 ms (twice, 10 ms
+    // apart, for a double click), then, when asked, waits the restore delay and puts the pointer back. False,
+    // and nothing is sent, when the window no longer exists. False, and no press, when CheckPress finds a
+    // hazard at the point; the pointer then goes back only when the user is not holding a button (moving it
+    // would drag). False, and the pointer left where it is, when a button of the user's went down during the
     // click or before the pointer went back.
-    bool ClickInRect(WindowId window, const Rect& r, int button, bool restorePointer, bool doubleClick,
-                     int restoreDelayMs, int settleDelayMs);
-    bool ClickRect(WindowId window, const Rect& r, int button, bool restorePointer, int restoreDelayMs,
-                   int settleDelayMs);
+    bool ClickInRect(WindowId window, const Rect& r, const ClickStyle& style = {});
 
 private:
     int RandomBelow(int n);

@@ -124,7 +124,7 @@ TEST_F(GameScreenTest, OwnWindowIsNeverTheGame) {
     desktop.RegisterOwnWindow(own);
     ASSERT_TRUE(screen.FindGameWindow());
     EXPECT_EQ(screen.GetWindow(), browser);
-    const auto candidates = screen.EnumCandidateWindows();
+    const auto candidates = screen.CandidateWindows();
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates[0].id, browser);
 }

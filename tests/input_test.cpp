@@ -2,6 +2,7 @@
 #include "screen/input.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 
 namespace {
@@ -20,7 +21,7 @@ TEST_F(InputTest, ClickInRectStaysInsideTheHalfOpenRectangle) {
     std::set<std::pair<int, int>> clicked;
     for (int i = 0; i < 200; ++i) {
         desktop.ClearEvents();
-        ASSERT_TRUE(clicker.ClickInRect(window, {10, 20, 12, 21}, kPrimaryButton, false, false, 0, 0));
+        ASSERT_TRUE(clicker.ClickInRect(window, {10, 20, 12, 21}));
         const auto& events = desktop.Events();
         ASSERT_EQ(events.size(), 3u);
         EXPECT_EQ(events[0].kind, Kind::Move);
@@ -34,7 +35,9 @@ TEST_F(InputTest, ClickInRectStaysInsideTheHalfOpenRectangle) {
 TEST_F(InputTest, ClickInRectTimingAndPointerRestore) {
     desktop.MovePointer({5, 6});
     desktop.ClearEvents();
-    ASSERT_TRUE(clicker.ClickInRect(window, {0, 0, 100, 100}, kPrimaryButton, true, true, 40, 25));
+    ASSERT_TRUE(clicker.ClickInRect(
+        window, {0, 0, 100, 100},
+        {.doubleClick = true, .settleDelayMs = 25, .restorePointer = true, .restoreDelayMs = 40}));
     const auto& e = desktop.Events();
     ASSERT_EQ(e.size(), 6u);
     EXPECT_EQ(e[0].kind, Kind::Move);
@@ -84,7 +87,8 @@ TEST_F(InputTest, ClickInRectPressesOnlyIntoItsWindowWithTheUsersButtonsUp) {
         if (c.userPressAfterMs >= 0)
             own.HoldButtonAt(c.userButton, true,
                              own.NowMs() + static_cast<std::uint64_t>(c.userPressAfterMs));
-        EXPECT_EQ(ownClicker.ClickInRect(target, {0, 0, 100, 100}, kPrimaryButton, true, false, 30, 25),
+        EXPECT_EQ(ownClicker.ClickInRect(target, {0, 0, 100, 100},
+                                         {.settleDelayMs = 25, .restorePointer = true, .restoreDelayMs = 30}),
                   c.clicked);
         std::string log;
         for (const std::string& b : own.ButtonLog())
@@ -98,8 +102,8 @@ TEST_F(InputTest, ClickOnAVanishedWindowSendsNothing) {
     desktop.MovePointer({5, 6});
     desktop.ClearEvents();
     desktop.CloseWindow(window);
-    EXPECT_FALSE(clicker.ClickInRect(window, {0, 0, 100, 100}, kPrimaryButton, true, false, 0, 0));
-    EXPECT_FALSE(clicker.ClickRect(window, {0, 0, 100, 100}, kMiddleButton, false, 0, 0));
+    EXPECT_FALSE(clicker.ClickInRect(window, {0, 0, 100, 100}, {.restorePointer = true}));
+    EXPECT_FALSE(clicker.ClickInRect(window, {0, 0, 100, 100}, {.button = MouseButton::Middle}));
     EXPECT_TRUE(desktop.Events().empty());
     EXPECT_EQ(desktop.PointerPosition(), (Point{5, 6}));
     Point p{1, 2};
@@ -110,27 +114,26 @@ TEST_F(InputTest, ClickOnAVanishedWindowSendsNothing) {
 TEST_F(InputTest, ButtonsFollowTheUsersMapping) {
     struct Case {
         bool swapped;
-        int code; // -1: MouseClick
+        std::optional<MouseButton> button; // none: the desktop's own press and release of the primary
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {false, -1, {"L+", "L-"}},
-        {true, -1, {"R+", "R-"}},
-        {false, kPrimaryButton, {"L+", "L-"}},
-        {true, kPrimaryButton, {"R+", "R-"}},
-        {false, kSecondaryButton, {"R+", "R-"}},
-        {true, kSecondaryButton, {"L+", "L-"}},
-        {false, kMiddleButton, {"M+", "M-"}},
-        {true, kMiddleButton, {"M+", "M-"}},
+        {false, std::nullopt, {"L+", "L-"}},           {true, std::nullopt, {"R+", "R-"}},
+        {false, MouseButton::Primary, {"L+", "L-"}},   {true, MouseButton::Primary, {"R+", "R-"}},
+        {false, MouseButton::Secondary, {"R+", "R-"}}, {true, MouseButton::Secondary, {"L+", "L-"}},
+        {false, MouseButton::Middle, {"M+", "M-"}},    {true, MouseButton::Middle, {"M+", "M-"}},
     };
     for (const Case& c : cases) {
         desktop.SwapButtons(c.swapped);
         desktop.ClearEvents();
-        if (c.code < 0)
-            MouseClick(desktop);
-        else
-            clicker.ClickRect(window, {0, 0, 10, 10}, c.code, false, 0, 0);
-        EXPECT_EQ(desktop.ButtonLog(), c.log) << "swapped " << c.swapped << ", code " << c.code;
+        if (!c.button) {
+            desktop.PressButton(MouseButton::Primary);
+            desktop.ReleaseButton(MouseButton::Primary);
+        } else {
+            clicker.ClickInRect(window, {0, 0, 10, 10}, {.button = *c.button});
+        }
+        EXPECT_EQ(desktop.ButtonLog(), c.log)
+            << "swapped " << c.swapped << ", button " << (c.button ? static_cast<int>(*c.button) : -1);
     }
 }
 
@@ -149,10 +152,9 @@ TEST_F(InputTest, HeldButtonProbes) {
     for (const Case& c : cases) {
         desktop.SwapButtons(c.swapped);
         desktop.HoldButton(c.held, true);
-        EXPECT_EQ(IsPrimaryButtonDown(desktop), c.primaryDown);
+        EXPECT_EQ(desktop.IsButtonDown(MouseButton::Primary), c.primaryDown);
         EXPECT_EQ(IsMouseFree(desktop), !c.primaryDown);
-        EXPECT_EQ(IsMouseButtonDown(desktop, false), c.primaryDown);
-        EXPECT_EQ(IsMouseButtonDown(desktop, true), c.secondaryDown);
+        EXPECT_EQ(desktop.IsButtonDown(MouseButton::Secondary), c.secondaryDown);
         desktop.HoldButton(c.held, false);
         EXPECT_TRUE(IsMouseFree(desktop));
     }
@@ -161,10 +163,10 @@ TEST_F(InputTest, HeldButtonProbes) {
 TEST_F(InputTest, MovesGoToThePixel) {
     const Point targets[] = {{0, 0}, {960, 540}, {1919, 1079}, {2500, 10}};
     for (const Point p : targets) {
-        MoveMouse(desktop, p.x, p.y);
+        desktop.MovePointer(p);
         EXPECT_EQ(desktop.PointerPosition(), p);
-        MoveMouseAbsolute(desktop, p.y, p.x);
-        EXPECT_EQ(GetCursorPos(desktop), (Point{p.y, p.x}));
+        desktop.MovePointer({p.y, p.x});
+        EXPECT_EQ(desktop.PointerPosition(), (Point{p.y, p.x}));
     }
     Point inWindow{10, 20};
     ASSERT_TRUE(WindowToScreen(desktop, window, inWindow));

@@ -328,7 +328,8 @@ TEST_P(X11Test, ClicksArriveAsTheLogicalButtons) {
     xcb_disconnect(c);
 
     Clicker clicker(*desktop);
-    ASSERT_TRUE(clicker.ClickInRect(w->Id(), {60, 70, 61, 71}, kMiddleButton, true, false, 0, 0));
+    ASSERT_TRUE(clicker.ClickInRect(w->Id(), {60, 70, 61, 71},
+                                    {.button = MouseButton::Middle, .restorePointer = true}));
     EXPECT_EQ(desktop->PointerPosition(), (Point{x + 40, y + 30})) << "pointer put back";
 
     const auto& events = w->WaitForInput(8);
@@ -471,7 +472,7 @@ TEST_P(X11Test, VanishedWindowIsNotFound) {
     WindowSearch search(*desktop);
     EXPECT_FALSE(search.RefreshWindowCapture(id));
     Clicker clicker(*desktop);
-    EXPECT_FALSE(clicker.ClickInRect(id, {0, 0, 10, 10}, kPrimaryButton, true, false, 0, 0));
+    EXPECT_FALSE(clicker.ClickInRect(id, {0, 0, 10, 10}, {.restorePointer = true}));
     PixelImage shot;
     int bpp = 0;
     EXPECT_TRUE(desktop->CaptureScreen({0, 0, 10, 10}, shot, bpp)) << "the connection is still good";
