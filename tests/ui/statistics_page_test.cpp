@@ -1,7 +1,7 @@
 // What the Statistics window shows, decided without a widget: the sentences for a history that cannot
 // be read, the chart's span ending at the present, and the table's limit on a long history.
 #include "support/temp_folder.h"
-#include "tests/history_fixture.h"
+#include "tests/history/history_fixture.h"
 #include "ui/statistics_page.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // a fixture history, and a history that is missing, damaged or locked shown as a line, not a failure.
 #include "history/history_summary.h"
 #include "support/temp_folder.h"
-#include "tests/history_fixture.h"
+#include "tests/history/history_fixture.h"
 #include "ui/statistics_window.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // it, on Qt's offscreen platform with the in-memory desktop. The tray with a real tray host is in
 // tray_test.cpp; the whole program with real input in tests/e2e/menus.test.mjs.
 #include "support/temp_folder.h"
-#include "tests/history_fixture.h"
+#include "tests/history/history_fixture.h"
 #include "tests/ui/controller_fixture.h"
 #include "tests/ui/ticker_server.h"
 #include "ui/about_dialog.h"

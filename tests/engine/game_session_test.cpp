@@ -1,12 +1,10 @@
 // The game session that both front ends drive: starting and stopping autoplay, the progress tick and
-// its stop rules, looks at the game while autoplay is off, single hints, the snapshot, a worker that
-// ends on an error, and the command line's play loop on the in-memory desktop.
-#include "app/arguments.h"
-#include "app/play_commands.h"
+// its stop rules, looks at the game while autoplay is off, single hints, the snapshot and a worker that
+// ends on an error, on the in-memory desktop.
 #include "engine/bug_report.h"
 #include "engine/game_session.h"
 #include "history/history_store.h"
-#include "support/fixtures.h"
+#include "support/session_fixture.h"
 #include "support/temp_folder.h"
 
 #include <algorithm>
@@ -23,27 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The worker runs in real time; the rules and pauses run on the desktop's clock. Ticks until `done`
-// or two real seconds have passed.
-template <class Done>
-ProgressResult TickUntil(GameSession& session, Done done) {
-    ProgressResult result;
-    for (int i = 0; i < 400; ++i) {
-        result = session.ProgressTick();
-        if (done(result))
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return result;
-}
-
-// An engine whose every step fails, as a broken capture or a bug in a step would.
-class FailingEngine : public TestEngine {
-public:
-    explicit FailingEngine(FakeDesktop& desktop)
-        : TestEngine(desktop, [](Engine&, bool) -> bool { throw std::runtime_error("the capture broke"); }) {}
-};
 
 // An engine that reads the tables of a script instead of the screen, one entry per step; the last entry
 // stays. An entry is a game screen's row with no table, or a table (row 0) on which one move is counted.
@@ -89,28 +66,6 @@ private:
     std::vector<Entry> m_script;
 };
 
-// A browser window with the game's anchor on the in-memory desktop, located by the engine.
-template <class EngineType>
-class SessionOnDesktop : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
-        window = desktop.AddWindow(
-            FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
-        desktop.Draw(window, m_anchor, {293, 143});
-    }
-    void TearDown() override { session.Stop(); }
-
-    FakeDesktop desktop;
-    PixelImage m_anchor = Pattern(15, 15, 165);
-    WindowId window = kNoWindow;
-    std::unique_ptr<EngineType> owned = std::make_unique<EngineType>(desktop);
-    EngineType& engine = *owned;
-    GameSession session{std::move(owned)};
-};
-
-using SessionTest = SessionOnDesktop<TestEngine>;
-using FailingSessionTest = SessionOnDesktop<FailingEngine>;
 using ScriptedSessionTest = SessionOnDesktop<ScriptedEngine>;
 
 // A game cleared, a game lost by the table's rule, and one still in play when the user stops: one row
@@ -292,56 +247,6 @@ TEST_F(FailingSessionTest, AWorkerThatFailsIsReportedAndStopped) {
     EXPECT_EQ(session.Snapshot().problem, "");
 }
 
-TEST_F(FailingSessionTest, PlayEndsWithAnErrorWhenTheWorkerFails) {
-    std::ostringstream out;
-    const std::atomic<bool> interrupted{false};
-    try {
-        session.Apply(EngineDefaults(200));
-        PlayGames(session, PlayOptions{}, out, interrupted);
-        FAIL() << "play went on with a dead worker";
-    } catch (const RunError& e) {
-        EXPECT_EQ(e.ExitStatus(), 1);
-        EXPECT_NE(e.What().find("the capture broke"), std::string::npos) << e.What();
-    }
-    EXPECT_FALSE(session.IsRunning());
-}
-
-// With no game window anywhere, `play` and the status line say why; in a Wayland session the browser
-// most likely runs natively there, where no window of it can be seen.
-TEST(PlayGames, SaysWhyNoGameWindowIsFound) {
-    struct Case {
-        bool wayland;
-        const char* error;
-        const char* status;
-    };
-    const Case cases[] = {
-        {false, "no game window found: open Twinfold Solitaire in a browser window on this display",
-         "status: Game Not Found"},
-        {true,
-         "no game window found: the browser runs natively on Wayland, where no program can see its window: "
-         "start Chromium with --ozone-platform=x11 or Firefox with MOZ_ENABLE_WAYLAND=0",
-         "status: The browser runs natively on Wayland, where no program can see its window: start "
-         "Chromium with --ozone-platform=x11 or Firefox with MOZ_ENABLE_WAYLAND=0"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.wayland ? "Wayland session" : "X11 session");
-        FakeDesktop desktop;
-        desktop.SetWaylandSession(c.wayland);
-        GameSession session(std::make_unique<TestEngine>(desktop));
-        std::ostringstream out;
-        const std::atomic<bool> interrupted{false};
-        try {
-            PlayGames(session, PlayOptions{.findGameTimeoutMs = 3000}, out, interrupted);
-            ADD_FAILURE() << "no error";
-        } catch (const RunError& e) {
-            EXPECT_EQ(e.What(), c.error);
-        }
-        const std::string text = out.str();
-        EXPECT_NE(text.find(std::string(c.status) + "\n"), std::string::npos) << text;
-        EXPECT_EQ(text.find("status: "), text.rfind("status: ")) << "said once:\n" << text;
-    }
-}
-
 // As the toolkit does when the X server dies: exit() from the window's thread, the worker running. The
 // exit guard that the program's start keeps stops the worker before anything else ends; a handler
 // that runs after it finds the worker gone (and would end the process with 5 otherwise).
@@ -367,45 +272,6 @@ TEST_F(SessionTest, AProcessThatExitsDuringAutoplayStopsTheWorkerFirst) {
         ::testing::ExitedWithCode(3), "");
 }
 
-TEST_F(SessionTest, PlaySaysTheDisplayClosedAndFails) {
-    for (const bool whilePlaying : {false, true}) {
-        SCOPED_TRACE(whilePlaying ? "while playing" : "while waiting for the game");
-        FakeDesktop gone;
-        const WindowId game = gone.AddWindow(
-            FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
-        gone.Draw(game, m_anchor, {293, 143});
-        GameSession goneSession(std::make_unique<TestEngine>(gone));
-        if (!whilePlaying)
-            gone.CloseDisplay();
-        std::thread closer([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            gone.CloseDisplay();
-        });
-        std::ostringstream out;
-        const std::atomic<bool> interrupted{false};
-        try {
-            goneSession.Apply(EngineDefaults(200));
-            PlayGames(goneSession, PlayOptions{}, out, interrupted);
-            ADD_FAILURE() << "play ended as if the game had:\n" << out.str();
-        } catch (const RunError& e) {
-            EXPECT_EQ(e.What(), "the X display closed");
-            EXPECT_EQ(e.ExitStatus(), 1);
-        }
-        closer.join();
-        EXPECT_FALSE(goneSession.IsRunning());
-    }
-}
-
-TEST(PlayGames, EverySignalThatEndsAProgramEndsPlayInsteadOfTheProcess) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signal);
-        const InterruptWatch watch;
-        EXPECT_FALSE(watch.Interrupted());
-        std::raise(signal); // without the watch, this would end the test program
-        EXPECT_TRUE(watch.Interrupted());
-    }
-}
-
 // With the engine's own pacing, which waits on the worker's stop request: after autoplay has been
 // stopped once, Play Hint still clicks both cards of its move, each with its pauses.
 TEST(GameSessionClicks, PlayHintAfterAutoplayClicksTheWholeMove) {
@@ -419,44 +285,6 @@ TEST(GameSessionClicks, PlayHintAfterAutoplayClicksTheWholeMove) {
     game.desktop.ClearEvents();
     ASSERT_TRUE(session.PlayHint());
     EXPECT_EQ(game.Presses().size(), 2u) << "the source card and the target card";
-}
-
-TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(signal);
-        GameOnDesktop game(FixtureNamed("window/seed-1.png"));
-        GameSession session(game.TakeEngine());
-        const InterruptWatch watch;
-        std::thread signaller([signal] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            std::raise(signal);
-        });
-        std::ostringstream out;
-        session.Apply(EngineDefaults(200));
-        const int status = PlayGames(session, PlayOptions{}, out, watch.Interrupted());
-        signaller.join();
-        EXPECT_EQ(status, 0);
-        EXPECT_NE(out.str().find("stopped: interrupted"), std::string::npos) << out.str();
-        EXPECT_FALSE(game.engine.IsWorkerRunning());
-        EXPECT_FALSE(game.desktop.IsButtonDown(MouseButton::Primary));
-        const std::vector<std::string> log = game.desktop.ButtonLog();
-        EXPECT_EQ(std::count(log.begin(), log.end(), "L+"), std::count(log.begin(), log.end(), "L-"));
-    }
-}
-
-TEST(PlayGames, SaysOnceThatItWaitsForAGameWindow) {
-    FakeDesktop desktop;
-    GameSession session(std::make_unique<TestEngine>(desktop));
-    std::ostringstream out;
-    const std::atomic<bool> interrupted{false};
-    EXPECT_THROW(PlayGames(session, PlayOptions{.findGameTimeoutMs = 5000}, out, interrupted), RunError);
-    const std::string text = out.str();
-    const std::string waiting = "waiting up to 5 s for a game window";
-    EXPECT_NE(text.find(waiting), std::string::npos) << text;
-    EXPECT_EQ(text.find(waiting), text.rfind(waiting)) << "said once:\n" << text;
-    const auto lines = session.Trace().LastLines();
-    EXPECT_GE(lines.size(), 9u) << "every look at the desktop is traced";
-    EXPECT_NE(lines.front().find("Game Not Found"), std::string::npos) << lines.front();
 }
 
 // Looks at a screenshot of the practice table while autoplay is off.

@@ -2,7 +2,7 @@
 // today, this week and all time, and the hours and days of the chart, on a small fixture history.
 #include "history/history_store.h"
 #include "history/history_summary.h"
-#include "history_fixture.h"
+#include "tests/history/history_fixture.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
