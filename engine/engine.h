@@ -71,7 +71,7 @@ public:
     bool CheckGameWindow();
     // One capture-and-recognise pass. True when a board was recognised.
     bool ScanCycle();
-    // Captures the game area (screen coordinates) and reads it; called under HoldStill.
+    // Captures the game area (screen coordinates) and reads it, holding the lock throughout.
     bool ScanBoard(const Rect* gameArea);
     // Reads the game area's picture (capture coordinates) as the scan does after taking it: the colour
     // depth check, the game screens, then the cards. Always true; the outcome is in BoardFound, the
