@@ -213,7 +213,7 @@ void BM_SteadyCycleXvfb(benchmark::State& state) {
     int bpp = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(screen.Locate());
-        benchmark::DoNotOptimize(screen.FindPlayButton(false));
+        benchmark::DoNotOptimize(screen.FindPlayButton());
         d.desktop->CaptureScreen(area, game, bpp);
         benchmark::DoNotOptimize(game.Pixels().data());
     }

@@ -289,6 +289,8 @@ void Engine::Take(const ScanResult& r) {
     // say " Waiting".
     if (r.click)
         ClickAt(*r.click);
+    if (r.playButtonFace)
+        m_hands.ClickInWindowRect(m_scanner.Locator().GetWindow(), *r.playButtonFace);
 }
 
 void Engine::Take(const PlayResult& r) {

@@ -75,9 +75,23 @@ Hands::PressOutcome Hands::PressAt(WindowId game, Point screen, int holdMs, bool
 }
 
 void Hands::ClickAt(WindowId game, Point point) {
+    if (BoardToScreen(game, point))
+        ClickOnScreen(game, point);
+}
+
+int Hands::RandomBelow(int n) {
+    return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(m_random);
+}
+
+void Hands::ClickInWindowRect(WindowId game, const Rect& inWindow) {
+    Point point{inWindow.left + RandomBelow(inWindow.right - inWindow.left),
+                inWindow.top + RandomBelow(inWindow.bottom - inWindow.top)};
+    if (WindowToScreen(m_desktop, game, point))
+        ClickOnScreen(game, point);
+}
+
+void Hands::ClickOnScreen(WindowId game, Point point) {
     const Point saved = m_desktop.PointerPosition();
-    if (!BoardToScreen(game, point))
-        return;
     m_desktop.MovePointer(point);
     bool stopped = m_pause(kScreenClickSettleMs);
     if (PressAt(game, point, kScreenClickHoldMs, stopped) == PressOutcome::UserPressed)

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <random>
 
 // The engine's hands: a board point turned into a screen point, and a click there. Each press is first
 // checked against the user's buttons and the windows on top of the game, and the buttons are read again
@@ -34,6 +35,9 @@ public:
     PressOutcome PressAt(WindowId game, Point screen, int holdMs, bool& stopRequested);
     // One primary click at a board point of a game screen, the pointer put back unless the user took it.
     void ClickAt(WindowId game, Point point);
+    // The same at a point of `inWindow` (window coordinates of `game`, right and bottom edges out),
+    // chosen anew for every click, as a hand does not hit the same pixel twice.
+    void ClickInWindowRect(WindowId game, const Rect& inWindow);
     // Clicks one game point with the given pauses (before the press, the hold, after the release) and
     // puts the pointer back to `home`. False when the window is gone, a stop was requested meanwhile (the
     // click is completed) or a button of the user's came down (the pointer stays where it is).
@@ -50,10 +54,14 @@ private:
     // Whether a button of the user's is down now or came down around a press of ours; then the pointer
     // is theirs, and moving it would drag.
     bool UserTookTheMouse();
+    // One click at the screen point `screen` of `game`, the pointer put back unless the user took it.
+    void ClickOnScreen(WindowId game, Point screen);
+    int RandomBelow(int n);
 
     Desktop& m_desktop;
     const GameScreen& m_locator;
     std::function<bool(int)> m_pause;
     std::function<void()> m_covered;
     std::atomic<bool> m_userPressed{false};
+    std::mt19937 m_random; // the same sequence in every instance
 };

@@ -150,7 +150,7 @@ bool Scanner::HandleScreens(const PixelImage& picture, const ScanFacts& facts, S
     if (answer.kind == Kind::NewGame)
         result.click = answer.click;
     else if (facts.autoplay)
-        m_screen.FindPlayButton(true);
+        result.playButtonFace = m_screen.FindPlayButton();
     result.showScreenPicture = true;
     result.screenPicture = answer.picture;
     result.gameFinished = false;

@@ -46,6 +46,8 @@ struct ScanResult {
     bool countWait = false;     // one more scan without the anchor
     bool newGame = false;       // a new game begins: the model, the plan and the hint start afresh
     std::optional<Point> click; // the screen's button, a board point, clicked when clicks are allowed
+    // The start screen's play button: its face in the game window's coordinates, pressed in autoplay.
+    std::optional<Rect> playButtonFace;
     // The table read: the position, its free cells and the meter.
     std::optional<BoardState> current;
     std::array<int, 2> cellAvailable{0, 0};

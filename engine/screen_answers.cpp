@@ -133,7 +133,7 @@ std::optional<ScreenAnswer> ScreenAnswers::Look(const PixelImage& picture, const
     };
     auto inView = [&](const ScreenRule& rule) {
         if (rule.answer == Answer::PlayButton)
-            return locator.FindPlayButton(false);
+            return locator.FindPlayButton().has_value();
         return shows(rule.probe) || shows(rule.otherDrawing);
     };
     const auto found = std::find_if(std::begin(kScreens), std::end(kScreens), inView);

@@ -395,7 +395,7 @@ void GameScreen::SetOrigin(double left, double top, double scale) {
     m_origin = {ScaledPixel(left, 0, scale), ScaledPixel(top, 0, scale)};
 }
 
-GameScreen::GameScreen(Desktop& desktop) : m_desktop(desktop), m_search(desktop), m_clicker(desktop) {
+GameScreen::GameScreen(Desktop& desktop) : m_desktop(desktop), m_search(desktop) {
     m_edgeTemplates[0].LoadFromResource(kPlayButtonEdge);
     m_edgeTemplates[1].LoadFromResource(kPlayButtonEdgeSecond);
 }
@@ -757,7 +757,7 @@ bool GameScreen::PlayButtonShown(double left, double top, double scale) {
     return hasLabel && hasRim;
 }
 
-bool GameScreen::FindPlayButton(bool click) {
+std::optional<Rect> GameScreen::FindPlayButton() {
     m_search.SetTolerance(kPlayButtonTolerance);
     bool found = false;
     double left = 0, top = 0;
@@ -774,7 +774,7 @@ bool GameScreen::FindPlayButton(bool click) {
         PixelImage area;
         if (!ReadAtOneToOne(m_originLeft, m_originTop, m_scale, kPlayButtonSearch, area)) {
             m_search.SetTolerance(0);
-            return false;
+            return std::nullopt;
         }
         Point p;
         found =
@@ -785,14 +785,12 @@ bool GameScreen::FindPlayButton(bool click) {
         top = m_originTop + (kPlayButtonSearch.top + p.y) * m_scale;
     }
     found = found && PlayButtonShown(left, top, m_scale);
-    if (found && click) {
-        // Only screen pixels that lie wholly on the face.
-        const Rect face{static_cast<int>(std::ceil(left + kPlayButtonFace.left * m_scale)),
-                        static_cast<int>(std::ceil(top + kPlayButtonFace.top * m_scale)),
-                        static_cast<int>(std::floor(left + (kPlayButtonFace.right + 1) * m_scale)),
-                        static_cast<int>(std::floor(top + (kPlayButtonFace.bottom + 1) * m_scale))};
-        m_clicker.ClickInRect(m_window, face, {.restorePointer = true});
-    }
     m_search.SetTolerance(0);
-    return found;
+    if (!found)
+        return std::nullopt;
+    // Only screen pixels that lie wholly on the face.
+    return Rect{static_cast<int>(std::ceil(left + kPlayButtonFace.left * m_scale)),
+                static_cast<int>(std::ceil(top + kPlayButtonFace.top * m_scale)),
+                static_cast<int>(std::floor(left + (kPlayButtonFace.right + 1) * m_scale)),
+                static_cast<int>(std::floor(top + (kPlayButtonFace.bottom + 1) * m_scale))};
 }

@@ -25,7 +25,7 @@
 //
 // The discovery's state, its window capture and its templates belong to the instance, which works on
 // the desktop it is given; two instances share nothing. An instance takes no lock: its FindGameWindow,
-// Locate and FindPlayButton must never run on two threads at once. The board serialises its callers.
+// Locate and FindPlayButton must never run on two threads at once. The engine serialises its callers.
 class GameScreen {
 public:
     // Template resources of the game's anchor and of its play button.
@@ -53,8 +53,9 @@ public:
     // (origin (0, 0)) when there is no window.
     bool LocateAt(Point origin, double scale = 1);
     // Looks for the game's play button near the origin in the last cycle's capture, at the scale the game
-    // was found at; clicks a point of its face when found and `click` is set.
-    bool FindPlayButton(bool click);
+    // was found at. When found, the screen pixels that lie wholly on its face, in window coordinates;
+    // the locator itself presses nothing.
+    std::optional<Rect> FindPlayButton();
 
     // The game origin in window coordinates; (0, 0) while the game is not located.
     Point GetOrigin() const { return m_origin; }
@@ -124,7 +125,6 @@ private:
 
     Desktop& m_desktop;
     WindowSearch m_search;
-    Clicker m_clicker;
     // The play button's edge pictures, for the search in a neighbourhood read back at 1:1.
     PixelImage m_edgeTemplates[2];
 

@@ -184,6 +184,47 @@ TEST(GameScreens, Row13ClicksThePlayButtonTheLocatorFinds) {
     }
 }
 
+// The play button is pressed through the engine's hands, with the checks every card's press gets: no
+// press while a button of the user's is down (and autoplay is then told the user pressed) or while a
+// window lies over the point, and the pointer is not moved under the user's button.
+TEST(GameScreens, Row13PressesThePlayButtonOnlyWhenNothingStandsInTheWay) {
+    const Fixture& f = FixtureNamed(kScreenFixtures[13]);
+    enum class Hazard { None, SecondaryButtonHeld, WindowOnTop };
+    const struct {
+        const char* name;
+        Hazard hazard;
+        std::size_t presses;
+        bool userPressed;
+    } cases[] = {
+        {"nothing in the way", Hazard::None, 1, false},
+        {"the user holds the other button", Hazard::SecondaryButtonHeld, 0, true},
+        {"a window lies over the button", Hazard::WindowOnTop, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameOnDesktop game(f);
+        ASSERT_TRUE(game.Locate());
+        Prepare(game.engine, {true, true, true});
+        if (c.hazard == Hazard::SecondaryButtonHeld)
+            game.desktop.HoldButton(FakeDesktop::Button::Right, true);
+        if (c.hazard == Hazard::WindowOnTop) {
+            const Rect area = game.GameArea();
+            game.desktop.AddWindow({.title = "note",
+                                    .rect = {area.left, area.top, area.left + 260, area.top + 60},
+                                    .keepAbove = true});
+        }
+        game.desktop.ClearEvents();
+        EXPECT_TRUE(game.Scan());
+        EXPECT_EQ(ScreenNumber(game.engine.ScreenInView()), 13);
+        EXPECT_EQ(game.Presses().size(), c.presses);
+        EXPECT_EQ(game.engine.UserPressed(), c.userPressed);
+        if (c.hazard == Hazard::SecondaryButtonHeld) {
+            const auto& events = game.desktop.Events();
+            EXPECT_TRUE(events.size() <= 1u) << "at most the move there, never back under the user's button";
+        }
+    }
+}
+
 // The practice table's screens shown enlarged (display scale times zoom): each is found, recognised by
 // its own row, and answered by one press on the button it draws, the start screen's play button too;
 // the card table at a scale answers none.

@@ -195,31 +195,28 @@ TEST_F(GameScreenTest, PlayButtonNeedsFiftyDarkPixels) {
     }
 }
 
-TEST_F(GameScreenTest, FindPlayButtonClicksInsideTheButton) {
+// The locator finds the play button and says where its face is; the press is the engine's hands'.
+TEST_F(GameScreenTest, FindPlayButtonGivesTheButtonsFaceAndPressesNothing) {
     const WindowId w = AddBrowser({200, 100, 1200, 900});
     DrawTemplate(w, GameScreen::kAnchorFirst, {300, 300});
     DrawPlayButton(w, {260, 330}, 60);
     ASSERT_TRUE(screen.Locate());
-    desktop.MovePointer({7, 8});
     desktop.ClearEvents();
-    EXPECT_TRUE(screen.FindPlayButton(false));
+    const std::optional<Rect> face = screen.FindPlayButton();
+    ASSERT_TRUE(face.has_value());
     EXPECT_TRUE(desktop.Events().empty());
-
-    EXPECT_TRUE(screen.FindPlayButton(true));
-    const auto& e = desktop.Events();
-    ASSERT_EQ(e.size(), 4u);
-    EXPECT_GE(e[0].point.x, 200 + 260 + 11);
-    EXPECT_LT(e[0].point.x, 200 + 260 + 123);
-    EXPECT_GE(e[0].point.y, 100 + 330 - 6);
-    EXPECT_LT(e[0].point.y, 100 + 330 + 21);
-    EXPECT_EQ(desktop.ButtonLog(), (std::vector<std::string>{"L+", "L-"}));
-    EXPECT_EQ(e[3].point, (Point{7, 8}));
+    EXPECT_GE(face->left, 260 + 11);
+    EXPECT_LE(face->right, 260 + 123);
+    EXPECT_GE(face->top, 330 - 6);
+    EXPECT_LE(face->bottom, 330 + 21);
+    EXPECT_LT(face->left, face->right);
+    EXPECT_LT(face->top, face->bottom);
     EXPECT_EQ(screen.Search().Tolerance(), 0);
 
     desktop.FillRect(w, {260 + 20, 330 + 12, 260 + 31, 330 + 29}, 0xFFFFFF);
-    EXPECT_TRUE(screen.FindPlayButton(false)) << "the capture is the last cycle's";
+    EXPECT_TRUE(screen.FindPlayButton()) << "the capture is the last cycle's";
     ASSERT_TRUE(screen.Locate());
-    EXPECT_FALSE(screen.FindPlayButton(false)) << "no orange rim";
+    EXPECT_FALSE(screen.FindPlayButton()) << "no orange rim";
 }
 
 TEST_F(GameScreenTest, ConfirmedWindowIsKeptWhenOthersComeOnTop) {
