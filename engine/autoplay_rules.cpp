@@ -21,7 +21,7 @@ StopReason AutoplayRules::ProgressTick(const RuleFacts& facts, int cycles) {
         m_holdSince = now;
         m_holdStarted = true;
     }
-    if (!m_desktop.IsButtonDown(MouseButton::Primary)) {
+    if (facts.ourPressDown || !m_desktop.IsButtonDown(MouseButton::Primary)) {
         m_holdSince = now;
         return StopReason::None;
     }

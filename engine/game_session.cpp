@@ -273,6 +273,7 @@ StopReason GameSession::ApplyStopRules(int cycles) {
     facts.gameFinished = m_engine->GameFinished();
     facts.playsAgain = m_engine->PlaysAgain();
     facts.gameOverHandled = m_engine->GameOverHandled();
+    facts.ourPressDown = m_engine->GetHands().Pressing();
     // Asked of the desktop only when the window rule can apply.
     facts.gameWindowShown = cycles == 0 || m_desktop.IsWindowShown(m_engine->LastGameWindow());
     const StopReason reason = m_rules.ProgressTick(facts, cycles);

@@ -11,10 +11,12 @@ namespace {
 constexpr int kScreenClickSettleMs = 4;
 constexpr int kScreenClickHoldMs = 0;
 
-// Keeps a pressed button from outliving the click that pressed it.
+// Keeps a pressed button from outliving the click that pressed it, and says while it is down that the
+// button is ours: set before the press, cleared after the release.
 class PressedButton {
 public:
-    explicit PressedButton(Desktop& desktop) : m_desktop(desktop) {
+    PressedButton(Desktop& desktop, std::atomic<bool>& pressing) : m_desktop(desktop), m_pressing(pressing) {
+        m_pressing = true;
         m_desktop.PressButton(MouseButton::Primary);
     }
     ~PressedButton() { Release(); }
@@ -24,10 +26,12 @@ public:
         if (m_down)
             m_desktop.ReleaseButton(MouseButton::Primary);
         m_down = false;
+        m_pressing = false;
     }
 
 private:
     Desktop& m_desktop;
+    std::atomic<bool>& m_pressing;
     bool m_down = true;
 };
 
@@ -60,7 +64,7 @@ Hands::PressOutcome Hands::PressAt(WindowId game, Point screen, int holdMs, bool
     }
     bool userBefore = false;
     {
-        PressedButton press(m_desktop);
+        PressedButton press(m_desktop, m_pressing);
         stopRequested = m_pause(holdMs) || stopRequested;
         userBefore = UserButtonDown(m_desktop, MouseButton::Primary);
         press.Release();

@@ -45,6 +45,8 @@ public:
 
     // A button of the user's came down around a press of ours.
     bool UserPressed() const { return m_userPressed; }
+    // A press of ours is down: the primary button held now is not the user's.
+    bool Pressing() const { return m_pressing; }
     // Presses are allowed again (autoplay starts anew).
     void ForgetUserPress() { m_userPressed = false; }
 
@@ -63,5 +65,6 @@ private:
     std::function<bool(int)> m_pause;
     std::function<void()> m_covered;
     std::atomic<bool> m_userPressed{false};
+    std::atomic<bool> m_pressing{false};
     std::mt19937 m_random; // the same sequence in every instance
 };

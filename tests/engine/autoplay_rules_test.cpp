@@ -14,7 +14,8 @@ protected:
     // The facts as the engine and the desktop give them now.
     StopReason Tick(int cycles = 1) {
         return rules.ProgressTick({engine.UserPressed(), engine.GameFinished(), engine.PlaysAgain(),
-                                   engine.GameOverHandled(), desktop.IsWindowShown(engine.LastGameWindow())},
+                                   engine.GameOverHandled(), desktop.IsWindowShown(engine.LastGameWindow()),
+                                   engine.GetHands().Pressing()},
                                   cycles);
     }
     AutoplayRules rules{desktop};
@@ -94,6 +95,25 @@ TEST_F(AutoplayRulesTest, AUserPressDuringOurClickStopsAtTheNextTick) {
     engine.inside.userPressed = true;
     EXPECT_EQ(Tick(0), StopReason::UserPressed);
     EXPECT_STREQ(StopReasonText(StopReason::UserPressed), "the mouse button was pressed");
+}
+
+// A press of ours that lasts (the worker held up between its press and its release while the clock
+// runs on) is never timed as the user's hold; a hold of the user's that goes on after it is timed from
+// its end.
+TEST_F(AutoplayRulesTest, OurOwnPressIsNoHold) {
+    desktop.HoldButton(FakeDesktop::Button::Left, true);
+    RuleFacts ours;
+    ours.ourPressDown = true;
+    for (int t = 0; t < 20; ++t) {
+        desktop.Advance(200);
+        EXPECT_EQ(rules.ProgressTick(ours, 1), StopReason::None) << t;
+    }
+    for (int t = 0; t < 14; ++t) {
+        desktop.Advance(200);
+        EXPECT_EQ(Tick(), StopReason::None) << t;
+    }
+    desktop.Advance(200);
+    EXPECT_EQ(Tick(), StopReason::HeldButton);
 }
 
 TEST_F(AutoplayRulesTest, MovingWhileHoldingOrLettingGoRestartsTheClock) {
