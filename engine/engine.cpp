@@ -78,6 +78,11 @@ BoardState Engine::GetCurrent(std::array<int, 2>* cellAvailable) const {
     return m_state.current;
 }
 
+Position Engine::CurrentPosition() const {
+    std::lock_guard lock(m_lock);
+    return {m_state.current, {m_state.cellAvailable[0] != 0, m_state.cellAvailable[1] != 0}};
+}
+
 std::optional<Move> Engine::GetHint() const {
     return Read(&EngineState::hint);
 }

@@ -138,6 +138,8 @@ public:
     StatusText GetStatus() const;
     // A copy of the recognised position and its free cells, taken under the lock.
     BoardState GetCurrent(std::array<int, 2>* cellAvailable = nullptr) const;
+    // The same as one position with the game's free cells.
+    Position CurrentPosition() const;
     // The move the hint shows, if any (the two free-cell cards paired show as cell 1 to cell 0).
     std::optional<Move> GetHint() const;
     // The picture of the game screen's button answered last, while the view shows it.

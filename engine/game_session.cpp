@@ -57,13 +57,12 @@ void GameSession::Record() {
     // Only the worker calls this, and it runs only between Start and Stop.
     if (!m_recorder)
         return;
-    std::array<int, 2> cells{};
-    const BoardState position = m_engine->GetCurrent(&cells);
+    const Position position = m_engine->CurrentPosition();
     GameObservation seen;
     seen.boardFound = m_engine->BoardFound();
-    seen.cards = position.CountCards();
+    seen.cards = position.state.CountCards();
     if (seen.boardFound)
-        seen.position = FormatPosition(position, {cells[0] != 0, cells[1] != 0});
+        seen.position = FormatPosition(position);
     seen.screen = m_engine->ScreenInView();
     seen.movesPlayed = m_engine->MovesPlayed();
     seen.hintsShown = m_engine->HintsShown();
@@ -74,9 +73,8 @@ void GameSession::Record() {
 
 void GameSession::WatchProgress() {
     const std::uint64_t now = m_desktop.NowMs();
-    std::array<int, 2> cells{};
-    const BoardState position = m_engine->GetCurrent(&cells);
-    const int cards = m_engine->BoardFound() ? position.CountCards() : -1;
+    const Position position = m_engine->CurrentPosition();
+    const int cards = m_engine->BoardFound() ? position.state.CountCards() : -1;
     if (cards != m_progressCards || cards <= 0) {
         m_progressCards = cards;
         m_progressAt = now;
@@ -86,8 +84,7 @@ void GameSession::WatchProgress() {
     if (!m_stall.empty() || now - m_progressAt < kStallMs)
         return;
     m_stall = "Stalled: no card removed for " + std::to_string((now - m_progressAt) / 60000) + " minutes";
-    m_trace.Note(ElapsedMs(), m_engine->GetStatusText(),
-                 m_stall + " in " + FormatPosition(position, {cells[0] != 0, cells[1] != 0}));
+    m_trace.Note(ElapsedMs(), m_engine->GetStatusText(), m_stall + " in " + FormatPosition(position));
 }
 
 std::string GameSession::HistoryProblem() const {
@@ -257,12 +254,11 @@ void GameSession::Stop(StopReason reason, const std::string& why) {
 
 CycleLine GameSession::CycleNow() {
     CycleLine cycle;
-    std::array<int, 2> cells{};
-    const BoardState position = m_engine->GetCurrent(&cells);
+    const Position position = m_engine->CurrentPosition();
     cycle.moves = m_engine->TakeExecutedMoves();
     cycle.status = m_engine->GetStatusText();
     if (m_engine->BoardFound())
-        cycle.position = FormatPosition(position, {cells[0] != 0, cells[1] != 0});
+        cycle.position = FormatPosition(position);
     cycle.notes = m_engine->TakeNotes();
     return cycle;
 }
@@ -410,9 +406,7 @@ SessionSnapshot GameSession::Snapshot() const {
     s.boardFound = m_engine->BoardFound();
     s.gameFinished = m_engine->GameFinished();
     s.actionDelayMs = m_engine->ActionDelayMs();
-    std::array<int, 2> cells{};
-    s.position.state = m_engine->GetCurrent(&cells);
-    s.position.cellAvailable = {cells[0] != 0, cells[1] != 0};
+    s.position = m_engine->CurrentPosition();
     s.hint = m_engine->GetHint();
     s.showHint = m_hintShown;
     s.drawBoard = m_engine->DrawsTable();

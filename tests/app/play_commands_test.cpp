@@ -70,9 +70,7 @@ TEST_F(SessionTest, PlaySaysTheDisplayClosedAndFails) {
     for (const bool whilePlaying : {false, true}) {
         SCOPED_TRACE(whilePlaying ? "while playing" : "while waiting for the game");
         FakeDesktop gone;
-        const WindowId game = gone.AddWindow(
-            FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
-        gone.Draw(game, m_anchor, {293, 143});
+        AddGameWindowWithAnchor(gone, m_anchor);
         GameSession goneSession(std::make_unique<TestEngine>(gone));
         if (!whilePlaying)
             gone.CloseDisplay();

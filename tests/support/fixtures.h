@@ -142,11 +142,16 @@ inline std::vector<std::string> Differences(const Position& read, const Position
 }
 
 inline Position CurrentPosition(const Engine& engine) {
-    std::array<int, 2> cells{};
-    Position p;
-    p.state = engine.GetCurrent(&cells);
-    p.cellAvailable = {cells[0] != 0, cells[1] != 0};
-    return p;
+    return engine.CurrentPosition();
+}
+
+// A browser window with the game's title at screen (100, 50), 1000 x 800, showing `anchor` with its
+// top-left at window (293, 143), where the tests that stand the anchor in for the game look for it.
+inline WindowId AddGameWindowWithAnchor(FakeDesktop& desktop, const PixelImage& anchor) {
+    const WindowId window = desktop.AddWindow(
+        FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
+    desktop.Draw(window, anchor, {293, 143});
+    return window;
 }
 
 // A browser window on the in-memory desktop showing a picture, with an engine whose pauses are recorded.

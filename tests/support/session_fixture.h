@@ -36,9 +36,7 @@ class SessionOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
         engine.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
-        window = desktop.AddWindow(
-            FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
-        desktop.Draw(window, m_anchor, {293, 143});
+        window = AddGameWindowWithAnchor(desktop, m_anchor);
     }
     void TearDown() override { session.Stop(); }
 

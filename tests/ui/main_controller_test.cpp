@@ -19,9 +19,7 @@ class AutoplayControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
-        window = desktop.AddWindow(
-            FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
-        desktop.Draw(window, m_anchor, {293, 143});
+        window = AddGameWindowWithAnchor(desktop, m_anchor);
         desktop.MovePointer({1500, 900});
         settings.Write("[OPTIONS]\nPlaySpeed=200\n");
     }
