@@ -5,7 +5,7 @@
 #include "app/screenshot_game.h"
 #include "bench/scan_screenshot.h"
 #include "platform/fake/fake_desktop.h"
-#include "screen/game_screen.h"
+#include "screen/game_locator.h"
 #include "tests/support/session_probe.h"
 
 #include <algorithm>
@@ -41,9 +41,9 @@ struct ScaledWindow {
     }
 };
 
-int LocateUntilFound(GameScreen& screen) {
+int LocateUntilFound(GameLocator& locator) {
     for (int cycle = 1; cycle <= 7; ++cycle)
-        if (screen.Locate())
+        if (locator.Locate())
             return cycle;
     return 0;
 }
@@ -56,8 +56,8 @@ void FirstLocate(benchmark::State& state, const std::string& scale) {
     }
     int cycles = 0;
     for (auto _ : state) {
-        GameScreen screen(shown.desktop);
-        cycles = LocateUntilFound(screen);
+        GameLocator locator(shown.desktop);
+        cycles = LocateUntilFound(locator);
         if (cycles == 0) {
             state.SkipWithError("game not located");
             return;
@@ -68,14 +68,14 @@ void FirstLocate(benchmark::State& state, const std::string& scale) {
 
 void SteadyLocate(benchmark::State& state, const std::string& scale) {
     ScaledWindow shown;
-    GameScreen screen(shown.desktop);
-    if (!shown.Load(scale) || LocateUntilFound(screen) == 0) {
+    GameLocator locator(shown.desktop);
+    if (!shown.Load(scale) || LocateUntilFound(locator) == 0) {
         state.SkipWithError("game not located");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(screen.Locate());
-    state.counters["scale"] = screen.Scale();
+        benchmark::DoNotOptimize(locator.Locate());
+    state.counters["scale"] = locator.Scale();
 }
 
 void CaptureAndScan(benchmark::State& state, const std::string& scale) {

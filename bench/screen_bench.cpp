@@ -1,6 +1,6 @@
 #include "platform/fake/fake_desktop.h"
 #include "platform/x11/x11_desktop.h"
-#include "screen/game_screen.h"
+#include "screen/game_locator.h"
 #include "screen/template_match.h"
 #include "screen/window_search.h"
 #include "tests/test_pictures.h"
@@ -84,17 +84,17 @@ BENCHMARK(BM_CaptureXvfb)->Args({500, 490})->Args({1920, 1080})->Unit(benchmark:
 // The benchmark's own pictures in place of the game's anchor and play-button templates.
 class StandInTemplates {
 public:
-    void PutInto(GameScreen& screen) const {
+    void PutInto(GameLocator& locator) const {
         for (int i = 0; i < 5; ++i)
-            screen.Search().OverrideTemplate(kIds[i], &pictures[i]);
+            locator.Search().OverrideTemplate(kIds[i], &pictures[i]);
     }
 
     const PixelImage& Anchor() const { return pictures[0]; }
 
 private:
-    static constexpr int kIds[] = {GameScreen::kAnchorFirst, GameScreen::kAnchorSecond,
-                                   GameScreen::kAnchorThird, GameScreen::kPlayButtonEdge,
-                                   GameScreen::kPlayButtonEdgeSecond};
+    static constexpr int kIds[] = {GameLocator::kAnchorFirst, GameLocator::kAnchorSecond,
+                                   GameLocator::kAnchorThird, GameLocator::kPlayButtonEdge,
+                                   GameLocator::kPlayButtonEdgeSecond};
     const PixelImage pictures[5] = {Pattern(15, 15, 165), Pattern(15, 15, 188), Pattern(11, 11, 187),
                                     Pattern(7, 23, 166), Pattern(8, 23, 167)};
 };
@@ -104,10 +104,10 @@ private:
 // 7 is the steady state around the last match, which the caller has found first. A new locator on the
 // same desktop starts each measurement of steps 1 to 6.
 void TimeLocateStep(benchmark::State& state, Desktop& desktop, const StandInTemplates& templates,
-                    GameScreen& screen, int step) {
-    std::optional<GameScreen> fresh;
+                    GameLocator& locator, int step) {
+    std::optional<GameLocator> fresh;
     for (auto _ : state) {
-        GameScreen* timed = &screen;
+        GameLocator* timed = &locator;
         if (step < 7) {
             state.PauseTiming();
             fresh.emplace(desktop);
@@ -130,12 +130,12 @@ void BM_LocateStep(benchmark::State& state) {
     const StandInTemplates templates;
     if (step == 7)
         desktop.Draw(w, templates.Anchor(), {1400, 900});
-    GameScreen screen(desktop);
-    templates.PutInto(screen);
+    GameLocator locator(desktop);
+    templates.PutInto(locator);
     if (step == 7)
-        while (!screen.Locate()) {
+        while (!locator.Locate()) {
         }
-    TimeLocateStep(state, desktop, templates, screen, step);
+    TimeLocateStep(state, desktop, templates, locator, step);
 }
 BENCHMARK(BM_LocateStep)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
@@ -146,10 +146,10 @@ void BM_LocateUnchanged(benchmark::State& state) {
     const WindowId w = desktop.AddWindow(FakeDesktop::WindowSetup{.rect = {0, 0, 1920, 1080}});
     desktop.Draw(w, PhotoLike(1920, 1080), {0, 0});
     const StandInTemplates templates;
-    GameScreen screen(desktop);
-    templates.PutInto(screen);
+    GameLocator locator(desktop);
+    templates.PutInto(locator);
     for (auto _ : state)
-        benchmark::DoNotOptimize(screen.Locate());
+        benchmark::DoNotOptimize(locator.Locate());
 }
 BENCHMARK(BM_LocateUnchanged)->Unit(benchmark::kMillisecond);
 
@@ -170,13 +170,13 @@ void BM_LocateStepXvfb(benchmark::State& state) {
             for (int x = 0; x < 15; ++x)
                 picture.Row(900 + y)[1400 + x] = templates.Anchor().Row(y)[x];
     d.window->SetPicture(picture);
-    GameScreen screen(*d.desktop);
-    templates.PutInto(screen);
-    if (step == 7 && !Eventually([&] { return screen.Locate(); })) {
+    GameLocator locator(*d.desktop);
+    templates.PutInto(locator);
+    if (step == 7 && !Eventually([&] { return locator.Locate(); })) {
         state.SkipWithError("the anchor was not found on the X server");
         return;
     }
-    TimeLocateStep(state, *d.desktop, templates, screen, step);
+    TimeLocateStep(state, *d.desktop, templates, locator, step);
     d.window->SetPicture(PhotoLike(1920, 1080));
 }
 BENCHMARK(BM_LocateStepXvfb)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
@@ -197,23 +197,23 @@ void BM_SteadyCycleXvfb(benchmark::State& state) {
         for (int x = 0; x < 15; ++x)
             picture.Row(300 + y)[700 + x] = templates.Anchor().Row(y)[x];
     d.window->SetPicture(picture);
-    GameScreen screen(*d.desktop);
-    templates.PutInto(screen);
-    if (!Eventually([&] { return screen.Locate(); })) {
+    GameLocator locator(*d.desktop);
+    templates.PutInto(locator);
+    if (!Eventually([&] { return locator.Locate(); })) {
         state.SkipWithError("the anchor was not found on the X server");
         return;
     }
     // The browser in the foreground has had its zoom chord after three seconds, as in a running game;
     // until then every cycle asks which window is active.
     d.desktop->Activate(d.window->Id());
-    Eventually([&] { return screen.Locate() && !screen.ZoomResetPending(); }, std::chrono::seconds(5));
-    const Point origin = screen.GetOrigin();
+    Eventually([&] { return locator.Locate() && !locator.ZoomResetPending(); }, std::chrono::seconds(5));
+    const Point origin = locator.GetOrigin();
     const Rect area{origin.x - 89, origin.y - 19, origin.x - 89 + 500, origin.y - 19 + 490};
     PixelImage game;
     int bpp = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(screen.Locate());
-        benchmark::DoNotOptimize(screen.FindPlayButton());
+        benchmark::DoNotOptimize(locator.Locate());
+        benchmark::DoNotOptimize(locator.FindPlayButton());
         d.desktop->CaptureScreen(area, game, bpp);
         benchmark::DoNotOptimize(game.Pixels().data());
     }

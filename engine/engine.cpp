@@ -228,7 +228,7 @@ Rect Engine::GameArea() const {
     Rect window;
     if (!m_desktop.GetWindowRect(GameWindow(), window))
         window = {};
-    const GameScreen& locator = m_scanner.Locator();
+    const GameLocator& locator = m_scanner.Locator();
     if (locator.GetOrigin() == Point{0, 0})
         return window;
     return locator.GameAreaOnScreen(window);
@@ -355,7 +355,7 @@ bool Engine::CheckGameWindow() {
 
 bool Engine::ScanCycle() {
     std::lock_guard one(m_scanner.LocatorLock());
-    GameScreen& locator = m_scanner.Locator();
+    GameLocator& locator = m_scanner.Locator();
     if (!locator.Locate()) {
         SetStatus(StatusText::Waiting, locator.ZoomResetPending());
         return false;

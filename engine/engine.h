@@ -55,8 +55,8 @@ public:
 
     // Where the game is and at what scale it is shown. Locating and capturing through it are for the
     // front end's thread while autoplay is off: the worker moves the origin.
-    const GameScreen& Locator() const { return m_scanner.Locator(); }
-    GameScreen& Locator() { return m_scanner.Locator(); }
+    const GameLocator& Locator() const { return m_scanner.Locator(); }
+    GameLocator& Locator() { return m_scanner.Locator(); }
     // What reads the cards and the game's pictures from a capture.
     const TableReader& Reader() const { return m_scanner.Reader(); }
     // What clicks: a board point to the screen, and the checks around every press.

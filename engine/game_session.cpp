@@ -352,7 +352,7 @@ Point GameSession::Origin() const {
 }
 
 GameView GameSession::View() const {
-    const GameScreen& located = m_engine->Locator();
+    const GameLocator& located = m_engine->Locator();
     return {located.GetOrigin(), located.GameAreaOnScreen({}), located.Scale()};
 }
 

@@ -37,7 +37,7 @@ private:
 
 } // namespace
 
-Hands::Hands(Desktop& desktop, const GameScreen& locator, std::function<bool(int)> pause,
+Hands::Hands(Desktop& desktop, const GameLocator& locator, std::function<bool(int)> pause,
              std::function<void()> covered)
     : m_desktop(desktop), m_locator(locator), m_pause(std::move(pause)), m_covered(std::move(covered)) {}
 

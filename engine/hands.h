@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/desktop.h"
-#include "screen/game_screen.h"
+#include "screen/game_locator.h"
 
 #include <atomic>
 #include <functional>
@@ -22,7 +22,7 @@ public:
     // Clicks on `desktop` in the game that `locator` found; every pause goes through `pause` (true when
     // a stop was requested meanwhile), and a press refused as covered calls `covered`. The desktop and
     // the locator outlive the hands.
-    Hands(Desktop& desktop, const GameScreen& locator, std::function<bool(int)> pause,
+    Hands(Desktop& desktop, const GameLocator& locator, std::function<bool(int)> pause,
           std::function<void()> covered);
 
     // Board point (capture x + 20, capture y) to screen point in `game`, in place; false when the window
@@ -61,7 +61,7 @@ private:
     int RandomBelow(int n);
 
     Desktop& m_desktop;
-    const GameScreen& m_locator;
+    const GameLocator& m_locator;
     std::function<bool(int)> m_pause;
     std::function<void()> m_covered;
     std::atomic<bool> m_userPressed{false};

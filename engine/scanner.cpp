@@ -12,7 +12,7 @@ constexpr int kWaitsBeforeNewSearch = 10;
 
 } // namespace
 
-Scanner::Scanner(Desktop& desktop) : m_desktop(desktop), m_screen(desktop) {}
+Scanner::Scanner(Desktop& desktop) : m_desktop(desktop), m_locator(desktop) {}
 
 StatusText Scanner::LostWindowStatus(WindowId last, StatusText whileThere) const {
     return last == kNoWindow || !m_desktop.IsWindow(last) ? StatusText::GameNotFound : whileThere;
@@ -24,15 +24,15 @@ WindowCheck Scanner::CheckGameWindow(WindowId known, WindowId last) {
         check.stillThere = true;
         return check;
     }
-    if (m_screen.FindGameWindow())
-        check.found = m_screen.GetWindow();
+    if (m_locator.FindGameWindow())
+        check.found = m_locator.GetWindow();
     if (check.found == kNoWindow) {
         check.status = LostWindowStatus(last, StatusText::Waiting);
         return check;
     }
-    if (m_screen.GetOrigin() == Point{0, 0}) {
+    if (m_locator.GetOrigin() == Point{0, 0}) {
         check.status = StatusText::Waiting;
-        check.lowerCase = m_screen.ZoomResetPending();
+        check.lowerCase = m_locator.ZoomResetPending();
     }
     return check;
 }
@@ -46,7 +46,7 @@ ScanResult Scanner::Scan(const Rect* gameArea, const ScanFacts& facts) {
     }
     PixelImage picture;
     int bitsPerPixel = 0;
-    if (!gameArea || !m_screen.CaptureGameArea(*gameArea, picture, bitsPerPixel)) {
+    if (!gameArea || !m_locator.CaptureGameArea(*gameArea, picture, bitsPerPixel)) {
         result.boardFound = false;
         result.dropGameWindow = true;
         result.status = LostWindowStatus(facts.lastGameWindow, StatusText::Waiting);
@@ -95,10 +95,10 @@ ScanResult Scanner::ScanPicture(const PixelImage& picture, int bitsPerPixel, con
 bool Scanner::HandleScreens(const PixelImage& picture, const ScanFacts& facts, ScanResult& result) {
     result.showScreenPicture = false;
     result.screenInView = Screen::None;
-    const std::optional<ScreenAnswer> found = m_answers.Look(picture, m_reader, m_screen);
+    const std::optional<ScreenAnswer> found = m_answers.Look(picture, m_reader, m_locator);
     if (!found) {
         m_answers.EndScreenInView(false);
-        if (m_screen.GetOrigin() == Point{0, 0}) {
+        if (m_locator.GetOrigin() == Point{0, 0}) {
             result.status = StatusText::Waiting;
             result.countWait = true;
             result.boardFound = false;
@@ -150,7 +150,7 @@ bool Scanner::HandleScreens(const PixelImage& picture, const ScanFacts& facts, S
     if (answer.kind == Kind::NewGame)
         result.click = answer.click;
     else if (facts.autoplay)
-        result.playButtonFace = m_screen.FindPlayButton();
+        result.playButtonFace = m_locator.FindPlayButton();
     result.showScreenPicture = true;
     result.screenPicture = answer.picture;
     result.gameFinished = false;

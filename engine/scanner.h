@@ -7,7 +7,7 @@
 #include "engine/table_reader.h"
 #include "model/card.h"
 #include "platform/desktop.h"
-#include "screen/game_screen.h"
+#include "screen/game_locator.h"
 
 #include <array>
 #include <mutex>
@@ -72,8 +72,8 @@ public:
     explicit Scanner(Desktop& desktop);
 
     // Where the game is and at what scale it is shown.
-    GameScreen& Locator() { return m_screen; }
-    const GameScreen& Locator() const { return m_screen; }
+    GameLocator& Locator() { return m_locator; }
+    const GameLocator& Locator() const { return m_locator; }
     // What reads the cards and the game's pictures from a capture.
     const TableReader& Reader() const { return m_reader; }
     // Games seen ending (an end-of-game screen appearing).
@@ -97,7 +97,7 @@ private:
     StatusText LostWindowStatus(WindowId last, StatusText whileThere) const;
 
     Desktop& m_desktop;
-    GameScreen m_screen;
+    GameLocator m_locator;
     TableReader m_reader;
     ScreenAnswers m_answers;
     std::mutex m_locatorLock;

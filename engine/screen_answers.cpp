@@ -127,7 +127,7 @@ constexpr ScreenRule kScreens[] = {
 } // namespace
 
 std::optional<ScreenAnswer> ScreenAnswers::Look(const PixelImage& picture, const TableReader& reader,
-                                                GameScreen& locator) const {
+                                                GameLocator& locator) const {
     auto shows = [&](const Probe& probe) {
         return probe.picture != 0 && reader.Shows(probe.picture, picture, probe.at, probe.distance);
     };

@@ -4,7 +4,7 @@
 #include "engine/game_screens.h"
 #include "engine/status_text.h"
 #include "engine/table_reader.h"
-#include "screen/game_screen.h"
+#include "screen/game_locator.h"
 
 #include <atomic>
 #include <optional>
@@ -42,7 +42,7 @@ public:
     // for the card table or a screen the program does not know. The start screen is found by the
     // `locator`'s edge pictures of its play button.
     std::optional<ScreenAnswer> Look(const PixelImage& picture, const TableReader& reader,
-                                     GameScreen& locator) const;
+                                     GameLocator& locator) const;
     // Counts an end-of-game screen once per appearance, however many cycles it stays in view.
     void EndScreenInView(bool inView);
     // Games seen ending (an end-of-game screen appearing).

@@ -262,7 +262,7 @@ TEST_F(SessionTest, AProcessThatExitsDuringAutoplayStopsTheWorkerFirst) {
             std::atexit([] { workers.EndAll(); });
             auto guardedOwned = std::make_unique<Engine>(desktop, EngineParts{.exitGuard = &workers});
             Engine& guarded = *guardedOwned;
-            guarded.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+            guarded.Locator().Search().OverrideTemplate(GameLocator::kAnchorFirst, &m_anchor);
             GameSession guardedSession(std::move(guardedOwned));
             if (!guardedSession.FindGame() || !StartEvery(guardedSession, 200))
                 std::_Exit(4);

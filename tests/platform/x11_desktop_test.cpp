@@ -1,6 +1,6 @@
 #include "platform/open_desktop.h"
 #include "platform/x11/x11_desktop.h"
-#include "screen/game_screen.h"
+#include "screen/game_locator.h"
 #include "screen/input.h"
 #include "screen/screen_capture.h"
 #include "screen/window_search.h"
@@ -509,19 +509,19 @@ TEST_P(X11Test, LocatesTheGameInARealWindow) {
                    .width = 800,
                    .height = 600},
                   &page);
-    GameScreen screen(*desktop);
-    screen.Search().OverrideTemplate(GameScreen::kAnchorFirst, &anchor);
+    GameLocator locator(*desktop);
+    locator.Search().OverrideTemplate(GameLocator::kAnchorFirst, &anchor);
     bool located = false;
     for (int cycle = 0; cycle < 6 && !located; ++cycle)
-        located = screen.Locate();
+        located = locator.Locate();
     EXPECT_TRUE(located);
-    EXPECT_EQ(screen.GetWindow(), w->Id());
+    EXPECT_EQ(locator.GetWindow(), w->Id());
     int x = 0, y = 0;
     ASSERT_TRUE(w->ScreenOrigin(x, y));
     Rect outer;
     ASSERT_TRUE(desktop->GetWindowRect(w->Id(), outer));
-    EXPECT_EQ(screen.GetOrigin(), (Point{x - outer.left + 307, y - outer.top + 257}));
-    EXPECT_TRUE(screen.Locate()) << "and the next cycle confirms the window";
+    EXPECT_EQ(locator.GetOrigin(), (Point{x - outer.left + 307, y - outer.top + 257}));
+    EXPECT_TRUE(locator.Locate()) << "and the next cycle confirms the window";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, X11Test,

@@ -104,7 +104,7 @@ protected:
     static constexpr Point kOrigin{300, 150};
 
     void SetUp() override {
-        engine.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        engine.Locator().Search().OverrideTemplate(GameLocator::kAnchorFirst, &m_anchor);
         window = desktop.AddWindow(FakeDesktop::WindowSetup{
             .title = "Twinfold Solitaire - Chromium",
             .rect = {kWindowTopLeft.x, kWindowTopLeft.y, kWindowTopLeft.x + 1000, kWindowTopLeft.y + 800}});

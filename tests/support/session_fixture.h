@@ -35,7 +35,7 @@ template <class EngineType>
 class SessionOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        engine.Locator().Search().OverrideTemplate(GameLocator::kAnchorFirst, &m_anchor);
         window = AddGameWindowWithAnchor(desktop, m_anchor);
     }
     void TearDown() override { session.Stop(); }

@@ -18,7 +18,7 @@ constexpr std::uint64_t kHourMs = 3600ull * 1000;
 class AutoplayControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine.Locator().Search().OverrideTemplate(GameScreen::kAnchorFirst, &m_anchor);
+        engine.Locator().Search().OverrideTemplate(GameLocator::kAnchorFirst, &m_anchor);
         window = AddGameWindowWithAnchor(desktop, m_anchor);
         desktop.MovePointer({1500, 900});
         settings.Write("[OPTIONS]\nPlaySpeed=200\n");

@@ -1,5 +1,5 @@
 #include "platform/fake/fake_desktop.h"
-#include "screen/game_screen.h"
+#include "screen/game_locator.h"
 #include "screen/template_match.h"
 #include "screen/window_search.h"
 #include "test_pictures.h"
@@ -53,25 +53,25 @@ TEST(CandidateFilter, Rules) {
         {"dialog", with([](WindowInfo& w) { w.type = WindowType::Dialog; }), true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GameScreen::IsCandidate(c.window), c.candidate) << c.what;
+        EXPECT_EQ(GameLocator::IsCandidate(c.window), c.candidate) << c.what;
 
     for (const WindowType t :
          {WindowType::Dock, WindowType::Desktop, WindowType::Toolbar, WindowType::Menu, WindowType::Splash,
           WindowType::Notification, WindowType::Tooltip, WindowType::Utility}) {
         WindowInfo w = Window(1000, 800);
         w.type = t;
-        EXPECT_FALSE(GameScreen::IsCandidate(w)) << "window type " << static_cast<int>(t);
+        EXPECT_FALSE(GameLocator::IsCandidate(w)) << "window type " << static_cast<int>(t);
     }
 }
 
 // A desktop with one browser window whose pixels the test draws; the anchor and play-button templates
 // are the test's own pictures.
-class GameScreenTest : public ::testing::Test {
+class GameLocatorTest : public ::testing::Test {
 protected:
-    void SetUp() override { UseTemplates(screen); }
+    void SetUp() override { UseTemplates(m_locator); }
 
     // Gives `locator` the test's pictures in place of the program's.
-    void UseTemplates(GameScreen& locator) const {
+    void UseTemplates(GameLocator& locator) const {
         for (const auto& [id, tpl] : templates)
             locator.Search().OverrideTemplate(id, &tpl);
     }
@@ -86,19 +86,19 @@ protected:
     }
     // The play button around the edge centre P: the edge, `darkPixels` of label text, the orange rim.
     void DrawPlayButton(WindowId w, Point p, int darkPixels) {
-        DrawTemplate(w, GameScreen::kPlayButtonEdge, p);
+        DrawTemplate(w, GameLocator::kPlayButtonEdge, p);
         for (int i = 0; i < darkPixels; ++i)
             desktop.FillRect(w, {p.x + 40 + i % 90, p.y - 6 + i / 90, p.x + 41 + i % 90, p.y - 5 + i / 90},
                              kLabelGrey);
         desktop.FillRect(w, {p.x + 20, p.y + 12, p.x + 31, p.y + 29}, kOrange);
     }
-    static int LocateUntilFound(GameScreen& locator, int maxCycles = 6) {
+    static int LocateUntilFound(GameLocator& locator, int maxCycles = 6) {
         for (int cycle = 1; cycle <= maxCycles; ++cycle)
             if (locator.Locate())
                 return cycle;
         return 0;
     }
-    int LocateUntilFound() { return LocateUntilFound(screen); }
+    int LocateUntilFound() { return LocateUntilFound(m_locator); }
     std::vector<Kind> Keys() const {
         std::vector<Kind> keys;
         for (const auto& e : desktop.Events())
@@ -108,83 +108,83 @@ protected:
     }
 
     FakeDesktop desktop;
-    GameScreen screen{desktop};
+    GameLocator m_locator{desktop};
     const std::map<int, PixelImage> templates{
-        {GameScreen::kAnchorFirst, Pattern(15, 15, 165)},
-        {GameScreen::kAnchorSecond, Pattern(15, 15, 188)},
-        {GameScreen::kAnchorThird, Pattern(11, 11, 187)},
-        {GameScreen::kPlayButtonEdge, Pattern(7, 23, 166)},
-        {GameScreen::kPlayButtonEdgeSecond, Pattern(8, 23, 167)},
+        {GameLocator::kAnchorFirst, Pattern(15, 15, 165)},
+        {GameLocator::kAnchorSecond, Pattern(15, 15, 188)},
+        {GameLocator::kAnchorThird, Pattern(11, 11, 187)},
+        {GameLocator::kPlayButtonEdge, Pattern(7, 23, 166)},
+        {GameLocator::kPlayButtonEdgeSecond, Pattern(8, 23, 167)},
     };
 };
 
-TEST_F(GameScreenTest, OwnWindowIsNeverTheGame) {
+TEST_F(GameLocatorTest, OwnWindowIsNeverTheGame) {
     const WindowId browser = AddBrowser({0, 0, 1000, 800});
     const WindowId own = AddBrowser({100, 100, 900, 700}, "Twinfold Aide");
     desktop.RegisterOwnWindow(own);
-    ASSERT_TRUE(screen.FindGameWindow());
-    EXPECT_EQ(screen.GetWindow(), browser);
-    const auto candidates = screen.CandidateWindows();
+    ASSERT_TRUE(m_locator.FindGameWindow());
+    EXPECT_EQ(m_locator.GetWindow(), browser);
+    const auto candidates = m_locator.CandidateWindows();
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates[0].id, browser);
 }
 
-TEST_F(GameScreenTest, TopMostCandidateIsTakenUntilConfirmed) {
+TEST_F(GameLocatorTest, TopMostCandidateIsTakenUntilConfirmed) {
     AddBrowser({0, 0, 1000, 800});
     const WindowId upper = AddBrowser({50, 50, 1050, 850});
     desktop.AddWindow(
         FakeDesktop::WindowSetup{.title = "panel", .rect = {0, 0, 1920, 40}, .type = WindowType::Dock});
-    EXPECT_FALSE(screen.Locate()) << "nothing to find";
-    EXPECT_EQ(screen.GetWindow(), upper);
-    EXPECT_EQ(screen.GetOrigin(), (Point{}));
+    EXPECT_FALSE(m_locator.Locate()) << "nothing to find";
+    EXPECT_EQ(m_locator.GetWindow(), upper);
+    EXPECT_EQ(m_locator.GetOrigin(), (Point{}));
 }
 
-TEST_F(GameScreenTest, SearchWalksTheRegionsAndThenStaysAroundTheMatch) {
+TEST_F(GameLocatorTest, SearchWalksTheRegionsAndThenStaysAroundTheMatch) {
     const WindowId w = AddBrowser({100, 50, 1100, 850});
-    DrawTemplate(w, GameScreen::kAnchorFirst, {700, 600}); // bottom-right quarter
+    DrawTemplate(w, GameLocator::kAnchorFirst, {700, 600}); // bottom-right quarter
     EXPECT_EQ(LocateUntilFound(), 4);
-    EXPECT_EQ(screen.GetOrigin(), (Point{700, 600}));
-    EXPECT_TRUE(screen.Locate()) << "the next cycle searches around the match";
+    EXPECT_EQ(m_locator.GetOrigin(), (Point{700, 600}));
+    EXPECT_TRUE(m_locator.Locate()) << "the next cycle searches around the match";
 
     desktop.MoveWindow(w, {300, 100});
-    EXPECT_TRUE(screen.Locate()) << "a move keeps the window's size, so the search stays at the match";
-    EXPECT_EQ(screen.GetOrigin(), (Point{700, 600}));
+    EXPECT_TRUE(m_locator.Locate()) << "a move keeps the window's size, so the search stays at the match";
+    EXPECT_EQ(m_locator.GetOrigin(), (Point{700, 600}));
 
     desktop.ResizeWindow(w, 1001, 800);
     EXPECT_EQ(LocateUntilFound(), 4) << "a new size restarts at the top-left quarter";
-    EXPECT_EQ(screen.GetOrigin(), (Point{700, 600}));
+    EXPECT_EQ(m_locator.GetOrigin(), (Point{700, 600}));
 }
 
-TEST_F(GameScreenTest, MiddleStripsCoverWhatTheQuartersCut) {
+TEST_F(GameLocatorTest, MiddleStripsCoverWhatTheQuartersCut) {
     const WindowId w = AddBrowser({0, 0, 1000, 800});
-    DrawTemplate(w, GameScreen::kAnchorFirst, {500, 200}); // across the vertical middle line
+    DrawTemplate(w, GameLocator::kAnchorFirst, {500, 200}); // across the vertical middle line
     EXPECT_EQ(LocateUntilFound(), 5);
-    GameScreen again(desktop);
+    GameLocator again(desktop);
     UseTemplates(again);
     desktop.FillRect(w, {0, 0, 1000, 800}, 0xFFFFFF);
-    DrawTemplate(w, GameScreen::kAnchorFirst, {200, 400}); // across the horizontal middle line
+    DrawTemplate(w, GameLocator::kAnchorFirst, {200, 400}); // across the horizontal middle line
     EXPECT_EQ(LocateUntilFound(again), 6);
 }
 
-TEST_F(GameScreenTest, FirstFormWinsAndThirdFormIsOffset) {
+TEST_F(GameLocatorTest, FirstFormWinsAndThirdFormIsOffset) {
     const WindowId w = AddBrowser({0, 0, 1000, 800});
-    DrawTemplate(w, GameScreen::kAnchorThird, {300, 100});
-    ASSERT_TRUE(screen.Locate());
-    EXPECT_EQ(screen.GetOrigin(), (Point{239, 94}));
+    DrawTemplate(w, GameLocator::kAnchorThird, {300, 100});
+    ASSERT_TRUE(m_locator.Locate());
+    EXPECT_EQ(m_locator.GetOrigin(), (Point{239, 94}));
 
-    DrawTemplate(w, GameScreen::kAnchorFirst, {350, 200});
-    DrawTemplate(w, GameScreen::kAnchorSecond, {150, 50});
-    GameScreen again(desktop);
+    DrawTemplate(w, GameLocator::kAnchorFirst, {350, 200});
+    DrawTemplate(w, GameLocator::kAnchorSecond, {150, 50});
+    GameLocator again(desktop);
     UseTemplates(again);
     ASSERT_TRUE(again.Locate());
     EXPECT_EQ(again.GetOrigin(), (Point{350, 200})) << "165 is tried before 188 and 187";
     EXPECT_EQ(again.Search().Tolerance(), 0);
 }
 
-TEST_F(GameScreenTest, PlayButtonNeedsFiftyDarkPixels) {
+TEST_F(GameLocatorTest, PlayButtonNeedsFiftyDarkPixels) {
     WindowId last = kNoWindow;
     for (const int dark : {49, 50}) {
-        GameScreen locator(desktop);
+        GameLocator locator(desktop);
         UseTemplates(locator);
         desktop.CloseWindow(last);
         const WindowId w = AddBrowser({0, 0, 1000, 800});
@@ -196,13 +196,13 @@ TEST_F(GameScreenTest, PlayButtonNeedsFiftyDarkPixels) {
 }
 
 // The locator finds the play button and says where its face is; the press is the engine's hands'.
-TEST_F(GameScreenTest, FindPlayButtonGivesTheButtonsFaceAndPressesNothing) {
+TEST_F(GameLocatorTest, FindPlayButtonGivesTheButtonsFaceAndPressesNothing) {
     const WindowId w = AddBrowser({200, 100, 1200, 900});
-    DrawTemplate(w, GameScreen::kAnchorFirst, {300, 300});
+    DrawTemplate(w, GameLocator::kAnchorFirst, {300, 300});
     DrawPlayButton(w, {260, 330}, 60);
-    ASSERT_TRUE(screen.Locate());
+    ASSERT_TRUE(m_locator.Locate());
     desktop.ClearEvents();
-    const std::optional<Rect> face = screen.FindPlayButton();
+    const std::optional<Rect> face = m_locator.FindPlayButton();
     ASSERT_TRUE(face.has_value());
     EXPECT_TRUE(desktop.Events().empty());
     EXPECT_GE(face->left, 260 + 11);
@@ -211,32 +211,32 @@ TEST_F(GameScreenTest, FindPlayButtonGivesTheButtonsFaceAndPressesNothing) {
     EXPECT_LE(face->bottom, 330 + 21);
     EXPECT_LT(face->left, face->right);
     EXPECT_LT(face->top, face->bottom);
-    EXPECT_EQ(screen.Search().Tolerance(), 0);
+    EXPECT_EQ(m_locator.Search().Tolerance(), 0);
 
     desktop.FillRect(w, {260 + 20, 330 + 12, 260 + 31, 330 + 29}, 0xFFFFFF);
-    EXPECT_TRUE(screen.FindPlayButton()) << "the capture is the last cycle's";
-    ASSERT_TRUE(screen.Locate());
-    EXPECT_FALSE(screen.FindPlayButton()) << "no orange rim";
+    EXPECT_TRUE(m_locator.FindPlayButton()) << "the capture is the last cycle's";
+    ASSERT_TRUE(m_locator.Locate());
+    EXPECT_FALSE(m_locator.FindPlayButton()) << "no orange rim";
 }
 
-TEST_F(GameScreenTest, ConfirmedWindowIsKeptWhenOthersComeOnTop) {
+TEST_F(GameLocatorTest, ConfirmedWindowIsKeptWhenOthersComeOnTop) {
     const WindowId game = AddBrowser({0, 0, 1000, 800});
-    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
-    ASSERT_TRUE(screen.Locate());
-    ASSERT_TRUE(screen.Locate()); // confirms: the origin point on the screen shows the game
+    DrawTemplate(game, GameLocator::kAnchorFirst, {300, 300});
+    ASSERT_TRUE(m_locator.Locate());
+    ASSERT_TRUE(m_locator.Locate()); // confirms: the origin point on the screen shows the game
     AddBrowser({720, 0, 1720, 800}, "Another page"); // beside the game area, which ends at x = 711
-    ASSERT_TRUE(screen.Locate());
-    EXPECT_EQ(screen.GetWindow(), game);
+    ASSERT_TRUE(m_locator.Locate());
+    EXPECT_EQ(m_locator.GetWindow(), game);
 }
 
 // A window above any part of the game area, with the anchor itself in plain view, stops the cycle: the
 // covered cards cannot be read and a click there would land in that window. The game is found again
 // in the first cycle after the window goes.
-TEST_F(GameScreenTest, AWindowOverPartOfTheGameAreaStopsEveryCycle) {
+TEST_F(GameLocatorTest, AWindowOverPartOfTheGameAreaStopsEveryCycle) {
     const WindowId game = AddBrowser({0, 0, 1000, 800});
-    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
-    ASSERT_TRUE(screen.Locate());
-    ASSERT_TRUE(screen.Locate()); // confirmed
+    DrawTemplate(game, GameLocator::kAnchorFirst, {300, 300});
+    ASSERT_TRUE(m_locator.Locate());
+    ASSERT_TRUE(m_locator.Locate()); // confirmed
     const struct {
         const char* name;
         Rect rect;
@@ -252,90 +252,90 @@ TEST_F(GameScreenTest, AWindowOverPartOfTheGameAreaStopsEveryCycle) {
         const WindowId cover =
             desktop.AddWindow(FakeDesktop::WindowSetup{.title = "note", .rect = c.rect, .keepAbove = true});
         for (int cycle = 0; cycle < 3; ++cycle)
-            EXPECT_EQ(screen.Locate(), !c.covers) << cycle;
+            EXPECT_EQ(m_locator.Locate(), !c.covers) << cycle;
         desktop.SetMinimised(cover, true);
-        EXPECT_TRUE(screen.Locate()) << "a minimised window covers nothing";
+        EXPECT_TRUE(m_locator.Locate()) << "a minimised window covers nothing";
         desktop.CloseWindow(cover);
-        EXPECT_TRUE(screen.Locate());
-        EXPECT_EQ(screen.GetWindow(), game);
-        EXPECT_EQ(screen.GetOrigin(), (Point{300, 300}));
+        EXPECT_TRUE(m_locator.Locate());
+        EXPECT_EQ(m_locator.GetWindow(), game);
+        EXPECT_EQ(m_locator.GetOrigin(), (Point{300, 300}));
     }
 }
 
-TEST_F(GameScreenTest, CoveredOriginBeforeConfirmationLosesTheGame) {
+TEST_F(GameLocatorTest, CoveredOriginBeforeConfirmationLosesTheGame) {
     const WindowId game = AddBrowser({0, 0, 1000, 800});
-    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
-    ASSERT_TRUE(screen.Locate());
+    DrawTemplate(game, GameLocator::kAnchorFirst, {300, 300});
+    ASSERT_TRUE(m_locator.Locate());
     const WindowId cover =
         desktop.AddWindow(FakeDesktop::WindowSetup{.title = "note", .rect = {250, 250, 450, 450}});
-    EXPECT_FALSE(screen.FindGameWindow()) << "covered or lost";
-    EXPECT_EQ(screen.GetWindow(), kNoWindow);
-    EXPECT_FALSE(screen.Locate());
-    EXPECT_EQ(screen.GetOrigin(), (Point{}));
+    EXPECT_FALSE(m_locator.FindGameWindow()) << "covered or lost";
+    EXPECT_EQ(m_locator.GetWindow(), kNoWindow);
+    EXPECT_FALSE(m_locator.Locate());
+    EXPECT_EQ(m_locator.GetOrigin(), (Point{}));
 
     desktop.CloseWindow(cover);
-    EXPECT_TRUE(screen.FindGameWindow()) << "with the origin forgotten the top candidate is taken again";
-    EXPECT_EQ(screen.GetWindow(), game);
+    EXPECT_TRUE(m_locator.FindGameWindow()) << "with the origin forgotten the top candidate is taken again";
+    EXPECT_EQ(m_locator.GetWindow(), game);
 }
 
 // A terminal of ordinary size on top, beside the game: the game is in plain view in the window below it.
-TEST_F(GameScreenTest, GameBelowALargePlainWindowIsFound) {
+TEST_F(GameLocatorTest, GameBelowALargePlainWindowIsFound) {
     const WindowId game = AddBrowser({0, 0, 1000, 800});
-    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
+    DrawTemplate(game, GameLocator::kAnchorFirst, {300, 300});
     const WindowId terminal = desktop.AddWindow({.title = "Terminal",
                                                  .classInstance = "xterm",
                                                  .className = "XTerm",
                                                  .rect = {1000, 100, 1600, 690}});
     desktop.AddWindow({.title = "panel", .rect = {0, 0, 1920, 40}, .type = WindowType::Dock});
 
-    ASSERT_TRUE(screen.Locate()) << "found in the first cycle, below the terminal";
-    EXPECT_EQ(screen.GetWindow(), game);
-    EXPECT_EQ(screen.GetOrigin(), (Point{300, 300}));
-    EXPECT_TRUE(screen.ZoomResetPending()) << "a newly taken window";
+    ASSERT_TRUE(m_locator.Locate()) << "found in the first cycle, below the terminal";
+    EXPECT_EQ(m_locator.GetWindow(), game);
+    EXPECT_EQ(m_locator.GetOrigin(), (Point{300, 300}));
+    EXPECT_TRUE(m_locator.ZoomResetPending()) << "a newly taken window";
     for (int cycle = 0; cycle < 3; ++cycle) {
-        ASSERT_TRUE(screen.Locate()) << cycle;
-        EXPECT_EQ(screen.GetWindow(), game);
+        ASSERT_TRUE(m_locator.Locate()) << cycle;
+        EXPECT_EQ(m_locator.GetWindow(), game);
     }
     desktop.SetMinimised(game, true);
-    EXPECT_FALSE(screen.Locate()) << "the game window is lost";
-    EXPECT_FALSE(screen.Locate());
-    EXPECT_EQ(screen.GetWindow(), terminal) << "then the terminal is the top-most candidate again";
+    EXPECT_FALSE(m_locator.Locate()) << "the game window is lost";
+    EXPECT_FALSE(m_locator.Locate());
+    EXPECT_EQ(m_locator.GetWindow(), terminal) << "then the terminal is the top-most candidate again";
 }
 
-TEST_F(GameScreenTest, CoveredGameBelowAnotherWindowIsNotTaken) {
+TEST_F(GameLocatorTest, CoveredGameBelowAnotherWindowIsNotTaken) {
     const WindowId game = AddBrowser({0, 0, 1000, 800});
-    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
+    DrawTemplate(game, GameLocator::kAnchorFirst, {300, 300});
     // The anchor shows, but the game area (from (211, 281), 500 x 490) is partly under the terminal.
     const WindowId terminal = desktop.AddWindow({.title = "Terminal", .rect = {600, 400, 1200, 990}});
     for (int cycle = 0; cycle < 7; ++cycle) {
-        EXPECT_FALSE(screen.Locate()) << cycle;
-        EXPECT_EQ(screen.GetWindow(), terminal);
-        EXPECT_EQ(screen.GetOrigin(), (Point{}));
+        EXPECT_FALSE(m_locator.Locate()) << cycle;
+        EXPECT_EQ(m_locator.GetWindow(), terminal);
+        EXPECT_EQ(m_locator.GetOrigin(), (Point{}));
     }
     desktop.MoveWindow(terminal, {1000, 400});
-    EXPECT_TRUE(screen.Locate()) << "moved aside, the game is searched again at once";
-    EXPECT_EQ(screen.GetWindow(), game);
+    EXPECT_TRUE(m_locator.Locate()) << "moved aside, the game is searched again at once";
+    EXPECT_EQ(m_locator.GetWindow(), game);
 }
 
 // The cost stays bounded: a candidate that did not show the game is searched again only when the scene
 // around it changes, or after a few seconds.
-TEST_F(GameScreenTest, FailedCandidateWaitsForAChange) {
+TEST_F(GameLocatorTest, FailedCandidateWaitsForAChange) {
     const WindowId game = AddBrowser({0, 0, 1000, 800});
     const WindowId terminal = desktop.AddWindow({.title = "Terminal", .rect = {1000, 100, 1600, 690}});
-    EXPECT_FALSE(screen.Locate());
-    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300}); // the page turns to the game
+    EXPECT_FALSE(m_locator.Locate());
+    DrawTemplate(game, GameLocator::kAnchorFirst, {300, 300}); // the page turns to the game
     for (int cycle = 0; cycle < 6; ++cycle)
-        EXPECT_FALSE(screen.Locate()) << "not searched again while nothing changed";
+        EXPECT_FALSE(m_locator.Locate()) << "not searched again while nothing changed";
     desktop.Advance(5000);
-    EXPECT_TRUE(screen.Locate()) << "searched again after a while";
-    EXPECT_EQ(screen.GetWindow(), game);
+    EXPECT_TRUE(m_locator.Locate()) << "searched again after a while";
+    EXPECT_EQ(m_locator.GetWindow(), game);
 
-    GameScreen fresh(desktop);
+    GameLocator fresh(desktop);
     UseTemplates(fresh);
     desktop.FillRect(game, {0, 0, 1000, 800}, 0xFFFFFF);
     EXPECT_FALSE(fresh.Locate());
     EXPECT_EQ(fresh.GetWindow(), terminal);
-    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300});
+    DrawTemplate(game, GameLocator::kAnchorFirst, {300, 300});
     EXPECT_FALSE(fresh.Locate());
     desktop.ResizeWindow(game, 1001, 800);
     EXPECT_TRUE(fresh.Locate()) << "a new size is searched at once";
@@ -344,12 +344,12 @@ TEST_F(GameScreenTest, FailedCandidateWaitsForAChange) {
 
 // A region searched in vain is searched again once its pixels change, whether the desktop tells when its
 // picture changes or the locator sees it in the copy.
-TEST_F(GameScreenTest, AnUnchangedPictureIsSearchedOnceAndAChangeAgain) {
+TEST_F(GameLocatorTest, AnUnchangedPictureIsSearchedOnceAndAChangeAgain) {
     for (const bool tells : {true, false}) {
         SCOPED_TRACE(tells ? "the desktop tells picture versions" : "the desktop cannot tell");
         FakeDesktop other;
         other.TellPictureVersions(tells);
-        GameScreen locator(other);
+        GameLocator locator(other);
         UseTemplates(locator);
         const WindowId w = other.AddWindow(
             FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {0, 0, 1000, 800}});
@@ -360,7 +360,7 @@ TEST_F(GameScreenTest, AnUnchangedPictureIsSearchedOnceAndAChangeAgain) {
             EXPECT_EQ(other.CaptureCount(), captures) << "the same picture is not even copied again";
         }
 
-        const PixelImage& anchor = templates.at(GameScreen::kAnchorFirst);
+        const PixelImage& anchor = templates.at(GameLocator::kAnchorFirst);
         const auto drawAnchor = [&](Point centre) {
             other.Draw(w, anchor, {centre.x - anchor.Width() / 2, centre.y - anchor.Height() / 2});
         };
@@ -377,18 +377,18 @@ TEST_F(GameScreenTest, AnUnchangedPictureIsSearchedOnceAndAChangeAgain) {
     }
 }
 
-TEST_F(GameScreenTest, ARegionWhoseSearchReadBeyondItIsSearchedAgain) {
+TEST_F(GameLocatorTest, ARegionWhoseSearchReadBeyondItIsSearchedAgain) {
     // The edge lies only in the top-left quarter, its label wholly right of it: the quarter's own pixels
     // stay the same when the label comes.
     const WindowId w = AddBrowser({0, 0, 1000, 800});
     const Point edge{462, 150};
     DrawPlayButton(w, edge, 0);
-    EXPECT_EQ(LocateUntilFound(screen, 12), 0) << "an edge without its label is no play button";
+    EXPECT_EQ(LocateUntilFound(m_locator, 12), 0) << "an edge without its label is no play button";
     DrawPlayButton(w, edge, 100);
     EXPECT_NE(LocateUntilFound(), 0) << "the label outside the region still counts";
 }
 
-TEST_F(GameScreenTest, ConfirmedWindowLostWhenMinimisedHiddenOrClosed) {
+TEST_F(GameLocatorTest, ConfirmedWindowLostWhenMinimisedHiddenOrClosed) {
     struct Case {
         const char* what;
         void (*lose)(FakeDesktop&, WindowId);
@@ -400,12 +400,12 @@ TEST_F(GameScreenTest, ConfirmedWindowLostWhenMinimisedHiddenOrClosed) {
     };
     for (const Case& c : cases) {
         FakeDesktop fresh;
-        GameScreen locator(fresh);
+        GameLocator locator(fresh);
         UseTemplates(locator);
         const WindowId other =
             fresh.AddWindow(FakeDesktop::WindowSetup{.title = "Other", .rect = {0, 0, 900, 700}});
         const WindowId game = fresh.AddWindow(FakeDesktop::WindowSetup{.rect = {100, 100, 1100, 900}});
-        fresh.Draw(game, templates.at(GameScreen::kAnchorFirst), {293, 293});
+        fresh.Draw(game, templates.at(GameLocator::kAnchorFirst), {293, 293});
         ASSERT_TRUE(locator.Locate()) << c.what;
         ASSERT_TRUE(locator.Locate()) << c.what;
         c.lose(fresh, game);
@@ -418,30 +418,30 @@ TEST_F(GameScreenTest, ConfirmedWindowLostWhenMinimisedHiddenOrClosed) {
 
 // Two locators, each on its own desktop, interleave their cycles as two engines in one process would:
 // each searches, finds and keeps its own game, and the zoom chord due for one is not the other's.
-TEST_F(GameScreenTest, TwoLocatorsShareNothing) {
+TEST_F(GameLocatorTest, TwoLocatorsShareNothing) {
     const WindowId game = AddBrowser({0, 0, 1000, 800});
-    DrawTemplate(game, GameScreen::kAnchorFirst, {300, 300}); // top-left quarter
+    DrawTemplate(game, GameLocator::kAnchorFirst, {300, 300}); // top-left quarter
     FakeDesktop otherDesktop;
-    GameScreen other(otherDesktop);
+    GameLocator other(otherDesktop);
     UseTemplates(other);
     const WindowId otherGame = otherDesktop.AddWindow(
         FakeDesktop::WindowSetup{.title = "Twinfold Solitaire - Chromium", .rect = {100, 50, 1100, 850}});
-    const PixelImage& anchor = templates.at(GameScreen::kAnchorFirst);
+    const PixelImage& anchor = templates.at(GameLocator::kAnchorFirst);
     otherDesktop.Draw(otherGame, anchor, {700 - anchor.Width() / 2, 600 - anchor.Height() / 2});
 
-    ASSERT_TRUE(screen.Locate());
-    ASSERT_TRUE(screen.Locate()); // confirmed, searching around its match from now on
+    ASSERT_TRUE(m_locator.Locate());
+    ASSERT_TRUE(m_locator.Locate()); // confirmed, searching around its match from now on
     EXPECT_EQ(LocateUntilFound(other), 4) << "the other walks its own regions, from the first";
     EXPECT_EQ(other.GetWindow(), otherGame);
     EXPECT_EQ(other.GetOrigin(), (Point{700, 600}));
-    ASSERT_TRUE(screen.Locate());
-    EXPECT_EQ(screen.GetWindow(), game);
-    EXPECT_EQ(screen.GetOrigin(), (Point{300, 300}));
+    ASSERT_TRUE(m_locator.Locate());
+    EXPECT_EQ(m_locator.GetWindow(), game);
+    EXPECT_EQ(m_locator.GetOrigin(), (Point{300, 300}));
 
     desktop.Advance(3000);
-    ASSERT_TRUE(screen.Locate());
+    ASSERT_TRUE(m_locator.Locate());
     EXPECT_EQ(Keys().size(), 4u) << "the chord, on this desktop";
-    EXPECT_FALSE(screen.ZoomResetPending());
+    EXPECT_FALSE(m_locator.ZoomResetPending());
     EXPECT_TRUE(other.ZoomResetPending()) << "still due for the other's window";
     ASSERT_TRUE(other.Locate());
     EXPECT_TRUE(otherDesktop.Events().empty()) << "not three seconds on the other's clock";
@@ -465,7 +465,7 @@ PixelImage ShownAtScale(const PixelImage& game, double left, double top, double 
 
 // The anchor is found at the scale the browser shows the game at, the scale is kept, and the game area
 // reads back at 1:1 pixel for pixel; a game point maps to the screen pixel that shows it.
-TEST_F(GameScreenTest, ReadsAGameShownAtAnyScale) {
+TEST_F(GameLocatorTest, ReadsAGameShownAtAnyScale) {
     struct Case {
         double scale;
         double left; // where the game area begins inside its first screen pixel
@@ -474,7 +474,7 @@ TEST_F(GameScreenTest, ReadsAGameShownAtAnyScale) {
     const Case cases[] = {{1, 0, 0},         {1.25, 0.25, 0.75}, {1.25, 0, 0}, {1.5, 0.5, 0},
                           {1.5, 0.75, 0.25}, {1.75, 0.125, 0.5}, {2, 0, 0.5},  {2, 0.5, 0}};
     PixelImage game = Pattern(500, 490, 7);
-    const PixelImage& anchor = templates.at(GameScreen::kAnchorFirst);
+    const PixelImage& anchor = templates.at(GameLocator::kAnchorFirst);
     for (int y = 0; y < anchor.Height(); ++y)
         for (int x = 0; x < anchor.Width(); ++x)
             game.Row(19 - anchor.Height() / 2 + y)[89 - anchor.Width() / 2 + x] = anchor.Row(y)[x];
@@ -482,7 +482,7 @@ TEST_F(GameScreenTest, ReadsAGameShownAtAnyScale) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "scale " << c.scale << " from " << c.left << ", " << c.top);
         FakeDesktop fresh;
-        GameScreen locator(fresh);
+        GameLocator locator(fresh);
         UseTemplates(locator);
         const Rect window{10, 5, 1900, 1070};
         const WindowId w = fresh.AddWindow(FakeDesktop::WindowSetup{.rect = window});
@@ -513,52 +513,52 @@ TEST_F(GameScreenTest, ReadsAGameShownAtAnyScale) {
     }
 }
 
-TEST_F(GameScreenTest, HeldButtonStopsLocating) {
+TEST_F(GameLocatorTest, HeldButtonStopsLocating) {
     const WindowId w = AddBrowser({0, 0, 1000, 800});
-    DrawTemplate(w, GameScreen::kAnchorFirst, {300, 300});
-    ASSERT_TRUE(screen.Locate());
+    DrawTemplate(w, GameLocator::kAnchorFirst, {300, 300});
+    ASSERT_TRUE(m_locator.Locate());
     desktop.HoldButton(FakeDesktop::Button::Left, true);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(screen.Locate());
-        EXPECT_EQ(screen.GetOrigin(), (Point{}));
+        EXPECT_FALSE(m_locator.Locate());
+        EXPECT_EQ(m_locator.GetOrigin(), (Point{}));
     }
     desktop.SwapButtons(true);
     EXPECT_TRUE(LocateUntilFound()) << "with swapped buttons the left one is the secondary";
 }
 
-TEST_F(GameScreenTest, ZoomChordOncePerNewBrowserInTheForegroundAfterThreeSeconds) {
+TEST_F(GameLocatorTest, ZoomChordOncePerNewBrowserInTheForegroundAfterThreeSeconds) {
     const WindowId first = AddBrowser({0, 0, 1000, 800});
-    screen.Locate();
-    EXPECT_TRUE(screen.ZoomResetPending());
+    m_locator.Locate();
+    EXPECT_TRUE(m_locator.ZoomResetPending());
     desktop.Advance(2999);
-    screen.Locate();
+    m_locator.Locate();
     EXPECT_TRUE(Keys().empty()) << "not before 3 s";
     desktop.Advance(1);
-    screen.Locate();
+    m_locator.Locate();
     EXPECT_EQ(Keys(), (std::vector<Kind>{Kind::KeyDown, Kind::KeyDown, Kind::KeyUp, Kind::KeyUp}));
-    EXPECT_FALSE(screen.ZoomResetPending());
+    EXPECT_FALSE(m_locator.ZoomResetPending());
     desktop.Advance(10000);
-    screen.Locate();
+    m_locator.Locate();
     EXPECT_EQ(Keys().size(), 4u) << "once per window";
 
     desktop.ClearEvents();
     const WindowId second = AddBrowser({0, 0, 1000, 800});
     desktop.SetActiveWindow(first);
-    screen.Locate();
-    EXPECT_EQ(screen.GetWindow(), second);
+    m_locator.Locate();
+    EXPECT_EQ(m_locator.GetWindow(), second);
     desktop.Advance(60000);
-    screen.Locate();
+    m_locator.Locate();
     EXPECT_EQ(Keys().size(), 4u) << "sent although another window had the focus";
-    EXPECT_FALSE(screen.ZoomResetPending());
+    EXPECT_FALSE(m_locator.ZoomResetPending());
 }
 
 // The chord goes to the game's window itself: it is focused first when another window (the program's
 // own, started before the browser) has the focus, and the focus goes back there after the chord.
-TEST_F(GameScreenTest, ZoomChordFocusesTheGameWindowAndGivesTheFocusBack) {
+TEST_F(GameLocatorTest, ZoomChordFocusesTheGameWindowAndGivesTheFocusBack) {
     for (const bool otherFocused : {false, true}) {
         SCOPED_TRACE(otherFocused ? "another window has the focus" : "the browser has the focus");
         FakeDesktop fresh;
-        GameScreen locator(fresh);
+        GameLocator locator(fresh);
         UseTemplates(locator);
         const WindowId other = fresh.AddWindow(
             FakeDesktop::WindowSetup{.title = "Terminal", .classInstance = "xterm", .className = "XTerm"});
@@ -580,12 +580,12 @@ TEST_F(GameScreenTest, ZoomChordFocusesTheGameWindowAndGivesTheFocusBack) {
 // A zoom changed during play hides the game: once the game has not been located in its browser window
 // for a few seconds, the chord goes again, at most once a minute, to that window even when another
 // one has the focus.
-TEST_F(GameScreenTest, ZoomChordAgainWhenTheGameIsLostInItsWindow) {
+TEST_F(GameLocatorTest, ZoomChordAgainWhenTheGameIsLostInItsWindow) {
     const WindowId w = AddBrowser({0, 0, 1000, 800});
-    DrawTemplate(w, GameScreen::kAnchorFirst, {300, 300});
+    DrawTemplate(w, GameLocator::kAnchorFirst, {300, 300});
     ASSERT_TRUE(LocateUntilFound());
     desktop.Advance(3000);
-    ASSERT_TRUE(screen.Locate());
+    ASSERT_TRUE(m_locator.Locate());
     ASSERT_EQ(Keys().size(), 4u) << "the first chord, for the new window";
     desktop.ClearEvents();
 
@@ -613,7 +613,7 @@ TEST_F(GameScreenTest, ZoomChordAgainWhenTheGameIsLostInItsWindow) {
         SCOPED_TRACE(step.what);
         desktop.Advance(step.advanceMs);
         if (step.gameShown)
-            DrawTemplate(w, GameScreen::kAnchorFirst, {300, 300});
+            DrawTemplate(w, GameLocator::kAnchorFirst, {300, 300});
         else
             desktop.Draw(w, blank, {290, 290});
         desktop.SetActiveWindow(step.active ? w : kNoWindow);
@@ -621,12 +621,12 @@ TEST_F(GameScreenTest, ZoomChordAgainWhenTheGameIsLostInItsWindow) {
         if (step.gameShown)
             EXPECT_TRUE(LocateUntilFound()) << "cycles of one moment, walking the regions";
         else
-            EXPECT_FALSE(screen.Locate());
+            EXPECT_FALSE(m_locator.Locate());
         EXPECT_EQ(Keys().size(), step.chord ? 4u : 0u);
     }
 }
 
-TEST_F(GameScreenTest, ZoomChordOnlyForKnownBrowsers) {
+TEST_F(GameLocatorTest, ZoomChordOnlyForKnownBrowsers) {
     struct Case {
         const char* instance;
         const char* cls;
@@ -647,7 +647,7 @@ TEST_F(GameScreenTest, ZoomChordOnlyForKnownBrowsers) {
     };
     for (const Case& c : cases) {
         FakeDesktop fresh;
-        GameScreen locator(fresh);
+        GameLocator locator(fresh);
         UseTemplates(locator);
         const WindowId w =
             fresh.AddWindow(FakeDesktop::WindowSetup{.classInstance = c.instance, .className = c.cls});

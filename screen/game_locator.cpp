@@ -1,4 +1,4 @@
-#include "screen/game_screen.h"
+#include "screen/game_locator.h"
 
 #include "screen/game_area.h"
 #include "screen/input.h"
@@ -174,7 +174,7 @@ bool IsOrdinaryType(WindowType type) {
 
 } // namespace
 
-bool GameScreen::IsCandidate(const WindowInfo& w) {
+bool GameLocator::IsCandidate(const WindowInfo& w) {
     if (!w.visible || w.minimised || w.title.empty() || !IsOrdinaryType(w.type))
         return false;
     for (const char* cls : kExcludedClasses)
@@ -185,7 +185,7 @@ bool GameScreen::IsCandidate(const WindowInfo& w) {
     return w.rect.Width() > 450 && w.rect.Height() > 400;
 }
 
-std::vector<WindowInfo> GameScreen::CandidateWindows() {
+std::vector<WindowInfo> GameLocator::CandidateWindows() {
     std::vector<WindowInfo> candidates;
     for (WindowInfo& w : m_desktop.TopLevelWindows())
         if (IsCandidate(w) && !m_desktop.IsOwnWindow(w.id) && w.id != m_desktop.RootWindow())
@@ -193,8 +193,8 @@ std::vector<WindowInfo> GameScreen::CandidateWindows() {
     return candidates;
 }
 
-WindowId GameScreen::FindChildWindowByTitle(WindowId window, const std::vector<std::string>& include,
-                                            const std::vector<std::string>& exclude, bool caseSensitive) {
+WindowId GameLocator::FindChildWindowByTitle(WindowId window, const std::vector<std::string>& include,
+                                             const std::vector<std::string>& exclude, bool caseSensitive) {
     for (const ChildWindow& child : m_desktop.Descendants(window)) {
         if (child.title.empty())
             continue;
@@ -206,7 +206,7 @@ WindowId GameScreen::FindChildWindowByTitle(WindowId window, const std::vector<s
     return kNoWindow;
 }
 
-bool GameScreen::IsZoomBrowser(const WindowInfo& w) {
+bool GameLocator::IsZoomBrowser(const WindowInfo& w) {
     for (const char* cls : kZoomBrowserClasses)
         if (ClassContains(w, cls))
             return true;
@@ -214,7 +214,7 @@ bool GameScreen::IsZoomBrowser(const WindowInfo& w) {
            FindChildWindowByTitle(w.id, {"Microsoft Edge"}, {}, false) != kNoWindow;
 }
 
-bool GameScreen::FindGameWindow() {
+bool GameLocator::FindGameWindow() {
     Desktop& desktop = m_desktop;
     m_window = kNoWindow;
     if (m_confirmedWindow != kNoWindow && m_confirmedWindow != desktop.RootWindow()) {
@@ -253,7 +253,7 @@ bool GameScreen::FindGameWindow() {
     return true;
 }
 
-bool GameScreen::Locate() {
+bool GameLocator::Locate() {
     Desktop& desktop = m_desktop;
     const auto fail = [&] {
         m_found = false;
@@ -344,7 +344,7 @@ bool GameScreen::Locate() {
     return true;
 }
 
-void GameScreen::SendZoomResetToGame(std::uint64_t now) {
+void GameLocator::SendZoomResetToGame(std::uint64_t now) {
     Desktop& desktop = m_desktop;
     const auto info = desktop.GetWindow(m_window);
     if (!info || !IsZoomBrowser(*info)) {
@@ -376,7 +376,7 @@ void GameScreen::SendZoomResetToGame(std::uint64_t now) {
     m_focusToRestore.reset();
 }
 
-bool GameScreen::IsUncovered(WindowId window, const Rect& area) {
+bool GameLocator::IsUncovered(WindowId window, const Rect& area) {
     Desktop& desktop = m_desktop;
     for (const WindowInfo& w : desktop.TopLevelWindows()) {
         if (w.id == window)
@@ -388,19 +388,19 @@ bool GameScreen::IsUncovered(WindowId window, const Rect& area) {
     return true;
 }
 
-void GameScreen::SetOrigin(double left, double top, double scale) {
+void GameLocator::SetOrigin(double left, double top, double scale) {
     m_scale = scale;
     m_originLeft = left;
     m_originTop = top;
     m_origin = {ScaledPixel(left, 0, scale), ScaledPixel(top, 0, scale)};
 }
 
-GameScreen::GameScreen(Desktop& desktop) : m_desktop(desktop), m_search(desktop) {
+GameLocator::GameLocator(Desktop& desktop) : m_desktop(desktop), m_search(desktop) {
     m_edgeTemplates[0].LoadFromResource(kPlayButtonEdge);
     m_edgeTemplates[1].LoadFromResource(kPlayButtonEdgeSecond);
 }
 
-bool GameScreen::SearchAnchor(const Rect& area) {
+bool GameLocator::SearchAnchor(const Rect& area) {
     // The scale the game was last found at is searched first; the others only when it is not there,
     // as a zoom or a move to another screen may have changed it.
     if (m_scale == 1 && SearchAnchorAtOneToOne(area))
@@ -414,7 +414,7 @@ bool GameScreen::SearchAnchor(const Rect& area) {
     return SearchAnchorScaled(area, others) || (m_scale != 1 && SearchAnchorAtOneToOne(area));
 }
 
-bool GameScreen::SearchAnchorAtOneToOne(const Rect& area) {
+bool GameLocator::SearchAnchorAtOneToOne(const Rect& area) {
     const auto found = [&](Point origin) {
         SetOrigin(origin.x, origin.y, 1);
         return true;
@@ -440,7 +440,7 @@ bool GameScreen::SearchAnchorAtOneToOne(const Rect& area) {
     return false;
 }
 
-bool GameScreen::FoundScaled(const ScaledMatch& match, double left, double top) {
+bool GameLocator::FoundScaled(const ScaledMatch& match, double left, double top) {
     m_lastMatch = {ScaledPixel(match.left, 0, match.scale), ScaledPixel(match.top, 0, match.scale)};
     // The same place as before keeps the start found then; a new one is worked out afresh.
     const bool same =
@@ -452,7 +452,7 @@ bool GameScreen::FoundScaled(const ScaledMatch& match, double left, double top) 
     return true;
 }
 
-bool GameScreen::SearchPlayButtonScaled(const Rect& area, std::span<const double> scales) {
+bool GameLocator::SearchPlayButtonScaled(const Rect& area, std::span<const double> scales) {
     m_search.SetTolerance(kPlayButtonTolerance);
     const auto edge = [&](const Rect& where, std::span<const double> at, ScaledMatch& match) {
         return (m_search.FindTemplateScaled(m_window, kPlayButtonEdge, at, where, match) ||
@@ -473,7 +473,7 @@ bool GameScreen::SearchPlayButtonScaled(const Rect& area, std::span<const double
     return SearchPlayButtonAround(at, scale);
 }
 
-bool GameScreen::SearchPlayButtonAround(Point at, double scale) {
+bool GameLocator::SearchPlayButtonAround(Point at, double scale) {
     ScaledMatch match;
     const std::span<const double> scales(&scale, 1);
     const Rect around{at.x - kEdgeReach.x, at.y - kEdgeReach.y, at.x + kEdgeReach.x, at.y + kEdgeReach.y};
@@ -483,7 +483,7 @@ bool GameScreen::SearchPlayButtonAround(Point at, double scale) {
            PlayButtonShown(match.left, match.top, scale) && FoundScaled(match, match.left, match.top);
 }
 
-double GameScreen::PlayButtonScale(Point at, double otherwise) {
+double GameLocator::PlayButtonScale(Point at, double otherwise) {
     // Longer than the rim at the largest scale, either way.
     constexpr int kReach = 2 * kRimRows + 2;
     PixelImage column;
@@ -507,7 +507,7 @@ double GameScreen::PlayButtonScale(Point at, double otherwise) {
     return nearest;
 }
 
-bool GameScreen::SearchAnchorScaled(const Rect& area, std::span<const double> scales) {
+bool GameLocator::SearchAnchorScaled(const Rect& area, std::span<const double> scales) {
     ScaledMatch match;
     const auto found = [&](double left, double top) { return FoundScaled(match, left, top); };
     m_search.SetTolerance(kAnchorTolerance);
@@ -565,7 +565,7 @@ private:
 
 } // namespace
 
-void GameScreen::RefineOrigin(const Rect& window) {
+void GameLocator::RefineOrigin(const Rect& window) {
     const Rect onScreen = GameAreaOnScreen(window);
     PixelImage shown;
     int depth = 0;
@@ -620,7 +620,7 @@ void GameScreen::RefineOrigin(const Rect& window) {
     SetOrigin(m_originLeft + bestX, m_originTop + bestY, m_scale);
 }
 
-Rect GameScreen::GameAreaOnScreen(const Rect& window) const {
+Rect GameLocator::GameAreaOnScreen(const Rect& window) const {
     const double left = m_originLeft - kOriginInArea.x * m_scale;
     const double top = m_originTop - kOriginInArea.y * m_scale;
     return {window.left + static_cast<int>(std::floor(left)), window.top + static_cast<int>(std::floor(top)),
@@ -628,12 +628,12 @@ Rect GameScreen::GameAreaOnScreen(const Rect& window) const {
             window.top + static_cast<int>(std::ceil(top + kGameAreaHeight * m_scale))};
 }
 
-Point GameScreen::GameToScreen(const Rect& window, Point game) const {
+Point GameLocator::GameToScreen(const Rect& window, Point game) const {
     return {window.left + ScaledPixel(m_originLeft, game.x, m_scale),
             window.top + ScaledPixel(m_originTop, game.y, m_scale)};
 }
 
-bool GameScreen::CaptureGameArea(const Rect& onScreen, PixelImage& out, int& bitsPerPixel) {
+bool GameLocator::CaptureGameArea(const Rect& onScreen, PixelImage& out, int& bitsPerPixel) {
     if (m_scale == 1)
         return CaptureScreen(m_desktop, onScreen, out, bitsPerPixel);
     PixelImage shown;
@@ -649,7 +649,7 @@ bool GameScreen::CaptureGameArea(const Rect& onScreen, PixelImage& out, int& bit
     return true;
 }
 
-bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
+bool GameLocator::ProbeLowerCandidates(std::uint64_t now) {
     Desktop& desktop = m_desktop;
     const WindowId top = m_window;
     const Rect topRect = m_windowRect;
@@ -703,7 +703,7 @@ bool GameScreen::ProbeLowerCandidates(std::uint64_t now) {
     return false;
 }
 
-bool GameScreen::LocateAt(Point origin, double scale) {
+bool GameLocator::LocateAt(Point origin, double scale) {
     if (!FindGameWindow() || !m_search.RefreshWindowCapture(m_window)) {
         m_origin = {};
         m_found = false;
@@ -720,14 +720,15 @@ bool GameScreen::LocateAt(Point origin, double scale) {
     return true;
 }
 
-Rect GameScreen::PlayButtonReach() const {
+Rect GameLocator::PlayButtonReach() const {
     // At a scale only the search region: the check around an edge, a few hundred pixels more, is copied
     // when an edge has been found, rare on a table, and a cycle's copy grows with the square of the scale.
     return m_scale == 1 ? ScaledAround(m_origin.x, m_origin.y, 1, kPlayButtonReach)
                         : ScaledAround(m_originLeft, m_originTop, m_scale, kPlayButtonSearch);
 }
 
-bool GameScreen::ReadAtOneToOne(double left, double top, double scale, const Rect& offsets, PixelImage& out) {
+bool GameLocator::ReadAtOneToOne(double left, double top, double scale, const Rect& offsets,
+                                 PixelImage& out) {
     PixelImage shown;
     if (!m_search.CaptureRegion(m_window, ScaledAround(left, top, scale, offsets), shown))
         return false;
@@ -737,7 +738,7 @@ bool GameScreen::ReadAtOneToOne(double left, double top, double scale, const Rec
     return true;
 }
 
-bool GameScreen::PlayButtonShown(double left, double top, double scale) {
+bool GameLocator::PlayButtonShown(double left, double top, double scale) {
     constexpr Colour kLabelGrey = 0x212121, kBlack = 0x000000;
     // Read back at 1:1 first, so that the counts mean the same at every scale.
     const Rect reach = kPlayButtonCheckReach;
@@ -757,7 +758,7 @@ bool GameScreen::PlayButtonShown(double left, double top, double scale) {
     return hasLabel && hasRim;
 }
 
-std::optional<Rect> GameScreen::FindPlayButton() {
+std::optional<Rect> GameLocator::FindPlayButton() {
     m_search.SetTolerance(kPlayButtonTolerance);
     bool found = false;
     double left = 0, top = 0;

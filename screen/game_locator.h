@@ -26,7 +26,7 @@
 // The discovery's state, its window capture and its templates belong to the instance, which works on
 // the desktop it is given; two instances share nothing. An instance takes no lock: its FindGameWindow,
 // Locate and FindPlayButton must never run on two threads at once. The engine serialises its callers.
-class GameScreen {
+class GameLocator {
 public:
     // Template resources of the game's anchor and of its play button.
     static constexpr int kAnchorFirst = picture::kGameAnchor;
@@ -35,9 +35,9 @@ public:
     static constexpr int kPlayButtonEdge = picture::kPlayButtonEdge;
     static constexpr int kPlayButtonEdgeSecond = picture::kPlayButtonEdgeSecond;
 
-    explicit GameScreen(Desktop& desktop);
-    GameScreen(const GameScreen&) = delete;
-    GameScreen& operator=(const GameScreen&) = delete;
+    explicit GameLocator(Desktop& desktop);
+    GameLocator(const GameLocator&) = delete;
+    GameLocator& operator=(const GameLocator&) = delete;
 
     // Sets the game window: the confirmed one while it is usable, else the top-most candidate. False
     // when there is none, or when the game was located and its window is now covered or lost.
