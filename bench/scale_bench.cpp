@@ -75,7 +75,7 @@ void SteadyLocate(benchmark::State& state, const std::string& scale) {
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(locator.Locate());
-    state.counters["scale"] = locator.Scale();
+    state.counters["scale"] = locator.Location().scale;
 }
 
 void CaptureAndScan(benchmark::State& state, const std::string& scale) {

@@ -172,7 +172,7 @@ void BM_LocateStepXvfb(benchmark::State& state) {
     d.window->SetPicture(picture);
     GameLocator locator(*d.desktop);
     templates.PutInto(locator);
-    if (step == 7 && !Eventually([&] { return locator.Locate(); })) {
+    if (step == 7 && !Eventually([&] { return locator.Locate().has_value(); })) {
         state.SkipWithError("the anchor was not found on the X server");
         return;
     }
@@ -199,7 +199,7 @@ void BM_SteadyCycleXvfb(benchmark::State& state) {
     d.window->SetPicture(picture);
     GameLocator locator(*d.desktop);
     templates.PutInto(locator);
-    if (!Eventually([&] { return locator.Locate(); })) {
+    if (!Eventually([&] { return locator.Locate().has_value(); })) {
         state.SkipWithError("the anchor was not found on the X server");
         return;
     }
@@ -207,7 +207,7 @@ void BM_SteadyCycleXvfb(benchmark::State& state) {
     // until then every cycle asks which window is active.
     d.desktop->Activate(d.window->Id());
     Eventually([&] { return locator.Locate() && !locator.ZoomResetPending(); }, std::chrono::seconds(5));
-    const Point origin = locator.GetOrigin();
+    const Point origin = locator.Location().origin;
     const Rect area{origin.x - 89, origin.y - 19, origin.x - 89 + 500, origin.y - 19 + 490};
     PixelImage game;
     int bpp = 0;

@@ -20,7 +20,7 @@ void TakeIf(T& field, const std::optional<T>& value) {
 Engine::Engine(Desktop& desktop, EngineParts parts)
     : m_desktop(desktop), m_worker(desktop, std::move(parts.pacer), parts.exitGuard), m_scanner(desktop),
       m_hands(
-          desktop, m_scanner.Locator(), [this](int ms) { return Pause(ms); },
+          desktop, m_scanner.Locator().Location(), [this](int ms) { return Pause(ms); },
           [this] { SetStatus(StatusText::Waiting); }),
       m_player(desktop, m_hands, [this](int ms) { return Pause(ms); }), m_step(std::move(parts.step)) {
     m_state.lastActionMs = m_desktop.NowMs();
@@ -228,10 +228,10 @@ Rect Engine::GameArea() const {
     Rect window;
     if (!m_desktop.GetWindowRect(GameWindow(), window))
         window = {};
-    const GameLocator& locator = m_scanner.Locator();
-    if (locator.GetOrigin() == Point{0, 0})
+    const GameLocation& location = m_scanner.Locator().Location();
+    if (!location.Located())
         return window;
-    return locator.GameAreaOnScreen(window);
+    return location.GameAreaOnScreen(window);
 }
 
 // --- the parts' facts and results ---
@@ -356,14 +356,15 @@ bool Engine::CheckGameWindow() {
 bool Engine::ScanCycle() {
     std::lock_guard one(m_scanner.LocatorLock());
     GameLocator& locator = m_scanner.Locator();
-    if (!locator.Locate()) {
+    const std::optional<GameLocation> located = locator.Locate();
+    if (!located) {
         SetStatus(StatusText::Waiting, locator.ZoomResetPending());
         return false;
     }
     std::lock_guard lock(m_lock);
     // The locator may have found the game in another window than the one last checked.
-    if (m_state.gameWindow != kNoWindow && locator.GetWindow() != m_state.gameWindow)
-        m_state.gameWindow = m_state.lastGameWindow = locator.GetWindow();
+    if (m_state.gameWindow != kNoWindow && located->window != m_state.gameWindow)
+        m_state.gameWindow = m_state.lastGameWindow = located->window;
     if (m_state.gameWindow == kNoWindow)
         return false;
     const Rect area = GameArea();

@@ -344,28 +344,29 @@ bool GameSession::Rescan() {
 }
 
 bool GameSession::GameLocated() const {
-    return m_engine->GameWindow() != kNoWindow && m_engine->Locator().GetOrigin() != Point{};
+    return m_engine->GameWindow() != kNoWindow && m_engine->Locator().Location().Located();
 }
 
 Point GameSession::Origin() const {
-    return m_engine->Locator().GetOrigin();
+    return m_engine->Locator().Location().origin;
 }
 
 GameView GameSession::View() const {
-    const GameLocator& located = m_engine->Locator();
-    return {located.GetOrigin(), located.GameAreaOnScreen({}), located.Scale()};
+    const GameLocation& located = m_engine->Locator().Location();
+    return {located.origin, located.GameAreaOnScreen({}), located.scale};
 }
 
 bool GameSession::Locate(std::optional<Point> origin, double scale) {
     if (origin)
-        return m_engine->Locator().LocateAt(*origin, scale);
-    return m_engine->Locator().Locate();
+        return m_engine->Locator().LocateAt(*origin, scale).has_value();
+    return m_engine->Locator().Locate().has_value();
 }
 
 bool GameSession::CaptureGameArea(PixelImage& picture, int& bitsPerPixel) {
-    if (m_engine->Locator().GetOrigin() == Point{0, 0})
+    const GameLocation& location = m_engine->Locator().Location();
+    if (!location.Located())
         return false;
-    return m_engine->Locator().CaptureGameArea(m_engine->GameArea(), picture, bitsPerPixel);
+    return ::CaptureGameArea(m_engine->GetDesktop(), location, m_engine->GameArea(), picture, bitsPerPixel);
 }
 
 bool GameSession::Scan() {

@@ -37,15 +37,15 @@ private:
 
 } // namespace
 
-Hands::Hands(Desktop& desktop, const GameLocator& locator, std::function<bool(int)> pause,
+Hands::Hands(Desktop& desktop, const GameLocation& location, std::function<bool(int)> pause,
              std::function<void()> covered)
-    : m_desktop(desktop), m_locator(locator), m_pause(std::move(pause)), m_covered(std::move(covered)) {}
+    : m_desktop(desktop), m_location(location), m_pause(std::move(pause)), m_covered(std::move(covered)) {}
 
 bool Hands::BoardToScreen(WindowId game, Point& point) const {
     Rect window;
     if (!m_desktop.GetWindowRect(game, window))
         return false;
-    point = m_locator.GameToScreen(window, {point.x + kBoardFromOrigin.x, point.y + kBoardFromOrigin.y});
+    point = m_location.GameToScreen(window, {point.x + kBoardFromOrigin.x, point.y + kBoardFromOrigin.y});
     return true;
 }
 

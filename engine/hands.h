@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/desktop.h"
-#include "screen/game_locator.h"
+#include "screen/game_location.h"
 
 #include <atomic>
 #include <functional>
@@ -19,10 +19,10 @@ public:
         UserPressed, // the user holds a button, or pressed one during ours: see UserPressed
     };
 
-    // Clicks on `desktop` in the game that `locator` found; every pause goes through `pause` (true when
-    // a stop was requested meanwhile), and a press refused as covered calls `covered`. The desktop and
-    // the locator outlive the hands.
-    Hands(Desktop& desktop, const GameLocator& locator, std::function<bool(int)> pause,
+    // Clicks on `desktop` in the game at `location`, as the locator keeps it up to date; every pause goes
+    // through `pause` (true when a stop was requested meanwhile), and a press refused as covered calls
+    // `covered`. The desktop and the location outlive the hands.
+    Hands(Desktop& desktop, const GameLocation& location, std::function<bool(int)> pause,
           std::function<void()> covered);
 
     // Board point (capture x + 20, capture y) to screen point in `game`, in place; false when the window
@@ -61,7 +61,7 @@ private:
     int RandomBelow(int n);
 
     Desktop& m_desktop;
-    const GameLocator& m_locator;
+    const GameLocation& m_location;
     std::function<bool(int)> m_pause;
     std::function<void()> m_covered;
     std::atomic<bool> m_userPressed{false};

@@ -30,7 +30,7 @@ WindowCheck Scanner::CheckGameWindow(WindowId known, WindowId last) {
         check.status = LostWindowStatus(last, StatusText::Waiting);
         return check;
     }
-    if (m_locator.GetOrigin() == Point{0, 0}) {
+    if (!m_locator.Location().Located()) {
         check.status = StatusText::Waiting;
         check.lowerCase = m_locator.ZoomResetPending();
     }
@@ -46,7 +46,7 @@ ScanResult Scanner::Scan(const Rect* gameArea, const ScanFacts& facts) {
     }
     PixelImage picture;
     int bitsPerPixel = 0;
-    if (!gameArea || !m_locator.CaptureGameArea(*gameArea, picture, bitsPerPixel)) {
+    if (!gameArea || !CaptureGameArea(m_desktop, m_locator.Location(), *gameArea, picture, bitsPerPixel)) {
         result.boardFound = false;
         result.dropGameWindow = true;
         result.status = LostWindowStatus(facts.lastGameWindow, StatusText::Waiting);
@@ -98,7 +98,7 @@ bool Scanner::HandleScreens(const PixelImage& picture, const ScanFacts& facts, S
     const std::optional<ScreenAnswer> found = m_answers.Look(picture, m_reader, m_locator);
     if (!found) {
         m_answers.EndScreenInView(false);
-        if (m_locator.GetOrigin() == Point{0, 0}) {
+        if (!m_locator.Location().Located()) {
             result.status = StatusText::Waiting;
             result.countWait = true;
             result.boardFound = false;

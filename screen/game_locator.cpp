@@ -1,6 +1,7 @@
 #include "screen/game_locator.h"
 
 #include "screen/game_area.h"
+#include "screen/game_location.h"
 #include "screen/input.h"
 #include "screen/screen_capture.h"
 #include "screen/template_match.h"
@@ -228,7 +229,7 @@ bool GameLocator::FindGameWindow() {
     const auto candidates = CandidateWindows();
     if (candidates.empty())
         return false;
-    const bool located = m_origin != Point{};
+    const bool located = m_location.origin != Point{};
     // The origin belongs to the window the game was located in, which need not be the top-most.
     auto chosen = candidates.begin();
     if (located) {
@@ -241,7 +242,7 @@ bool GameLocator::FindGameWindow() {
     m_window = c.id;
     m_windowRect = c.rect;
     if (located && m_confirmedWindow == kNoWindow) {
-        const Point onScreen{c.rect.left + m_origin.x, c.rect.top + m_origin.y};
+        const Point onScreen{c.rect.left + m_location.origin.x, c.rect.top + m_location.origin.y};
         if (desktop.WindowFromPoint(onScreen).topLevel == c.id)
             m_confirmedWindow = c.id;
     }
@@ -253,13 +254,13 @@ bool GameLocator::FindGameWindow() {
     return true;
 }
 
-bool GameLocator::Locate() {
+std::optional<GameLocation> GameLocator::Locate() {
     Desktop& desktop = m_desktop;
     const auto fail = [&] {
         m_found = false;
-        m_origin = {};
+        m_location.origin = {};
         m_search.SetTolerance(0);
-        return false;
+        return std::nullopt;
     };
     if (!FindGameWindow() || desktop.IsButtonDown(MouseButton::Primary))
         return fail();
@@ -295,8 +296,9 @@ bool GameLocator::Locate() {
         m_searchStep = kAroundMatchStep;
     // At a scale above 1 a search costs more per pixel: once found, only the anchor's own place is
     // searched, a pixel or two either way (a window moved or resized starts the search afresh anyway).
-    const int reach =
-        m_scale == 1 ? kAroundMatchReach : static_cast<int>(std::ceil(kAnchorHalfSize * m_scale)) + 2;
+    const int reach = m_location.scale == 1
+                          ? kAroundMatchReach
+                          : static_cast<int>(std::ceil(kAnchorHalfSize * m_location.scale)) + 2;
     const Rect area = StepRegion(m_searchStep, r.Width(), r.Height(), m_lastMatch, reach);
 
     // A region that a step has already searched in vain, in the same pixels, is not searched again: where
@@ -305,8 +307,8 @@ bool GameLocator::Locate() {
     const std::optional<std::uint64_t> version = desktop.PictureVersion(); // read before the copy
     const bool remembered = !m_found;
     if (remembered && (m_fruitless.window != m_window || m_fruitless.windowRect != r ||
-                       m_fruitless.scale != m_scale || m_fruitless.pictureVersion != version))
-        m_fruitless = {m_window, r, m_scale, version, {}};
+                       m_fruitless.scale != m_location.scale || m_fruitless.pictureVersion != version))
+        m_fruitless = {m_window, r, m_location.scale, version, {}};
     const auto vain = m_fruitless.steps.find(m_searchStep);
     const bool sameVersion = remembered && version && vain != m_fruitless.steps.end();
 
@@ -331,17 +333,18 @@ bool GameLocator::Locate() {
     if (!m_search.ExtendWindowCapture(PlayButtonReach()))
         return fail();
     const Rect window = m_lastWindowRect; // the probe of lower candidates may have chosen another
-    if (!IsUncovered(m_window, GameAreaOnScreen(window))) {
+    if (!IsUncovered(m_window, m_location.GameAreaOnScreen(window))) {
         // The match is kept, so that the game is found again at once when the cover goes.
         m_found = true;
-        m_origin = {};
+        m_location.origin = {};
         m_search.SetTolerance(0);
-        return false;
+        return std::nullopt;
     }
     m_found = true;
     m_lastFoundTime = now;
     m_search.SetTolerance(0);
-    return true;
+    m_location.window = m_window;
+    return m_location;
 }
 
 void GameLocator::SendZoomResetToGame(std::uint64_t now) {
@@ -389,10 +392,10 @@ bool GameLocator::IsUncovered(WindowId window, const Rect& area) {
 }
 
 void GameLocator::SetOrigin(double left, double top, double scale) {
-    m_scale = scale;
-    m_originLeft = left;
-    m_originTop = top;
-    m_origin = {ScaledPixel(left, 0, scale), ScaledPixel(top, 0, scale)};
+    m_location.scale = scale;
+    m_location.originLeft = left;
+    m_location.originTop = top;
+    m_location.origin = {ScaledPixel(left, 0, scale), ScaledPixel(top, 0, scale)};
 }
 
 GameLocator::GameLocator(Desktop& desktop) : m_desktop(desktop), m_search(desktop) {
@@ -403,15 +406,15 @@ GameLocator::GameLocator(Desktop& desktop) : m_desktop(desktop), m_search(deskto
 bool GameLocator::SearchAnchor(const Rect& area) {
     // The scale the game was last found at is searched first; the others only when it is not there,
     // as a zoom or a move to another screen may have changed it.
-    if (m_scale == 1 && SearchAnchorAtOneToOne(area))
+    if (m_location.scale == 1 && SearchAnchorAtOneToOne(area))
         return true;
-    if (m_scale != 1 && SearchAnchorScaled(area, std::span<const double>(&m_scale, 1)))
+    if (m_location.scale != 1 && SearchAnchorScaled(area, std::span<const double>(&m_location.scale, 1)))
         return true;
     std::vector<double> others;
     for (const double scale : kOtherScales)
-        if (scale != m_scale)
+        if (scale != m_location.scale)
             others.push_back(scale);
-    return SearchAnchorScaled(area, others) || (m_scale != 1 && SearchAnchorAtOneToOne(area));
+    return SearchAnchorScaled(area, others) || (m_location.scale != 1 && SearchAnchorAtOneToOne(area));
 }
 
 bool GameLocator::SearchAnchorAtOneToOne(const Rect& area) {
@@ -443,8 +446,8 @@ bool GameLocator::SearchAnchorAtOneToOne(const Rect& area) {
 bool GameLocator::FoundScaled(const ScaledMatch& match, double left, double top) {
     m_lastMatch = {ScaledPixel(match.left, 0, match.scale), ScaledPixel(match.top, 0, match.scale)};
     // The same place as before keeps the start found then; a new one is worked out afresh.
-    const bool same =
-        match.scale == m_scale && std::abs(left - m_originLeft) < 1 && std::abs(top - m_originTop) < 1;
+    const bool same = match.scale == m_location.scale && std::abs(left - m_location.originLeft) < 1 &&
+                      std::abs(top - m_location.originTop) < 1;
     if (!same) {
         SetOrigin(left, top, match.scale);
         RefineOrigin(m_windowRect);
@@ -566,7 +569,7 @@ private:
 } // namespace
 
 void GameLocator::RefineOrigin(const Rect& window) {
-    const Rect onScreen = GameAreaOnScreen(window);
+    const Rect onScreen = m_location.GameAreaOnScreen(window);
     PixelImage shown;
     int depth = 0;
     if (!CaptureScreen(m_desktop,
@@ -577,13 +580,13 @@ void GameLocator::RefineOrigin(const Rect& window) {
     const auto at = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < shown.Width() && y < shown.Height() ? shown.Row(y)[x] & 0xFFFFFF : 0u;
     };
-    const double left = m_originLeft - kOriginInArea.x * m_scale,
-                 top = m_originTop - kOriginInArea.y * m_scale;
+    const double left = m_location.originLeft - kOriginInArea.x * m_location.scale,
+                 top = m_location.originTop - kOriginInArea.y * m_location.scale;
     // Every other line across is enough to tell two lines apart.
     LineDifferences rowsDiffer(
         [&](int a, int b) {
             for (int x = 0; x < kGameAreaWidth; x += 2) {
-                const int sx = ScaledPixel(left, x, m_scale) + dx;
+                const int sx = ScaledPixel(left, x, m_location.scale) + dx;
                 if (at(sx, a + dy) != at(sx, b + dy))
                     return true;
             }
@@ -593,7 +596,7 @@ void GameLocator::RefineOrigin(const Rect& window) {
     LineDifferences columnsDiffer(
         [&](int a, int b) {
             for (int y = 0; y < kGameAreaHeight; y += 2) {
-                const int sy = ScaledPixel(top, y, m_scale) + dy;
+                const int sy = ScaledPixel(top, y, m_location.scale) + dy;
                 if (at(a + dx, sy) != at(b + dx, sy))
                     return true;
             }
@@ -606,47 +609,18 @@ void GameLocator::RefineOrigin(const Rect& window) {
     double bestX = 0, bestY = 0;
     int missedX = -1, missedY = -1;
     for (const double shift : kShifts) {
-        const int mx = LinesMissed(left + shift, kGameAreaWidth, m_scale, columnsDiffer);
+        const int mx = LinesMissed(left + shift, kGameAreaWidth, m_location.scale, columnsDiffer);
         if (missedX < 0 || mx < missedX) {
             missedX = mx;
             bestX = shift;
         }
-        const int my = LinesMissed(top + shift, kGameAreaHeight, m_scale, rowsDiffer);
+        const int my = LinesMissed(top + shift, kGameAreaHeight, m_location.scale, rowsDiffer);
         if (missedY < 0 || my < missedY) {
             missedY = my;
             bestY = shift;
         }
     }
-    SetOrigin(m_originLeft + bestX, m_originTop + bestY, m_scale);
-}
-
-Rect GameLocator::GameAreaOnScreen(const Rect& window) const {
-    const double left = m_originLeft - kOriginInArea.x * m_scale;
-    const double top = m_originTop - kOriginInArea.y * m_scale;
-    return {window.left + static_cast<int>(std::floor(left)), window.top + static_cast<int>(std::floor(top)),
-            window.left + static_cast<int>(std::ceil(left + kGameAreaWidth * m_scale)),
-            window.top + static_cast<int>(std::ceil(top + kGameAreaHeight * m_scale))};
-}
-
-Point GameLocator::GameToScreen(const Rect& window, Point game) const {
-    return {window.left + ScaledPixel(m_originLeft, game.x, m_scale),
-            window.top + ScaledPixel(m_originTop, game.y, m_scale)};
-}
-
-bool GameLocator::CaptureGameArea(const Rect& onScreen, PixelImage& out, int& bitsPerPixel) {
-    if (m_scale == 1)
-        return CaptureScreen(m_desktop, onScreen, out, bitsPerPixel);
-    PixelImage shown;
-    int depth = 0;
-    if (!CaptureScreen(m_desktop, onScreen, shown, depth))
-        return false;
-    // The area begins a fraction of a pixel into the first pixel of `onScreen`.
-    const double left = m_originLeft - kOriginInArea.x * m_scale;
-    const double top = m_originTop - kOriginInArea.y * m_scale;
-    out = ResampleToOneToOne(shown, left - std::floor(left), top - std::floor(top), m_scale, kGameAreaWidth,
-                             kGameAreaHeight);
-    bitsPerPixel = depth;
-    return true;
+    SetOrigin(m_location.originLeft + bestX, m_location.originTop + bestY, m_location.scale);
 }
 
 bool GameLocator::ProbeLowerCandidates(std::uint64_t now) {
@@ -679,7 +653,7 @@ bool GameLocator::ProbeLowerCandidates(std::uint64_t now) {
                 if (m_search.RefreshWindowCapture(c.id, c.rect, {0, 0, c.rect.Width(), c.rect.Height()}))
                     for (int step = 1; step <= kRegionSteps && !shown; ++step)
                         shown = SearchAnchor(StepRegion(step, c.rect.Width(), c.rect.Height(), m_lastMatch));
-                const Rect game = GameAreaOnScreen(c.rect);
+                const Rect game = m_location.GameAreaOnScreen(c.rect);
                 const bool covered = std::any_of(above.begin(), above.end(),
                                                  [&](const auto& w) { return Intersect(w.second, game); });
                 if (shown && !covered) {
@@ -703,28 +677,31 @@ bool GameLocator::ProbeLowerCandidates(std::uint64_t now) {
     return false;
 }
 
-bool GameLocator::LocateAt(Point origin, double scale) {
+std::optional<GameLocation> GameLocator::LocateAt(Point origin, double scale) {
     if (!FindGameWindow() || !m_search.RefreshWindowCapture(m_window)) {
-        m_origin = {};
+        m_location.origin = {};
         m_found = false;
-        return false;
+        return std::nullopt;
     }
     if (scale == 1) {
         SetOrigin(origin.x, origin.y, 1);
-        return true;
+        m_location.window = m_window;
+        return m_location;
     }
     // The pixel under the origin's centre leaves where the origin begins open by one pixel: its middle
     // is taken, and the fit of the whole game area settles it.
     SetOrigin(origin.x + 0.5 - scale / 2, origin.y + 0.5 - scale / 2, scale);
     RefineOrigin(m_windowRect);
-    return true;
+    m_location.window = m_window;
+    return m_location;
 }
 
 Rect GameLocator::PlayButtonReach() const {
     // At a scale only the search region: the check around an edge, a few hundred pixels more, is copied
     // when an edge has been found, rare on a table, and a cycle's copy grows with the square of the scale.
-    return m_scale == 1 ? ScaledAround(m_origin.x, m_origin.y, 1, kPlayButtonReach)
-                        : ScaledAround(m_originLeft, m_originTop, m_scale, kPlayButtonSearch);
+    return m_location.scale == 1 ? ScaledAround(m_location.origin.x, m_location.origin.y, 1, kPlayButtonReach)
+                                 : ScaledAround(m_location.originLeft, m_location.originTop, m_location.scale,
+                                                kPlayButtonSearch);
 }
 
 bool GameLocator::ReadAtOneToOne(double left, double top, double scale, const Rect& offsets,
@@ -762,8 +739,8 @@ std::optional<Rect> GameLocator::FindPlayButton() {
     m_search.SetTolerance(kPlayButtonTolerance);
     bool found = false;
     double left = 0, top = 0;
-    if (m_scale == 1) {
-        const Rect area = ScaledAround(m_origin.x, m_origin.y, 1, kPlayButtonSearch);
+    if (m_location.scale == 1) {
+        const Rect area = ScaledAround(m_location.origin.x, m_location.origin.y, 1, kPlayButtonSearch);
         Point p;
         found = m_search.FindTemplate(m_window, kPlayButtonEdge, area, p) ||
                 m_search.FindTemplate(m_window, kPlayButtonEdgeSecond, area, p);
@@ -773,7 +750,8 @@ std::optional<Rect> GameLocator::FindPlayButton() {
         // At a known scale the search region is read back at 1:1 from the origin and searched as at 1:1,
         // which costs a scan cycle a fraction of a search at the scale.
         PixelImage area;
-        if (!ReadAtOneToOne(m_originLeft, m_originTop, m_scale, kPlayButtonSearch, area)) {
+        if (!ReadAtOneToOne(m_location.originLeft, m_location.originTop, m_location.scale, kPlayButtonSearch,
+                            area)) {
             m_search.SetTolerance(0);
             return std::nullopt;
         }
@@ -782,16 +760,16 @@ std::optional<Rect> GameLocator::FindPlayButton() {
             std::any_of(std::begin(m_edgeTemplates), std::end(m_edgeTemplates), [&](const PixelImage& edge) {
                 return MatchTemplate(area, edge, kPlayButtonTolerance, p);
             });
-        left = m_originLeft + (kPlayButtonSearch.left + p.x) * m_scale;
-        top = m_originTop + (kPlayButtonSearch.top + p.y) * m_scale;
+        left = m_location.originLeft + (kPlayButtonSearch.left + p.x) * m_location.scale;
+        top = m_location.originTop + (kPlayButtonSearch.top + p.y) * m_location.scale;
     }
-    found = found && PlayButtonShown(left, top, m_scale);
+    found = found && PlayButtonShown(left, top, m_location.scale);
     m_search.SetTolerance(0);
     if (!found)
         return std::nullopt;
     // Only screen pixels that lie wholly on the face.
-    return Rect{static_cast<int>(std::ceil(left + kPlayButtonFace.left * m_scale)),
-                static_cast<int>(std::ceil(top + kPlayButtonFace.top * m_scale)),
-                static_cast<int>(std::floor(left + (kPlayButtonFace.right + 1) * m_scale)),
-                static_cast<int>(std::floor(top + (kPlayButtonFace.bottom + 1) * m_scale))};
+    return Rect{static_cast<int>(std::ceil(left + kPlayButtonFace.left * m_location.scale)),
+                static_cast<int>(std::ceil(top + kPlayButtonFace.top * m_location.scale)),
+                static_cast<int>(std::floor(left + (kPlayButtonFace.right + 1) * m_location.scale)),
+                static_cast<int>(std::floor(top + (kPlayButtonFace.bottom + 1) * m_location.scale))};
 }

@@ -2,6 +2,7 @@
 
 #include "base/pictures.h"
 #include "platform/desktop.h"
+#include "screen/game_location.h"
 #include "screen/input.h"
 #include "screen/window_search.h"
 
@@ -43,34 +44,25 @@ public:
     // when there is none, or when the game was located and its window is now covered or lost.
     bool FindGameWindow();
     // One locating cycle: finds the window, takes its capture, searches one region of it for the anchor
-    // and sets the origin. False (origin (0, 0)) when the game is not there, is partly covered, or the
-    // user holds the button.
-    bool Locate();
+    // and sets the location. Nothing (the location's origin (0, 0)) when the game is not there, is partly
+    // covered, or the user holds the button.
+    std::optional<GameLocation> Locate();
     // Takes `origin` (window coordinates) as the game's place in the game window, shown at `scale`,
     // instead of searching for the anchor, for a caller that is told where the game is; refreshes the
     // window capture as a locating cycle does. At a scale above 1 `origin` is the pixel under the
-    // origin's centre, as GetOrigin gives it, and the read is fitted to the fraction of a pixel. False
-    // (origin (0, 0)) when there is no window.
-    bool LocateAt(Point origin, double scale = 1);
+    // origin's centre, as the location gives it, and the read is fitted to the fraction of a pixel.
+    // Nothing (origin (0, 0)) when there is no window.
+    std::optional<GameLocation> LocateAt(Point origin, double scale = 1);
     // Looks for the game's play button near the origin in the last cycle's capture, at the scale the game
     // was found at. When found, the screen pixels that lie wholly on its face, in window coordinates;
     // the locator itself presses nothing.
     std::optional<Rect> FindPlayButton();
 
-    // The game origin in window coordinates; (0, 0) while the game is not located.
-    Point GetOrigin() const { return m_origin; }
+    // Where the game was last located; its origin is (0, 0) while the game is not located, and its
+    // scale the last one the game was found at (1 before).
+    const GameLocation& Location() const { return m_location; }
+    // The window looked at: the game's, or the candidate of the last cycle.
     WindowId GetWindow() const { return m_window; }
-    // How much larger than 1:1 the browser shows the game (its display scale times its zoom); the last
-    // scale the game was found at, 1 before.
-    double Scale() const { return m_scale; }
-    // The game area on the screen for the game window's outer rectangle `window`: 500 x 490 at 1:1,
-    // that times the scale otherwise, rounded outwards.
-    Rect GameAreaOnScreen(const Rect& window) const;
-    // The screen pixel that shows the game point `game` (relative to the origin, 1:1 game pixels).
-    Point GameToScreen(const Rect& window, Point game) const;
-    // Copies the game area, `onScreen` as GameAreaOnScreen gave it, as the 500 x 490 picture the game
-    // paints: read back at 1:1 when it is shown at another scale. False when the screen cannot be read.
-    bool CaptureGameArea(const Rect& onScreen, PixelImage& out, int& bitsPerPixel);
     // The search in the game window, with its capture and templates.
     WindowSearch& Search() { return m_search; }
 
@@ -130,10 +122,7 @@ private:
 
     WindowId m_window = kNoWindow;
     Rect m_windowRect; // m_window's outer rectangle when FindGameWindow chose it
-    Point m_origin;
-    double m_scale = 1;
-    double m_originLeft = 0; // where the origin pixel begins, window coordinates, to a fraction
-    double m_originTop = 0;
+    GameLocation m_location;
 
     WindowId m_confirmedWindow = kNoWindow;
     bool m_found = false;

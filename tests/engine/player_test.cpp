@@ -323,7 +323,7 @@ TEST_F(EngineTest, ThePlayerTellsWhatItDidAsAValue) {
         desktop.SleepMs(ms);
         return false;
     };
-    Hands hands(desktop, engine.Locator(), pause, [] {});
+    Hands hands(desktop, engine.Locator().Location(), pause, [] {});
     Player player(desktop, hands, pause);
     const Position table = ParseOrFail("5/-/-/-/-/-/-/8 .. - 1");
     PlayFacts facts;

@@ -66,7 +66,7 @@ TEST(Recognition, ScreenshotsOfTheTableReadBackCardByCard) {
         SCOPED_TRACE(f.file);
         GameOnDesktop game(f);
         ASSERT_TRUE(game.Locate());
-        EXPECT_EQ(game.engine.Locator().GetOrigin(), (Point{f.area.x + 89, f.area.y + 19}));
+        EXPECT_EQ(game.engine.Locator().Location().origin, (Point{f.area.x + 89, f.area.y + 19}));
         ASSERT_TRUE(game.Scan());
         EXPECT_TRUE(game.engine.BoardFound());
         EXPECT_EQ(ScreenNumber(game.engine.ScreenInView()), 0);
@@ -111,7 +111,7 @@ TEST(Recognition, TheBareGameAreaIsFoundAndRead) {
     const Fixture& f = FixtureNamed("area-seed-2024.png");
     GameOnDesktop game(f);
     ASSERT_TRUE(game.Locate());
-    EXPECT_EQ(game.engine.Locator().GetOrigin(), (Point{89, 19}));
+    EXPECT_EQ(game.engine.Locator().Location().origin, (Point{89, 19}));
     ASSERT_TRUE(game.Scan());
     EXPECT_TRUE(Differences(CurrentPosition(game.engine), ParseOrFail(f.position)).empty());
 }
@@ -130,7 +130,7 @@ TEST(Recognition, TablesShownAtEveryScaleReadExactly) {
         const PixelImage picture = LoadPicture(f.Path());
         GameOnDesktop game(picture);
         ASSERT_TRUE(game.Locate());
-        EXPECT_EQ(game.engine.Locator().Scale(), f.scale);
+        EXPECT_EQ(game.engine.Locator().Location().scale, f.scale);
         const Rect area = game.GameArea();
         EXPECT_NEAR(area.Width(), 500 * f.scale, 2) << "rounded outwards";
         EXPECT_NEAR(area.Height(), 490 * f.scale, 2);
@@ -140,7 +140,8 @@ TEST(Recognition, TablesShownAtEveryScaleReadExactly) {
 
         PixelImage read;
         int bitsPerPixel = 0;
-        ASSERT_TRUE(game.engine.Locator().CaptureGameArea(area, read, bitsPerPixel));
+        ASSERT_TRUE(
+            CaptureGameArea(game.desktop, game.engine.Locator().Location(), area, read, bitsPerPixel));
         for (const Point engine : {Point{20, 0}, Point{151, 412}, Point{304, 159}, Point{519, 489}}) {
             Point screen = engine;
             ASSERT_TRUE(game.engine.GetHands().BoardToScreen(game.engine.GameWindow(), screen));
@@ -332,7 +333,7 @@ TEST(Recognition, ScanFailures) {
 TEST(Recognition, AnAnchorNotLocatedWaitsAndAfterTenCyclesDropsTheWindow) {
     GameOnDesktop game(LoadPicture(FixtureNamed("window/seed-1.png").Path()));
     ASSERT_TRUE(game.engine.CheckGameWindow());
-    ASSERT_EQ(game.engine.Locator().GetOrigin(), (Point{0, 0}));
+    ASSERT_EQ(game.engine.Locator().Location().origin, (Point{0, 0}));
     const PixelImage picture = LoadPicture(FixtureNamed("area-seed-2024.png").Path());
     for (int cycle = 1; cycle <= 11; ++cycle) {
         SCOPED_TRACE(cycle);

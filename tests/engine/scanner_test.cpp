@@ -15,10 +15,11 @@ struct LocatedScanner {
         const WindowCheck check = scanner.CheckGameWindow(kNoWindow, kNoWindow);
         found = check.found;
         for (int cycle = 0; cycle < 6 && !located; ++cycle)
-            located = scanner.Locator().Locate();
+            located = scanner.Locator().Locate().has_value();
         Rect window;
         game.desktop.GetWindowRect(found, window);
-        captured = CaptureScreen(game.desktop, scanner.Locator().GameAreaOnScreen(window), picture, bits);
+        captured =
+            CaptureScreen(game.desktop, scanner.Locator().Location().GameAreaOnScreen(window), picture, bits);
     }
 
     Scanner scanner;

@@ -163,7 +163,7 @@ TEST(GameScreens, Row13ClicksThePlayButtonTheLocatorFinds) {
     for (int attempt = 0; attempt < 5; ++attempt) {
         GameOnDesktop game(f);
         ASSERT_TRUE(game.Locate());
-        const Point edge = game.engine.Locator().GetOrigin();
+        const Point edge = game.engine.Locator().Location().origin;
         EXPECT_EQ(edge, (Point{f.area.x + 89, f.area.y + 19})) << "found by the play button's left edge";
         Prepare(game.engine, {true, true, true});
         game.desktop.ClearEvents();
@@ -241,7 +241,7 @@ TEST(GameScreens, EveryScreenShownAtAScaleIsAnsweredOnItsButton) {
         SCOPED_TRACE(f.file);
         GameOnDesktop game(LoadPicture(f.Path()));
         ASSERT_TRUE(game.Locate());
-        EXPECT_EQ(game.engine.Locator().Scale(), f.scale);
+        EXPECT_EQ(game.engine.Locator().Location().scale, f.scale);
         Prepare(game.engine, {true, true, true});
         game.desktop.ClearEvents();
         game.Scan();

@@ -513,14 +513,14 @@ TEST_P(X11Test, LocatesTheGameInARealWindow) {
     locator.Search().OverrideTemplate(GameLocator::kAnchorFirst, &anchor);
     bool located = false;
     for (int cycle = 0; cycle < 6 && !located; ++cycle)
-        located = locator.Locate();
+        located = locator.Locate().has_value();
     EXPECT_TRUE(located);
     EXPECT_EQ(locator.GetWindow(), w->Id());
     int x = 0, y = 0;
     ASSERT_TRUE(w->ScreenOrigin(x, y));
     Rect outer;
     ASSERT_TRUE(desktop->GetWindowRect(w->Id(), outer));
-    EXPECT_EQ(locator.GetOrigin(), (Point{x - outer.left + 307, y - outer.top + 257}));
+    EXPECT_EQ(locator.Location().origin, (Point{x - outer.left + 307, y - outer.top + 257}));
     EXPECT_TRUE(locator.Locate()) << "and the next cycle confirms the window";
 }
 

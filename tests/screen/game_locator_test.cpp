@@ -136,23 +136,23 @@ TEST_F(GameLocatorTest, TopMostCandidateIsTakenUntilConfirmed) {
         FakeDesktop::WindowSetup{.title = "panel", .rect = {0, 0, 1920, 40}, .type = WindowType::Dock});
     EXPECT_FALSE(m_locator.Locate()) << "nothing to find";
     EXPECT_EQ(m_locator.GetWindow(), upper);
-    EXPECT_EQ(m_locator.GetOrigin(), (Point{}));
+    EXPECT_EQ(m_locator.Location().origin, (Point{}));
 }
 
 TEST_F(GameLocatorTest, SearchWalksTheRegionsAndThenStaysAroundTheMatch) {
     const WindowId w = AddBrowser({100, 50, 1100, 850});
     DrawTemplate(w, GameLocator::kAnchorFirst, {700, 600}); // bottom-right quarter
     EXPECT_EQ(LocateUntilFound(), 4);
-    EXPECT_EQ(m_locator.GetOrigin(), (Point{700, 600}));
+    EXPECT_EQ(m_locator.Location().origin, (Point{700, 600}));
     EXPECT_TRUE(m_locator.Locate()) << "the next cycle searches around the match";
 
     desktop.MoveWindow(w, {300, 100});
     EXPECT_TRUE(m_locator.Locate()) << "a move keeps the window's size, so the search stays at the match";
-    EXPECT_EQ(m_locator.GetOrigin(), (Point{700, 600}));
+    EXPECT_EQ(m_locator.Location().origin, (Point{700, 600}));
 
     desktop.ResizeWindow(w, 1001, 800);
     EXPECT_EQ(LocateUntilFound(), 4) << "a new size restarts at the top-left quarter";
-    EXPECT_EQ(m_locator.GetOrigin(), (Point{700, 600}));
+    EXPECT_EQ(m_locator.Location().origin, (Point{700, 600}));
 }
 
 TEST_F(GameLocatorTest, MiddleStripsCoverWhatTheQuartersCut) {
@@ -170,14 +170,14 @@ TEST_F(GameLocatorTest, FirstFormWinsAndThirdFormIsOffset) {
     const WindowId w = AddBrowser({0, 0, 1000, 800});
     DrawTemplate(w, GameLocator::kAnchorThird, {300, 100});
     ASSERT_TRUE(m_locator.Locate());
-    EXPECT_EQ(m_locator.GetOrigin(), (Point{239, 94}));
+    EXPECT_EQ(m_locator.Location().origin, (Point{239, 94}));
 
     DrawTemplate(w, GameLocator::kAnchorFirst, {350, 200});
     DrawTemplate(w, GameLocator::kAnchorSecond, {150, 50});
     GameLocator again(desktop);
     UseTemplates(again);
     ASSERT_TRUE(again.Locate());
-    EXPECT_EQ(again.GetOrigin(), (Point{350, 200})) << "165 is tried before 188 and 187";
+    EXPECT_EQ(again.Location().origin, (Point{350, 200})) << "165 is tried before 188 and 187";
     EXPECT_EQ(again.Search().Tolerance(), 0);
 }
 
@@ -189,8 +189,8 @@ TEST_F(GameLocatorTest, PlayButtonNeedsFiftyDarkPixels) {
         desktop.CloseWindow(last);
         const WindowId w = AddBrowser({0, 0, 1000, 800});
         DrawPlayButton(w, {100, 100}, dark);
-        EXPECT_EQ(locator.Locate(), dark >= 50) << dark << " dark pixels";
-        EXPECT_EQ(locator.GetOrigin(), (dark >= 50 ? Point{100, 100} : Point{}));
+        EXPECT_EQ(locator.Locate().has_value(), dark >= 50) << dark << " dark pixels";
+        EXPECT_EQ(locator.Location().origin, (dark >= 50 ? Point{100, 100} : Point{}));
         last = locator.GetWindow();
     }
 }
@@ -252,13 +252,13 @@ TEST_F(GameLocatorTest, AWindowOverPartOfTheGameAreaStopsEveryCycle) {
         const WindowId cover =
             desktop.AddWindow(FakeDesktop::WindowSetup{.title = "note", .rect = c.rect, .keepAbove = true});
         for (int cycle = 0; cycle < 3; ++cycle)
-            EXPECT_EQ(m_locator.Locate(), !c.covers) << cycle;
+            EXPECT_EQ(m_locator.Locate().has_value(), !c.covers) << cycle;
         desktop.SetMinimised(cover, true);
         EXPECT_TRUE(m_locator.Locate()) << "a minimised window covers nothing";
         desktop.CloseWindow(cover);
         EXPECT_TRUE(m_locator.Locate());
         EXPECT_EQ(m_locator.GetWindow(), game);
-        EXPECT_EQ(m_locator.GetOrigin(), (Point{300, 300}));
+        EXPECT_EQ(m_locator.Location().origin, (Point{300, 300}));
     }
 }
 
@@ -271,7 +271,7 @@ TEST_F(GameLocatorTest, CoveredOriginBeforeConfirmationLosesTheGame) {
     EXPECT_FALSE(m_locator.FindGameWindow()) << "covered or lost";
     EXPECT_EQ(m_locator.GetWindow(), kNoWindow);
     EXPECT_FALSE(m_locator.Locate());
-    EXPECT_EQ(m_locator.GetOrigin(), (Point{}));
+    EXPECT_EQ(m_locator.Location().origin, (Point{}));
 
     desktop.CloseWindow(cover);
     EXPECT_TRUE(m_locator.FindGameWindow()) << "with the origin forgotten the top candidate is taken again";
@@ -290,7 +290,7 @@ TEST_F(GameLocatorTest, GameBelowALargePlainWindowIsFound) {
 
     ASSERT_TRUE(m_locator.Locate()) << "found in the first cycle, below the terminal";
     EXPECT_EQ(m_locator.GetWindow(), game);
-    EXPECT_EQ(m_locator.GetOrigin(), (Point{300, 300}));
+    EXPECT_EQ(m_locator.Location().origin, (Point{300, 300}));
     EXPECT_TRUE(m_locator.ZoomResetPending()) << "a newly taken window";
     for (int cycle = 0; cycle < 3; ++cycle) {
         ASSERT_TRUE(m_locator.Locate()) << cycle;
@@ -310,7 +310,7 @@ TEST_F(GameLocatorTest, CoveredGameBelowAnotherWindowIsNotTaken) {
     for (int cycle = 0; cycle < 7; ++cycle) {
         EXPECT_FALSE(m_locator.Locate()) << cycle;
         EXPECT_EQ(m_locator.GetWindow(), terminal);
-        EXPECT_EQ(m_locator.GetOrigin(), (Point{}));
+        EXPECT_EQ(m_locator.Location().origin, (Point{}));
     }
     desktop.MoveWindow(terminal, {1000, 400});
     EXPECT_TRUE(m_locator.Locate()) << "moved aside, the game is searched again at once";
@@ -367,13 +367,13 @@ TEST_F(GameLocatorTest, AnUnchangedPictureIsSearchedOnceAndAChangeAgain) {
         drawAnchor({200, 150}); // in the top-left quarter, searched in vain before
         EXPECT_EQ(LocateUntilFound(locator), 1)
             << "the next cycle is that region's, and it is searched again";
-        EXPECT_EQ(locator.GetOrigin(), (Point{200, 150}));
+        EXPECT_EQ(locator.Location().origin, (Point{200, 150}));
 
         other.FillRect(w, {0, 0, 1000, 800}, 0xFFFFFF);
         EXPECT_FALSE(locator.Locate()) << "the game went";
         drawAnchor({700, 600});
         EXPECT_NE(LocateUntilFound(locator), 0) << "and is found again where it comes back";
-        EXPECT_EQ(locator.GetOrigin(), (Point{700, 600}));
+        EXPECT_EQ(locator.Location().origin, (Point{700, 600}));
     }
 }
 
@@ -410,7 +410,7 @@ TEST_F(GameLocatorTest, ConfirmedWindowLostWhenMinimisedHiddenOrClosed) {
         ASSERT_TRUE(locator.Locate()) << c.what;
         c.lose(fresh, game);
         EXPECT_FALSE(locator.Locate()) << c.what;
-        EXPECT_EQ(locator.GetOrigin(), (Point{})) << c.what;
+        EXPECT_EQ(locator.Location().origin, (Point{})) << c.what;
         EXPECT_TRUE(locator.FindGameWindow()) << c.what;
         EXPECT_EQ(locator.GetWindow(), other) << c.what << ": the search starts afresh";
     }
@@ -433,10 +433,10 @@ TEST_F(GameLocatorTest, TwoLocatorsShareNothing) {
     ASSERT_TRUE(m_locator.Locate()); // confirmed, searching around its match from now on
     EXPECT_EQ(LocateUntilFound(other), 4) << "the other walks its own regions, from the first";
     EXPECT_EQ(other.GetWindow(), otherGame);
-    EXPECT_EQ(other.GetOrigin(), (Point{700, 600}));
+    EXPECT_EQ(other.Location().origin, (Point{700, 600}));
     ASSERT_TRUE(m_locator.Locate());
     EXPECT_EQ(m_locator.GetWindow(), game);
-    EXPECT_EQ(m_locator.GetOrigin(), (Point{300, 300}));
+    EXPECT_EQ(m_locator.Location().origin, (Point{300, 300}));
 
     desktop.Advance(3000);
     ASSERT_TRUE(m_locator.Locate());
@@ -490,20 +490,21 @@ TEST_F(GameLocatorTest, ReadsAGameShownAtAnyScale) {
         fresh.Draw(w, ShownAtScale(game, c.left, c.top, c.scale), at);
 
         ASSERT_GT(LocateUntilFound(locator), 0);
-        EXPECT_EQ(locator.Scale(), c.scale);
-        EXPECT_NE(locator.GetOrigin(), (Point{}));
+        EXPECT_EQ(locator.Location().scale, c.scale);
+        EXPECT_NE(locator.Location().origin, (Point{}));
         EXPECT_TRUE(locator.Locate()) << "the steady state";
-        EXPECT_EQ(locator.Scale(), c.scale);
+        EXPECT_EQ(locator.Location().scale, c.scale);
 
         PixelImage read;
         int bitsPerPixel = 0;
-        ASSERT_TRUE(locator.CaptureGameArea(locator.GameAreaOnScreen(window), read, bitsPerPixel));
+        ASSERT_TRUE(CaptureGameArea(fresh, locator.Location(), locator.Location().GameAreaOnScreen(window),
+                                    read, bitsPerPixel));
         ASSERT_EQ(read.Width(), 500);
         ASSERT_EQ(read.Height(), 490);
         EXPECT_TRUE(read.Pixels() == game.Pixels()) << "read back at 1:1";
 
         for (const Point p : gamePoints) {
-            const Point onScreen = locator.GameToScreen(window, p);
+            const Point onScreen = locator.Location().GameToScreen(window, p);
             PixelImage pixel;
             ASSERT_TRUE(fresh.CaptureScreen({onScreen.x, onScreen.y, onScreen.x + 1, onScreen.y + 1}, pixel,
                                             bitsPerPixel));
@@ -520,7 +521,7 @@ TEST_F(GameLocatorTest, HeldButtonStopsLocating) {
     desktop.HoldButton(FakeDesktop::Button::Left, true);
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(m_locator.Locate());
-        EXPECT_EQ(m_locator.GetOrigin(), (Point{}));
+        EXPECT_EQ(m_locator.Location().origin, (Point{}));
     }
     desktop.SwapButtons(true);
     EXPECT_TRUE(LocateUntilFound()) << "with swapped buttons the left one is the secondary";

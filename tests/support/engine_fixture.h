@@ -111,7 +111,7 @@ protected:
         desktop.Draw(window, m_anchor, {kOrigin.x - 7, kOrigin.y - 7});
         ASSERT_TRUE(engine.CheckGameWindow());
         ASSERT_TRUE(engine.Locator().Locate());
-        ASSERT_EQ(engine.Locator().GetOrigin(), kOrigin);
+        ASSERT_EQ(engine.Locator().Location().origin, kOrigin);
         desktop.ClearEvents();
     }
 

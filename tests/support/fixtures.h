@@ -197,7 +197,7 @@ public:
 
     // The screen point of a board point, for this window and the located origin.
     Point ScreenOf(Point boardPoint) const {
-        const Point origin = engine.Locator().GetOrigin();
+        const Point origin = engine.Locator().Location().origin;
         return {kWindowTopLeft.x + origin.x - 109 + boardPoint.x,
                 kWindowTopLeft.y + origin.y - 19 + boardPoint.y};
     }
