@@ -3,6 +3,7 @@
 #include "screen/game_locator.h"
 #include "screen/template_match.h"
 #include "screen/window_search.h"
+#include "screen/zoom_reset.h"
 #include "tests/test_pictures.h"
 #include "tests/xserver/test_window.h"
 #include "tests/xserver/xvfb_server.h"
@@ -206,7 +207,16 @@ void BM_SteadyCycleXvfb(benchmark::State& state) {
     // The browser in the foreground has had its zoom chord after three seconds, as in a running game;
     // until then every cycle asks which window is active.
     d.desktop->Activate(d.window->Id());
-    Eventually([&] { return locator.Locate() && !locator.ZoomResetPending(); }, std::chrono::seconds(5));
+    Eventually(
+        [&] {
+            const bool located = locator.Locate().has_value();
+            if (locator.ZoomChordDue()) {
+                d.desktop->TypeChord(ZoomReset::kChord);
+                locator.ZoomChordSent();
+            }
+            return located && !locator.ZoomResetPending();
+        },
+        std::chrono::seconds(5));
     const Point origin = locator.Location().origin;
     const Rect area{origin.x - 89, origin.y - 19, origin.x - 89 + 500, origin.y - 19 + 490};
     PixelImage game;

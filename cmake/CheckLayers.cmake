@@ -1,7 +1,8 @@
 # Fails when a source includes a header of a layer it may not use: one above it (an upward include of a
 # header-only type would otherwise go unnoticed), or one below that its row in Layers.cmake does not
 # name, so that a front end never reaches past the session to the desktop or the locator. The layers
-# and what each may use come from Layers.cmake, the table the libraries link by.
+# and what each may use come from Layers.cmake, the table the libraries link by. Also fails when a
+# source of a look-only folder sends the desktop input.
 # Run as: cmake -DSOURCE_DIR=<project root> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
@@ -24,6 +25,17 @@ foreach(layer IN LISTS TWINFOLD_LAYERS)
         endforeach()
     endforeach()
 endforeach()
+foreach(layer IN LISTS TWINFOLD_LOOK_ONLY)
+    file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+    foreach(source IN LISTS sources)
+        file(STRINGS "${source}" inputs REGEX "(\\.|->)(PressButton|ReleaseButton|MovePointer|PressKey|ReleaseKey|TypeChord)\\(")
+        foreach(line IN LISTS inputs)
+            file(RELATIVE_PATH where "${SOURCE_DIR}" "${source}")
+            string(STRIP "${line}" line)
+            string(APPEND problems "  ${where}: ${layer}/ only looks, it may not send input (${line})\n")
+        endforeach()
+    endforeach()
+endforeach()
 if(problems)
-    message(FATAL_ERROR "Includes against the layering:\n${problems}")
+    message(FATAL_ERROR "Against the layering:\n${problems}")
 endif()

@@ -50,3 +50,7 @@ function(twinfold_link_layer target layer)
     endforeach()
     target_link_libraries(${target} PUBLIC ${libraries})
 endfunction()
+
+# Folders that read the desktop but never send it input: the locator finds the game and says where to
+# press; every press, release, pointer move and key goes through the engine's hands, with their checks.
+set(TWINFOLD_LOOK_ONLY screen)

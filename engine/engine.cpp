@@ -353,12 +353,25 @@ bool Engine::CheckGameWindow() {
     return check.Known();
 }
 
-bool Engine::ScanCycle() {
-    std::lock_guard one(m_scanner.LocatorLock());
+std::optional<GameLocation> Engine::Locate() {
     GameLocator& locator = m_scanner.Locator();
     const std::optional<GameLocation> located = locator.Locate();
+    if (locator.ZoomChordDue()) {
+        m_hands.TypeZoomReset();
+        locator.ZoomChordSent();
+    }
+    return located;
+}
+
+std::optional<GameLocation> Engine::LocateAt(Point origin, double scale) {
+    return m_scanner.Locator().LocateAt(origin, scale);
+}
+
+bool Engine::ScanCycle() {
+    std::lock_guard one(m_scanner.LocatorLock());
+    const std::optional<GameLocation> located = Locate();
     if (!located) {
-        SetStatus(StatusText::Waiting, locator.ZoomResetPending());
+        SetStatus(StatusText::Waiting, m_scanner.Locator().ZoomResetPending());
         return false;
     }
     std::lock_guard lock(m_lock);

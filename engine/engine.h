@@ -69,6 +69,11 @@ public:
     // --- the steps ---
     // Makes sure a live game window is known, searching for one when it is not.
     bool CheckGameWindow();
+    // One locating cycle (the caller holds the locator lock): where the game is, nothing when it is not
+    // found; a reset-zoom chord the cycle found due is typed through the hands.
+    std::optional<GameLocation> Locate();
+    // The same with the game's place told (`origin`, at `scale`) instead of searched for.
+    std::optional<GameLocation> LocateAt(Point origin, double scale);
     // One capture-and-recognise pass. True when a board was recognised.
     bool ScanCycle();
     // Captures the game area (screen coordinates) and reads it, holding the lock throughout.

@@ -358,8 +358,8 @@ GameView GameSession::View() const {
 
 bool GameSession::Locate(std::optional<Point> origin, double scale) {
     if (origin)
-        return m_engine->Locator().LocateAt(*origin, scale).has_value();
-    return m_engine->Locator().Locate().has_value();
+        return m_engine->LocateAt(*origin, scale).has_value();
+    return m_engine->Locate().has_value();
 }
 
 bool GameSession::CaptureGameArea(PixelImage& picture, int& bitsPerPixel) {

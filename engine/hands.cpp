@@ -3,6 +3,7 @@
 
 #include "screen/game_area.h"
 #include "screen/input.h"
+#include "screen/zoom_reset.h"
 
 #include <utility>
 
@@ -40,6 +41,10 @@ private:
 Hands::Hands(Desktop& desktop, const GameLocation& location, std::function<bool(int)> pause,
              std::function<void()> covered)
     : m_desktop(desktop), m_location(location), m_pause(std::move(pause)), m_covered(std::move(covered)) {}
+
+void Hands::TypeZoomReset() {
+    m_desktop.TypeChord(ZoomReset::kChord);
+}
 
 bool Hands::BoardToScreen(WindowId game, Point& point) const {
     Rect window;

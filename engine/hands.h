@@ -43,6 +43,9 @@ public:
     // click is completed) or a button of the user's came down (the pointer stays where it is).
     bool ClickGamePoint(WindowId game, Point point, Point home, int settleMs, int holdMs, int afterMs);
 
+    // Types the browsers' reset-zoom chord to the focused window.
+    void TypeZoomReset();
+
     // A button of the user's came down around a press of ours.
     bool UserPressed() const { return m_userPressed; }
     // A press of ours is down: the primary button held now is not the user's.

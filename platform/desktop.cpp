@@ -75,3 +75,10 @@ Rect Desktop::PrepareCapture(const Rect& r, Point size, PixelImage& out) {
         std::fill(out.Pixels().begin(), out.Pixels().end(), 0u);
     return on.IsEmpty() ? Rect{} : on;
 }
+
+void Desktop::TypeChord(std::span<const Key> keys) {
+    for (const Key key : keys)
+        PressKey(key);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+        ReleaseKey(*key);
+}

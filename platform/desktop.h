@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,8 @@ public:
     bool IsWindow(WindowId id);
     // The window is there, mapped and not minimised.
     bool IsWindowShown(WindowId id);
+    // Presses `keys` in order and releases them the other way round, as a hand plays a chord.
+    void TypeChord(std::span<const Key> keys);
     // Makes a shown window the active one; false for a window that is gone, hidden or minimised, which
     // is left so. A window that is active already is not asked again: a request that meets the user's
     // minimise in the window manager's queue would bring the window back.

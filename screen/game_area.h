@@ -8,5 +8,7 @@
 // kBoardFromOrigin from the origin, so a board x is 20 more than the capture x of the same pixel.
 constexpr Point kGameAreaFromOrigin{-89, -19};
 constexpr Point kBoardFromOrigin{-109, -19};
+// The origin's place in the game area.
+constexpr Point kOriginInGameArea{-kGameAreaFromOrigin.x, -kGameAreaFromOrigin.y};
 constexpr int kGameAreaWidth = 500;
 constexpr int kGameAreaHeight = 490;

@@ -6,16 +6,9 @@
 
 #include <cmath>
 
-namespace {
-
-// The origin's place in the game area.
-constexpr Point kOriginInArea{-kGameAreaFromOrigin.x, -kGameAreaFromOrigin.y};
-
-} // namespace
-
 Rect GameLocation::GameAreaOnScreen(const Rect& window) const {
-    const double left = originLeft - kOriginInArea.x * scale;
-    const double top = originTop - kOriginInArea.y * scale;
+    const double left = originLeft - kOriginInGameArea.x * scale;
+    const double top = originTop - kOriginInGameArea.y * scale;
     return {window.left + static_cast<int>(std::floor(left)), window.top + static_cast<int>(std::floor(top)),
             window.left + static_cast<int>(std::ceil(left + kGameAreaWidth * scale)),
             window.top + static_cast<int>(std::ceil(top + kGameAreaHeight * scale))};
@@ -35,8 +28,8 @@ bool CaptureGameArea(Desktop& desktop, const GameLocation& location, const Rect&
     if (!CaptureScreen(desktop, onScreen, shown, depth))
         return false;
     // The area begins a fraction of a pixel into the first pixel of `onScreen`.
-    const double left = location.originLeft - kOriginInArea.x * location.scale;
-    const double top = location.originTop - kOriginInArea.y * location.scale;
+    const double left = location.originLeft - kOriginInGameArea.x * location.scale;
+    const double top = location.originTop - kOriginInGameArea.y * location.scale;
     out = ResampleToOneToOne(shown, left - std::floor(left), top - std::floor(top), location.scale,
                              kGameAreaWidth, kGameAreaHeight);
     bitsPerPixel = depth;

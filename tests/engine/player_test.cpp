@@ -356,3 +356,25 @@ TEST_F(EngineTest, ThePlayerTellsWhatItDidAsAValue) {
 }
 
 } // namespace
+
+// The browser's reset-zoom chord, once the locator finds it due, is typed by the engine's hands to the
+// game's focused window, once.
+TEST_F(EngineTest, TheZoomChordIsTypedByTheHandsWhenItIsDue) {
+    desktop.SetActiveWindow(window);
+    const auto keys = [&] {
+        int n = 0;
+        for (const auto& e : desktop.Events())
+            n += e.kind == FakeDesktop::Event::Kind::KeyDown || e.kind == FakeDesktop::Event::Kind::KeyUp;
+        return n;
+    };
+    ASSERT_TRUE(engine.Locate());
+    EXPECT_EQ(keys(), 0) << "not before three seconds";
+    EXPECT_TRUE(engine.Locator().ZoomResetPending());
+    desktop.Advance(3000);
+    ASSERT_TRUE(engine.Locate());
+    EXPECT_EQ(keys(), 4);
+    EXPECT_FALSE(engine.Locator().ZoomResetPending());
+    desktop.Advance(60000);
+    ASSERT_TRUE(engine.Locate());
+    EXPECT_EQ(keys(), 4) << "once for the window";
+}

@@ -4,6 +4,7 @@
 #include "screen/input.h"
 #include "screen/screen_capture.h"
 #include "screen/window_search.h"
+#include "support/clicker.h"
 #include "test_pictures.h"
 #include "tests/xserver/client_list_manager.h"
 #include "tests/xserver/test_window.h"
@@ -438,7 +439,7 @@ TEST_P(X11Test, ZoomChordReachesTheFocusedWindow) {
     }
     ASSERT_TRUE(desktop->Activate(w->Id()));
     ASSERT_TRUE(Eventually([&] { return desktop->ActiveWindow() == w->Id(); }));
-    SendZoomReset(*desktop);
+    desktop->TypeChord(ZoomReset::kChord);
     const auto& events = w->WaitForInput(4);
     ASSERT_EQ(events.size(), 4u);
     const std::uint8_t control = w->Keycode(0xFFE3), zero = w->Keycode(0x30);

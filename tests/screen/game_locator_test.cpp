@@ -2,6 +2,7 @@
 #include "screen/game_locator.h"
 #include "screen/template_match.h"
 #include "screen/window_search.h"
+#include "screen/zoom_reset.h"
 #include "test_pictures.h"
 
 #include <algorithm>
@@ -53,14 +54,14 @@ TEST(CandidateFilter, Rules) {
         {"dialog", with([](WindowInfo& w) { w.type = WindowType::Dialog; }), true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GameLocator::IsCandidate(c.window), c.candidate) << c.what;
+        EXPECT_EQ(WindowChoice::IsCandidate(c.window), c.candidate) << c.what;
 
     for (const WindowType t :
          {WindowType::Dock, WindowType::Desktop, WindowType::Toolbar, WindowType::Menu, WindowType::Splash,
           WindowType::Notification, WindowType::Tooltip, WindowType::Utility}) {
         WindowInfo w = Window(1000, 800);
         w.type = t;
-        EXPECT_FALSE(GameLocator::IsCandidate(w)) << "window type " << static_cast<int>(t);
+        EXPECT_FALSE(WindowChoice::IsCandidate(w)) << "window type " << static_cast<int>(t);
     }
 }
 
@@ -98,7 +99,25 @@ protected:
                 return cycle;
         return 0;
     }
-    int LocateUntilFound() { return LocateUntilFound(m_locator); }
+    // One locating cycle of `locator` on `on` as the engine runs it: the locator types nothing itself,
+    // and the chord it finds due is typed for it.
+    static std::optional<GameLocation> Cycle(GameLocator& locator, FakeDesktop& on) {
+        const std::size_t before = on.Events().size();
+        auto located = locator.Locate();
+        EXPECT_EQ(on.Events().size(), before) << "the locator pressed something";
+        if (locator.ZoomChordDue()) {
+            on.TypeChord(ZoomReset::kChord);
+            locator.ZoomChordSent();
+        }
+        return located;
+    }
+    std::optional<GameLocation> Cycle() { return Cycle(m_locator, desktop); }
+    int LocateUntilFound() {
+        for (int cycle = 1; cycle <= 6; ++cycle)
+            if (Cycle())
+                return cycle;
+        return 0;
+    }
     std::vector<Kind> Keys() const {
         std::vector<Kind> keys;
         for (const auto& e : desktop.Events())
@@ -124,7 +143,7 @@ TEST_F(GameLocatorTest, OwnWindowIsNeverTheGame) {
     desktop.RegisterOwnWindow(own);
     ASSERT_TRUE(m_locator.FindGameWindow());
     EXPECT_EQ(m_locator.GetWindow(), browser);
-    const auto candidates = m_locator.CandidateWindows();
+    const auto candidates = m_locator.Windows().CandidateWindows();
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates[0].id, browser);
 }
@@ -439,11 +458,11 @@ TEST_F(GameLocatorTest, TwoLocatorsShareNothing) {
     EXPECT_EQ(m_locator.Location().origin, (Point{300, 300}));
 
     desktop.Advance(3000);
-    ASSERT_TRUE(m_locator.Locate());
+    ASSERT_TRUE(Cycle());
     EXPECT_EQ(Keys().size(), 4u) << "the chord, on this desktop";
     EXPECT_FALSE(m_locator.ZoomResetPending());
     EXPECT_TRUE(other.ZoomResetPending()) << "still due for the other's window";
-    ASSERT_TRUE(other.Locate());
+    ASSERT_TRUE(Cycle(other, otherDesktop));
     EXPECT_TRUE(otherDesktop.Events().empty()) << "not three seconds on the other's clock";
 }
 
@@ -529,26 +548,26 @@ TEST_F(GameLocatorTest, HeldButtonStopsLocating) {
 
 TEST_F(GameLocatorTest, ZoomChordOncePerNewBrowserInTheForegroundAfterThreeSeconds) {
     const WindowId first = AddBrowser({0, 0, 1000, 800});
-    m_locator.Locate();
+    Cycle();
     EXPECT_TRUE(m_locator.ZoomResetPending());
     desktop.Advance(2999);
-    m_locator.Locate();
+    Cycle();
     EXPECT_TRUE(Keys().empty()) << "not before 3 s";
     desktop.Advance(1);
-    m_locator.Locate();
+    Cycle();
     EXPECT_EQ(Keys(), (std::vector<Kind>{Kind::KeyDown, Kind::KeyDown, Kind::KeyUp, Kind::KeyUp}));
     EXPECT_FALSE(m_locator.ZoomResetPending());
     desktop.Advance(10000);
-    m_locator.Locate();
+    Cycle();
     EXPECT_EQ(Keys().size(), 4u) << "once per window";
 
     desktop.ClearEvents();
     const WindowId second = AddBrowser({0, 0, 1000, 800});
     desktop.SetActiveWindow(first);
-    m_locator.Locate();
+    Cycle();
     EXPECT_EQ(m_locator.GetWindow(), second);
     desktop.Advance(60000);
-    m_locator.Locate();
+    Cycle();
     EXPECT_EQ(Keys().size(), 4u) << "sent although another window had the focus";
     EXPECT_FALSE(m_locator.ZoomResetPending());
 }
@@ -565,9 +584,9 @@ TEST_F(GameLocatorTest, ZoomChordFocusesTheGameWindowAndGivesTheFocusBack) {
             FakeDesktop::WindowSetup{.title = "Terminal", .classInstance = "xterm", .className = "XTerm"});
         const WindowId browser = fresh.AddWindow();
         fresh.SetActiveWindow(otherFocused ? other : browser);
-        locator.Locate();
+        Cycle(locator, fresh);
         fresh.Advance(3000);
-        locator.Locate();
+        Cycle(locator, fresh);
         std::vector<WindowId> focus;
         for (const auto& e : fresh.Events())
             focus.push_back(e.active);
@@ -586,7 +605,7 @@ TEST_F(GameLocatorTest, ZoomChordAgainWhenTheGameIsLostInItsWindow) {
     DrawTemplate(w, GameLocator::kAnchorFirst, {300, 300});
     ASSERT_TRUE(LocateUntilFound());
     desktop.Advance(3000);
-    ASSERT_TRUE(m_locator.Locate());
+    ASSERT_TRUE(Cycle());
     ASSERT_EQ(Keys().size(), 4u) << "the first chord, for the new window";
     desktop.ClearEvents();
 
@@ -622,7 +641,7 @@ TEST_F(GameLocatorTest, ZoomChordAgainWhenTheGameIsLostInItsWindow) {
         if (step.gameShown)
             EXPECT_TRUE(LocateUntilFound()) << "cycles of one moment, walking the regions";
         else
-            EXPECT_FALSE(m_locator.Locate());
+            EXPECT_FALSE(Cycle());
         EXPECT_EQ(Keys().size(), step.chord ? 4u : 0u);
     }
 }
@@ -654,9 +673,9 @@ TEST_F(GameLocatorTest, ZoomChordOnlyForKnownBrowsers) {
             fresh.AddWindow(FakeDesktop::WindowSetup{.classInstance = c.instance, .className = c.cls});
         if (c.child)
             fresh.AddDescendant(w, c.child);
-        locator.Locate();
+        Cycle(locator, fresh);
         fresh.Advance(3000);
-        locator.Locate();
+        Cycle(locator, fresh);
         EXPECT_FALSE(locator.ZoomResetPending()) << c.instance;
         EXPECT_EQ(fresh.Events().size(), c.chord ? 4u : 0u)
             << c.instance << " / " << (c.child ? c.child : "");

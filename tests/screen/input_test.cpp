@@ -1,5 +1,7 @@
 #include "platform/fake/fake_desktop.h"
 #include "screen/input.h"
+#include "screen/zoom_reset.h"
+#include "support/clicker.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -174,7 +176,7 @@ TEST_F(InputTest, MovesGoToThePixel) {
 }
 
 TEST_F(InputTest, ZoomResetIsControlThenZero) {
-    SendZoomReset(desktop);
+    desktop.TypeChord(ZoomReset::kChord);
     std::vector<std::pair<Kind, Key>> keys;
     for (const auto& e : desktop.Events())
         keys.emplace_back(e.kind, e.key);
