@@ -102,6 +102,29 @@ void WriteToken(const std::string& folder, const std::string& token) {
     std::ofstream(std::filesystem::path(folder) / kTokenFile, std::ios::trunc) << token << '\n';
 }
 
+// How the portal can leave the cursor out of the pictures: hidden, or with its place alongside them.
+enum class CursorMode { Hidden, Metadata };
+
+std::uint32_t PortalNumber(CursorMode mode) {
+    return mode == CursorMode::Metadata ? kCursorMetadata : kCursorHidden;
+}
+
+// What the portal offers beyond the pointer, which it must have.
+struct Offer {
+    bool keepsAnswer = false; // the user's answer can be kept for the next start
+    bool keyboard = false;
+    // The cursor left out of the pictures, so that it hides nothing of the game; where the portal can,
+    // with its place alongside, so that the user's pointer can be read. Nothing where it can do neither.
+    std::optional<CursorMode> cursor;
+};
+
+// What the user shared in the dialog.
+struct Share {
+    std::uint32_t node = 0; // the monitor's PipeWire node
+    Point size;             // the monitor's size in the portal's units; zero where it did not say
+    std::optional<std::string> restoreToken; // for the next start, where the portal gave one
+};
+
 } // namespace
 
 struct PortalDesktop::Impl {
@@ -264,10 +287,22 @@ struct PortalDesktop::Impl {
     // the portal did not say.
     Point StreamUnits(Point size) const { return streamSize.x > 0 && streamSize.y > 0 ? streamSize : size; }
 
+    // Connects to the session bus, where the portal answers.
+    bool ConnectBus(std::string& problem);
+    // What the portal offers; nothing, with the reason, where no portal with screen sharing and
+    // remote control answers or where it has no pointer to move.
+    std::optional<Offer> ReadOffer(std::string& problem);
+    // The portal's requests, in the order a share takes them.
+    bool CreateSession(std::string& problem);
+    bool SelectDevices(const Offer& offer, const std::string& restoreToken, std::string& problem);
+    bool SelectSources(const Offer& offer, std::string& problem);
+    std::optional<Share> Start(std::string& problem);
+    int OpenPipeWireRemote(std::string& problem);
+
     bool Open(const std::string& stateFolder, std::string& problem);
 };
 
-bool PortalDesktop::Impl::Open(const std::string& stateFolder, std::string& problem) {
+bool PortalDesktop::Impl::ConnectBus(std::string& problem) {
     GError* raw = nullptr;
     std::unique_ptr<gchar, decltype(&g_free)> address(
         g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw), g_free);
@@ -287,30 +322,35 @@ bool PortalDesktop::Impl::Open(const std::string& stateFolder, std::string& prob
         return false;
     }
     g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
+    return true;
+}
 
+std::optional<Offer> PortalDesktop::Impl::ReadOffer(std::string& problem) {
     std::string missing;
     const Variant version = Property(kRemoteDesktop, "version", missing);
     if (!version || !Property(kScreenCast, "version", missing)) {
         problem = "No desktop portal with screen sharing and remote control answers on the session bus "
                   "(xdg-desktop-portal with the GNOME or KDE backend): " +
                   missing + ".";
-        return false;
+        return std::nullopt;
     }
-    const bool persistent = g_variant_is_of_type(version.get(), G_VARIANT_TYPE_UINT32) &&
-                            g_variant_get_uint32(version.get()) >= kPersistentRemoteDesktopVersion;
+    Offer offer;
+    offer.keepsAnswer = g_variant_is_of_type(version.get(), G_VARIANT_TYPE_UINT32) &&
+                        g_variant_get_uint32(version.get()) >= kPersistentRemoteDesktopVersion;
     const std::uint32_t devices = UintProperty(kRemoteDesktop, "AvailableDeviceTypes");
     if ((devices & kPointerDevice) == 0) {
         problem = "The desktop portal offers no remote pointer.";
-        return false;
+        return std::nullopt;
     }
-    // The cursor out of the pictures, so that it hides nothing of the game; where the portal can, with
-    // its place alongside, so that the user's pointer can be read.
+    offer.keyboard = (devices & kKeyboardDevice) != 0;
     const std::uint32_t cursorModes = UintProperty(kScreenCast, "AvailableCursorModes");
-    const std::optional<std::uint32_t> cursorMode =
-        (cursorModes & kCursorMetadata) != 0 ? std::optional(kCursorMetadata)
-        : (cursorModes & kCursorHidden) != 0 ? std::optional(kCursorHidden)
-                                             : std::nullopt;
+    offer.cursor = (cursorModes & kCursorMetadata) != 0 ? std::optional(CursorMode::Metadata)
+                   : (cursorModes & kCursorHidden) != 0 ? std::optional(CursorMode::Hidden)
+                                                        : std::nullopt;
+    return offer;
+}
 
+bool PortalDesktop::Impl::CreateSession(std::string& problem) {
     Answer created;
     const std::string sessionToken = "twinfold" + std::to_string(::getpid());
     if (!Ask(
@@ -334,45 +374,51 @@ bool PortalDesktop::Impl::Open(const std::string& stateFolder, std::string& prob
            gpointer data) { *static_cast<std::atomic<bool>*>(data) = true; },
         &closed, nullptr);
     g_main_context_pop_thread_default(context.get());
+    return true;
+}
 
-    const std::string saved = persistent ? ReadToken(stateFolder) : std::string();
-    Answer selectedDevices;
-    if (!Ask(
-            kRemoteDesktop, "SelectDevices",
-            [&](const char* handle) {
-                GVariantBuilder options;
-                g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-                g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(handle));
-                g_variant_builder_add(&options, "{sv}", "types",
-                                      g_variant_new_uint32(devices & (kKeyboardDevice | kPointerDevice)));
-                if (persistent) {
-                    g_variant_builder_add(&options, "{sv}", "persist_mode",
-                                          g_variant_new_uint32(kPersistUntilRevoked));
-                    if (!saved.empty())
-                        g_variant_builder_add(&options, "{sv}", "restore_token",
-                                              g_variant_new_string(saved.c_str()));
-                }
-                return g_variant_new("(o@a{sv})", session.c_str(), g_variant_builder_end(&options));
-            },
-            kCallTimeoutMs, selectedDevices, problem))
-        return false;
+bool PortalDesktop::Impl::SelectDevices(const Offer& offer, const std::string& restoreToken,
+                                        std::string& problem) {
+    const std::uint32_t types = kPointerDevice | (offer.keyboard ? kKeyboardDevice : 0);
+    Answer selected;
+    return Ask(
+        kRemoteDesktop, "SelectDevices",
+        [&](const char* handle) {
+            GVariantBuilder options;
+            g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(handle));
+            g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(types));
+            if (offer.keepsAnswer) {
+                g_variant_builder_add(&options, "{sv}", "persist_mode",
+                                      g_variant_new_uint32(kPersistUntilRevoked));
+                if (!restoreToken.empty())
+                    g_variant_builder_add(&options, "{sv}", "restore_token",
+                                          g_variant_new_string(restoreToken.c_str()));
+            }
+            return g_variant_new("(o@a{sv})", session.c_str(), g_variant_builder_end(&options));
+        },
+        kCallTimeoutMs, selected, problem);
+}
 
-    Answer selectedSources;
-    if (!Ask(
-            kScreenCast, "SelectSources",
-            [&](const char* handle) {
-                GVariantBuilder options;
-                g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-                g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(handle));
-                g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(kMonitorSource));
-                g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(FALSE));
-                if (cursorMode)
-                    g_variant_builder_add(&options, "{sv}", "cursor_mode", g_variant_new_uint32(*cursorMode));
-                return g_variant_new("(o@a{sv})", session.c_str(), g_variant_builder_end(&options));
-            },
-            kCallTimeoutMs, selectedSources, problem))
-        return false;
+bool PortalDesktop::Impl::SelectSources(const Offer& offer, std::string& problem) {
+    Answer selected;
+    return Ask(
+        kScreenCast, "SelectSources",
+        [&](const char* handle) {
+            GVariantBuilder options;
+            g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(handle));
+            g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(kMonitorSource));
+            g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(FALSE));
+            if (offer.cursor)
+                g_variant_builder_add(&options, "{sv}", "cursor_mode",
+                                      g_variant_new_uint32(PortalNumber(*offer.cursor)));
+            return g_variant_new("(o@a{sv})", session.c_str(), g_variant_builder_end(&options));
+        },
+        kCallTimeoutMs, selected, problem);
+}
 
+std::optional<Share> PortalDesktop::Impl::Start(std::string& problem) {
     Answer started;
     if (!Ask(
             kRemoteDesktop, "Start",
@@ -380,18 +426,18 @@ bool PortalDesktop::Impl::Open(const std::string& stateFolder, std::string& prob
                 return g_variant_new_parsed("(%o, '', {'handle_token': <%s>})", session.c_str(), handle);
             },
             kDialogTimeoutMs, started, problem))
-        return false;
+        return std::nullopt;
     std::uint32_t granted = 0;
     g_variant_lookup(started.results.get(), "devices", "u", &granted);
     if ((granted & kPointerDevice) == 0) {
         problem = "The desktop's dialog shared the screen but did not allow remote interaction, which "
                   "Twinfold Aide needs to click.";
-        return false;
+        return std::nullopt;
     }
     Variant streams(g_variant_lookup_value(started.results.get(), "streams", G_VARIANT_TYPE("a(ua{sv})")));
     if (!streams || g_variant_n_children(streams.get()) == 0) {
         problem = "The desktop's dialog shared no monitor.";
-        return false;
+        return std::nullopt;
     }
     Variant first(g_variant_get_child_value(streams.get(), 0));
     Variant properties;
@@ -400,29 +446,52 @@ bool PortalDesktop::Impl::Open(const std::string& stateFolder, std::string& prob
         g_variant_get(first.get(), "(u@a{sv})", &node, &p);
         properties.reset(p);
     }
+    Share share;
+    share.node = node;
     gint32 width = 0, height = 0;
     if (g_variant_lookup(properties.get(), "size", "(ii)", &width, &height))
-        streamSize = {width, height};
+        share.size = {width, height};
     const gchar* token = nullptr;
-    if (persistent && g_variant_lookup(started.results.get(), "restore_token", "&s", &token))
-        WriteToken(stateFolder, token);
+    if (g_variant_lookup(started.results.get(), "restore_token", "&s", &token))
+        share.restoreToken = token;
+    return share;
+}
 
+int PortalDesktop::Impl::OpenPipeWireRemote(std::string& problem) {
+    GError* raw = nullptr;
     GUnixFDList* rawFds = nullptr;
     Variant opened(g_dbus_connection_call_with_unix_fd_list_sync(
         bus.get(), kPortalName, kPortalPath, kScreenCast, "OpenPipeWireRemote",
         g_variant_new("(o@a{sv})", session.c_str(), NoOptions()), G_VARIANT_TYPE("(h)"),
         G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &rawFds, nullptr, &raw));
     Object<GUnixFDList> fds(rawFds);
-    error.reset(raw);
+    Error error(raw);
     gint32 handle = -1;
     if (opened)
         g_variant_get(opened.get(), "(h)", &handle);
     const int fd = opened && fds ? g_unix_fd_list_get(fds.get(), handle, nullptr) : -1;
-    if (fd < 0) {
+    if (fd < 0)
         problem = "The desktop portal gave no PipeWire connection (" + Say(error.get()) + ").";
+    return fd;
+}
+
+bool PortalDesktop::Impl::Open(const std::string& stateFolder, std::string& problem) {
+    if (!ConnectBus(problem))
         return false;
-    }
-    if (!stream.Start(fd, node, streamSize, problem))
+    const std::optional<Offer> offer = ReadOffer(problem);
+    if (!offer || !CreateSession(problem))
+        return false;
+    const std::string saved = offer->keepsAnswer ? ReadToken(stateFolder) : std::string();
+    if (!SelectDevices(*offer, saved, problem) || !SelectSources(*offer, problem))
+        return false;
+    const std::optional<Share> share = Start(problem);
+    if (!share)
+        return false;
+    streamSize = share->size;
+    if (offer->keepsAnswer && share->restoreToken)
+        WriteToken(stateFolder, *share->restoreToken);
+    const int fd = OpenPipeWireRemote(problem);
+    if (fd < 0 || !stream.Start(fd, share->node, streamSize, problem))
         return false;
     if (!stream.WaitForFirstFrame()) {
         problem = "The shared monitor's PipeWire stream showed no picture.";
