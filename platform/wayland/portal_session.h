@@ -1,0 +1,107 @@
+#pragma once
+
+#include "base/geometry.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <gio/gio.h>
+#include <memory>
+#include <optional>
+#include <string>
+
+// A session with the desktop portals on the D-Bus session bus: the RemoteDesktop portal's session
+// with the ScreenCast portal's monitor in it, from the portal's offer through the share dialog to the
+// PipeWire remote the monitor's pictures come from, and the pointer and key input sent on it. Each
+// request is one call, in the order a share takes them: ConnectBus, ReadOffer, CreateSession,
+// SelectDevices, SelectSources, Start, OpenPipeWireRemote. A failed request puts one sentence into
+// `problem`. Its end closes the session (unless the portal ended it first) and the connection to the
+// bus.
+//
+// One caller at a time; only Closed may be asked from anywhere.
+class PortalSession {
+public:
+    // How the portal can leave the cursor out of the pictures: hidden, or with its place alongside
+    // them.
+    enum class CursorMode { Hidden, Metadata };
+
+    // What the portal offers beyond the pointer, which it must have.
+    struct Offer {
+        bool keepsAnswer = false; // the user's answer can be kept for the next start
+        bool keyboard = false;
+        // The cursor left out of the pictures, so that it hides nothing of the game; where the portal
+        // can, with its place alongside, so that the user's pointer can be read. Nothing where it can do
+        // neither.
+        std::optional<CursorMode> cursor;
+    };
+
+    // What the user shared in the dialog.
+    struct Share {
+        std::uint32_t node = 0; // the monitor's PipeWire node
+        Point size;             // the monitor's size in the portal's units; zero where it did not say
+        std::optional<std::string> restoreToken; // for the next start, where the portal gave one
+    };
+
+    PortalSession();
+    ~PortalSession();
+    PortalSession(const PortalSession&) = delete;
+    PortalSession& operator=(const PortalSession&) = delete;
+
+    // Connects to the session bus, where the portal answers.
+    bool ConnectBus(std::string& problem);
+    // What the portal offers; nothing where no portal with screen sharing and remote control answers
+    // or where it has no pointer to move.
+    std::optional<Offer> ReadOffer(std::string& problem);
+    // Makes the RemoteDesktop session, and follows its end.
+    bool CreateSession(std::string& problem);
+    // Asks for the pointer, and the keyboard where the portal offers one. Where the portal keeps the
+    // user's answer, asks it to keep it until the user revokes it and passes on `restoreToken` (the
+    // last start's, empty for none).
+    bool SelectDevices(const Offer& offer, const std::string& restoreToken, std::string& problem);
+    // Asks for one monitor, the cursor left out of its pictures as `offer` allows.
+    bool SelectSources(const Offer& offer, std::string& problem);
+    // Shows the share dialog and waits for the user's answer: nothing unless the user shared a monitor
+    // and allowed the pointer.
+    std::optional<Share> Start(std::string& problem);
+    // The connection to the PipeWire remote with the shared monitor's stream, for the caller to take
+    // over; -1 when the portal gave none.
+    int OpenPipeWireRemote(std::string& problem);
+
+    // Input on the shared monitor of a started session, ignored once the session has ended. Each call
+    // waits for the portal's reply. The pointer's place is in the portal's units of the
+    // monitor; buttons and keys are Linux input codes.
+    void NotifyPointerMotionAbsolute(double x, double y);
+    void NotifyPointerButton(std::uint32_t button, bool pressed);
+    void NotifyKeyboardKeycode(std::uint32_t key, bool pressed);
+
+    // Handles what the bus brought (the session's end) without waiting.
+    void Pump();
+    // Whether the portal ended the session (the user stopped the share).
+    bool Closed() const { return m_closed; }
+
+private:
+    // A request's answer: whether it came, the portal's response code and its results.
+    struct Answer;
+    // Calls a portal method that answers through a request object, then waits for that answer, for
+    // `timeoutMs` at most. `arguments` builds the call's arguments around the request's handle token.
+    bool Ask(const char* interface, const char* method,
+             const std::function<GVariant*(const char* handleToken)>& arguments, int timeoutMs,
+             Answer& answer, std::string& problem);
+    // Calls a RemoteDesktop input method, unless the session has ended.
+    void Notify(const char* method, GVariant* arguments);
+
+    struct ContextUnref {
+        void operator()(GMainContext* c) const { g_main_context_unref(c); }
+    };
+    struct ConnectionUnref {
+        void operator()(GDBusConnection* c) const { g_object_unref(c); }
+    };
+
+    std::unique_ptr<GMainContext, ContextUnref> m_context;
+    std::unique_ptr<GDBusConnection, ConnectionUnref> m_bus;
+    std::string m_session; // the session's object path
+    std::uint32_t m_node = 0;
+    int m_requests = 0;
+    guint m_closedSubscription = 0;
+    std::atomic<bool> m_closed{false};
+};
