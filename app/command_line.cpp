@@ -153,33 +153,6 @@ Point ParsePoint(const std::string& text, const std::string& what) {
     return p;
 }
 
-struct ScreenName {
-    Screen screen;
-    const char* name;
-};
-
-const ScreenName kScreenNames[] = {
-    {Screen::TableCleared, "table cleared (OK)"},
-    {Screen::TimeUp, "New Game prompt"},
-    {Screen::CloseBoxPopup, "pop-up with a close box"},
-    {Screen::CloseDiscPopup, "pop-up with a close disc"},
-    {Screen::ClosePillPopup, "pop-up with a close pill"},
-    {Screen::CloseButtonPopup, "pop-up with a CLOSE button"},
-    {Screen::NewGameOffer, "new game? (NEW GAME)"},
-    {Screen::OutOfMoves, "out of moves (NEW GAME)"},
-    {Screen::BonusPrompt, "prompt with OK"},
-    {Screen::Tip, "tip with OK"},
-    {Screen::Dealing, "dealing"},
-    {Screen::GameOver, "game over (PLAY AGAIN)"},
-    {Screen::Start, "start screen (PLAY)"},
-};
-
-const char* NameOf(Screen screen) {
-    const auto found = std::find_if(std::begin(kScreenNames), std::end(kScreenNames),
-                                    [screen](const ScreenName& n) { return n.screen == screen; });
-    return found != std::end(kScreenNames) ? found->name : "";
-}
-
 // The picture is shown as the only window of an in-memory desktop, so that the program's own locator
 // finds the game in it and the scan captures it exactly as it would capture the screen.
 int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
@@ -237,10 +210,7 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
     if (located.scale != 1)
         out << " shown at " << located.scale * 100 << " %";
     out << (origin ? " as given" : "") << '\n';
-    if (s.screen != Screen::None)
-        out << "screen: row " << ScreenNumber(s.screen) << ", " << NameOf(s.screen) << '\n';
-    else
-        out << "screen: none\n";
+    out << "game screen: " << GameScreenName(s.screen) << '\n';
     if (s.boardFound)
         out << "position: " << FormatPosition(s.position.state, s.position.cellAvailable) << '\n';
     else

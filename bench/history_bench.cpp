@@ -59,7 +59,7 @@ void BM_RecordAGame(benchmark::State& state) {
     recorder.SessionStarted(0);
     std::int64_t now = kHeldGames * 60000LL;
     GameObservation ending;
-    ending.screen = Screen::OutOfMoves; // the game is written
+    ending.screen = GameScreen::OutOfMoves; // the game is written
     int games = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -149,7 +149,7 @@ BugReportResult WriteBugReport(GameSession& session, const BugReportOptions& opt
 
     std::ostringstream state;
     state << "status: " << snapshot.statusText << "\n"
-          << "screen row: " << ScreenNumber(snapshot.screen) << "\n"
+          << "game screen: " << GameScreenName(snapshot.screen) << "\n"
           << "located: " << (snapshot.located ? "yes" : "no") << "\n"
           << "board read: " << (snapshot.boardFound ? "yes" : "no") << "\n"
           << "games ended: " << snapshot.gamesEnded << "\n"

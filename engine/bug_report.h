@@ -14,7 +14,7 @@ class GameSession;
 //     game-window.png   the whole game window
 //     position.txt      the position recognised last, in the position notation, or "not read"
 //     recognise.txt     what `twinfold-aide recognise` makes of game-window.png
-//     session.txt       status, game screen row, games ended, autoplay, worker, its error, a stall,
+//     session.txt       status, game screen, games ended, autoplay, worker, its error, a stall,
 //                       the history's problem
 //     trace.txt         the session's last trace lines, oldest first
 //     Twinfold.ini      a copy of the settings file

@@ -128,7 +128,7 @@ bool Engine::BoardFound() const {
     return Read(&EngineState::boardFound);
 }
 
-Screen Engine::ScreenInView() const {
+GameScreen Engine::GameScreenInView() const {
     return Read(&EngineState::screenInView);
 }
 

@@ -161,7 +161,7 @@ public:
     WindowId GameWindow() const;
     WindowId LastGameWindow() const;
     bool BoardFound() const;
-    Screen ScreenInView() const;
+    GameScreen GameScreenInView() const;
     bool DrawsTable() const;
     bool GameFinished() const;
     bool GameOverHandled() const;

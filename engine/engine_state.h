@@ -37,7 +37,7 @@ struct EngineState {
     // What the last scan read: a card table (into `current`), the game screen whose probe matched, the
     // scans that found no anchor, the colour depth of the capture.
     bool boardFound = false;
-    Screen screenInView = Screen::None;
+    GameScreen screenInView = GameScreen::None;
     int waitCount = 0;
     int captureBitsPerPixel = 0;
     BoardState current;

@@ -28,15 +28,15 @@ void GameRecorder::Observe(const GameObservation& seen, std::int64_t nowMs) {
         m_game->moves = seen.movesPlayed - m_movesAtStart;
     // The game screens that end a game, and how.
     switch (seen.screen) {
-    case Screen::TableCleared:
+    case GameScreen::TableCleared:
         return End(GameResult::Cleared, nowMs);
-    case Screen::TimeUp:
+    case GameScreen::TimeUp:
         return End(GameResult::EndedByTime, nowMs);
-    case Screen::OutOfMoves:
+    case GameScreen::OutOfMoves:
         return End(GameResult::Lost, nowMs);
-    case Screen::GameOver:
+    case GameScreen::GameOver:
         return End(m_game && m_game->cardsLeft == 0 ? GameResult::Cleared : GameResult::Lost, nowMs);
-    case Screen::Start:
+    case GameScreen::Start:
         return End(GameResult::Abandoned, nowMs);
     default:
         break;

@@ -9,13 +9,13 @@
 
 // What the recorder sees of the game after one cycle of autoplay.
 struct GameObservation {
-    bool boardFound = false;      // a card table was read
-    int cards = 0;                // cards on the table read
-    std::string position;         // the table read, in the position notation
-    Screen screen = Screen::None; // the game screen in view
-    int movesPlayed = 0;          // the engine's running count of moves clicked
-    int hintsShown = 0;           // the engine's running count of hints shown
-    int level = 1;                // the player that decides now
+    bool boardFound = false;              // a card table was read
+    int cards = 0;                        // cards on the table read
+    std::string position;                 // the table read, in the position notation
+    GameScreen screen = GameScreen::None; // the game screen in view
+    int movesPlayed = 0;                  // the engine's running count of moves clicked
+    int hintsShown = 0;                   // the engine's running count of hints shown
+    int level = 1;                        // the player that decides now
 };
 
 // Turns what autoplay sees, cycle by cycle, into one history row per game and one per session.

@@ -1,9 +1,9 @@
 #pragma once
 
 // The game's screens other than the card table, in the order they are looked for: the first one in
-// view is answered. Each keeps the number that the bug report and the recognise command print and
-// that the practice table's screenshots carry in their names, so the enum converts to it exactly.
-enum class Screen : int {
+// view is answered. Each keeps the number that the practice table's screenshots carry in their names,
+// so the enum converts to it exactly.
+enum class GameScreen : int {
     None = 0,          // the card table, or a screen the program does not know
     TableCleared = 1,  // every card removed: an OK prompt
     TimeUp = 2,        // the time is up: a New Game prompt
@@ -20,7 +20,43 @@ enum class Screen : int {
     Start = 13,       // the start screen with the game's play button
 };
 
-// The screen's number (0 for none), as the bug report and the recognise command print it.
-constexpr int ScreenNumber(Screen screen) {
+// The screen's number (0 for none), as the practice table's screenshots carry it.
+constexpr int GameScreenNumber(GameScreen screen) {
     return static_cast<int>(screen);
+}
+
+// What the bug report and the recognise command call the screen: "none" for the card table or an
+// unknown screen.
+constexpr const char* GameScreenName(GameScreen screen) {
+    switch (screen) {
+    case GameScreen::None:
+        return "none";
+    case GameScreen::TableCleared:
+        return "table cleared (OK)";
+    case GameScreen::TimeUp:
+        return "New Game prompt";
+    case GameScreen::CloseBoxPopup:
+        return "pop-up with a close box";
+    case GameScreen::CloseDiscPopup:
+        return "pop-up with a close disc";
+    case GameScreen::ClosePillPopup:
+        return "pop-up with a close pill";
+    case GameScreen::CloseButtonPopup:
+        return "pop-up with a CLOSE button";
+    case GameScreen::NewGameOffer:
+        return "new game? (NEW GAME)";
+    case GameScreen::OutOfMoves:
+        return "out of moves (NEW GAME)";
+    case GameScreen::BonusPrompt:
+        return "prompt with OK";
+    case GameScreen::Tip:
+        return "tip with OK";
+    case GameScreen::Dealing:
+        return "dealing";
+    case GameScreen::GameOver:
+        return "game over (PLAY AGAIN)";
+    case GameScreen::Start:
+        return "start screen (PLAY)";
+    }
+    return "none";
 }

@@ -63,7 +63,7 @@ void GameSession::Record() {
     seen.cards = position.state.CountCards();
     if (seen.boardFound)
         seen.position = FormatPosition(position);
-    seen.screen = m_engine->ScreenInView();
+    seen.screen = m_engine->GameScreenInView();
     seen.movesPlayed = m_engine->MovesPlayed();
     seen.hintsShown = m_engine->HintsShown();
     seen.level = m_engine->Rescued() ? 2 : m_engine->Options().brainLevel;
@@ -415,7 +415,7 @@ SessionSnapshot GameSession::Snapshot() const {
         s.showScreenPicture = true;
         s.screenPicture = std::move(*picture);
     }
-    s.screen = m_engine->ScreenInView();
+    s.screen = m_engine->GameScreenInView();
     s.gamesEnded = m_engine->GamesEnded();
     s.autoplay = m_engine->AutoplayOn();
     s.workerAlive = m_engine->IsWorkerAlive();

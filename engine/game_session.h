@@ -41,8 +41,8 @@ struct SessionSnapshot {
     bool showHint = false;
     bool drawBoard = false;
     bool showScreenPicture = false;
-    PixelImage screenPicture;     // the button of the game screen answered last, while it shows
-    Screen screen = Screen::None; // the game screen in view
+    PixelImage screenPicture;             // the button of the game screen answered last, while it shows
+    GameScreen screen = GameScreen::None; // the game screen in view
     int gamesEnded = 0;
     bool autoplay = false;
     bool workerAlive = false;

@@ -94,8 +94,8 @@ ScanResult Scanner::ScanPicture(const PixelImage& picture, int bitsPerPixel, con
 
 bool Scanner::HandleScreens(const PixelImage& picture, const ScanFacts& facts, ScanResult& result) {
     result.showScreenPicture = false;
-    result.screenInView = Screen::None;
-    const std::optional<ScreenAnswer> found = m_answers.Look(picture, m_reader, m_locator);
+    result.screenInView = GameScreen::None;
+    const std::optional<GameScreenAnswer> found = m_answers.Look(picture, m_reader, m_locator);
     if (!found) {
         m_answers.EndScreenInView(false);
         if (!m_locator.Location().Located()) {
@@ -110,7 +110,7 @@ bool Scanner::HandleScreens(const PixelImage& picture, const ScanFacts& facts, S
         return false;
     }
 
-    const ScreenAnswer& answer = *found;
+    const GameScreenAnswer& answer = *found;
     result.screenInView = answer.screen;
     if (answer.status)
         result.status = *answer.status;
@@ -124,7 +124,7 @@ bool Scanner::HandleScreens(const PixelImage& picture, const ScanFacts& facts, S
     if (!answer.ready)
         return false;
 
-    using Kind = ScreenAnswer::Kind;
+    using Kind = GameScreenAnswer::Kind;
     switch (answer.kind) {
     case Kind::Click:
         result.click = answer.click;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/pixel_image.h"
+#include "engine/game_screen_answers.h"
 #include "engine/game_screens.h"
-#include "engine/screen_answers.h"
 #include "engine/status_text.h"
 #include "engine/table_reader.h"
 #include "model/card.h"
@@ -34,7 +34,7 @@ struct ScanResult {
     std::optional<bool> boardFound;
     bool dropGameWindow = false; // the game window is looked for afresh at the next check
     std::optional<int> bitsPerPixel;
-    std::optional<Screen> screenInView;
+    std::optional<GameScreen> screenInView;
     // Whether the view shows a game screen's button instead of the table, and which picture.
     std::optional<bool> showScreenPicture;
     int screenPicture = 0;
@@ -99,6 +99,6 @@ private:
     Desktop& m_desktop;
     GameLocator m_locator;
     TableReader m_reader;
-    ScreenAnswers m_answers;
+    GameScreenAnswers m_answers;
     std::mutex m_locatorLock;
 };

@@ -1,5 +1,6 @@
 // The recognise command on screenshots of the practice table.
 #include "app/command_line.h"
+#include "engine/game_screens.h"
 #include "support/fixtures.h"
 #include "support/temp_folder.h"
 
@@ -38,7 +39,7 @@ TEST(RecogniseCommand, ReadsABrowserWindowScreenshot) {
     const CommandRun r = Recognise({f.Path()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "game: origin (339, 141), game area from (250, 122)\n"
-                     "screen: none\n"
+                     "game screen: none\n"
                      "position: " +
                          f.position +
                          "\n"
@@ -62,7 +63,7 @@ TEST(RecogniseCommand, ReadsAScreenshotAtADisplayScaleAndNamesTheScale) {
         ASSERT_NE(f, scaled.end());
         const CommandRun r = Recognise({f->Path()});
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, std::string(c.game) + "screen: none\nposition: " + f->position +
+        EXPECT_EQ(r.out, std::string(c.game) + "game screen: none\nposition: " + f->position +
                              "\nstatus: Monitoring game...\n");
     }
 }
@@ -78,9 +79,9 @@ TEST(RecogniseCommand, ReadsTheBareGameArea) {
 TEST(RecogniseCommand, NamesTheScreenRowInsteadOfAPosition) {
     const CommandRun r = Recognise({FixtureNamed("window/screen-12-game-over.png").Path()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find(
-                  "screen: row 12, game over (PLAY AGAIN)\nposition: not read\nstatus: Monitoring game...\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("game screen: game over (PLAY AGAIN)\nposition: not read\nstatus: Monitoring game...\n"),
+        std::string::npos)
         << r.out;
 }
 
@@ -133,7 +134,9 @@ TEST(RecogniseCommand, TakesAGivenOriginAtAScale) {
             const CommandRun unscaled = Recognise({f->Path(), "--origin", c.origin});
             EXPECT_EQ(unscaled.out.find("position: " + f->position), std::string::npos) << unscaled.out;
         } else {
-            EXPECT_NE(given.out.find("screen: row " + std::to_string(f->screen)), std::string::npos)
+            EXPECT_NE(given.out.find(std::string("game screen: ") +
+                                     GameScreenName(static_cast<GameScreen>(f->screen)) + "\n"),
+                      std::string::npos)
                 << given.out;
         }
     }

@@ -72,7 +72,7 @@ TEST(BugReport, SavesThePicturesAndWhatWasReadOfThem) {
     const std::string sessionText = Read(folder / "session.txt");
     EXPECT_NE(sessionText.find("status: " + session.Snapshot().statusText + "\n"), std::string::npos)
         << sessionText;
-    EXPECT_NE(sessionText.find("screen row: 0\n"), std::string::npos) << sessionText;
+    EXPECT_NE(sessionText.find("game screen: none\n"), std::string::npos) << sessionText;
     const std::string trace = Read(folder / "trace.txt");
     EXPECT_NE(trace.find(fixture.position), std::string::npos) << trace;
     EXPECT_EQ(Read(folder / "Twinfold.ini"), "[OPTIONS]\nPlaySpeed=2500\n");

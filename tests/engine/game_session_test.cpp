@@ -52,7 +52,7 @@ private:
     bool Step() {
         std::lock_guard lock(m_scriptLock);
         const Entry e = m_script[std::min(steps.load(), m_script.size() - 1)];
-        inside.screenInView = static_cast<Screen>(e.row);
+        inside.screenInView = static_cast<GameScreen>(e.row);
         inside.boardFound = e.table != nullptr;
         if (e.table) {
             SetPosition(e.table);
@@ -306,7 +306,7 @@ TEST_F(IdleLookTest, ReadsTheGameAndShowsWhatHintWouldPlay) {
     ASSERT_TRUE(s.boardFound);
     EXPECT_EQ(FormatPosition(s.position), fixture.position);
     EXPECT_TRUE(s.located);
-    EXPECT_EQ(s.screen, Screen::None);
+    EXPECT_EQ(s.screen, GameScreen::None);
     ASSERT_TRUE(s.hint.has_value());
 
     Engine planner(game.desktop);

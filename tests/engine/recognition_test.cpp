@@ -69,7 +69,7 @@ TEST(Recognition, ScreenshotsOfTheTableReadBackCardByCard) {
         EXPECT_EQ(game.engine.Locator().Location().origin, (Point{f.area.x + 89, f.area.y + 19}));
         ASSERT_TRUE(game.Scan());
         EXPECT_TRUE(game.engine.BoardFound());
-        EXPECT_EQ(ScreenNumber(game.engine.ScreenInView()), 0);
+        EXPECT_EQ(GameScreenNumber(game.engine.GameScreenInView()), 0);
         EXPECT_EQ(game.engine.GetStatusText(), "Monitoring game...");
         const auto differences =
             Differences(CurrentPosition(game.engine), AsTheScanSeesIt(ParseOrFail(f.position)));
@@ -293,7 +293,7 @@ TEST(Recognition, ScanFailures) {
         engine.SetPosition("K/-/-/-/-/-/-/- 5. 3 2");
         engine.inside.hintMove = Move{0, 0, 0, 1, 3};
         engine.inside.boardFound = true;
-        engine.inside.screenInView = static_cast<Screen>(99);
+        engine.inside.screenInView = static_cast<GameScreen>(99);
         if (c.last == LastWindow::Closed) {
             engine.inside.lastGameWnd = game.desktop.AddWindow();
             game.desktop.CloseWindow(engine.LastGameWindow());
@@ -319,7 +319,7 @@ TEST(Recognition, ScanFailures) {
         const std::string position = FormatPosition(CurrentPosition(engine));
         EXPECT_EQ(position, c.positionKept ? "K/-/-/-/-/-/-/- 5. 3 2" : "-/-/-/-/-/-/-/- .. - 0");
         const bool screenHandled = std::string(c.name) == "a game screen handled";
-        EXPECT_EQ(ScreenNumber(engine.ScreenInView()),
+        EXPECT_EQ(GameScreenNumber(engine.GameScreenInView()),
                   screenHandled                                             ? 3
                   : (c.holdButton || c.captureFails || c.bitsPerPixel == 8) ? 99
                                                                             : 0)

@@ -55,7 +55,7 @@ TEST(Scanner, ATableIsReadIntoTheResultNotIntoAnyState) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.boardFound, true);
         EXPECT_EQ(r.drawBoard, true);
-        EXPECT_EQ(r.screenInView, Screen::None);
+        EXPECT_EQ(r.screenInView, GameScreen::None);
         ASSERT_TRUE(r.current.has_value());
         EXPECT_GT(r.current->CountCards(), 0);
         EXPECT_FALSE(r.click || r.newGame || r.dropGameWindow || r.clearHint);
@@ -88,7 +88,7 @@ TEST(Scanner, AScreensAnswerIsAClickForTheEngineToMake) {
     ScanFacts facts;
     facts.clicksAllowed = true;
     const ScanResult r = s.scanner.ScanPicture(s.picture, s.bits, facts);
-    EXPECT_EQ(r.screenInView, Screen::TableCleared);
+    EXPECT_EQ(r.screenInView, GameScreen::TableCleared);
     EXPECT_EQ(r.click, (Point{260, 295}));
     EXPECT_EQ(r.showScreenPicture, true);
     EXPECT_EQ(r.screenPicture, 5094);

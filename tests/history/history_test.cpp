@@ -402,7 +402,7 @@ TEST_F(HistoryTest, TheRecorderWritesOneRowPerGame) {
         recorder.SessionStarted(now);
         for (const Seen& s : c.cycles) {
             GameObservation o;
-            o.screen = static_cast<Screen>(s.row);
+            o.screen = static_cast<GameScreen>(s.row);
             o.boardFound = s.table != nullptr;
             o.position = s.table ? s.table : "";
             o.cards = s.cards;

@@ -27,7 +27,7 @@ public:
     bool& gameOverHandled;
     std::atomic<bool>& userPressed;
     bool& boardFound;
-    Screen& screenInView;
+    GameScreen& screenInView;
     bool& drawBoard;
     bool& showScreenPicture;
     PixelImage& screenPicture;

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <optional>
 
-// How a game screen in view is answered, as ScreenAnswers decides it; the engine applies it.
-struct ScreenAnswer {
+// How a game screen in view is answered, as GameScreenAnswers decides it; the engine applies it.
+struct GameScreenAnswer {
     enum class Kind {
         Click,   // click its button and show the button's picture
         Wait,    // nothing to click: the screen passes by itself
@@ -19,7 +19,7 @@ struct ScreenAnswer {
         // only in autoplay; it shows before the first game too, so it does not count as a game's end.
         PlayButton,
     };
-    Screen screen = Screen::None;
+    GameScreen screen = GameScreen::None;
     Kind kind = Kind::Click;
     // The screen's button has appeared; until it has, only the status, the flags and the pause apply.
     bool ready = true;
@@ -36,13 +36,13 @@ struct ScreenAnswer {
 // The game's screens other than the card table: which one is in view, how it is answered, and how many
 // games were seen ending. One thread at a time looks (the engine's locator lock); GamesEnded may be
 // read from any.
-class ScreenAnswers {
+class GameScreenAnswers {
 public:
     // The first screen of the table in view in the game area's `picture` (capture coordinates); none
     // for the card table or a screen the program does not know. The start screen is found by the
     // `locator`'s edge pictures of its play button.
-    std::optional<ScreenAnswer> Look(const PixelImage& picture, const TableReader& reader,
-                                     GameLocator& locator) const;
+    std::optional<GameScreenAnswer> Look(const PixelImage& picture, const TableReader& reader,
+                                         GameLocator& locator) const;
     // Counts an end-of-game screen once per appearance, however many cycles it stays in view.
     void EndScreenInView(bool inView);
     // Games seen ending (an end-of-game screen appearing).

@@ -87,7 +87,7 @@ void Prepare(TestEngine& engine, const Flags& flags) {
 
 void Check(GameOnDesktop& game, const Expected& e) {
     TestEngine& engine = game.engine;
-    EXPECT_EQ(ScreenNumber(engine.ScreenInView()), e.row);
+    EXPECT_EQ(GameScreenNumber(engine.GameScreenInView()), e.row);
     EXPECT_EQ(engine.BoardFound(), !e.handled);
     EXPECT_EQ(engine.GetStatusText(), e.status);
     EXPECT_EQ(engine.ActionDelayMs(), e.delay);
@@ -215,7 +215,7 @@ TEST(GameScreens, Row13PressesThePlayButtonOnlyWhenNothingStandsInTheWay) {
         }
         game.desktop.ClearEvents();
         EXPECT_TRUE(game.Scan());
-        EXPECT_EQ(ScreenNumber(game.engine.ScreenInView()), 13);
+        EXPECT_EQ(GameScreenNumber(game.engine.GameScreenInView()), 13);
         EXPECT_EQ(game.Presses().size(), c.presses);
         EXPECT_EQ(game.engine.UserPressed(), c.userPressed);
         if (c.hazard == Hazard::SecondaryButtonHeld) {
@@ -245,7 +245,7 @@ TEST(GameScreens, EveryScreenShownAtAScaleIsAnsweredOnItsButton) {
         Prepare(game.engine, {true, true, true});
         game.desktop.ClearEvents();
         game.Scan();
-        EXPECT_EQ(ScreenNumber(game.engine.ScreenInView()), f.screen);
+        EXPECT_EQ(GameScreenNumber(game.engine.GameScreenInView()), f.screen);
         const Button& b = buttons[f.screen];
         const auto presses = game.Presses();
         ASSERT_EQ(presses.size(), b.w > 0 ? 1u : 0u);
@@ -274,7 +274,7 @@ TEST(GameScreens, Row12WithoutItsButtonIsNotHandled) {
     ASSERT_TRUE(game.Locate());
     Prepare(game.engine, {true, true, false});
     EXPECT_TRUE(game.Scan());
-    EXPECT_EQ(ScreenNumber(game.engine.ScreenInView()), 12);
+    EXPECT_EQ(GameScreenNumber(game.engine.GameScreenInView()), 12);
     EXPECT_EQ(game.engine.GetStatusText(), "Monitoring game...");
     EXPECT_FALSE(game.engine.DrawsTable());
     EXPECT_EQ(game.engine.ActionDelayMs(), 500);
@@ -328,7 +328,7 @@ TEST(GameScreens, NoRowWithTheGameLocated) {
         game.engine.inside.drawBoard = false;
         game.engine.inside.gameFinished = c.gameFinished;
         EXPECT_TRUE(game.Scan());
-        EXPECT_EQ(ScreenNumber(game.engine.ScreenInView()), 0);
+        EXPECT_EQ(GameScreenNumber(game.engine.GameScreenInView()), 0);
         EXPECT_EQ(game.engine.GetStatusText(), c.status);
         EXPECT_TRUE(game.engine.BoardFound());
         EXPECT_TRUE(game.engine.DrawsTable());
@@ -344,11 +344,11 @@ TEST(GameScreens, AnswersCountEachEndOnce) {
     PixelImage noButton = EndScreenWithoutItsButton(over);
     const struct {
         PixelImage window;
-        std::optional<Screen> screen;
+        std::optional<GameScreen> screen;
         bool ready;
     } cases[] = {
-        {LoadPicture(over.Path()), Screen::GameOver, true},
-        {noButton, Screen::GameOver, false},
+        {LoadPicture(over.Path()), GameScreen::GameOver, true},
+        {noButton, GameScreen::GameOver, false},
         {LoadPicture(FixtureNamed("window/seed-1.png").Path()), std::nullopt, false},
     };
     for (const auto& c : cases) {
@@ -357,8 +357,8 @@ TEST(GameScreens, AnswersCountEachEndOnce) {
         PixelImage area;
         int bits = 0;
         ASSERT_TRUE(CaptureScreen(game.desktop, game.GameArea(), area, bits));
-        const std::optional<ScreenAnswer> answer =
-            ScreenAnswers{}.Look(area, game.engine.Reader(), game.engine.Locator());
+        const std::optional<GameScreenAnswer> answer =
+            GameScreenAnswers{}.Look(area, game.engine.Reader(), game.engine.Locator());
         ASSERT_EQ(answer.has_value(), c.screen.has_value());
         if (answer) {
             EXPECT_EQ(answer->screen, *c.screen);
@@ -366,7 +366,7 @@ TEST(GameScreens, AnswersCountEachEndOnce) {
         }
     }
 
-    ScreenAnswers answers;
+    GameScreenAnswers answers;
     for (const bool inView : {true, true, true, false, true, false, false})
         answers.EndScreenInView(inView);
     EXPECT_EQ(answers.GamesEnded(), 2);

@@ -1,7 +1,7 @@
 // The game's screens other than the card table: prompts, end-of-game screens, pop-ups and the start
 // screen. Each is recognised by a probe at a fixed point of the game area and answered by clicking
 // its button (a board point); the view shows a picture of that button meanwhile.
-#include "engine/screen_answers.h"
+#include "engine/game_screen_answers.h"
 
 #include <algorithm>
 #include <iterator>
@@ -20,10 +20,10 @@ struct Probe {
     double distance = kProbeDistance;
 };
 
-using Answer = ScreenAnswer::Kind;
+using Answer = GameScreenAnswer::Kind;
 
 struct ScreenRule {
-    Screen screen;
+    GameScreen screen;
     Probe probe{};
     Probe otherDrawing{}; // the same screen drawn a little differently, tried after `probe`
     Probe button{};       // when set, the screen is answered only once this shows as well
@@ -40,44 +40,44 @@ struct ScreenRule {
 
 // Looked for in this order; the first in view is answered.
 constexpr ScreenRule kScreens[] = {
-    {.screen = Screen::TableCleared,
+    {.screen = GameScreen::TableCleared,
      .probe = {picture::kScreenTableCleared, {229, 293}},
      .click = {260, 295},
      .picture = picture::kOkButton,
      .pause = 1000},
-    {.screen = Screen::TimeUp,
+    {.screen = GameScreen::TimeUp,
      .probe = {picture::kScreenNewGamePrompt, {210, 300}},
      .answer = Answer::NewGame,
      .click = {258, 303},
      .picture = picture::kNewGameButton,
      .pause = 1500,
      .nextGamePause = 7000},
-    {.screen = Screen::CloseBoxPopup,
+    {.screen = GameScreen::CloseBoxPopup,
      .probe = {picture::kScreenCloseBox, {396, 175}},
      .click = {423, 179},
      .picture = picture::kCloseBoxButton,
      .pause = 1000},
-    {.screen = Screen::CloseDiscPopup,
+    {.screen = GameScreen::CloseDiscPopup,
      .probe = {picture::kScreenCloseDisc, {385, 192}},
      .click = {415, 200},
      .picture = picture::kCloseBoxButton,
      .pause = 1000},
-    {.screen = Screen::ClosePillPopup,
+    {.screen = GameScreen::ClosePillPopup,
      .probe = {picture::kScreenClosePill, {380, 191}},
      .click = {415, 197},
      .picture = picture::kCloseBoxButton,
      .pause = 1000},
-    {.screen = Screen::CloseButtonPopup,
+    {.screen = GameScreen::CloseButtonPopup,
      .probe = {picture::kScreenCloseButton, {373, 177}},
      .click = {410, 185},
      .picture = picture::kCloseBoxButton,
      .pause = 1000},
-    {.screen = Screen::NewGameOffer,
+    {.screen = GameScreen::NewGameOffer,
      .probe = {picture::kScreenNewGameOffer, {157, 276}},
      .click = {205, 278},
      .picture = picture::kNewGameButton,
      .pause = 1000},
-    {.screen = Screen::OutOfMoves,
+    {.screen = GameScreen::OutOfMoves,
      .probe = {picture::kScreenOutOfMoves, {164, 180}},
      .answer = Answer::NewGame,
      .click = {330, 300},
@@ -86,24 +86,24 @@ constexpr ScreenRule kScreens[] = {
      .nextGamePause = 1000,
      .keepsStatus = true,
      .handlesGameOver = true},
-    {.screen = Screen::BonusPrompt,
+    {.screen = GameScreen::BonusPrompt,
      .probe = {picture::kScreenPrompt, {233, 294}},
      .click = {260, 230},
      .picture = picture::kOkButton,
      .pause = 200,
      .hidesTable = true},
-    {.screen = Screen::Tip,
+    {.screen = GameScreen::Tip,
      .probe = {picture::kScreenTip, {266, 154}},
      .click = {302, 160},
      .picture = picture::kOkButton,
      .pause = 200,
      .hidesTable = true},
-    {.screen = Screen::Dealing,
+    {.screen = GameScreen::Dealing,
      .probe = {picture::kScreenDealing, {169, 360}, kDealingDistance},
      .answer = Answer::Wait,
      .pause = 200,
      .hidesTable = true},
-    {.screen = Screen::GameOver,
+    {.screen = GameScreen::GameOver,
      .probe = {picture::kScreenGameOver, {234, 188}},
      .otherDrawing = {picture::kScreenGameOverShort, {236, 185}},
      .button = {picture::kScreenPlayAgain, {197, 277}},
@@ -115,7 +115,7 @@ constexpr ScreenRule kScreens[] = {
      .hidesTable = true,
      .flagsFinished = true},
     // Found by the locator's edge pictures of its play button rather than by a probe.
-    {.screen = Screen::Start,
+    {.screen = GameScreen::Start,
      .answer = Answer::PlayButton,
      .picture = picture::kPlayButton,
      .pause = 500,
@@ -126,8 +126,8 @@ constexpr ScreenRule kScreens[] = {
 
 } // namespace
 
-std::optional<ScreenAnswer> ScreenAnswers::Look(const PixelImage& picture, const TableReader& reader,
-                                                GameLocator& locator) const {
+std::optional<GameScreenAnswer> GameScreenAnswers::Look(const PixelImage& picture, const TableReader& reader,
+                                                        GameLocator& locator) const {
     auto shows = [&](const Probe& probe) {
         return probe.picture != 0 && reader.Shows(probe.picture, picture, probe.at, probe.distance);
     };
@@ -140,20 +140,21 @@ std::optional<ScreenAnswer> ScreenAnswers::Look(const PixelImage& picture, const
     if (found == std::end(kScreens))
         return std::nullopt;
     const ScreenRule& rule = *found;
-    return ScreenAnswer{.screen = rule.screen,
-                        .kind = rule.answer,
-                        .ready = rule.button.picture == 0 || shows(rule.button),
-                        .status = rule.keepsStatus ? std::nullopt : std::optional(StatusText::MonitoringGame),
-                        .click = rule.click,
-                        .picture = rule.picture,
-                        .pause = rule.pause,
-                        .nextGamePause = rule.nextGamePause,
-                        .hidesTable = rule.hidesTable,
-                        .handlesGameOver = rule.handlesGameOver,
-                        .flagsFinished = rule.flagsFinished};
+    return GameScreenAnswer{.screen = rule.screen,
+                            .kind = rule.answer,
+                            .ready = rule.button.picture == 0 || shows(rule.button),
+                            .status =
+                                rule.keepsStatus ? std::nullopt : std::optional(StatusText::MonitoringGame),
+                            .click = rule.click,
+                            .picture = rule.picture,
+                            .pause = rule.pause,
+                            .nextGamePause = rule.nextGamePause,
+                            .hidesTable = rule.hidesTable,
+                            .handlesGameOver = rule.handlesGameOver,
+                            .flagsFinished = rule.flagsFinished};
 }
 
-void ScreenAnswers::EndScreenInView(bool inView) {
+void GameScreenAnswers::EndScreenInView(bool inView) {
     if (inView && !m_onEndScreen)
         ++m_gamesEnded;
     m_onEndScreen = inView;
