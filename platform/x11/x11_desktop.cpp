@@ -1,6 +1,7 @@
 #include "platform/x11/x11_desktop.h"
 
 #include "platform/steady_clock.h"
+#include "platform/x11/x11_connection.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,21 +31,6 @@ constexpr std::uint32_t kInputMajor = 2;
 constexpr std::uint32_t kInputMinor = 0;
 constexpr xcb_input_device_id_t kLastCoreDeviceId = 255;
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-// Waits for the reply of a request; an X error (a vanished window, mostly) gives an empty reply and is
-// dropped here, so nothing reaches the event queue or the terminal.
-template <typename F, typename Cookie>
-auto Wait(xcb_connection_t* c, F replyFn, Cookie cookie) {
-    using T =
-        std::remove_pointer_t<std::invoke_result_t<F, xcb_connection_t*, Cookie, xcb_generic_error_t**>>;
-    xcb_generic_error_t* error = nullptr;
-    T* reply = replyFn(c, cookie, &error);
-    std::free(error);
-    return Reply<T>(reply, &std::free);
-}
-
 std::string PropertyText(const xcb_get_property_reply_t* r) {
     if (!r || r->format != 8)
         return {};
@@ -66,15 +52,6 @@ std::string Latin1ToUtf8(const std::string& s) {
         }
     }
     return out;
-}
-
-template <typename T>
-std::vector<T> PropertyValues(const xcb_get_property_reply_t* r) {
-    if (!r || r->format != 32)
-        return {};
-    const auto* data = static_cast<const T*>(xcb_get_property_value(r));
-    const int count = xcb_get_property_value_length(r) / 4;
-    return std::vector<T>(data, data + std::max(count, 0));
 }
 
 struct PixelLayout {
@@ -99,11 +76,11 @@ std::uint32_t Channel(std::uint32_t raw, std::uint32_t mask) {
 } // namespace
 
 struct X11Desktop::Impl {
+    std::unique_ptr<X11Connection> connection;
     xcb_connection_t* conn = nullptr;
-    xcb_screen_t* screen = nullptr;
+    const xcb_screen_t* screen = nullptr;
     xcb_window_t root = 0;
-    xcb_ewmh_connection_t ewmh{};
-    bool ewmhReady = false;
+    xcb_ewmh_connection_t& ewmh;
     xcb_atom_t wmState = XCB_ATOM_NONE;
     xcb_key_symbols_t* keySymbols = nullptr; // fills its cache lazily, so guarded by keyLock
     std::mutex keyLock;
@@ -121,23 +98,17 @@ struct X11Desktop::Impl {
     bool deviceStates = false;                 // the server tells each input device's buttons apart
     xcb_window_t lastSource = XCB_WINDOW_NONE; // the window the last of those came from
 
+    explicit Impl(std::unique_ptr<X11Connection> c)
+        : connection(std::move(c)), conn(connection->Get()), screen(&connection->Screen()),
+          root(connection->Root()), ewmh(connection->Ewmh()), wmState(connection->WmState()) {}
+
     ~Impl() {
         DetachShm();
         if (keySymbols)
             xcb_key_symbols_free(keySymbols);
-        if (ewmhReady)
-            xcb_ewmh_connection_wipe(&ewmh);
-        if (conn)
-            xcb_disconnect(conn);
     }
 
-    // Sends what is queued and throws away errors of requests without replies (raising a window that
-    // just closed, for instance).
-    void Flush() {
-        xcb_flush(conn);
-        while (xcb_generic_event_t* e = xcb_poll_for_event(conn))
-            std::free(e);
-    }
+    void Flush() { connection->Flush(); }
 
     void DetachShm() {
         if (!shmAddr)
@@ -179,15 +150,10 @@ struct X11Desktop::Impl {
         return true;
     }
 
-    bool Supports(xcb_atom_t feature) {
-        auto r = Wait(conn, xcb_get_property_reply,
-                      xcb_get_property(conn, 0, root, ewmh._NET_SUPPORTED, XCB_ATOM_ATOM, 0, 1024));
-        const auto atoms = PropertyValues<xcb_atom_t>(r.get());
-        return std::find(atoms.begin(), atoms.end(), feature) != atoms.end();
-    }
+    bool Supports(xcb_atom_t feature) { return connection->Supports(feature); }
 
     xcb_get_property_cookie_t Ask(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, std::uint32_t longs) {
-        return xcb_get_property(conn, 0, w, property, type, 0, longs);
+        return connection->Ask(w, property, type, longs);
     }
 
     // Everything WindowInfo needs, asked for many windows at once and collected afterwards.
@@ -241,16 +207,16 @@ struct X11Desktop::Impl {
     }
 
     std::optional<WindowInfo> Collect(const InfoRequest& q) {
-        auto attributes = Wait(conn, xcb_get_window_attributes_reply, q.attributes);
-        auto geometry = Wait(conn, xcb_get_geometry_reply, q.geometry);
-        auto origin = Wait(conn, xcb_translate_coordinates_reply, q.origin);
-        auto netName = Wait(conn, xcb_get_property_reply, q.netName);
-        auto name = Wait(conn, xcb_get_property_reply, q.name);
-        auto wmClass = Wait(conn, xcb_get_property_reply, q.wmClass);
-        auto netState = Wait(conn, xcb_get_property_reply, q.netState);
-        auto state = Wait(conn, xcb_get_property_reply, q.state);
-        auto type = Wait(conn, xcb_get_property_reply, q.type);
-        auto extents = Wait(conn, xcb_get_property_reply, q.extents);
+        auto attributes = connection->Wait(xcb_get_window_attributes_reply, q.attributes);
+        auto geometry = connection->Wait(xcb_get_geometry_reply, q.geometry);
+        auto origin = connection->Wait(xcb_translate_coordinates_reply, q.origin);
+        auto netName = connection->Wait(xcb_get_property_reply, q.netName);
+        auto name = connection->Wait(xcb_get_property_reply, q.name);
+        auto wmClass = connection->Wait(xcb_get_property_reply, q.wmClass);
+        auto netState = connection->Wait(xcb_get_property_reply, q.netState);
+        auto state = connection->Wait(xcb_get_property_reply, q.state);
+        auto type = connection->Wait(xcb_get_property_reply, q.type);
+        auto extents = connection->Wait(xcb_get_property_reply, q.extents);
         if (!attributes || !geometry || !origin)
             return std::nullopt;
 
@@ -294,21 +260,15 @@ struct X11Desktop::Impl {
         return info;
     }
 
-    std::vector<xcb_window_t> Children(xcb_window_t w) {
-        auto tree = Wait(conn, xcb_query_tree_reply, xcb_query_tree(conn, w));
-        if (!tree)
-            return {};
-        const xcb_window_t* kids = xcb_query_tree_children(tree.get());
-        return std::vector<xcb_window_t>(kids, kids + xcb_query_tree_children_length(tree.get()));
-    }
+    std::vector<xcb_window_t> Children(xcb_window_t w) { return connection->Children(w); }
 
     xcb_window_t Parent(xcb_window_t w) {
-        auto tree = Wait(conn, xcb_query_tree_reply, xcb_query_tree(conn, w));
+        auto tree = connection->Wait(xcb_query_tree_reply, xcb_query_tree(conn, w));
         return tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
     }
 
     bool HasWmState(xcb_window_t w) {
-        auto r = Wait(conn, xcb_get_property_reply, Ask(w, wmState, wmState, 0));
+        auto r = connection->Wait(xcb_get_property_reply, Ask(w, wmState, wmState, 0));
         return r && r->type == wmState;
     }
 
@@ -331,13 +291,13 @@ struct X11Desktop::Impl {
     // The window manager that runs now, if it follows the EWMH conventions: its check window names
     // itself. The root's properties outlive a manager that has gone, so they alone prove nothing.
     bool EwmhManagerRuns() {
-        auto onRoot =
-            Wait(conn, xcb_get_property_reply, Ask(root, ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 1));
+        auto onRoot = connection->Wait(xcb_get_property_reply,
+                                       Ask(root, ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 1));
         const auto check = PropertyValues<xcb_window_t>(onRoot.get());
         if (check.empty() || check[0] == XCB_WINDOW_NONE)
             return false;
-        auto onCheck = Wait(conn, xcb_get_property_reply,
-                            Ask(check[0], ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 1));
+        auto onCheck = connection->Wait(xcb_get_property_reply,
+                                        Ask(check[0], ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 1));
         const auto self = PropertyValues<xcb_window_t>(onCheck.get());
         return !self.empty() && self[0] == check[0];
     }
@@ -345,7 +305,7 @@ struct X11Desktop::Impl {
     // A list of windows kept on the root; empty when the property is not there (a manager may announce
     // a list in _NET_SUPPORTED long before it sets it, or never set it).
     std::vector<xcb_window_t> RootList(xcb_atom_t property, bool* present = nullptr) {
-        auto r = Wait(conn, xcb_get_property_reply, Ask(root, property, XCB_ATOM_WINDOW, 65536));
+        auto r = connection->Wait(xcb_get_property_reply, Ask(root, property, XCB_ATOM_WINDOW, 65536));
         const bool there = r && r->type == XCB_ATOM_WINDOW;
         if (present)
             *present = there;
@@ -365,7 +325,7 @@ struct X11Desktop::Impl {
             if (asked.empty())
                 break;
             for (const auto& [i, cookie] : asked) {
-                auto tree = Wait(conn, xcb_query_tree_reply, cookie);
+                auto tree = connection->Wait(xcb_query_tree_reply, cookie);
                 if (!tree || tree->parent == XCB_WINDOW_NONE) {
                     current[i] = XCB_WINDOW_NONE;
                     done[i] = true;
@@ -434,7 +394,7 @@ struct X11Desktop::Impl {
         std::vector<std::pair<xcb_window_t, bool>> clients; // (client, carries WM_STATE), top first
         bool anyManaged = managed;
         for (std::size_t i = children.size(); i-- > 0;) {
-            auto attributes = Wait(conn, xcb_get_window_attributes_reply, asked[i]);
+            auto attributes = connection->Wait(xcb_get_window_attributes_reply, asked[i]);
             if (!attributes || attributes->override_redirect)
                 continue;
             const xcb_window_t client = ClientOf(children[i]);
@@ -461,7 +421,7 @@ struct X11Desktop::Impl {
     }
 
     std::vector<std::uint8_t> PointerMap() {
-        auto r = Wait(conn, xcb_get_pointer_mapping_reply, xcb_get_pointer_mapping(conn));
+        auto r = connection->Wait(xcb_get_pointer_mapping_reply, xcb_get_pointer_mapping(conn));
         if (!r)
             return {};
         const std::uint8_t* map = xcb_get_pointer_mapping_map(r.get());
@@ -498,8 +458,8 @@ struct X11Desktop::Impl {
     std::optional<bool> DeviceButtonDown(MouseButton button) {
         if (!deviceStates)
             return std::nullopt;
-        auto devices = Wait(conn, xcb_input_xi_query_device_reply,
-                            xcb_input_xi_query_device(conn, XCB_INPUT_DEVICE_ALL));
+        auto devices = connection->Wait(xcb_input_xi_query_device_reply,
+                                        xcb_input_xi_query_device(conn, XCB_INPUT_DEVICE_ALL));
         if (!devices)
             return std::nullopt;
         std::vector<xcb_input_query_device_state_cookie_t> cookies;
@@ -513,7 +473,7 @@ struct X11Desktop::Impl {
         const std::uint8_t physical = Physical(button);
         bool down = false;
         for (const auto cookie : cookies)
-            if (auto state = Wait(conn, xcb_input_query_device_state_reply, cookie))
+            if (auto state = connection->Wait(xcb_input_query_device_state_reply, cookie))
                 down = ButtonBitSet(state.get(), physical) || down;
         return down;
     }
@@ -599,20 +559,21 @@ struct X11Desktop::Impl {
         const int stride = w * layout.bitsPerPixel / 8;
         const std::size_t bytes = static_cast<std::size_t>(stride) * h;
         if (EnsureShm(bytes)) {
-            auto r = Wait(conn, xcb_shm_get_image_reply,
-                          xcb_shm_get_image(conn, drawable, static_cast<std::int16_t>(x),
-                                            static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w),
-                                            static_cast<std::uint16_t>(h), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                            shmSeg, 0));
+            auto r = connection->Wait(
+                xcb_shm_get_image_reply,
+                xcb_shm_get_image(conn, drawable, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                  static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), ~0u,
+                                  XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg, 0));
             if (r) {
                 Convert(shmAddr, stride, w, h, out, outStride);
                 return true;
             }
         }
-        auto r = Wait(conn, xcb_get_image_reply,
-                      xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(x),
-                                    static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w),
-                                    static_cast<std::uint16_t>(h), ~0u));
+        auto r = connection->Wait(xcb_get_image_reply,
+                                  xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable,
+                                                static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                                static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
+                                                ~0u));
         if (!r || xcb_get_image_data_length(r.get()) < static_cast<int>(bytes))
             return false;
         Convert(xcb_get_image_data(r.get()), stride, w, h, out, outStride);
@@ -624,12 +585,12 @@ struct X11Desktop::Impl {
     // each window's own picture can be read.
     bool RootReadable() {
         static const char kXWayland[] = "XWAYLAND";
-        auto ext =
-            Wait(conn, xcb_query_extension_reply, xcb_query_extension(conn, sizeof kXWayland - 1, kXWayland));
+        auto ext = connection->Wait(xcb_query_extension_reply,
+                                    xcb_query_extension(conn, sizeof kXWayland - 1, kXWayland));
         if (ext && ext->present)
             return false;
-        auto probe = Wait(conn, xcb_get_image_reply,
-                          xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, 1, 1, ~0u));
+        auto probe = connection->Wait(xcb_get_image_reply,
+                                      xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, 1, 1, ~0u));
         return probe != nullptr;
     }
 
@@ -659,8 +620,8 @@ struct X11Desktop::Impl {
         if (lastSource != XCB_WINDOW_NONE) {
             const auto atCookie = xcb_translate_coordinates(conn, root, root, cx, cy);
             const auto geoCookie = xcb_get_geometry(conn, lastSource);
-            auto at = Wait(conn, xcb_translate_coordinates_reply, atCookie);
-            auto geo = Wait(conn, xcb_get_geometry_reply, geoCookie);
+            auto at = connection->Wait(xcb_translate_coordinates_reply, atCookie);
+            auto geo = connection->Wait(xcb_get_geometry_reply, geoCookie);
             if (at && geo && at->child == lastSource && Contains(InsideOf(*geo), r))
                 return {lastSource, InsideOf(*geo)};
         }
@@ -670,8 +631,8 @@ struct X11Desktop::Impl {
             asked.emplace_back(xcb_get_window_attributes(conn, c), xcb_get_geometry(conn, c));
         std::vector<Source> shown; // top first
         for (std::size_t i = 0; i < children.size(); ++i) {
-            auto attributes = Wait(conn, xcb_get_window_attributes_reply, asked[i].first);
-            auto geo = Wait(conn, xcb_get_geometry_reply, asked[i].second);
+            auto attributes = connection->Wait(xcb_get_window_attributes_reply, asked[i].first);
+            auto geo = connection->Wait(xcb_get_geometry_reply, asked[i].second);
             if (attributes && geo && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
                 attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
                 shown.insert(shown.begin(), Source{children[i], InsideOf(*geo)});
@@ -714,42 +675,10 @@ struct X11Desktop::Impl {
 };
 
 std::unique_ptr<X11Desktop> X11Desktop::Connect(const char* displayName, std::string& problem) {
-    auto impl = std::make_unique<Impl>();
-    int screenNumber = 0;
-    impl->conn = xcb_connect(displayName, &screenNumber);
-    if (xcb_connection_has_error(impl->conn)) {
-        const char* shown = displayName ? displayName : std::getenv("DISPLAY");
-        problem = std::string("No X server answers at DISPLAY=") + (shown ? shown : "") +
-                  "; Twinfold Aide needs a running X11 display.";
+    auto connection = X11Connection::Open(displayName, problem);
+    if (!connection)
         return nullptr;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(impl->conn));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        problem = "The X display has no screen to work on; Twinfold Aide needs one.";
-        return nullptr;
-    }
-    impl->screen = it.data;
-    impl->root = it.data->root;
-
-    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(impl->conn, &xcb_test_id);
-    if (!xtest || !xtest->present) {
-        problem = "The X server lacks the XTEST extension; Twinfold Aide needs it to move the mouse.";
-        return nullptr;
-    }
-
-    impl->ewmhReady =
-        xcb_ewmh_init_atoms_replies(&impl->ewmh, xcb_ewmh_init_atoms(impl->conn, &impl->ewmh), nullptr) != 0;
-    if (!impl->ewmhReady) {
-        problem =
-            "The X server did not answer the first requests; Twinfold Aide needs a working X11 display.";
-        return nullptr;
-    }
-    static const char kWmState[] = "WM_STATE";
-    if (auto atom = Wait(impl->conn, xcb_intern_atom_reply,
-                         xcb_intern_atom(impl->conn, 0, sizeof kWmState - 1, kWmState)))
-        impl->wmState = atom->atom;
+    auto impl = std::make_unique<Impl>(std::move(connection));
     impl->keySymbols = xcb_key_symbols_alloc(impl->conn);
 
     const std::uint8_t depth = impl->screen->root_depth;
@@ -766,14 +695,13 @@ std::unique_ptr<X11Desktop> X11Desktop::Connect(const char* displayName, std::st
                                           v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR;
             }
 
-    const xcb_query_extension_reply_t* input = xcb_get_extension_data(impl->conn, &xcb_input_id);
-    if (input && input->present)
-        if (auto version = Wait(impl->conn, xcb_input_xi_query_version_reply,
-                                xcb_input_xi_query_version(impl->conn, kInputMajor, kInputMinor)))
+    if (impl->connection->HasExtension(xcb_input_id))
+        if (auto version =
+                impl->connection->Wait(xcb_input_xi_query_version_reply,
+                                       xcb_input_xi_query_version(impl->conn, kInputMajor, kInputMinor)))
             impl->deviceStates = version->major_version >= kInputMajor;
 
-    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(impl->conn, &xcb_shm_id);
-    impl->shmAvailable = shm && shm->present;
+    impl->shmAvailable = impl->connection->HasExtension(xcb_shm_id);
     impl->rootReadable = impl->RootReadable();
     const char* session = std::getenv("XDG_SESSION_TYPE");
     const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
@@ -819,8 +747,8 @@ std::vector<ChildWindow> X11Desktop::Descendants(WindowId id) {
             names.emplace_back(x.Ask(c, x.ewmh._NET_WM_NAME, x.ewmh.UTF8_STRING, 4096),
                                x.Ask(c, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 4096));
         for (std::size_t i = 0; i < children.size(); ++i) {
-            auto netName = Wait(x.conn, xcb_get_property_reply, names[i].first);
-            auto name = Wait(x.conn, xcb_get_property_reply, names[i].second);
+            auto netName = x.connection->Wait(xcb_get_property_reply, names[i].first);
+            auto name = x.connection->Wait(xcb_get_property_reply, names[i].second);
             std::string title = PropertyText(netName.get());
             if (title.empty() && name)
                 title = name->type == XCB_ATOM_STRING ? Latin1ToUtf8(PropertyText(name.get()))
@@ -834,17 +762,19 @@ std::vector<ChildWindow> X11Desktop::Descendants(WindowId id) {
 
 WindowHit X11Desktop::WindowFromPoint(Point p) {
     Impl& x = *m_impl;
-    auto at = Wait(x.conn, xcb_translate_coordinates_reply,
-                   xcb_translate_coordinates(x.conn, x.root, x.root, static_cast<std::int16_t>(p.x),
-                                             static_cast<std::int16_t>(p.y)));
+    auto at =
+        x.connection->Wait(xcb_translate_coordinates_reply,
+                           xcb_translate_coordinates(x.conn, x.root, x.root, static_cast<std::int16_t>(p.x),
+                                                     static_cast<std::int16_t>(p.y)));
     if (!at || at->child == XCB_WINDOW_NONE)
         return {};
     const xcb_window_t top = at->child;
     xcb_window_t deepest = top;
     for (int guard = 0; guard < 64; ++guard) {
-        auto next = Wait(x.conn, xcb_translate_coordinates_reply,
-                         xcb_translate_coordinates(x.conn, x.root, deepest, static_cast<std::int16_t>(p.x),
-                                                   static_cast<std::int16_t>(p.y)));
+        auto next = x.connection->Wait(xcb_translate_coordinates_reply,
+                                       xcb_translate_coordinates(x.conn, x.root, deepest,
+                                                                 static_cast<std::int16_t>(p.x),
+                                                                 static_cast<std::int16_t>(p.y)));
         if (!next || next->child == XCB_WINDOW_NONE)
             break;
         deepest = next->child;
@@ -855,13 +785,13 @@ WindowHit X11Desktop::WindowFromPoint(Point p) {
 WindowId X11Desktop::ActiveWindow() {
     Impl& x = *m_impl;
     if (x.Supports(x.ewmh._NET_ACTIVE_WINDOW)) {
-        auto r = Wait(x.conn, xcb_get_property_reply,
-                      x.Ask(x.root, x.ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1));
+        auto r = x.connection->Wait(xcb_get_property_reply,
+                                    x.Ask(x.root, x.ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1));
         const auto list = PropertyValues<xcb_window_t>(r.get());
         return list.empty() ? kNoWindow : list[0];
     }
     // No window manager to ask: the focus window's top-level is the active one.
-    auto focus = Wait(x.conn, xcb_get_input_focus_reply, xcb_get_input_focus(x.conn));
+    auto focus = x.connection->Wait(xcb_get_input_focus_reply, xcb_get_input_focus(x.conn));
     if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
         focus->focus == x.root)
         return kNoWindow;
@@ -871,7 +801,8 @@ WindowId X11Desktop::ActiveWindow() {
 
 bool X11Desktop::Activate(WindowId id) {
     Impl& x = *m_impl;
-    auto attributes = Wait(x.conn, xcb_get_window_attributes_reply, xcb_get_window_attributes(x.conn, id));
+    auto attributes =
+        x.connection->Wait(xcb_get_window_attributes_reply, xcb_get_window_attributes(x.conn, id));
     if (!attributes)
         return false;
     // Source indication 2: the request comes from a pager-like tool, which window managers honour
@@ -897,24 +828,19 @@ Point X11Desktop::ScreenSize() {
 }
 
 bool X11Desktop::DisplayClosed() {
-    xcb_connection_t* conn = m_impl->conn;
-    if (xcb_connection_has_error(conn) != 0)
-        return true;
-    // An idle connection learns of a server that went away only from its next request.
-    std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
-    return xcb_connection_has_error(conn) != 0;
+    return m_impl->connection->Closed();
 }
 
 std::string X11Desktop::WindowManagerName() {
     Impl& x = *m_impl;
     // An EWMH window manager names a window of its own on the root, and that window carries its name.
-    auto check = Wait(x.conn, xcb_get_property_reply,
-                      x.Ask(x.root, x.ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 1));
+    auto check = x.connection->Wait(xcb_get_property_reply,
+                                    x.Ask(x.root, x.ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 1));
     const auto windows = PropertyValues<xcb_window_t>(check.get());
     if (windows.empty() || windows[0] == XCB_WINDOW_NONE)
         return {};
-    auto name =
-        Wait(x.conn, xcb_get_property_reply, x.Ask(windows[0], x.ewmh._NET_WM_NAME, x.ewmh.UTF8_STRING, 256));
+    auto name = x.connection->Wait(xcb_get_property_reply,
+                                   x.Ask(windows[0], x.ewmh._NET_WM_NAME, x.ewmh.UTF8_STRING, 256));
     if (!name)
         return {};
     const auto* text = static_cast<const char*>(xcb_get_property_value(name.get()));
@@ -938,7 +864,7 @@ bool X11Desktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel
 
 Point X11Desktop::PointerPosition() {
     Impl& x = *m_impl;
-    auto r = Wait(x.conn, xcb_query_pointer_reply, xcb_query_pointer(x.conn, x.root));
+    auto r = x.connection->Wait(xcb_query_pointer_reply, xcb_query_pointer(x.conn, x.root));
     return r ? Point{r->root_x, r->root_y} : Point{};
 }
 
@@ -961,7 +887,7 @@ bool X11Desktop::IsButtonDown(MouseButton button) {
     Impl& x = *m_impl;
     if (const auto down = x.DeviceButtonDown(button))
         return *down;
-    auto r = Wait(x.conn, xcb_query_pointer_reply, xcb_query_pointer(x.conn, x.root));
+    auto r = x.connection->Wait(xcb_query_pointer_reply, xcb_query_pointer(x.conn, x.root));
     if (!r)
         return false;
     // The state mask is in logical buttons, after the pointer mapping.
