@@ -1,5 +1,6 @@
 // The stop key on X11: a passive grab of one key chord on the root window, on a connection of its own
 // whose only events are the chord's presses.
+#include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
 
 #include <algorithm>
@@ -15,9 +16,6 @@ constexpr std::uint32_t kAltL = 0xFFE9, kAltR = 0xFFEA, kMetaL = 0xFFE7;
 constexpr std::uint32_t kSuperL = 0xFFEB, kSuperR = 0xFFEC;
 constexpr std::uint32_t kNumLock = 0xFF7F;
 constexpr std::uint8_t kBadAccess = 10;
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 std::vector<xcb_keycode_t> KeycodesOf(xcb_key_symbols_t* symbols, std::uint32_t keysym) {
     std::vector<xcb_keycode_t> out;
@@ -87,16 +85,14 @@ KeyGrab X11Desktop::GrabStopKey(const KeyChord& chord) {
             xcb_disconnect(conn);
             return KeyGrab::Unsupported;
         }
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
-        for (int i = 0; i < screenNumber && it.rem; ++i)
-            xcb_screen_next(&it);
-        if (!it.rem) {
+        const xcb_screen_t* screen = ScreenOf(conn, screenNumber);
+        if (!screen) {
             xcb_disconnect(conn);
             return KeyGrab::Unsupported;
         }
         m_stopKey.reset(new StopKeyGrab);
         m_stopKey->conn = conn;
-        m_stopKey->root = it.data->root;
+        m_stopKey->root = screen->root;
     }
     StopKeyGrab& g = *m_stopKey;
     g.Ungrab();
