@@ -1,21 +1,17 @@
 #include "platform/x11/x11_desktop.h"
 
 #include "platform/steady_clock.h"
+#include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_connection.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <thread>
-#include <type_traits>
 #include <vector>
-#include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
@@ -54,25 +50,6 @@ std::string Latin1ToUtf8(const std::string& s) {
     return out;
 }
 
-struct PixelLayout {
-    int bitsPerPixel = 0;
-    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
-    bool trueColour = false;
-};
-
-int ShiftOf(std::uint32_t mask) {
-    return mask ? __builtin_ctz(mask) : 0;
-}
-
-// One channel, scaled to 0..255 whatever its width in the pixel.
-std::uint32_t Channel(std::uint32_t raw, std::uint32_t mask) {
-    if (!mask)
-        return 0;
-    const std::uint32_t value = (raw & mask) >> ShiftOf(mask);
-    const std::uint32_t top = mask >> ShiftOf(mask);
-    return top == 0xFF ? value : value * 255 / top;
-}
-
 } // namespace
 
 struct X11Desktop::Impl {
@@ -84,71 +61,21 @@ struct X11Desktop::Impl {
     xcb_atom_t wmState = XCB_ATOM_NONE;
     xcb_key_symbols_t* keySymbols = nullptr; // fills its cache lazily, so guarded by keyLock
     std::mutex keyLock;
-    PixelLayout layout;
-
-    // The shared memory segment captures are copied through; it grows to the largest capture.
-    std::mutex captureLock;
-    bool shmAvailable = false;
-    xcb_shm_seg_t shmSeg = 0;
-    std::uint8_t* shmAddr = nullptr;
-    std::size_t shmSize = 0;
-    // False on XWayland: captures are then read from the windows' own pictures.
-    bool rootReadable = true;
-    bool wayland = false;                      // the server is XWayland, or the session says it is Wayland's
-    bool deviceStates = false;                 // the server tells each input device's buttons apart
-    xcb_window_t lastSource = XCB_WINDOW_NONE; // the window the last of those came from
+    X11Capture capture;
+    bool wayland = false;      // the server is XWayland, or the session says it is Wayland's
+    bool deviceStates = false; // the server tells each input device's buttons apart
 
     explicit Impl(std::unique_ptr<X11Connection> c)
         : connection(std::move(c)), conn(connection->Get()), screen(&connection->Screen()),
-          root(connection->Root()), ewmh(connection->Ewmh()), wmState(connection->WmState()) {}
+          root(connection->Root()), ewmh(connection->Ewmh()), wmState(connection->WmState()),
+          capture(*connection) {}
 
     ~Impl() {
-        DetachShm();
         if (keySymbols)
             xcb_key_symbols_free(keySymbols);
     }
 
     void Flush() { connection->Flush(); }
-
-    void DetachShm() {
-        if (!shmAddr)
-            return;
-        xcb_shm_detach(conn, shmSeg);
-        Flush();
-        shmdt(shmAddr);
-        shmAddr = nullptr;
-        shmSize = 0;
-    }
-
-    bool EnsureShm(std::size_t size) {
-        if (!shmAvailable)
-            return false;
-        if (shmAddr && shmSize >= size)
-            return true;
-        DetachShm();
-        const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-        if (id < 0)
-            return false;
-        void* addr = shmat(id, nullptr, 0);
-        if (addr == reinterpret_cast<void*>(-1)) {
-            shmctl(id, IPC_RMID, nullptr);
-            return false;
-        }
-        const xcb_shm_seg_t seg = xcb_generate_id(conn);
-        xcb_generic_error_t* error = xcb_request_check(conn, xcb_shm_attach_checked(conn, seg, id, 0));
-        // Marked for removal now: it disappears once both sides have detached, even after a crash.
-        shmctl(id, IPC_RMID, nullptr);
-        if (error) {
-            std::free(error);
-            shmdt(addr);
-            shmAvailable = false;
-            return false;
-        }
-        shmSeg = seg;
-        shmAddr = static_cast<std::uint8_t*>(addr);
-        shmSize = size;
-        return true;
-    }
 
     bool Supports(xcb_atom_t feature) { return connection->Supports(feature); }
 
@@ -519,159 +446,6 @@ struct X11Desktop::Impl {
                             XCB_WINDOW_NONE, 0, 0, 0);
         Flush();
     }
-
-    // Converts `rows` x `width` pixels of the server's image into 0x00RRGGBB words.
-    void Convert(const std::uint8_t* data, int stride, int width, int rows, std::uint32_t* out,
-                 int outStride) {
-        const PixelLayout& l = layout;
-        const bool direct =
-            l.bitsPerPixel == 32 && l.redMask == 0xFF0000 && l.greenMask == 0xFF00 && l.blueMask == 0xFF;
-        for (int y = 0; y < rows; ++y) {
-            const std::uint8_t* src = data + static_cast<std::size_t>(y) * stride;
-            std::uint32_t* dst = out + static_cast<std::size_t>(y) * outStride;
-            if (direct) {
-                const auto* words = reinterpret_cast<const std::uint32_t*>(src);
-                for (int x = 0; x < width; ++x)
-                    dst[x] = words[x] & 0x00FFFFFFu;
-                continue;
-            }
-            for (int x = 0; x < width; ++x) {
-                std::uint32_t raw = 0;
-                if (l.bitsPerPixel == 32)
-                    std::memcpy(&raw, src + x * 4, 4);
-                else if (l.bitsPerPixel == 16) {
-                    std::uint16_t v;
-                    std::memcpy(&v, src + x * 2, 2);
-                    raw = v;
-                } else if (l.bitsPerPixel == 24)
-                    raw = static_cast<std::uint32_t>(src[x * 3]) |
-                          static_cast<std::uint32_t>(src[x * 3 + 1]) << 8 |
-                          static_cast<std::uint32_t>(src[x * 3 + 2]) << 16;
-                dst[x] = l.trueColour ? Channel(raw, l.redMask) << 16 | Channel(raw, l.greenMask) << 8 |
-                                            Channel(raw, l.blueMask)
-                                      : 0;
-            }
-        }
-    }
-
-    // Copies `w` x `h` pixels at (`x`, `y`) of `drawable` (the root, or a window in its own coordinates).
-    bool GrabInto(xcb_drawable_t drawable, int x, int y, int w, int h, std::uint32_t* out, int outStride) {
-        const int stride = w * layout.bitsPerPixel / 8;
-        const std::size_t bytes = static_cast<std::size_t>(stride) * h;
-        if (EnsureShm(bytes)) {
-            auto r = connection->Wait(
-                xcb_shm_get_image_reply,
-                xcb_shm_get_image(conn, drawable, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                                  static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), ~0u,
-                                  XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg, 0));
-            if (r) {
-                Convert(shmAddr, stride, w, h, out, outStride);
-                return true;
-            }
-        }
-        auto r = connection->Wait(xcb_get_image_reply,
-                                  xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable,
-                                                static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                                                static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
-                                                ~0u));
-        if (!r || xcb_get_image_data_length(r.get()) < static_cast<int>(bytes))
-            return false;
-        Convert(xcb_get_image_data(r.get()), stride, w, h, out, outStride);
-        return true;
-    }
-
-    // Whether a copy of the root shows the screen. XWayland keeps no picture of the whole screen (the
-    // compositor has it): it refuses a plain copy of the root and gives a black shared-memory one, while
-    // each window's own picture can be read.
-    bool RootReadable() {
-        static const char kXWayland[] = "XWAYLAND";
-        auto ext = connection->Wait(xcb_query_extension_reply,
-                                    xcb_query_extension(conn, sizeof kXWayland - 1, kXWayland));
-        if (ext && ext->present)
-            return false;
-        auto probe = connection->Wait(xcb_get_image_reply,
-                                      xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, 1, 1, ~0u));
-        return probe != nullptr;
-    }
-
-    // A top-level window whose own picture a capture is copied from; its inside in screen coordinates.
-    struct Source {
-        xcb_window_t window = XCB_WINDOW_NONE;
-        Rect inside;
-    };
-
-    static Rect InsideOf(const xcb_get_geometry_reply_t& g) {
-        const int left = g.x + g.border_width, top = g.y + g.border_width;
-        return {left, top, left + g.width, top + g.height};
-    }
-
-    static bool Contains(const Rect& outer, const Rect& inner) {
-        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-               inner.bottom <= outer.bottom;
-    }
-
-    // The window whose picture shows the screen rectangle `r`: the topmost shown window that holds all
-    // of it, else the topmost that holds its centre; what the screen would show there, but for the
-    // parts of smaller windows on top. The last source is checked first with two requests in one round
-    // trip: still the topmost at the centre and still holding `r`, it is still the answer.
-    Source SourceFor(const Rect& r) {
-        const auto cx = static_cast<std::int16_t>((r.left + r.right) / 2);
-        const auto cy = static_cast<std::int16_t>((r.top + r.bottom) / 2);
-        if (lastSource != XCB_WINDOW_NONE) {
-            const auto atCookie = xcb_translate_coordinates(conn, root, root, cx, cy);
-            const auto geoCookie = xcb_get_geometry(conn, lastSource);
-            auto at = connection->Wait(xcb_translate_coordinates_reply, atCookie);
-            auto geo = connection->Wait(xcb_get_geometry_reply, geoCookie);
-            if (at && geo && at->child == lastSource && Contains(InsideOf(*geo), r))
-                return {lastSource, InsideOf(*geo)};
-        }
-        const auto children = Children(root);
-        std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> asked;
-        for (const xcb_window_t c : children)
-            asked.emplace_back(xcb_get_window_attributes(conn, c), xcb_get_geometry(conn, c));
-        std::vector<Source> shown; // top first
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            auto attributes = connection->Wait(xcb_get_window_attributes_reply, asked[i].first);
-            auto geo = connection->Wait(xcb_get_geometry_reply, asked[i].second);
-            if (attributes && geo && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
-                attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
-                shown.insert(shown.begin(), Source{children[i], InsideOf(*geo)});
-        }
-        Source found;
-        const Rect centre{cx, cy, cx + 1, cy + 1};
-        for (const Source& s : shown)
-            if (Contains(s.inside, r)) {
-                found = s;
-                break;
-            }
-        if (found.window == XCB_WINDOW_NONE)
-            for (const Source& s : shown)
-                if (Contains(s.inside, centre)) {
-                    found = s;
-                    break;
-                }
-        lastSource = found.window;
-        return found;
-    }
-
-    // The screen rectangle `shown` (inside the screen) from the windows' own pictures into `out`, which
-    // holds the rectangle `r` around it; black where the chosen window does not reach.
-    bool GrabFromWindow(const Rect& r, const Rect& shown, PixelImage& out) {
-        const Source source = SourceFor(shown);
-        const Rect part{std::max(shown.left, source.inside.left), std::max(shown.top, source.inside.top),
-                        std::min(shown.right, source.inside.right),
-                        std::min(shown.bottom, source.inside.bottom)};
-        if (source.window == XCB_WINDOW_NONE || part.IsEmpty() || !Contains(part, shown))
-            std::fill(out.Pixels().begin(), out.Pixels().end(), 0u);
-        if (source.window == XCB_WINDOW_NONE || part.IsEmpty())
-            return true;
-        if (GrabInto(source.window, part.left - source.inside.left, part.top - source.inside.top,
-                     part.Width(), part.Height(), out.Row(part.top - r.top) + (part.left - r.left),
-                     out.Width()))
-            return true;
-        lastSource = XCB_WINDOW_NONE; // it went between the two requests, or changed its size
-        return false;
-    }
 };
 
 std::unique_ptr<X11Desktop> X11Desktop::Connect(const char* displayName, std::string& problem) {
@@ -681,31 +455,15 @@ std::unique_ptr<X11Desktop> X11Desktop::Connect(const char* displayName, std::st
     auto impl = std::make_unique<Impl>(std::move(connection));
     impl->keySymbols = xcb_key_symbols_alloc(impl->conn);
 
-    const std::uint8_t depth = impl->screen->root_depth;
-    for (auto f = xcb_setup_pixmap_formats_iterator(xcb_get_setup(impl->conn)); f.rem; xcb_format_next(&f))
-        if (f.data->depth == depth)
-            impl->layout.bitsPerPixel = f.data->bits_per_pixel;
-    for (auto d = xcb_screen_allowed_depths_iterator(impl->screen); d.rem; xcb_depth_next(&d))
-        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
-            if (v.data->visual_id == impl->screen->root_visual) {
-                impl->layout.redMask = v.data->red_mask;
-                impl->layout.greenMask = v.data->green_mask;
-                impl->layout.blueMask = v.data->blue_mask;
-                impl->layout.trueColour = v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
-                                          v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR;
-            }
-
     if (impl->connection->HasExtension(xcb_input_id))
         if (auto version =
                 impl->connection->Wait(xcb_input_xi_query_version_reply,
                                        xcb_input_xi_query_version(impl->conn, kInputMajor, kInputMinor)))
             impl->deviceStates = version->major_version >= kInputMajor;
 
-    impl->shmAvailable = impl->connection->HasExtension(xcb_shm_id);
-    impl->rootReadable = impl->RootReadable();
     const char* session = std::getenv("XDG_SESSION_TYPE");
     const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
-    impl->wayland = !impl->rootReadable || (waylandDisplay && *waylandDisplay) ||
+    impl->wayland = impl->capture.CopiesWindows() || (waylandDisplay && *waylandDisplay) ||
                     (session && std::string(session) == "wayland");
     auto desktop = std::unique_ptr<X11Desktop>(new X11Desktop(std::move(impl)));
     desktop->m_displayName = displayName ? displayName : "";
@@ -848,18 +606,13 @@ std::string X11Desktop::WindowManagerName() {
 }
 
 bool X11Desktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {
-    Impl& x = *m_impl;
     if (r.IsEmpty())
         return false;
-    bitsPerPixel = x.layout.bitsPerPixel;
+    bitsPerPixel = m_impl->capture.BitsPerPixel();
     const Rect on = PrepareCapture(r, ScreenSize(), out);
     if (on.IsEmpty())
         return true;
-    std::lock_guard lock(x.captureLock);
-    if (!x.rootReadable)
-        return x.GrabFromWindow(r, on, out);
-    return x.GrabInto(x.root, on.left, on.top, on.Width(), on.Height(),
-                      out.Row(on.top - r.top) + (on.left - r.left), out.Width());
+    return m_impl->capture.Copy(r, on, out);
 }
 
 Point X11Desktop::PointerPosition() {
@@ -912,7 +665,7 @@ void X11Desktop::SleepMs(int ms) {
 }
 
 bool X11Desktop::UsesSharedMemory() const {
-    return m_impl->shmAvailable && m_impl->shmAddr;
+    return m_impl->capture.UsesSharedMemory();
 }
 
 bool X11Desktop::WaylandSession() {
@@ -920,11 +673,9 @@ bool X11Desktop::WaylandSession() {
 }
 
 bool X11Desktop::CopiesWindows() const {
-    return !m_impl->rootReadable;
+    return m_impl->capture.CopiesWindows();
 }
 
 void X11Desktop::CopyWindows() {
-    std::lock_guard lock(m_impl->captureLock);
-    m_impl->rootReadable = false;
-    m_impl->lastSource = XCB_WINDOW_NONE;
+    m_impl->capture.CopyWindows();
 }
