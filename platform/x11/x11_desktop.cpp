@@ -3,29 +3,20 @@
 #include "platform/steady_clock.h"
 #include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_input.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xinput.h>
-#include <xcb/xtest.h>
 
 namespace {
-
-// The input extension's version whose device listing we read; the device-state request of its first
-// version takes 8-bit device ids.
-constexpr std::uint32_t kInputMajor = 2;
-constexpr std::uint32_t kInputMinor = 0;
-constexpr xcb_input_device_id_t kLastCoreDeviceId = 255;
 
 std::string PropertyText(const xcb_get_property_reply_t* r) {
     if (!r || r->format != 8)
@@ -59,21 +50,14 @@ struct X11Desktop::Impl {
     xcb_window_t root = 0;
     xcb_ewmh_connection_t& ewmh;
     xcb_atom_t wmState = XCB_ATOM_NONE;
-    xcb_key_symbols_t* keySymbols = nullptr; // fills its cache lazily, so guarded by keyLock
-    std::mutex keyLock;
+    X11Input input;
     X11Capture capture;
-    bool wayland = false;      // the server is XWayland, or the session says it is Wayland's
-    bool deviceStates = false; // the server tells each input device's buttons apart
+    bool wayland = false; // the server is XWayland, or the session says it is Wayland's
 
     explicit Impl(std::unique_ptr<X11Connection> c)
         : connection(std::move(c)), conn(connection->Get()), screen(&connection->Screen()),
           root(connection->Root()), ewmh(connection->Ewmh()), wmState(connection->WmState()),
-          capture(*connection) {}
-
-    ~Impl() {
-        if (keySymbols)
-            xcb_key_symbols_free(keySymbols);
-    }
+          input(*connection), capture(*connection) {}
 
     void Flush() { connection->Flush(); }
 
@@ -346,106 +330,6 @@ struct X11Desktop::Impl {
         }
         return XCB_WINDOW_NONE;
     }
-
-    std::vector<std::uint8_t> PointerMap() {
-        auto r = connection->Wait(xcb_get_pointer_mapping_reply, xcb_get_pointer_mapping(conn));
-        if (!r)
-            return {};
-        const std::uint8_t* map = xcb_get_pointer_mapping_map(r.get());
-        return std::vector<std::uint8_t>(map, map + xcb_get_pointer_mapping_map_length(r.get()));
-    }
-
-    static std::uint8_t Logical(MouseButton button) {
-        switch (button) {
-        case MouseButton::Primary:
-            return 1;
-        case MouseButton::Middle:
-            return 2;
-        case MouseButton::Secondary:
-            return 3;
-        }
-        return 1;
-    }
-
-    // XTest presses physical buttons; the pointer mapping decides which logical button that makes.
-    std::uint8_t Physical(MouseButton button) {
-        const std::uint8_t logical = Logical(button);
-        const auto map = PointerMap();
-        for (std::size_t i = 0; i < map.size(); ++i)
-            if (map[i] == logical)
-                return static_cast<std::uint8_t>(i + 1);
-        return logical;
-    }
-
-    // Whether a pointer device attached to the core pointer holds `button` down; empty when the
-    // server cannot say. The core pointer's own state is not enough: while a client holds the pointer
-    // frozen (a window manager that takes clicks for focusing does, until it has seen each one), the
-    // release of our own press waits in the server's queue and the core state still shows the button
-    // down, although no device holds it.
-    std::optional<bool> DeviceButtonDown(MouseButton button) {
-        if (!deviceStates)
-            return std::nullopt;
-        auto devices = connection->Wait(xcb_input_xi_query_device_reply,
-                                        xcb_input_xi_query_device(conn, XCB_INPUT_DEVICE_ALL));
-        if (!devices)
-            return std::nullopt;
-        std::vector<xcb_input_query_device_state_cookie_t> cookies;
-        for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem;
-             xcb_input_xi_device_info_next(&it))
-            if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_POINTER && it.data->enabled &&
-                it.data->deviceid <= kLastCoreDeviceId)
-                cookies.push_back(
-                    xcb_input_query_device_state(conn, static_cast<std::uint8_t>(it.data->deviceid)));
-        // Devices keep the buttons as pressed, before the pointer mapping turns them into logical ones.
-        const std::uint8_t physical = Physical(button);
-        bool down = false;
-        for (const auto cookie : cookies)
-            if (auto state = connection->Wait(xcb_input_query_device_state_reply, cookie))
-                down = ButtonBitSet(state.get(), physical) || down;
-        return down;
-    }
-
-    // Walks the classes of a device-state reply, bounded by the reply's own length.
-    static bool ButtonBitSet(const xcb_input_query_device_state_reply_t* reply, std::uint8_t button) {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(reply);
-        // A reply's length counts the 4-byte words after its fixed 32 bytes.
-        const std::size_t end = sizeof(xcb_input_query_device_state_reply_t) + std::size_t{reply->length} * 4;
-        std::size_t at = sizeof(xcb_input_query_device_state_reply_t);
-        for (int i = 0; i < reply->num_classes && at + sizeof(xcb_input_input_state_t) <= end; ++i) {
-            const auto* state = reinterpret_cast<const xcb_input_input_state_t*>(bytes + at);
-            if (state->len < sizeof(xcb_input_input_state_t) || at + state->len > end)
-                return false;
-            if (state->class_id == XCB_INPUT_INPUT_CLASS_BUTTON &&
-                state->len >= sizeof(xcb_input_button_state_t)) {
-                const auto* buttons = reinterpret_cast<const xcb_input_button_state_t*>(state);
-                return button < buttons->num_buttons + 1 &&
-                       (buttons->buttons[button / 8] >> (button % 8) & 1) != 0;
-            }
-            at += state->len;
-        }
-        return false;
-    }
-
-    void FakeButton(MouseButton button, bool press) {
-        xcb_test_fake_input(conn, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, Physical(button),
-                            XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-        Flush();
-    }
-
-    void FakeKey(Key key, bool press) {
-        const xcb_keysym_t sym = key == Key::Control ? 0xFFE3 /* Control_L */ : 0x30 /* 0 */;
-        std::lock_guard lock(keyLock);
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(keySymbols, sym);
-        if (!codes)
-            return;
-        const xcb_keycode_t code = codes[0];
-        std::free(codes);
-        if (code == XCB_NO_SYMBOL)
-            return;
-        xcb_test_fake_input(conn, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME,
-                            XCB_WINDOW_NONE, 0, 0, 0);
-        Flush();
-    }
 };
 
 std::unique_ptr<X11Desktop> X11Desktop::Connect(const char* displayName, std::string& problem) {
@@ -453,14 +337,6 @@ std::unique_ptr<X11Desktop> X11Desktop::Connect(const char* displayName, std::st
     if (!connection)
         return nullptr;
     auto impl = std::make_unique<Impl>(std::move(connection));
-    impl->keySymbols = xcb_key_symbols_alloc(impl->conn);
-
-    if (impl->connection->HasExtension(xcb_input_id))
-        if (auto version =
-                impl->connection->Wait(xcb_input_xi_query_version_reply,
-                                       xcb_input_xi_query_version(impl->conn, kInputMajor, kInputMinor)))
-            impl->deviceStates = version->major_version >= kInputMajor;
-
     const char* session = std::getenv("XDG_SESSION_TYPE");
     const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
     impl->wayland = impl->capture.CopiesWindows() || (waylandDisplay && *waylandDisplay) ||
@@ -616,44 +492,31 @@ bool X11Desktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel
 }
 
 Point X11Desktop::PointerPosition() {
-    Impl& x = *m_impl;
-    auto r = x.connection->Wait(xcb_query_pointer_reply, xcb_query_pointer(x.conn, x.root));
-    return r ? Point{r->root_x, r->root_y} : Point{};
+    return m_impl->input.PointerPosition();
 }
 
 void X11Desktop::MovePointer(Point p) {
-    Impl& x = *m_impl;
-    xcb_test_fake_input(x.conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root,
-                        static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y), 0);
-    x.Flush();
+    m_impl->input.MovePointer(p);
 }
 
 void X11Desktop::PressButton(MouseButton button) {
-    m_impl->FakeButton(button, true);
+    m_impl->input.PressButton(button);
 }
 
 void X11Desktop::ReleaseButton(MouseButton button) {
-    m_impl->FakeButton(button, false);
+    m_impl->input.ReleaseButton(button);
 }
 
 bool X11Desktop::IsButtonDown(MouseButton button) {
-    Impl& x = *m_impl;
-    if (const auto down = x.DeviceButtonDown(button))
-        return *down;
-    auto r = x.connection->Wait(xcb_query_pointer_reply, xcb_query_pointer(x.conn, x.root));
-    if (!r)
-        return false;
-    // The state mask is in logical buttons, after the pointer mapping.
-    const std::uint16_t mask = static_cast<std::uint16_t>(XCB_BUTTON_MASK_1 << (Impl::Logical(button) - 1));
-    return (r->mask & mask) != 0;
+    return m_impl->input.IsButtonDown(button);
 }
 
 void X11Desktop::PressKey(Key key) {
-    m_impl->FakeKey(key, true);
+    m_impl->input.PressKey(key);
 }
 
 void X11Desktop::ReleaseKey(Key key) {
-    m_impl->FakeKey(key, false);
+    m_impl->input.ReleaseKey(key);
 }
 
 std::uint64_t X11Desktop::NowMs() {
