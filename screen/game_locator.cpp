@@ -43,10 +43,6 @@ Rect Union(const Rect& a, const Rect& b) {
             std::max(a.bottom, b.bottom)};
 }
 
-bool Intersect(const Rect& a, const Rect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 } // namespace
 
 GameLocator::GameLocator(Desktop& desktop)
@@ -185,7 +181,7 @@ bool GameLocator::ProbeLowerCandidates(std::uint64_t now) {
             Take(*match);
             const Rect game = m_location.GameAreaOnScreen(c.rect);
             return std::none_of(above.begin(), above.end(),
-                                [&](const auto& w) { return Intersect(w.second, game); });
+                                [&](const auto& w) { return w.second.Intersects(game); });
         });
     if (!taken) {
         m_window = top;

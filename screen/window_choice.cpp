@@ -57,10 +57,6 @@ bool IsOrdinaryType(WindowType type) {
     return type == WindowType::Normal || type == WindowType::Dialog;
 }
 
-bool Intersect(const Rect& a, const Rect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 } // namespace
 
 bool ClassContains(const WindowInfo& w, const char* text) {
@@ -125,7 +121,7 @@ bool WindowChoice::IsUncovered(WindowId window, const Rect& area) {
     for (const WindowInfo& w : m_desktop.TopLevelWindows()) {
         if (w.id == window)
             return true;
-        if (w.visible && !w.minimised && w.id != m_desktop.RootWindow() && Intersect(w.rect, area))
+        if (w.visible && !w.minimised && w.id != m_desktop.RootWindow() && w.rect.Intersects(area))
             return false;
     }
     // Not in the stacking order at all: nothing to say; the check before every press still guards.
