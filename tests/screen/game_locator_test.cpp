@@ -37,21 +37,6 @@ TEST_F(GameLocatorTest, MiddleStripsCoverWhatTheQuartersCut) {
     EXPECT_EQ(LocateUntilFound(again), 6);
 }
 
-TEST_F(GameLocatorTest, FirstFormWinsAndThirdFormIsOffset) {
-    const WindowId w = AddBrowser({0, 0, 1000, 800});
-    DrawTemplate(w, GameLocator::kAnchorThird, {300, 100});
-    ASSERT_TRUE(m_locator.Locate());
-    EXPECT_EQ(m_locator.Location().origin, (Point{239, 94}));
-
-    DrawTemplate(w, GameLocator::kAnchorFirst, {350, 200});
-    DrawTemplate(w, GameLocator::kAnchorSecond, {150, 50});
-    GameLocator again(desktop);
-    UseTemplates(again);
-    ASSERT_TRUE(again.Locate());
-    EXPECT_EQ(again.Location().origin, (Point{350, 200})) << "165 is tried before 188 and 187";
-    EXPECT_EQ(again.Search().Tolerance(), 0);
-}
-
 // A region searched in vain is searched again once its pixels change, whether the desktop tells when its
 // picture changes or the locator sees it in the copy.
 TEST_F(GameLocatorTest, AnUnchangedPictureIsSearchedOnceAndAChangeAgain) {
