@@ -1,0 +1,83 @@
+// A game as the browser shows it at any scale: found at that scale, read back at 1:1 and mapped to the
+// screen pixels that show it.
+#include "base/pixel_image.h"
+#include "platform/fake/fake_desktop.h"
+#include "screen/game_location.h"
+#include "screen/game_locator.h"
+#include "test_pictures.h"
+#include "tests/screen/locator_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The game area as a browser shows it at `scale` from (`left`, `top`) on (fractions of the first pixel):
+// each screen pixel shows the game pixel under its centre, so that a game pixel covers one screen line
+// here and two there.
+PixelImage ShownAtScale(const PixelImage& game, double left, double top, double scale) {
+    const int width = static_cast<int>(std::ceil(left + game.Width() * scale));
+    const int height = static_cast<int>(std::ceil(top + game.Height() * scale));
+    PixelImage out(width, height);
+    const auto source = [scale](double start, int k, int count) {
+        return std::clamp(static_cast<int>(std::floor((k + 0.5 - start) / scale)), 0, count - 1);
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.Row(y)[x] = game.Row(source(top, y, game.Height()))[source(left, x, game.Width())];
+    return out;
+}
+
+// The anchor is found at the scale the browser shows the game at, the scale is kept, and the game area
+// reads back at 1:1 pixel for pixel; a game point maps to the screen pixel that shows it.
+TEST_F(GameLocatorTest, ReadsAGameShownAtAnyScale) {
+    struct Case {
+        double scale;
+        double left; // where the game area begins inside its first screen pixel
+        double top;
+    };
+    const Case cases[] = {{1, 0, 0},         {1.25, 0.25, 0.75}, {1.25, 0, 0}, {1.5, 0.5, 0},
+                          {1.5, 0.75, 0.25}, {1.75, 0.125, 0.5}, {2, 0, 0.5},  {2, 0.5, 0}};
+    PixelImage game = Pattern(500, 490, 7);
+    const PixelImage& anchor = templates.at(GameLocator::kAnchorFirst);
+    for (int y = 0; y < anchor.Height(); ++y)
+        for (int x = 0; x < anchor.Width(); ++x)
+            game.Row(19 - anchor.Height() / 2 + y)[89 - anchor.Width() / 2 + x] = anchor.Row(y)[x];
+    const Point gamePoints[] = {{-89, -19}, {0, 0}, {410, 470}, {123, 321}}; // relative to the origin
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " from " << c.left << ", " << c.top);
+        FakeDesktop fresh;
+        GameLocator locator(fresh);
+        UseTemplates(locator);
+        const Rect window{10, 5, 1900, 1070};
+        const WindowId w = fresh.AddWindow(FakeDesktop::WindowSetup{.rect = window});
+        const Point at{30, 40};
+        fresh.Draw(w, ShownAtScale(game, c.left, c.top, c.scale), at);
+
+        ASSERT_GT(LocateUntilFound(locator), 0);
+        EXPECT_EQ(locator.Location().scale, c.scale);
+        EXPECT_NE(locator.Location().origin, (Point{}));
+        EXPECT_TRUE(locator.Locate()) << "the steady state";
+        EXPECT_EQ(locator.Location().scale, c.scale);
+
+        PixelImage read;
+        int bitsPerPixel = 0;
+        ASSERT_TRUE(CaptureGameArea(fresh, locator.Location(), locator.Location().GameAreaOnScreen(window),
+                                    read, bitsPerPixel));
+        ASSERT_EQ(read.Width(), 500);
+        ASSERT_EQ(read.Height(), 490);
+        EXPECT_TRUE(read.Pixels() == game.Pixels()) << "read back at 1:1";
+
+        for (const Point p : gamePoints) {
+            const Point onScreen = locator.Location().GameToScreen(window, p);
+            PixelImage pixel;
+            ASSERT_TRUE(fresh.CaptureScreen({onScreen.x, onScreen.y, onScreen.x + 1, onScreen.y + 1}, pixel,
+                                            bitsPerPixel));
+            EXPECT_EQ(pixel.Row(0)[0] & 0xFFFFFF, game.Row(p.y + 19)[p.x + 89])
+                << "game point " << p.x << ", " << p.y;
+        }
+    }
+}
+
+} // namespace
