@@ -1,3 +1,5 @@
+// The locator's cycle over its parts: the regions it walks and the strips between them, the regions
+// searched in vain, two locators apart, a button the user holds.
 #include "platform/fake/fake_desktop.h"
 #include "screen/game_locator.h"
 #include "tests/screen/locator_fixture.h"
