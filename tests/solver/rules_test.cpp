@@ -1,4 +1,6 @@
+#include "solver/twinfold_solver.h"
 #include "support/positions.h"
+#include "support/search_options.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,9 @@
 // so that any change in the order of moves or in the ranking shows. Set TWINFOLD_UPDATE_GOLDEN=1 to
 // rewrite the file after an intended change.
 #include "model/deal.h"
+#include "solver/twinfold_solver.h"
 #include "support/positions.h"
+#include "support/search_options.h"
 
 #include <cstdlib>
 #include <fstream>

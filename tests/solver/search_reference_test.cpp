@@ -2,7 +2,9 @@
 // against a plain rendering of the ranking rules that stores every candidate line in full and ranks
 // them at the end, on many positions from dealt games.
 #include "model/deal.h"
+#include "solver/twinfold_solver.h"
 #include "support/positions.h"
+#include "support/search_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "model/deal.h"
+#include "solver/twinfold_solver.h"
 #include "support/positions.h"
+#include "support/search_options.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,14 @@
 
 #include "model/move_text.h"
 #include "model/position_text.h"
-#include "solver/twinfold_solver.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-// Helpers shared by the tests that state positions in the one-line notation.
+// Helpers shared by the tests that state positions and moves in the one-line notation; model only, so
+// that the tests of every layer may use them.
 inline Position ParseOrFail(const std::string& text) {
     std::string error;
     auto p = ParsePosition(text, &error);
@@ -17,11 +18,6 @@ inline Position ParseOrFail(const std::string& text) {
         return {};
     }
     return *p;
-}
-
-// The search's options for a position's game: its free cells and the two permissions.
-inline SearchOptions OptionsFor(const Position& p, bool allowParking, bool allowAnyKing) {
-    return {p.cellAvailable, allowParking, allowAnyKing};
 }
 
 // Moves as "a b c d e;a b c d e".
