@@ -7,6 +7,95 @@
 
 namespace {
 
+struct EnumerateCase {
+    const char* name;
+    const char* position;
+    bool parking;
+    bool anyKing;
+    bool guard;
+    const char* previous; // a move made from `previousBefore`, or nullptr
+    const char* previousBefore;
+    const char* expected;
+};
+
+const EnumerateCase kEnumerateCases[] = {
+    {"nothing to play", "-/-/-/-/-/-/-/- .. - 0", true, true, true, nullptr, nullptr, ""},
+    {"a King at meter 0", "K/-/-/-/-/-/-/- .. - 0", false, false, true, nullptr, nullptr, "0 0 0 0 0"},
+    {"the meter holds Kings back", "K/-/-/-/-/-/-/- .. - 2", false, false, true, nullptr, nullptr, ""},
+    {"any King may go", "K/-/-/-/-/-/-/- .. - 2", false, true, true, nullptr, nullptr, "0 0 0 0 0"},
+    {"a stock King waits for the meter", "-/-/-/-/-/-/-/2 .. K 2", false, false, true, nullptr, nullptr, ""},
+    {"a stock King is the only stock move", "-/-/-/-/-/-/-/- .. K 0", false, false, true, nullptr, nullptr,
+     "1 -1 -1 -1 -1"},
+    {"kings in side-then-row order", "-/K/K/-/-/-/-/- .. - 0", false, false, true, nullptr, nullptr,
+     "0 0 1 0 1;0 1 0 1 0"},
+    {"pairs listed once, first orientation", "Q/-/-/-/-/-/-/A .. - 0", false, false, true, nullptr, nullptr,
+     "0 0 0 1 3"},
+    {"cell card with stock and piles", "-/-/2/-/-/5/-/- 9. 4 0", false, false, true, nullptr, nullptr,
+     "1 -1 -1 0 -1"},
+    {"cell card pairs with pile tops", "4/-/-/-/-/-/-/4 9. - 0", false, false, true, nullptr, nullptr,
+     "0 0 0 0 -1;0 1 3 0 -1"},
+    {"stock with piles", "5/-/-/-/5/-/-/- .. 8 0", false, false, true, nullptr, nullptr,
+     "1 -1 -1 0 0;1 -1 -1 0 2"},
+    {"stock spares a one-card pile that has another partner", "5/35/-/-/-/-/-/- .. 8 0", false, false, true,
+     nullptr, nullptr, "1 -1 -1 1 0"},
+    // The 8 at (1, 1) is alone and the 5 has another partner at (1, 2): that pair across rows would
+    // waste a pile; the same pair within a row (the facing 8 at (1, 0)) is always listed.
+    {"guard: a single left when another partner exists", "5/8/-/8/-/38/-/- .. - 0", false, false, true,
+     nullptr, nullptr, "0 0 0 1 0;0 0 0 1 2"},
+    {"no guard lists it", "5/8/-/8/-/38/-/- .. - 0", false, false, false, nullptr, nullptr,
+     "0 0 0 1 0;0 0 0 1 1;0 0 0 1 2"},
+    {"parking offers one empty cell", "-/-/-/-/-/-/-/34 .. - 0", true, false, true, nullptr, nullptr,
+     "0 1 3 0 -1"},
+    {"parking without permission", "-/-/-/-/-/-/-/34 .. - 0", false, false, true, nullptr, nullptr, ""},
+    {"parking needs two plain cards", "-/-/-/-/-/-/-/K4 .. - 0", true, false, true, nullptr, nullptr, ""},
+    {"parking into cell 1 when cell 0 is absent", "-/-/-/-/-/-/-/34 x. - 0", true, false, true, nullptr,
+     nullptr, "0 1 3 1 -1"},
+    {"parking from the stock and a pairing cell", "-/-/-/-/-/-/-/- .9 34 0", true, false, true, nullptr,
+     nullptr, "1 -1 -1 1 -1;1 -1 -1 0 -1;1 -1 -1 1 -1"},
+    // A pile's top is offered to a cell whenever the two ranks make 13, and an empty cell counts as 0:
+    // a King waiting on the meter goes to the first empty cell twice and to the second once.
+    {"parking a pile King by the sum", "-/-/-/-/-/-/-/34K .. - 2", true, false, true, nullptr, nullptr,
+     "0 1 3 0 -1;0 1 3 0 -1;0 1 3 1 -1"},
+    {"parking a pile King in a dealt game", "T27KQ/6658/8359Q/T774Q/2253/QJ538/4AAK/7A2648 .. J9J9AT6J 3",
+     true, false, true, nullptr, nullptr,
+     "1 -1 -1 0 -1;0 0 0 0 -1;0 0 1 0 -1;0 0 2 0 -1;0 0 3 0 -1;0 0 3 0 -1;0 0 3 1 -1;0 1 0 0 -1;0 1 1 0 -1;"
+     "0 1 2 0 -1;0 1 3 0 -1"},
+    {"no parking while tops pair", "5/-/-/-/-/-/-/348 .. - 0", true, false, true, nullptr, nullptr,
+     "0 0 0 1 3"},
+    {"after parking from (0, 2) only that pile may follow into the cell", "4/-/-/-/4/-/-/4 .9 - 0", false,
+     false, true, "0 0 2 1 -1", "4/-/-/-/49/-/-/4 .. - 0", "0 0 2 1 -1"},
+    {"a card just parked from the stock is left alone", "9/-/-/-/-/-/-/- 9. 4 0", false, false, true,
+     "1 -1 -1 0 -1", "9/-/-/-/-/-/-/- .. 49 0", "1 -1 -1 0 0"},
+    {"the same cell pairs when nothing was parked", "9/-/-/-/-/-/-/- 9. 4 0", false, false, true, nullptr,
+     nullptr, "1 -1 -1 0 -1;1 -1 -1 0 0"},
+};
+
+TEST(EnumerateMoves, PhasesAndPruning) {
+    for (const auto& c : kEnumerateCases) {
+        SCOPED_TRACE(c.name);
+        const Position p = ParseOrFail(c.position);
+        const TwinfoldSolver solver;
+        MoveData previous;
+        if (c.previous) {
+            static_cast<Move&>(previous) = ParseMove(c.previous);
+            previous.before = ParseOrFail(c.previousBefore).state;
+        }
+        const MoveList moves = solver.EnumerateMoves(p.state, c.previous ? &previous : nullptr,
+                                                     OptionsFor(p, c.parking, c.anyKing), c.guard);
+        EXPECT_EQ(FormatMoves(moves), c.expected);
+    }
+}
+
+TEST(EnumerateMoves, AnAbsentCellIsNotLookedAt) {
+    const Position p = ParseOrFail("4/-/-/-/-/-/-/- 9. 4 0");
+    const TwinfoldSolver solver;
+    SearchOptions options = OptionsFor(p, true, false);
+    EXPECT_EQ(FormatMoves(solver.EnumerateMoves(p.state, nullptr, options, true)), "1 -1 -1 0 -1;0 0 0 0 -1");
+    options.cellAvailable[0] = false;
+    options.allowParking = false;
+    EXPECT_EQ(FormatMoves(solver.EnumerateMoves(p.state, nullptr, options, true)), "");
+}
+
 struct SearchCase {
     const char* name;
     const char* position;
