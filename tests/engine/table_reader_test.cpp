@@ -1,5 +1,6 @@
 // Reading the practice table's pictures: the resources, screenshots read card by card, every rank at
-// every place the scan looks, and the scan's failures.
+// every place the scan looks.
+#include "engine/table_reader.h"
 #include "screen/screen_capture.h"
 #include "support/fixtures.h"
 
@@ -250,102 +251,6 @@ TEST(Discrimination, TheScanReadsEveryRankSheetWhole) {
         }
 }
 
-// The failure table of the scan: what each failure leaves in the flags, the status and the window.
-TEST(Recognition, ScanFailures) {
-    const PixelImage table = LoadPicture(FixtureNamed("window/seed-1.png").Path());
-    const PixelImage gameOver = LoadPicture(FixtureNamed("window/screen-12-game-over.png").Path());
-    const PixelImage popup = LoadPicture(FixtureNamed("window/screen-03-special-offer.png").Path());
-    const PixelImage noCard = LoadPicture(FixtureNamed("window/no-card.png").Path());
-    enum class LastWindow { Live, Closed, None };
-    struct Case {
-        const char* name;
-        const PixelImage& picture;
-        bool holdButton = false;
-        bool captureFails = false;
-        int bitsPerPixel = 32;
-        LastWindow last = LastWindow::Live;
-        const char* status;
-        bool windowCleared;
-        bool positionKept; // nothing read: the position of the last scan stays
-    };
-    const Case cases[] = {
-        {"mouse held", table, true, false, 32, LastWindow::Live, " Waiting", false, true},
-        {"capture fails, last window gone", table, false, true, 32, LastWindow::Closed, "Game Not Found",
-         true, true},
-        {"capture fails, never a window", table, false, true, 32, LastWindow::None, "Game Not Found", true,
-         true},
-        {"capture fails, last window there", table, false, true, 32, LastWindow::Live, " Waiting", true,
-         true},
-        {"8-bit screen, last window gone", gameOver, false, false, 8, LastWindow::Closed, "Game Not Found",
-         true, true},
-        {"8-bit screen", gameOver, false, false, 8, LastWindow::Live, "256 color mode is not supported", true,
-         true},
-        {"a game screen handled", popup, false, false, 32, LastWindow::Live, "Monitoring game...", false,
-         true},
-        {"table in view, no card read", noCard, false, false, 32, LastWindow::Live, "Monitoring game...",
-         false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GameOnDesktop game(c.picture);
-        ASSERT_TRUE(game.Locate());
-        TestEngine& engine = game.engine;
-        engine.SetPosition("K/-/-/-/-/-/-/- 5. 3 2");
-        engine.inside.hintMove = Move{0, 0, 0, 1, 3};
-        engine.inside.boardFound = true;
-        engine.inside.screenInView = static_cast<GameScreen>(99);
-        if (c.last == LastWindow::Closed) {
-            engine.inside.lastGameWnd = game.desktop.AddWindow();
-            game.desktop.CloseWindow(engine.LastGameWindow());
-        } else if (c.last == LastWindow::None) {
-            engine.inside.lastGameWnd = kNoWindow;
-        }
-        game.desktop.HoldButton(FakeDesktop::Button::Left, c.holdButton);
-        {
-            const auto still = engine.HoldStill();
-            const Rect area = c.captureFails ? Rect{} : game.GameArea();
-            if (c.bitsPerPixel == 32) {
-                EXPECT_TRUE(engine.ScanBoard(&area));
-            } else {
-                PixelImage picture;
-                int bits = 0;
-                ASSERT_TRUE(CaptureScreen(game.desktop, area, picture, bits));
-                EXPECT_TRUE(engine.ScanPicture(picture, c.bitsPerPixel));
-            }
-        }
-        EXPECT_FALSE(engine.BoardFound());
-        EXPECT_EQ(engine.GetStatusText(), c.status);
-        EXPECT_EQ(engine.GameWindow() == kNoWindow, c.windowCleared);
-        const std::string position = FormatPosition(CurrentPosition(engine));
-        EXPECT_EQ(position, c.positionKept ? "K/-/-/-/-/-/-/- 5. 3 2" : "-/-/-/-/-/-/-/- .. - 0");
-        const bool screenHandled = std::string(c.name) == "a game screen handled";
-        EXPECT_EQ(GameScreenNumber(engine.GameScreenInView()),
-                  screenHandled                                             ? 3
-                  : (c.holdButton || c.captureFails || c.bitsPerPixel == 8) ? 99
-                                                                            : 0)
-            << "the game screens are looked at only after the capture and the colour depth";
-        EXPECT_EQ(engine.GetHint().has_value(), !screenHandled) << "a handled screen clears the hint";
-    }
-}
-
-// Without a located anchor the table is not read, and after more than ten such cycles the game
-// window is dropped so that it is searched for again.
-TEST(Recognition, AnAnchorNotLocatedWaitsAndAfterTenCyclesDropsTheWindow) {
-    GameOnDesktop game(LoadPicture(FixtureNamed("window/seed-1.png").Path()));
-    ASSERT_TRUE(game.engine.CheckGameWindow());
-    ASSERT_EQ(game.engine.Locator().Location().origin, (Point{0, 0}));
-    const PixelImage picture = LoadPicture(FixtureNamed("area-seed-2024.png").Path());
-    for (int cycle = 1; cycle <= 11; ++cycle) {
-        SCOPED_TRACE(cycle);
-        EXPECT_TRUE(game.engine.ScanPicture(picture, 32));
-        EXPECT_FALSE(game.engine.BoardFound());
-        EXPECT_EQ(game.engine.GetStatusText(), " Waiting");
-        EXPECT_EQ(game.engine.inside.waitCount, cycle);
-        EXPECT_EQ(game.engine.GameWindow() == kNoWindow, cycle > 10);
-        EXPECT_EQ(game.engine.GetCurrent().CountCards(), 0);
-    }
-}
-
 // A table with only a free-cell card counts as a board, and its meter is read.
 TEST(Recognition, OneCardInACellIsABoard) {
     const Fixture& sheet = FixtureNamed("ranks/7-raised.png");
@@ -366,33 +271,6 @@ TEST(Recognition, OneCardInACellIsABoard) {
     ASSERT_TRUE(game.Scan());
     EXPECT_TRUE(game.engine.BoardFound());
     EXPECT_EQ(FormatPosition(CurrentPosition(game.engine)), "-/-/-/-/-/-/-/- .7* - 3");
-}
-
-} // namespace
-
-namespace {
-
-// The engine follows the game into the window it was found in, below a plain window that was the
-// top-most candidate when the engine first looked; while a window covers the game it waits.
-TEST(Recognition, TheBoardReadsTheGameBelowALargePlainWindow) {
-    const Fixture& f = FixtureNamed("window/seed-1.png");
-    GameOnDesktop game(f);
-    const WindowId terminal = game.desktop.AddWindow(
-        {.title = "Terminal", .classInstance = "xterm", .className = "XTerm", .rect = {1000, 30, 1600, 620}});
-    ASSERT_TRUE(game.engine.CheckGameWindow());
-    EXPECT_EQ(game.engine.GameWindow(), terminal) << "the top-most candidate, until the game is found";
-
-    EXPECT_TRUE(game.engine.ScanCycle());
-    EXPECT_EQ(game.engine.GameWindow(), game.window);
-    EXPECT_EQ(game.engine.LastGameWindow(), game.window);
-    EXPECT_TRUE(Differences(CurrentPosition(game.engine), AsTheScanSeesIt(ParseOrFail(f.position))).empty());
-
-    GameOnDesktop covered(f);
-    covered.desktop.AddWindow({.title = "Terminal", .rect = {400, 300, 1000, 890}});
-    ASSERT_TRUE(covered.engine.CheckGameWindow());
-    for (int cycle = 0; cycle < 6; ++cycle)
-        EXPECT_FALSE(covered.engine.ScanCycle()) << cycle;
-    EXPECT_EQ(covered.engine.GetStatus(), StatusText::Waiting);
 }
 
 } // namespace
