@@ -1,9 +1,7 @@
-// The history store (schema, migration from an older version, one transaction per game, a damaged,
-// locked or newer file, a kill in the middle of writing) and the recorder that turns what autoplay sees
-// into its rows.
-#include "engine/game_recorder.h"
+// The history store: the schema, migration from an older version, one transaction per game, a damaged,
+// locked or newer file, a kill in the middle of writing, a full disk.
 #include "history/history_store.h"
-#include "support/temp_folder.h"
+#include "tests/history/history_folder.h"
 
 #include <csignal>
 #include <filesystem>
@@ -57,12 +55,6 @@ GameRecord SomeGame(int n) {
     g.version = "0.1.0";
     return g;
 }
-
-class HistoryTest : public ::testing::Test {
-protected:
-    TempFolder folder;
-    std::string path = HistoryStore::PathIn(folder.Path().string());
-};
 
 TEST_F(HistoryTest, ANewFileHasTheSchemaAndKeepsEveryField) {
     HistoryStore store;
@@ -337,95 +329,6 @@ TEST_F(HistoryTest, AFullDiskLosesNoFinishedGameAndDamagesNothing) {
         SCOPED_TRACE(i);
         EXPECT_EQ(games[i].moves, SomeGame(static_cast<int>(i)).moves);
         EXPECT_EQ(games[i].deal, SomeGame(0).deal);
-    }
-}
-
-// --- the recorder ---
-
-struct Seen {
-    int row;           // game screen in view, 0 for the table
-    const char* table; // the table read (nullptr: none read)
-    int cards;
-    int moves;
-};
-
-struct RecorderCase {
-    const char* name;
-    std::vector<Seen> cycles;
-    GameResult atStop;    // what a game still open at the end becomes
-    const char* expected; // per game: "result cards-left moves deal", ';'-separated
-};
-
-const RecorderCase kRecorderCases[] = {
-    {"cleared: the table read empty",
-     {{0, "A", 30, 0}, {0, "B", 20, 5}, {0, "C", 0, 16}, {1, nullptr, 0, 16}},
-     GameResult::StoppedByUser,
-     "cleared 0 16 A"},
-    {"cleared: the cleared screen before an empty table was read",
-     {{0, "A", 30, 0}, {0, "B", 2, 15}, {1, nullptr, 0, 16}},
-     GameResult::StoppedByUser,
-     "cleared 0 16 A"},
-    {"lost by the table's rule",
-     {{0, "A", 30, 2}, {0, "B", 8, 12}, {8, nullptr, 0, 12}},
-     GameResult::StoppedByUser,
-     "lost 8 10 A"},
-    {"the round time ran out; the old table read again is no new game",
-     {{0, "A", 30, 0}, {0, "B", 12, 9}, {2, nullptr, 0, 9}, {0, "B", 12, 9}, {0, "N", 40, 9}},
-     GameResult::StoppedByUser,
-     "time 12 9 A;stopped 40 0 N"},
-    {"game over: lost or cleared by the cards read last",
-     {{0, "A", 30, 0}, {0, "B", 4, 7}, {12, nullptr, 0, 7}, {12, nullptr, 0, 7}},
-     GameResult::StoppedByUser,
-     "lost 4 7 A"},
-    {"a new deal without an ending seen; a misread card or two is the same game",
-     {{0, "A", 30, 0}, {0, "B", 10, 8}, {0, "B'", 12, 8}, {0, "N", 52, 8}, {0, "M", 50, 9}},
-     GameResult::Abandoned,
-     "abandoned 12 8 A;abandoned 50 1 N"},
-    {"the start screen abandons the game",
-     {{0, "A", 30, 0}, {13, nullptr, 0, 0}},
-     GameResult::StoppedByUser,
-     "abandoned 30 0 A"},
-    {"nothing read, nothing recorded",
-     {{8, nullptr, 0, 0}, {1, nullptr, 0, 0}},
-     GameResult::StoppedByUser,
-     ""},
-};
-
-TEST_F(HistoryTest, TheRecorderWritesOneRowPerGame) {
-    for (const auto& c : kRecorderCases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(std::filesystem::path(path).parent_path());
-        HistoryStore store;
-        ASSERT_TRUE(store.Open(path));
-        GameRecorder recorder(store, "9.9.9");
-        std::int64_t now = 1000;
-        recorder.SessionStarted(now);
-        for (const Seen& s : c.cycles) {
-            GameObservation o;
-            o.screen = static_cast<GameScreen>(s.row);
-            o.boardFound = s.table != nullptr;
-            o.position = s.table ? s.table : "";
-            o.cards = s.cards;
-            o.movesPlayed = s.moves;
-            o.hintsShown = 0;
-            o.level = 2;
-            recorder.Observe(o, now += 1000);
-        }
-        recorder.SessionStopped(now += 1000, "stopped by the user", c.atStop);
-        std::string rows;
-        for (const GameRecord& g : store.Games()) {
-            rows += (rows.empty() ? "" : ";") + std::string(ResultName(g.result)) + " " +
-                    std::to_string(g.cardsLeft) + " " + std::to_string(g.moves) + " " + g.deal;
-            EXPECT_EQ(g.version, "9.9.9");
-            EXPECT_EQ(g.level, 2);
-            EXPECT_LT(g.startMs, g.endMs);
-            EXPECT_NE(g.sessionId, 0);
-        }
-        EXPECT_EQ(rows, c.expected);
-        const auto sessions = store.Sessions();
-        ASSERT_EQ(sessions.size(), 1u);
-        EXPECT_EQ(sessions[0].why, "stopped by the user");
-        EXPECT_EQ(sessions[0].stopMs, now);
     }
 }
 
