@@ -1,6 +1,6 @@
 // The main window's menus, options, tray behaviour, ticker strip and bug report as they are wired into
 // it, on Qt's offscreen platform with the in-memory desktop. The tray with a real tray host is in
-// tray_test.cpp; the whole program with real input in tests/e2e/menus.test.mjs.
+// system_tray_test.cpp; the whole program with real input in tests/e2e/menus.test.mjs.
 #include "support/temp_folder.h"
 #include "tests/history/history_fixture.h"
 #include "tests/ui/controller_fixture.h"
