@@ -43,14 +43,13 @@ EngineState Engine::State() const {
     return m_state;
 }
 
-void Engine::SetStatus(StatusText text, bool lowerCase) {
+void Engine::SetStatus(StatusText text) {
     // In a Wayland session a game window that is nowhere is most likely in a browser running natively
     // there; saying so helps more than "Game Not Found".
     if (text == StatusText::GameNotFound && m_desktop.WaylandSession())
         text = StatusText::BrowserOnWayland;
     std::lock_guard lock(m_lock);
     m_state.status = text;
-    m_state.statusLowerCase = lowerCase;
 }
 
 StatusText Engine::GetStatus() const {
@@ -58,17 +57,7 @@ StatusText Engine::GetStatus() const {
 }
 
 std::string Engine::GetStatusText() const {
-    std::string text;
-    bool lowerCase = false;
-    {
-        std::lock_guard lock(m_lock);
-        text = StatusString(m_state.status);
-        lowerCase = m_state.statusLowerCase;
-    }
-    if (lowerCase)
-        for (char& c : text)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+    return StatusString(GetStatus());
 }
 
 BoardState Engine::GetCurrent(std::array<int, 2>* cellAvailable) const {
@@ -258,7 +247,7 @@ void Engine::Take(const WindowCheck& check) {
             m_state.lastGameWindow = check.found;
     }
     if (check.status)
-        SetStatus(*check.status, check.lowerCase);
+        SetStatus(*check.status);
 }
 
 void Engine::Take(const ScanResult& r) {
@@ -355,7 +344,8 @@ bool Engine::CheckGameWindow() {
 
 std::optional<GameLocation> Engine::Locate() {
     GameLocator& locator = m_scanner.Locator();
-    const std::optional<GameLocation> located = locator.Locate();
+    const std::optional<GameLocation> located =
+        locator.Locate(AutoplayOn() ? ZoomLeeway::Playing : ZoomLeeway::Watching);
     if (locator.ZoomChordDue()) {
         m_hands.TypeZoomReset();
         locator.ZoomChordSent();
@@ -371,7 +361,7 @@ bool Engine::ScanCycle() {
     std::lock_guard one(m_scanner.LocatorLock());
     const std::optional<GameLocation> located = Locate();
     if (!located) {
-        SetStatus(StatusText::Waiting, m_scanner.Locator().ZoomResetPending());
+        SetStatus(StatusText::Waiting);
         return false;
     }
     std::lock_guard lock(m_lock);

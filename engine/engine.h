@@ -127,7 +127,7 @@ public:
     void ClearGameFinished();
     // Takes effect at the worker's next step.
     void SetOptions(const EngineOptions& options);
-    void SetStatus(StatusText text, bool lowerCase = false);
+    void SetStatus(StatusText text);
     // Called on the worker's thread at the end of every cycle (set before StartWorker).
     void SetCycleObserver(std::function<void()> observer) { m_cycleObserver = std::move(observer); }
     // Waits `ms` unless a stop of the worker is requested; true when one is.

@@ -32,7 +32,6 @@ struct EngineState {
     WindowId gameWindow = kNoWindow;
     WindowId lastGameWindow = kNoWindow;
     StatusText status = StatusText::GameNotFound;
-    bool statusLowerCase = false; // while the browser's zoom is being reset
 
     // What the last scan read: a card table (into `current`), the game screen whose probe matched, the
     // scans that found no anchor, the colour depth of the capture.

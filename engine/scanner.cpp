@@ -30,10 +30,8 @@ WindowCheck Scanner::CheckGameWindow(WindowId known, WindowId last) {
         check.status = LostWindowStatus(last, StatusText::Waiting);
         return check;
     }
-    if (!m_locator.Location().Located()) {
+    if (!m_locator.Location().Located())
         check.status = StatusText::Waiting;
-        check.lowerCase = m_locator.ZoomResetPending();
-    }
     return check;
 }
 

@@ -59,7 +59,6 @@ struct WindowCheck {
     bool stillThere = false;
     WindowId found = kNoWindow;
     std::optional<StatusText> status;
-    bool lowerCase = false;
     bool Known() const { return stillThere || found != kNoWindow; }
 };
 

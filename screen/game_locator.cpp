@@ -57,7 +57,7 @@ bool GameLocator::FindGameWindow() {
     return chosen.has_value();
 }
 
-std::optional<GameLocation> GameLocator::Locate() {
+std::optional<GameLocation> GameLocator::Locate(ZoomLeeway leeway) {
     const auto fail = [&] {
         m_found = false;
         m_location.origin = {};
@@ -77,7 +77,7 @@ std::optional<GameLocation> GameLocator::Locate() {
         m_found = false;
         m_zoom.NewWindow(now);
     }
-    m_zoom.Cycle(m_window, m_found, now);
+    m_zoom.Cycle(m_window, m_found, now, leeway);
     m_lastWindow = m_window;
 
     m_searchStep = m_searchStep + 1 >= kAroundMatchStep ? 1 : m_searchStep + 1;

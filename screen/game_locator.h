@@ -43,9 +43,10 @@ public:
     // when there is none, or when the game was located and its window is now covered or lost.
     bool FindGameWindow();
     // One locating cycle: finds the window, takes its capture, searches one region of it for the anchor
-    // and sets the location. Nothing (the location's origin (0, 0)) when the game is not there, is partly
-    // covered, or the user holds the button.
-    std::optional<GameLocation> Locate();
+    // and sets the location; the reset-zoom chord is found due as `leeway` allows. Nothing (the
+    // location's origin (0, 0)) when the game is not there, is partly covered, or the user holds the
+    // button.
+    std::optional<GameLocation> Locate(ZoomLeeway leeway = ZoomLeeway::Watching);
     // Takes `origin` (window coordinates) as the game's place in the game window, shown at `scale`,
     // instead of searching for the anchor, for a caller that is told where the game is; refreshes the
     // window capture as a locating cycle does. At a scale above 1 `origin` is the pixel under the

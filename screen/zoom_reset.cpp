@@ -27,8 +27,9 @@ const char* const kZoomBrowserClasses[] = {"IEFrame",
                                            "Vivaldi-stable"};
 
 constexpr std::uint64_t kZoomResetDelayMs = 3000;
-// A browser window whose game has not been located for this long gets the chord again, but not more
-// often than every kZoomAgainMs.
+// During autoplay a browser window whose game has not been located for this long gets the chord again,
+// but not more often than every kZoomAgainMs; the window's first chord does not count, so that a page
+// zoomed before autoplay started is reset at once.
 constexpr std::uint64_t kZoomAgainAfterWaitingMs = 5000;
 constexpr std::uint64_t kZoomAgainMs = 60000;
 
@@ -57,14 +58,15 @@ void ZoomReset::TakenByProbe(std::uint64_t now) {
     m_takenByProbe = true;
 }
 
-void ZoomReset::Cycle(WindowId window, bool found, std::uint64_t now) {
+void ZoomReset::Cycle(WindowId window, bool found, std::uint64_t now, ZoomLeeway leeway) {
     m_chordDue = false;
     m_takenByProbe = false;
+    const bool playing = leeway == ZoomLeeway::Playing;
     const bool firstChordDue = m_pending && now - m_windowSeenTime >= kZoomResetDelayMs;
     // Only in the game's own window, once it is lost there: never in a browser the user works in.
-    const bool againDue = !m_pending && !found && m_lastFoundTime != 0 &&
+    const bool againDue = playing && !m_pending && !found && m_lastFoundTime != 0 &&
                           now - m_lastFoundTime >= kZoomAgainAfterWaitingMs &&
-                          (m_lastZoomTime == 0 || now - m_lastZoomTime >= kZoomAgainMs);
+                          (m_lastRepeatTime == 0 || now - m_lastRepeatTime >= kZoomAgainMs);
     if (!firstChordDue && !againDue)
         return;
     const auto info = m_desktop.GetWindow(window);
@@ -77,6 +79,9 @@ void ZoomReset::Cycle(WindowId window, bool found, std::uint64_t now) {
         return;
     const WindowId active = m_desktop.ActiveWindow();
     if (active != window) {
+        // A repeat, and any chord while the user only watches, waits for the window to have the focus.
+        if (!playing || againDue)
+            return;
         // The game's window is asked to take the focus (again only after a minute, should the window
         // manager refuse), and the chord waits for the cycle that finds it there, as a window manager
         // grants the request asynchronously.
@@ -91,13 +96,15 @@ void ZoomReset::Cycle(WindowId window, bool found, std::uint64_t now) {
     }
     m_window = window;
     m_chordDue = true;
+    m_chordRepeats = !firstChordDue;
 }
 
 void ZoomReset::ChordSent(std::uint64_t now) {
     m_chordDue = false;
     if (!m_takenByProbe)
         m_pending = false;
-    m_lastZoomTime = now;
+    if (m_chordRepeats)
+        m_lastRepeatTime = now;
     if (m_focusToRestore && *m_focusToRestore != kNoWindow && *m_focusToRestore != m_window)
         m_desktop.Activate(*m_focusToRestore);
     m_focusToRestore.reset();

@@ -8,12 +8,23 @@
 #include <string>
 #include <vector>
 
+// What the reset-zoom chord may do. While the user only watches, the chord goes once per new game window,
+// and only when that browser has the focus of its own accord: a window pulled to the front would jump
+// over the user's work, and keys typed meanwhile could land in it. During autoplay, when the program
+// brings the game to the front for its clicks anyway, the first chord may ask the game's window for
+// the focus, and the chord comes again when the game is lost in its window.
+enum class ZoomLeeway {
+    Watching,
+    Playing,
+};
+
 // When the game's browser window is due the browsers' reset-zoom chord, Ctrl+0: once, three seconds
-// after a browser window is first taken as the game's, and again, at most once a minute, when the game
-// has not been located in its own window for a few seconds (its page may have been zoomed during play).
-// The keys go to the focused window, so the game's window is asked to take the focus first and the
-// focus goes back afterwards. This decides and moves the focus only; whoever holds the hands types the
-// chord when ChordDue says so and then calls ChordSent.
+// after a browser window is first taken as the game's, and during autoplay again, at most once a minute
+// and only into the focused window, when the game has not been located in its own window for a few
+// seconds (its page may have been zoomed during play). The keys go to the focused window: during
+// autoplay the game's window is asked to take the focus for the first chord and the focus goes back
+// afterwards. This decides and moves the focus only; whoever holds the hands types the chord when
+// ChordDue says so and then calls ChordSent.
 class ZoomReset {
 public:
     // The chord, in the order it is pressed.
@@ -29,8 +40,8 @@ public:
     // The game was located in its window at `now`.
     void Found(std::uint64_t now) { m_lastFoundTime = now; }
     // One locating cycle in `window`, where the game was (`found`) or was not located last: decides
-    // whether the chord is due now, asking the window to take the focus first where another has it.
-    void Cycle(WindowId window, bool found, std::uint64_t now);
+    // whether the chord is due now, asking the window to take the focus first where `leeway` allows.
+    void Cycle(WindowId window, bool found, std::uint64_t now, ZoomLeeway leeway);
     // The chord is to be typed now: the game's window has the focus.
     bool ChordDue() const { return m_chordDue; }
     // The chord was typed at `now`: the focus goes back to where it was.
@@ -57,5 +68,6 @@ private:
     std::optional<WindowId> m_focusToRestore;
     std::uint64_t m_focusAskedTime = 0;
     std::uint64_t m_lastFoundTime = 0; // the game was last located in this window then; 0 for never
-    std::uint64_t m_lastZoomTime = 0;  // the chord was last sent then; 0 for never
+    bool m_chordRepeats = false;       // the chord due is a repeat, not the window's first
+    std::uint64_t m_lastRepeatTime = 0; // a repeat was last sent then; 0 for never
 };

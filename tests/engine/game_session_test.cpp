@@ -391,3 +391,32 @@ TEST(SessionTraceFile, LinesFromBeforeTheFileOpenedGoFirst) {
 }
 
 } // namespace
+
+// While the user only watches, the reset-zoom chord never pulls the browser over the user's work: ten
+// minutes of idle looks, another window focused and the game no longer shown, send no key and bring no
+// window to the front.
+TEST_F(SessionTest, IdleLooksSendNoZoomChordAndActivateNoWindowBehindTheUsersBack) {
+    const WindowId editor = desktop.AddWindow(FakeDesktop::WindowSetup{.title = "notes.txt - Editor",
+                                                                       .classInstance = "gedit",
+                                                                       .className = "Gedit",
+                                                                       .rect = {1200, 50, 1800, 600}});
+    desktop.SetActiveWindow(editor);
+    session.Apply(EngineDefaults(200));
+    constexpr std::uint64_t kLookMs = 1500, kTenMinutesMs = 600000;
+    std::uint64_t t = 0;
+    for (; t < 10 * kLookMs; t += kLookMs) {
+        desktop.Advance(kLookMs);
+        session.IdleTick();
+    }
+    ASSERT_TRUE(session.GameLocated()) << "the game was found while shown";
+    desktop.Draw(window, PixelImage(40, 40, 0x00FFFFFF), {280, 130}); // the user switched tabs
+    for (; t < kTenMinutesMs; t += kLookMs) {
+        desktop.Advance(kLookMs);
+        session.IdleTick();
+    }
+    for (const auto& e : desktop.Events())
+        EXPECT_TRUE(e.kind != FakeDesktop::Event::Kind::KeyDown && e.kind != FakeDesktop::Event::Kind::KeyUp);
+    EXPECT_EQ(desktop.ActivateCount(window), 0);
+    EXPECT_EQ(desktop.ActivateCount(editor), 0);
+    EXPECT_EQ(desktop.ActiveWindow(), editor);
+}

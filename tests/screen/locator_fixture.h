@@ -52,11 +52,12 @@ protected:
                 return cycle;
         return 0;
     }
-    // One locating cycle of `locator` on `on` as the engine runs it: the locator types nothing itself,
-    // and the chord it finds due is typed for it.
-    static std::optional<GameLocation> Cycle(GameLocator& locator, FakeDesktop& on) {
+    // One locating cycle of `locator` on `on` as the engine runs it, watching or during autoplay: the
+    // locator types nothing itself, and the chord it finds due is typed for it.
+    static std::optional<GameLocation> Cycle(GameLocator& locator, FakeDesktop& on,
+                                             ZoomLeeway leeway = ZoomLeeway::Watching) {
         const std::size_t before = on.Events().size();
-        auto located = locator.Locate();
+        auto located = locator.Locate(leeway);
         EXPECT_EQ(on.Events().size(), before) << "the locator pressed something";
         if (locator.ZoomChordDue()) {
             on.TypeChord(ZoomReset::kChord);
@@ -64,10 +65,12 @@ protected:
         }
         return located;
     }
-    std::optional<GameLocation> Cycle() { return Cycle(m_locator, desktop); }
-    int LocateUntilFound() {
+    std::optional<GameLocation> Cycle(ZoomLeeway leeway = ZoomLeeway::Watching) {
+        return Cycle(m_locator, desktop, leeway);
+    }
+    int LocateUntilFound(ZoomLeeway leeway = ZoomLeeway::Watching) {
         for (int cycle = 1; cycle <= 6; ++cycle)
-            if (Cycle())
+            if (Cycle(leeway))
                 return cycle;
         return 0;
     }
