@@ -10,8 +10,10 @@ namespace {
 
 // Around the last match, the step that follows a found game searches this far at 1:1.
 constexpr int kAroundMatchReach = 25;
-// Half the size of the largest anchor form, rounded up.
-constexpr int kAnchorHalfSize = 8;
+// Half the size, rounded up, of the largest pictures the search matches, across and down: the anchor's
+// first forms are 15 pixels wide, the play button's edges 23 high. Around the last match each must fit
+// whole, as the start screen's edge gives way to the table's anchor at the same place.
+constexpr Point kLargestPictureHalf{8, 12};
 // Half the width of the bands across the middle lines that steps 5 and 6 search, so that an anchor cut
 // by a middle line is found whole.
 constexpr int kMiddleBand = 30;
@@ -19,7 +21,8 @@ constexpr int kRegionSteps = 6;
 constexpr int kAroundMatchStep = 7;
 
 // The region of the window that search step `step` covers (inclusive, window coordinates).
-Rect StepRegion(int step, int w, int h, Point lastMatch, int reach = kAroundMatchReach) {
+Rect StepRegion(int step, int w, int h, Point lastMatch,
+                Point reach = {kAroundMatchReach, kAroundMatchReach}) {
     switch (step) {
     case 1:
         return {0, 0, w / 2, h / 2};
@@ -34,7 +37,7 @@ Rect StepRegion(int step, int w, int h, Point lastMatch, int reach = kAroundMatc
     case 6:
         return {0, h / 2 - kMiddleBand, w, h / 2 + kMiddleBand};
     default:
-        return {lastMatch.x - reach, lastMatch.y - reach, lastMatch.x + reach, lastMatch.y + reach};
+        return {lastMatch.x - reach.x, lastMatch.y - reach.y, lastMatch.x + reach.x, lastMatch.y + reach.y};
     }
 }
 
@@ -83,11 +86,13 @@ std::optional<GameLocation> GameLocator::Locate(ZoomLeeway leeway) {
     m_searchStep = m_searchStep + 1 >= kAroundMatchStep ? 1 : m_searchStep + 1;
     if (m_found)
         m_searchStep = kAroundMatchStep;
-    // At a scale above 1 a search costs more per pixel: once found, only the anchor's own place is
-    // searched, a pixel or two either way (a window moved or resized starts the search afresh anyway).
+    // At a scale above 1 a search costs more per pixel: once found, only the last match's own place is
+    // searched, room for the largest picture and a pixel or two either way (a window moved or resized
+    // starts the search afresh anyway).
     const double scale = m_location.scale;
-    const int reach =
-        scale == 1 ? kAroundMatchReach : static_cast<int>(std::ceil(kAnchorHalfSize * scale)) + 2;
+    const auto around = [scale](int half) { return static_cast<int>(std::ceil(half * scale)) + 2; };
+    const Point reach = scale == 1 ? Point{kAroundMatchReach, kAroundMatchReach}
+                                   : Point{around(kLargestPictureHalf.x), around(kLargestPictureHalf.y)};
     const Rect area = StepRegion(m_searchStep, r.Width(), r.Height(), m_lastMatch, reach);
 
     // A region that a step has already searched in vain, in the same pixels, is not searched again: where

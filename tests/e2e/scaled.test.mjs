@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { XDesktop, program, root, run } from './xdesktop.mjs';
+import { AideWindow, waitFor } from './aide-window.mjs';
 
 const SCALE = 1.5;
 const POSITION = 'K/Q/5/-/8/-/-/- .. A 0';
@@ -50,3 +51,33 @@ test(`plays a short game to its end at a display scale of ${SCALE * 100} %`, { t
     else rmSync(work, { recursive: true, force: true });
   }
 });
+
+// The window, started with --start on the start screen at a display scale other than 1, presses PLAY,
+// plays the dealt game to its end and answers the end screen: the start screen, found by its play
+// button, must stay found cycle after cycle at that scale, and the dealt table where the button was.
+for (const scale of [1.25, 1.75]) {
+  test(`the window wins from the start screen at a display scale of ${scale * 100} %`, { timeout: 3 * 60 * 1000 },
+    async () => {
+      const desktop = await new XDesktop().start({ width: 1920, height: 1200 });
+      let window;
+      try {
+        const url = pathToFileURL(join(root, 'practice', 'index.html')).href +
+          `?seed=7&position=${encodeURIComponent(POSITION)}`;
+        // The whole game area in view, the program's window beside it.
+        const page = await desktop.openBrowser(url, { x: 0, y: 0, width: 820, height: 640, scale });
+        assert.equal(await page.evaluate(() => window.devicePixelRatio), scale, 'the page is shown at the scale');
+        window = new AideWindow(desktop, {
+          settings: '[OPTIONS]\nPlaySpeed=1000\nnBrainLevel=1\nAlwaysPlayAgain=1\n', args: ['--start'] });
+        await waitFor('the end of the dealt game', async () => /\| (won|lost) \|/.test(await page.title()), 120000);
+        const state = await page.evaluate(() => window.twinfold.state());
+        const did = state.log.map((e) => e.did);
+        const diagnostics = `table: ${state.title}\nprogram's trace:\n${window.trace().slice(-15).join('\n')}`;
+        assert.equal(did.filter((d) => d === 'play').length, 1, `PLAY was pressed once\n${diagnostics}`);
+        assert.deepEqual(state.log.filter((e) => e.did === 'ignored'), [], `the table ignored no press\n${diagnostics}`);
+        assert.ok(state.moves > 0, `the dealt game was played\n${diagnostics}`);
+      } finally {
+        await window?.close();
+        await desktop.stop();
+      }
+    });
+}

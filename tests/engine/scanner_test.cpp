@@ -218,3 +218,43 @@ TEST(Recognition, TheBoardReadsTheGameBelowALargePlainWindow) {
 }
 
 } // namespace
+
+// Once found, a game shown at a scale stays found cycle after cycle on every screen, the start screen
+// (found by its play button) too: the search around the last match must hold the whole picture that
+// matched, at its scale. Losing it every other cycle turned the status to " Waiting" at every other look.
+TEST(ScannerAtAScale, TheGameStaysFoundCycleAfterCycleOnEveryScreen) {
+    constexpr int kCycles = 8;
+    for (const ScaledFixture& f : LoadScaledFixtures()) {
+        SCOPED_TRACE(f.file);
+        GameOnDesktop game(LoadPicture(f.Path()));
+        ASSERT_TRUE(game.Locate());
+        const GameLocation first = game.engine.Locator().Location();
+        for (int cycle = 0; cycle < kCycles; ++cycle) {
+            const std::optional<GameLocation> again = game.engine.Locate();
+            ASSERT_TRUE(again.has_value()) << "cycle " << cycle;
+            EXPECT_EQ(again->origin, first.origin) << "cycle " << cycle;
+            EXPECT_EQ(again->scale, f.scale);
+        }
+    }
+}
+
+// The start screen at a scale, found by its play button, gives way to the dealt table at the same place:
+// the table's anchor is found at once where the button's edge was, with no cycle lost.
+TEST(ScannerAtAScale, TheDealtTableIsFoundWhereTheStartScreensButtonWas) {
+    for (const char* scale : {"1.25", "1.5", "2"}) {
+        SCOPED_TRACE(scale);
+        const auto scaled = [&](const std::string& name) {
+            return LoadPicture(std::string(TWINFOLD_SOURCE_DIR) + "/tests/fixtures/scaled/" + name + scale +
+                               ".png");
+        };
+        GameOnDesktop game(scaled("screen-13-start-"));
+        ASSERT_TRUE(game.Locate());
+        const GameLocation start = game.engine.Locator().Location();
+        game.desktop.Draw(game.window, scaled("no-cell-"), {0, 0});
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            const std::optional<GameLocation> dealt = game.engine.Locate();
+            ASSERT_TRUE(dealt.has_value()) << "cycle " << cycle;
+            EXPECT_EQ(dealt->origin, start.origin);
+        }
+    }
+}
