@@ -72,8 +72,8 @@ void MainController::Close() {
     for (const TimerId id : {TimerId::Progress, TimerId::Clock, TimerId::Rescan, TimerId::HintExpiry,
                              TimerId::IdleHint, TimerId::KeepFront})
         m_host.StopTimer(id);
-    m_session.ReleaseStopKey();
-    m_stopKey.reset();
+    ReleaseStopKey();
+    m_stopKeyInForce.reset();
 }
 
 // --- settings ---
@@ -83,25 +83,41 @@ void MainController::ApplySettings(bool initial) {
     m_settings.playSpeed = std::max(m_settings.playSpeed, kMinimumPlaySpeedMs);
     RefreshView();
     m_session.Apply(m_settings, ReadStallRescue(m_config));
-    GrabStopKey();
+    // The chord is held only while autoplay runs: other programs keep it while the window watches. A
+    // new setting is tried at once, so that a chord taken elsewhere is said now, not at the next start.
+    if (m_session.IsRunning() || ReadStopKey(m_config) != m_stopKeyText) {
+        GrabStopKey();
+        if (!m_session.IsRunning())
+            ReleaseStopKey();
+    }
     m_host.SettingsApplied(m_settings, initial);
 }
 
 void MainController::GrabStopKey() {
     const std::string text = ReadStopKey(m_config);
-    if (text == m_stopKeyText && (m_stopKey || m_stopKeyReported))
+    if (m_stopKey && text == m_stopKeyText)
         return;
+    const bool tried = text == m_stopKeyText;
     m_stopKeyText = text;
     const StopKeyGrab grab = m_session.GrabStopKey(text);
     m_stopKey = grab.grabbed;
+    m_stopKeyInForce = grab.grabbed;
     m_stopKeySetting = grab.setting;
-    if (!grab.report.empty())
+    // What became of a setting is said when it is first tried, not at every start.
+    if (!grab.report.empty() && !tried)
         ReportStopKey(grab.report, grab.lasting);
     SetStartLook(m_session.IsRunning());
 }
 
+void MainController::ReleaseStopKey() {
+    if (!m_stopKey)
+        return;
+    m_session.ReleaseStopKey();
+    m_stopKey.reset();
+}
+
 std::optional<KeyChord> MainController::WindowStopKey() const {
-    return m_stopKey ? m_stopKey : m_stopKeySetting;
+    return m_stopKeyInForce ? m_stopKeyInForce : m_stopKeySetting;
 }
 
 void MainController::OnStopKeyInWindow() {
@@ -141,6 +157,7 @@ void MainController::Start() {
         m_host.SetBusy(false);
         return;
     }
+    GrabStopKey();
     m_session.TakeStopKeyPresses(); // presses from before the start are no stop request
     m_session.Note("autoplay started");
     m_host.StartTimer(TimerId::Progress, kProgressMs);
@@ -167,6 +184,7 @@ void MainController::Stopped(const std::string& why) {
     m_host.StopTimer(TimerId::Progress);
     m_host.StopTimer(TimerId::Clock);
     m_host.StopTimer(TimerId::Rescan);
+    ReleaseStopKey();
     SetStartLook(false);
     m_state.start.enabled = true;
     m_state.showHint.enabled = m_state.playHint.enabled = true;
@@ -391,8 +409,8 @@ void MainController::NoticeRead() {
 
 void MainController::SetStartLook(bool running) {
     std::vector<std::string> ways;
-    if (m_stopKey)
-        ways.push_back(m_stopKey->Text() + " from anywhere");
+    if (m_stopKeyInForce)
+        ways.push_back(m_stopKeyInForce->Text() + " from anywhere");
     else if (const auto inWindow = WindowStopKey())
         ways.push_back(inWindow->Text() + " in this window");
     if (m_session.CanReadUserButtons())

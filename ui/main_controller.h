@@ -112,8 +112,8 @@ public:
     // What the status line said, oldest first, each with its local time ("14:02:07 Playing"), so that
     // a sentence too long for the line, or shown while nobody looked, can be read whole.
     const std::deque<std::string>& StatusHistory() const { return m_statusHistory; }
-    // The stop key in force, if one is grabbed.
-    const std::optional<KeyChord>& StopKey() const { return m_stopKey; }
+    // The stop key in force: the chord the last grab took, which is held only while autoplay runs.
+    const std::optional<KeyChord>& StopKey() const { return m_stopKeyInForce; }
     // The chord that stops autoplay while this window has the keyboard focus: the one grabbed, else
     // the setting's own where the desktop grabs no keys (Wayland) or every try was refused.
     std::optional<KeyChord> WindowStopKey() const;
@@ -150,6 +150,7 @@ private:
     void SetStartLook(bool running);
     void SetCollapseLook(bool expanded);
     void GrabStopKey();
+    void ReleaseStopKey();
     // Says once, in the status line and the trace, what became of the chosen stop key.
     void ReportStopKey(const std::string& text, bool lasting);
 
@@ -173,7 +174,8 @@ private:
     bool m_noticeLasts = false;
     bool m_gameWindowAway = false; // autoplay stopped because the game window was minimised or hidden
     std::deque<std::string> m_statusHistory;
-    std::optional<KeyChord> m_stopKey;
+    std::optional<KeyChord> m_stopKey;        // held now: only while autoplay runs
+    std::optional<KeyChord> m_stopKeyInForce; // the chord the last grab took, held or not
     std::string m_stopKeyText;                // the StopKey setting last grabbed (or refused)
     std::optional<KeyChord> m_stopKeySetting; // that setting read as a chord
     bool m_stopKeyReported = false;           // a refused stop key is said once

@@ -289,12 +289,17 @@ TEST_F(AutoplayControllerTest, KeepsTheGameInFrontOnlyDuringAutoplayWithTheMouse
     EXPECT_FALSE(desktop.IsWindowShown(window));
 }
 
+// The stop key stops autoplay from anywhere, and it is held only while autoplay runs: while the window
+// only watches, other programs keep the chord.
 TEST_F(AutoplayControllerTest, TheStopKeyStopsAutoplayFromAnywhere) {
     Open();
     const KeyChord chord = *ParseKeyChord("Ctrl+Alt+S");
-    ASSERT_EQ(desktop.GrabbedStopKey(), chord);
+    EXPECT_FALSE(desktop.GrabbedStopKey().has_value()) << "not held while the window only watches";
+    EXPECT_NE(State().start.toolTip.find("Ctrl+Alt+S from anywhere"), std::string::npos)
+        << State().start.toolTip;
     desktop.PressChord(chord); // before Start: nothing to stop, and no stop later either
     Start();
+    EXPECT_EQ(desktop.GrabbedStopKey(), chord) << "held from the start of autoplay";
     EXPECT_NE(State().start.toolTip.find("Ctrl+Alt+S"), std::string::npos) << State().start.toolTip;
     Tick(0);
     EXPECT_TRUE(Running());
@@ -304,7 +309,10 @@ TEST_F(AutoplayControllerTest, TheStopKeyStopsAutoplayFromAnywhere) {
     EXPECT_FALSE(Running()) << "without waiting for a worker cycle";
     EXPECT_EQ(State().panes[0], "Monitoring game...");
     EXPECT_EQ(NotesWith(session, "the stop key Ctrl+Alt+S was pressed"), 1);
+    EXPECT_FALSE(desktop.GrabbedStopKey().has_value()) << "let go when autoplay stops";
 
+    Start();
+    EXPECT_EQ(desktop.GrabbedStopKey(), chord) << "held again";
     controller.reset();
     EXPECT_FALSE(desktop.GrabbedStopKey().has_value()) << "let go when the window closes";
 }
@@ -356,7 +364,7 @@ TEST_F(AutoplayControllerTest, ATakenStopKeyFallsBackAndWhatHappenedIsSaid) {
         MainController mc(otherSession, settings.config, otherHost, {});
         mc.Open();
         EXPECT_EQ(mc.StopKey() ? mc.StopKey()->Text() : "", c.grabbed ? c.grabbed : "");
-        EXPECT_EQ(other.GrabbedStopKey(), c.grabbed ? ParseKeyChord(c.grabbed) : std::nullopt);
+        EXPECT_FALSE(other.GrabbedStopKey().has_value()) << "tried at once, held only during autoplay";
         if (c.notice) {
             EXPECT_EQ(mc.State().panes[0], c.notice);
             EXPECT_EQ(NotesWith(otherSession, c.notice), 1) << "in the trace too";
@@ -388,8 +396,8 @@ TEST_F(AutoplayControllerTest, TheFallbackStopKeyStopsAutoplay) {
     desktop.TakeChordElsewhere(*ParseKeyChord("Ctrl+Alt+S"));
     Open();
     const KeyChord fallback = *ParseKeyChord("Ctrl+Alt+Shift+S");
-    ASSERT_EQ(desktop.GrabbedStopKey(), fallback);
     Start();
+    ASSERT_EQ(desktop.GrabbedStopKey(), fallback);
     desktop.PressChord(fallback);
     Tick(0);
     EXPECT_FALSE(Running());
