@@ -228,8 +228,9 @@ Rect Engine::GameArea() const {
 ScanFacts Engine::ScanFactsNow() const {
     std::lock_guard lock(m_lock);
     const EngineState& s = m_state;
-    return {s.boardFound,        s.clicksAllowed,  s.autoplay,  s.gameFinished, s.gameOverHandled,
-            s.options.playAgain, s.lastGameWindow, s.waitCount, s.current,      s.cellAvailable};
+    return {s.boardFound,      s.clicksAllowed,     s.autoplay,       s.gameFinished,
+            s.gameOverHandled, s.options.playAgain, s.lastGameWindow, s.waitCount,
+            s.current,         s.cellAvailable,     s.tableSeen};
 }
 
 PlayFacts Engine::PlayFactsNow() const {
@@ -272,6 +273,7 @@ void Engine::Take(const ScanResult& r) {
     if (r.current) {
         s.current = *r.current;
         s.cellAvailable = r.cellAvailable;
+        s.tableSeen = s.tableSeen || s.autoplay;
     }
     if (r.newGame)
         ResetSession();
@@ -482,6 +484,7 @@ void Engine::StartWorker() {
     {
         std::lock_guard lock(m_lock);
         m_state.gameFinished = false;
+        m_state.tableSeen = false;
     }
     m_hands.ForgetUserPress();
     m_worker.Start({.begin = [this] { ResetSession(); },

@@ -57,6 +57,9 @@ struct EngineState {
     bool clicksAllowed = false;
     bool gameFinished = false;
     bool gameOverHandled = false;
+    // A card table was read since autoplay started: a start screen before it begins the run, not a
+    // game's end.
+    bool tableSeen = false;
     // When the engine last acted on the game (desktop clock) and how long the game needs to settle.
     std::uint64_t lastActionMs = 0;
     int actionDelayMs = 0;

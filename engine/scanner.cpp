@@ -114,7 +114,11 @@ bool Scanner::HandleScreens(const PixelImage& picture, const ScanFacts& facts, S
         result.status = *answer.status;
     const bool gameOverHandled = facts.gameOverHandled || answer.handlesGameOver;
     result.gameOverHandled = answer.handlesGameOver;
-    if (answer.flagsFinished && facts.clicksAllowed && !gameOverHandled)
+    // A run that begins on the start screen ends no game there: its PLAY deals the game to be played,
+    // with play-again off too.
+    const bool opensTheRun =
+        answer.kind == GameScreenAnswer::Kind::PlayButton && facts.autoplay && !facts.tableSeen;
+    if (answer.flagsFinished && facts.clicksAllowed && !gameOverHandled && !opensTheRun)
         result.gameFinished = true;
     if (answer.hidesTable)
         result.drawBoard = false;
@@ -140,7 +144,7 @@ bool Scanner::HandleScreens(const PixelImage& picture, const ScanFacts& facts, S
     // started the next game; without play-again the user decides.
     if (answer.kind == Kind::NewGame)
         m_answers.EndScreenInView(true);
-    if (!facts.playAgain) {
+    if (!facts.playAgain && !opensTheRun) {
         result.status = StatusText::Monitoring;
         return true;
     }

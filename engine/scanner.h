@@ -25,6 +25,7 @@ struct ScanFacts {
     int waitCount = 0;
     BoardState current; // the position read last, which a new reading replaces
     std::array<int, 2> cellAvailable{0, 0};
+    bool tableSeen = false; // a card table was read since autoplay started
 };
 
 // What one scan found, for the engine to take into its state; a part left empty leaves that part of

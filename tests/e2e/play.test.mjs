@@ -5,6 +5,7 @@
 // that the program has to look past the top-most window to find the game.
 import test from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -62,3 +63,35 @@ test(`plays ${GAMES} games of the practice table to their end`, { timeout: 20 * 
     else rmSync(work, { recursive: true, force: true });
   }
 });
+
+// With "always play again" off, a run that begins on the start screen presses PLAY once, plays the game
+// it deals and stops at that game's end: the start screen a run begins on ends no game.
+test('with play-again off, plays the game the start screen deals and stops at its end', { timeout: 3 * 60 * 1000 },
+  async () => {
+    const desktop = await new XDesktop().start({ width: 1280, height: 1024 });
+    const work = mkdtempSync(join(tmpdir(), 'twinfold-e2e-'));
+    try {
+      const position = 'K/Q/5/-/8/-/-/- .. A 0';
+      const url = pathToFileURL(join(root, 'practice', 'index.html')).href +
+        `?seed=7&position=${encodeURIComponent(position)}`;
+      const page = await desktop.openBrowser(url);
+      // The program reads its settings beside itself: a copy of its own, with play-again off.
+      const copy = join(work, 'twinfold-aide');
+      execFileSync('cp', [program, copy]);
+      writeFileSync(join(work, 'Twinfold.ini'), '[OPTIONS]\nAlwaysPlayAgain=0\n');
+      const env = { ...desktop.env, HOME: work, XDG_DATA_HOME: join(work, 'data') };
+      const result = await run(copy, ['play', '--games', '1', '--speed', '200'], env, 2 * 60 * 1000);
+      const state = await page.evaluate(() => window.twinfold.state());
+      const did = state.log.map((e) => e.did);
+      const diagnostics = `program output:\n${result.stdout}\n${result.stderr}\ntable: ${state.title}`;
+      assert.equal(result.code, 0, diagnostics);
+      assert.equal(did.filter((d) => d === 'play').length, 1, `PLAY was pressed once\n${diagnostics}`);
+      assert.ok(state.moves > 0, `the dealt game was played\n${diagnostics}`);
+      assert.match(result.stdout, /games ended: 1|1 games? ended/, diagnostics);
+      assert.equal(did.filter((d) => d === 'play again' || d === 'new game').length, 0,
+        `no next game\n${diagnostics}`);
+    } finally {
+      await desktop.stop();
+      rmSync(work, { recursive: true, force: true });
+    }
+  });

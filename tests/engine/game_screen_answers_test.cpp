@@ -378,3 +378,31 @@ TEST(GameScreens, GameTitle) {
 }
 
 } // namespace
+
+// With play-again off, the start screen a run of autoplay begins on ends no game: its PLAY is pressed
+// and that game is played. Once a table has been read in the run, the start screen means the game is
+// over, and nothing is pressed.
+TEST(GameScreens, Row13WithPlayAgainOffStartsOnlyTheRunsFirstGame) {
+    const Fixture& f = FixtureNamed(kScreenFixtures[13]);
+    const struct {
+        const char* name;
+        bool tableSeen;
+        std::size_t presses;
+        bool gameFinished;
+    } cases[] = {
+        {"the run begins on the start screen", false, 1, false},
+        {"a table was read in this run", true, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameOnDesktop game(f);
+        ASSERT_TRUE(game.Locate());
+        Prepare(game.engine, {false, true, true});
+        game.engine.inside.tableSeen = c.tableSeen;
+        game.desktop.ClearEvents();
+        EXPECT_TRUE(game.Scan());
+        EXPECT_EQ(GameScreenNumber(game.engine.GameScreenInView()), 13);
+        EXPECT_EQ(game.Presses().size(), c.presses);
+        EXPECT_EQ(game.engine.GameFinished(), c.gameFinished);
+    }
+}

@@ -10,21 +10,22 @@ public:
     explicit EngineProbe(Engine& engine)
         : clicksAllowed(engine.m_state.clicksAllowed), autoPlay(engine.m_state.autoplay),
           period(engine.m_state.periodMs), gameFinished(engine.m_state.gameFinished),
-          gameOverHandled(engine.m_state.gameOverHandled), userPressed(engine.m_hands.m_userPressed),
-          boardFound(engine.m_state.boardFound), screenInView(engine.m_state.screenInView),
-          drawBoard(engine.m_state.drawBoard), showScreenPicture(engine.m_state.showScreenPicture),
-          screenPicture(engine.m_state.screenPicture), actionDelay(engine.m_state.actionDelayMs),
-          cycleCount(engine.m_worker.m_cycles), missCount(engine.m_player.m_missCount),
-          waitCount(engine.m_state.waitCount), movesPlayed(engine.m_state.movesPlayed),
-          lastGameWnd(engine.m_state.lastGameWindow), hintMove(engine.m_state.hint),
-          plannedMoves(engine.m_player.m_plannedMoves), solver(engine.m_player.m_solver),
-          stop(engine.m_worker.m_stop) {}
+          gameOverHandled(engine.m_state.gameOverHandled), tableSeen(engine.m_state.tableSeen),
+          userPressed(engine.m_hands.m_userPressed), boardFound(engine.m_state.boardFound),
+          screenInView(engine.m_state.screenInView), drawBoard(engine.m_state.drawBoard),
+          showScreenPicture(engine.m_state.showScreenPicture), screenPicture(engine.m_state.screenPicture),
+          actionDelay(engine.m_state.actionDelayMs), cycleCount(engine.m_worker.m_cycles),
+          missCount(engine.m_player.m_missCount), waitCount(engine.m_state.waitCount),
+          movesPlayed(engine.m_state.movesPlayed), lastGameWnd(engine.m_state.lastGameWindow),
+          hintMove(engine.m_state.hint), plannedMoves(engine.m_player.m_plannedMoves),
+          solver(engine.m_player.m_solver), stop(engine.m_worker.m_stop) {}
 
     bool& clicksAllowed; // clicks allowed (autoplay, Play Hint), rather than hint markers
     bool& autoPlay;
     int& period;
     bool& gameFinished;
     bool& gameOverHandled;
+    bool& tableSeen;
     std::atomic<bool>& userPressed;
     bool& boardFound;
     GameScreen& screenInView;
