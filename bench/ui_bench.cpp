@@ -31,6 +31,7 @@ public:
     void PutInFront(bool) override {}
     void SetBusy(bool) override {}
     void SettingsApplied(const Settings&, bool) override {}
+    bool OwnWindowOpen() const override { return false; }
 };
 
 // The table of seed 1 in a browser window on the in-memory desktop, with the window's controller.

@@ -21,11 +21,16 @@ StopReason AutoplayRules::ProgressTick(const RuleFacts& facts, int cycles) {
         m_holdSince = now;
         m_holdStarted = true;
     }
-    if (facts.ourPressDown || !m_desktop.IsButtonDown(MouseButton::Primary)) {
+    if (facts.ourPressDown || facts.ownWindowOpen || !m_desktop.IsButtonDown(MouseButton::Primary)) {
         m_holdSince = now;
         return StopReason::None;
     }
     const Point cursor = m_desktop.PointerPosition();
+    // A press in the program's own window (its menu bar, its buttons) is the user working with it.
+    if (m_desktop.IsOwnWindow(m_desktop.WindowFromPoint(cursor).topLevel)) {
+        m_holdSince = now;
+        return StopReason::None;
+    }
     if (PointDistance(m_holdAnchor.x, m_holdAnchor.y, cursor.x, cursor.y) > kHoldRadius) {
         m_holdAnchor = cursor;
         m_holdSince = now;

@@ -498,6 +498,13 @@ void Engine::StartWorker() {
 }
 
 bool Engine::WorkerCycle() {
+    if (m_hands.HeldBack()) {
+        // The next move waits until the program's own menu or window is closed.
+        SetStatus(StatusText::PausedForOwnWindow);
+        return true;
+    }
+    if (GetStatus() == StatusText::PausedForOwnWindow)
+        SetStatus(StatusText::Playing);
     {
         std::lock_guard lock(m_lock);
         m_state.clicksAllowed = true;

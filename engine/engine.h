@@ -61,6 +61,8 @@ public:
     const TableReader& Reader() const { return m_scanner.Reader(); }
     // What clicks: a board point to the screen, and the checks around every press.
     const Hands& GetHands() const { return m_hands; }
+    // Holds autoplay's clicks back while a menu or window of the program's own is open.
+    void HoldBack(bool held) { m_hands.HoldBack(held); }
     // The desktop the engine watches and plays on.
     Desktop& GetDesktop() const { return m_desktop; }
     // The ending of the game window's title.

@@ -270,6 +270,7 @@ StopReason GameSession::ApplyStopRules(int cycles) {
     facts.playsAgain = m_engine->PlaysAgain();
     facts.gameOverHandled = m_engine->GameOverHandled();
     facts.ourPressDown = m_engine->GetHands().Pressing();
+    facts.ownWindowOpen = m_ownWindowOpen;
     // Asked of the desktop only when the window rule can apply.
     facts.gameWindowShown = cycles == 0 || m_desktop.IsWindowShown(m_engine->LastGameWindow());
     const StopReason reason = m_rules.ProgressTick(facts, cycles);
@@ -386,8 +387,15 @@ void GameSession::ClearHint() {
     m_engine->ClearHint();
 }
 
+void GameSession::HoldForOwnWindow(bool open) {
+    if (open != m_ownWindowOpen && IsRunning())
+        Note(open ? "autoplay waits: a menu or window of Twinfold Aide is open" : "autoplay goes on");
+    m_ownWindowOpen = open;
+    m_engine->HoldBack(open);
+}
+
 void GameSession::KeepGameInFront() {
-    if (!IsRunning() || !IsMouseFree(m_desktop))
+    if (!IsRunning() || !IsMouseFree(m_desktop) || m_ownWindowOpen)
         return;
     // A game window the user has minimised stays so: asking for it to be active would bring it back on
     // most window managers, before the window rule has seen it minimised and stopped autoplay.

@@ -171,6 +171,10 @@ public:
     // During autoplay, while the mouse is free: makes the game window active unless the user has
     // minimised or hidden it.
     void KeepGameInFront();
+    // A menu, dialog or window of the program's own is open (or no longer): autoplay holds its next
+    // move meanwhile, presses there are no press against autoplay, and the game is not brought to the
+    // front over it.
+    void HoldForOwnWindow(bool open);
     // The game window last known is there, shown and not minimised.
     bool GameWindowShown() const;
     // A line for the trace, with the engine's status at this moment.
@@ -246,6 +250,7 @@ private:
     std::uint64_t m_begin = 0;
     int m_periodMs = kDefaultPeriodMs;
     bool m_hintShown = false;
+    bool m_ownWindowOpen = false;
     std::string m_problem;
     std::int64_t m_wallBegin = 0;
 

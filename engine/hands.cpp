@@ -100,6 +100,8 @@ void Hands::ClickInWindowRect(WindowId game, const Rect& inWindow) {
 }
 
 void Hands::ClickOnScreen(WindowId game, Point point) {
+    if (m_heldBack)
+        return;
     const Point saved = m_desktop.PointerPosition();
     m_desktop.MovePointer(point);
     bool stopped = m_pause(kScreenClickSettleMs);
@@ -120,10 +122,14 @@ bool Hands::ClickGamePoint(WindowId game, Point point, Point home, const int set
                            const int afterMs) {
     if (!BoardToScreen(game, point))
         return false;
-    if (UserTookTheMouse())
+    if (m_heldBack || UserTookTheMouse())
         return false;
     m_desktop.MovePointer(point);
     bool stopped = m_pause(settleMs);
+    if (m_heldBack) {
+        m_desktop.MovePointer(home);
+        return false;
+    }
     switch (PressAt(game, point, holdMs, stopped)) {
     case PressOutcome::UserPressed:
         return false;

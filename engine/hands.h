@@ -52,6 +52,11 @@ public:
     bool Pressing() const { return m_pressing; }
     // Presses are allowed again (autoplay starts anew).
     void ForgetUserPress() { m_userPressed = false; }
+    // While held back, no click is begun and one on its way is not pressed: a menu or window of the
+    // program's own is open, which bringing the game to the front would close, and a press while a menu
+    // holds the pointer would go to the menu.
+    void HoldBack(bool held) { m_heldBack = held; }
+    bool HeldBack() const { return m_heldBack; }
 
 private:
     friend class EngineProbe;
@@ -69,5 +74,6 @@ private:
     std::function<void()> m_covered;
     std::atomic<bool> m_userPressed{false};
     std::atomic<bool> m_pressing{false};
+    std::atomic<bool> m_heldBack{false};
     std::mt19937 m_random; // the same sequence in every instance
 };

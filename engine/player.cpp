@@ -155,7 +155,7 @@ void Player::ForgetPlan() {
 bool Player::PlayClicks(const MoveClicks& clicks, const PlayFacts& facts, PlayResult& result) {
     result.clearHint = true;
     result.hint.reset();
-    if (!IsMouseFree(m_desktop) || !m_desktop.BringToFront(facts.lastGameWindow))
+    if (m_hands.HeldBack() || !IsMouseFree(m_desktop) || !m_desktop.BringToFront(facts.lastGameWindow))
         return false;
     const Point home = m_desktop.PointerPosition();
     auto click = [&](Point point, const Timing& t) {
@@ -165,7 +165,7 @@ bool Player::PlayClicks(const MoveClicks& clicks, const PlayFacts& facts, PlayRe
         return false;
     if (clicks.clickFirst && !click(clicks.first, kFirstCard))
         return false;
-    if (!IsMouseFree(m_desktop) || !m_desktop.BringToFront(facts.lastGameWindow))
+    if (m_hands.HeldBack() || !IsMouseFree(m_desktop) || !m_desktop.BringToFront(facts.lastGameWindow))
         return false;
     return !clicks.clickSecond || (!m_pause(kBeforeSecondCardMs) && click(clicks.second, kSecondCard));
 }

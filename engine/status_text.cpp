@@ -15,6 +15,8 @@ const char* StatusString(StatusText id) {
         return "Monitoring game...";
     case StatusText::NoColourMode:
         return "256 color mode is not supported";
+    case StatusText::PausedForOwnWindow:
+        return "Paused while a menu or window of Twinfold Aide is open";
     case StatusText::BrowserOnWayland:
         return "The browser runs natively on Wayland, where no program can see its window: start Chromium "
                "with --ozone-platform=x11 or Firefox with MOZ_ENABLE_WAYLAND=0";

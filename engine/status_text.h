@@ -13,6 +13,8 @@ enum class StatusText {
     NoColourMode = 517,   // "256 color mode is not supported"
     // No game window in a Wayland session: the browser runs natively there, out of sight.
     BrowserOnWayland = 520,
+    // Autoplay holds its next move while a menu, dialog or window of the program's own is open.
+    PausedForOwnWindow = 521,
 };
 
 const char* StatusString(StatusText id);

@@ -185,6 +185,7 @@ void MainController::Stopped(const std::string& why) {
     m_host.StopTimer(TimerId::Clock);
     m_host.StopTimer(TimerId::Rescan);
     ReleaseStopKey();
+    m_session.HoldForOwnWindow(false);
     SetStartLook(false);
     m_state.start.enabled = true;
     m_state.showHint.enabled = m_state.playHint.enabled = true;
@@ -250,6 +251,7 @@ void MainController::OnProgress() {
         Stop("the stop key " + (m_stopKey ? m_stopKey->Text() : std::string()) + " was pressed");
         return;
     }
+    m_session.HoldForOwnWindow(m_session.IsRunning() && m_host.OwnWindowOpen());
     const ProgressResult result = m_session.ProgressTick();
     if (result.cycles > 0)
         RefreshView();
@@ -337,7 +339,12 @@ void MainController::OnIdleHint() {
     }
 }
 
+void MainController::OnOwnWindow(bool opens) {
+    m_session.HoldForOwnWindow(m_session.IsRunning() && (opens || m_host.OwnWindowOpen()));
+}
+
 void MainController::OnKeepFront() {
+    m_session.HoldForOwnWindow(m_session.IsRunning() && m_host.OwnWindowOpen());
     m_session.KeepGameInFront();
 }
 

@@ -60,6 +60,9 @@ public:
     // The settings have just been applied; `initial` at start-up. For the parts of the window that
     // follow them by themselves (the tray icon, the start-up sound).
     virtual void SettingsApplied(const Settings& settings, bool initial) = 0;
+    // A menu, a dialog or a window of the program's own besides the main window is open: the user is
+    // working with the program, and autoplay waits for them.
+    virtual bool OwnWindowOpen() const = 0;
 };
 
 // The main window's control loop without the window: Start/Stop, Show Hint, Play Hint, Collapse, the
@@ -85,6 +88,9 @@ public:
     void Close();
 
     void OnStartStop();
+    // A menu or window of the program's own opens (`opens`) or closes: autoplay holds its next move at
+    // once while one is open.
+    void OnOwnWindow(bool opens);
     void OnShowHint();
     void OnPlayHint();
     void OnCollapse();

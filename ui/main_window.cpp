@@ -184,6 +184,7 @@ void MainWindow::BuildMenus() {
     m_rooms = BuildRoomItems(*m_config);
     for (const MenuPopup& popup : MenuBarLayout(m_rooms)) {
         QMenu* menu = menuBar()->addMenu(QString::fromStdString(popup.title));
+        HoldAutoplayWhileOpen(*menu);
         for (const MenuEntry& entry : popup.entries) {
             if (entry.id == command::kSeparator) {
                 menu->addSeparator();
@@ -196,8 +197,20 @@ void MainWindow::BuildMenus() {
     }
 }
 
+void MainWindow::HoldAutoplayWhileOpen(QMenu& menu) {
+    // Autoplay holds its next move from the moment a menu opens, not at the next progress tick: bringing
+    // the game to the front meanwhile would close it. Once it has closed, whatever else is open decides.
+    connect(&menu, &QMenu::aboutToShow, this, [this] { m_controller->OnOwnWindow(true); });
+    connect(&menu, &QMenu::aboutToHide, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { m_controller->OnOwnWindow(false); }, Qt::QueuedConnection);
+    });
+}
+
 void MainWindow::CreateTrayIcon() {
     m_tray.Create(kProductName, windowIcon());
+    if (m_tray.Menu())
+        HoldAutoplayWhileOpen(*m_tray.Menu());
     // Shown only while the settings ask for it (FollowSettings).
     m_tray.HideIcon();
     connect(&m_tray, &SystemTray::restoreRequested, this, &MainWindow::OnRestore);
@@ -362,6 +375,11 @@ void MainWindow::PutInFront(bool onTop) {
     }
     raise();
     activateWindow();
+}
+
+bool MainWindow::OwnWindowOpen() const {
+    return QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr ||
+           (m_statistics && m_statistics->isVisible());
 }
 
 void MainWindow::SetBusy(bool busy) {

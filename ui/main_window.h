@@ -18,6 +18,7 @@
 #include <vector>
 
 class BoardView;
+class QMenu;
 class SkinPanel;
 class StatisticsWindow;
 class StatusBarTicker;
@@ -102,6 +103,7 @@ private:
     void PutInFront(bool onTop) override;
     void SetBusy(bool busy) override;
     void SettingsApplied(const Settings& settings, bool initial) override;
+    bool OwnWindowOpen() const override;
 
     // Copies the controller's state into the widgets.
     void Sync();
@@ -117,6 +119,8 @@ private:
     // at most `leftMs`. Only while shown: a shown window has its window handle.
     void PlaceOnceFramed(int leftMs);
     void BuildMenus();
+    // Autoplay waits while `menu` is open.
+    void HoldAutoplayWhileOpen(QMenu& menu);
     void CreateTrayIcon();
     // The tray icon and the start-up sound follow the settings just applied.
     void FollowSettings(const Settings& settings, bool initial);

@@ -97,3 +97,43 @@ test('the window plays, stops by the rules, and shows hints', { timeout: 6 * 60 
     await desktop.stop();
   }
 });
+
+// A menu of the window opened during autoplay stays open: the next move waits while it is, and
+// autoplay goes on once it closes.
+test('a menu opened during autoplay stays open and autoplay waits for it', { timeout: 3 * 60 * 1000 }, async () => {
+  const desktop = await new XDesktop().start();
+  let window;
+  try {
+    const url = pathToFileURL(join(root, 'practice', 'index.html')).href + '?seed=44&autostart=1';
+    const page = await desktop.openBrowser(url);
+    const table = () => page.evaluate(() => window.twinfold.state());
+    window = new AideWindow(desktop, { settings: '[OPTIONS]\nPlaySpeed=1000\nnBrainLevel=1\n' });
+    await waitFor('the game located', () => window.trace().some((l) => l.split(' | ')[2] !== '-'));
+    await window.locate();
+    window.click('start');
+    await waitFor('autoplay', () => window.notes('autoplay started') === 1, 10000);
+    const first = (await table()).moves;
+    await waitFor('a move', async () => (await table()).moves > first, 30000);
+
+    // Help, the third title: its pop-up opens below it, over the client area's top.
+    const titles = window.menuTitles();
+    const help = titles[2];
+    const below = { x: help.x - window.client.x, y: 2, w: 60, h: 30 };
+    const closed = window.capture(below);
+    window.xdotool('mousemove', String(help.x + (help.w >> 1)), String(help.y + (help.h >> 1)), 'click', '1');
+    await waitFor('autoplay waiting', () => window.notes('autoplay waits: a menu or window of Twinfold Aide is open') === 1,
+      10000);
+    const held = (await table()).moves;
+    await sleep(5000);
+    assert.equal((await table()).moves, held, 'no move while the menu is open');
+    assert.notDeepEqual(window.capture(below).data, closed.data, 'the menu is still open after 5 s');
+    assert.equal(window.notes('autoplay stopped'), 0, 'autoplay still on');
+
+    window.xdotool('key', 'Escape');
+    await waitFor('autoplay going on', () => window.notes('autoplay goes on') === 1, 10000);
+    await waitFor('a move after the menu closed', async () => (await table()).moves > held, 30000);
+  } finally {
+    await window?.close();
+    await desktop.stop();
+  }
+});

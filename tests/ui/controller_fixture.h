@@ -59,6 +59,7 @@ public:
         applied.push_back(initial);
         lastApplied = settings;
     }
+    bool OwnWindowOpen() const override { return ownWindowOpen; }
 
     bool Runs(TimerId id) const { return timers.contains(id); }
 
@@ -96,6 +97,7 @@ public:
     int refreshes = 0;
     bool topmost = false;
     bool busy = false;
+    bool ownWindowOpen = false; // a menu or window of the program's own, as the test opens one
     std::vector<bool> applied;
     Settings lastApplied;
 

@@ -648,4 +648,37 @@ TEST(ClockText, HoursMinutesSecondsWrappingAfterADay) {
         EXPECT_EQ(MainController::ClockText(ms), text) << ms;
 }
 
+// While a menu, a dialog or a window of the program's own is open, autoplay holds its next move and says
+// so, and the game is not brought to the front over it; it goes on when the menu closes. A hold of the
+// button in the program's own window is the user working with it, no hold against autoplay.
+TEST_F(AutoplayControllerTest, AMenuOfOurOwnHoldsAutoplayUntilItCloses) {
+    Open();
+    Start();
+    Tick(1);
+    const int activations = desktop.ActivateCount(window);
+    host.ownWindowOpen = true;
+    Tick(0);
+    Tick(1);
+    EXPECT_EQ(session.Snapshot().status, StatusText::PausedForOwnWindow);
+    host.Advance(*controller, MainController::kKeepFrontMs);
+    EXPECT_EQ(desktop.ActivateCount(window), activations) << "the game is not brought over the menu";
+    EXPECT_TRUE(Running());
+
+    host.ownWindowOpen = false;
+    Tick(0);
+    Tick(1);
+    EXPECT_NE(session.Snapshot().status, StatusText::PausedForOwnWindow) << "going on once it closed";
+    EXPECT_TRUE(Running());
+
+    const WindowId ours = desktop.AddWindow(
+        FakeDesktop::WindowSetup{.title = "Twinfold Aide", .rect = {1400, 800, 1625, 1014}});
+    session.RegisterOwnWindow(ours);
+    desktop.MovePointer({1500, 900});
+    desktop.HoldButton(FakeDesktop::Button::Left, true);
+    for (int i = 0; i < 25; ++i)
+        Tick(0);
+    EXPECT_TRUE(Running()) << "a hold in our own window";
+    desktop.HoldButton(FakeDesktop::Button::Left, false);
+}
+
 } // namespace
