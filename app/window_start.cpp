@@ -7,12 +7,14 @@
 #include "history/history_store.h"
 #include "platform/open_desktop.h"
 #include "settings/settings.h"
+#include "ui/escaped_error.h"
 #include "ui/main_window.h"
 #include "ui/toolkit_scaling.h"
 
 #include <QApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <csignal>
@@ -29,6 +31,23 @@ int s_signalPipe[2] = {-1, -1};
 
 constexpr int kRecogniseTimeoutMs = 20000;
 constexpr int kRaiseTimeoutMs = 2000;
+constexpr int kEscapedErrorStatus = 1;
+
+// The application whose every event delivery is guarded: an error that escapes a handler ends the event
+// loop, to be said once the loop has returned, rather than the process without a word.
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        return m_escaped.Guard([&] { return QApplication::notify(receiver, event); },
+                               [] { QCoreApplication::exit(kEscapedErrorStatus); });
+    }
+    const EscapedError& Escaped() const { return m_escaped; }
+
+private:
+    EscapedError m_escaped;
+};
 
 // The window's local server, by which a second start asks it to come to the front.
 QString RaiseServerName(const std::string& display) {
@@ -141,7 +160,7 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         // Outlives the window, whose session records into it until it closes.
         HistoryStore history;
         DisableToolkitScaling();
-        QApplication application(argc, argv);
+        GuardedApplication application(argc, argv);
         if (!onlyCopy && lockProblem.empty()) {
             if (AskFirstCopyToRaise(RaiseServerName(display)))
                 err << "twinfold-aide: already running on this display; its window is brought to the front\n";
@@ -173,7 +192,14 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         window.StartNewsTicker();
         const QuitOnSignal quitOnSignal;
         window.show();
-        return QApplication::exec();
+        const int status = QApplication::exec();
+        if (!application.Escaped().Escaped())
+            return status;
+        const std::string sentence = application.Escaped().Sentence();
+        window.Session().Note(sentence);
+        err << "twinfold-aide: " << sentence << '\n';
+        QMessageBox::critical(nullptr, "Twinfold Aide", QString::fromStdString(sentence));
+        return kEscapedErrorStatus;
     } catch (const CommandError& e) {
         err << "twinfold-aide: " << e.What() << '\n';
         return e.ExitStatus();

@@ -2,6 +2,7 @@
 
 #include "platform/wayland/portal_desktop.h"
 #include "platform/wayland/wayland_desktop.h"
+#include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
 
 #include <algorithm>
@@ -68,8 +69,10 @@ DesktopConnection OpenAutomatic() {
             wlroots.desktop = std::move(wayland);
         facts.wlrootsOpened = wlroots.desktop != nullptr;
     }
-    const std::string seen =
-        facts.x11Opened ? "No browser window shows on the X11 display" : "There is no X11 display";
+    const std::string seen = facts.x11Opened ? "No browser window shows on the X11 display"
+                             : IsSet("DISPLAY") && X11ServerListens(nullptr)
+                                 ? "The X11 display refused the connection"
+                                 : "There is no X11 display";
     switch (ChooseDesktop(facts)) {
     case DesktopKind::Wayland:
         wlroots.note = seen + ", so the program works with the Wayland compositor itself (--desktop "

@@ -1,12 +1,53 @@
 #include "platform/x11/x11_connection.h"
 
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <xcb/xtest.h>
 
 namespace {
 
 constexpr std::uint32_t kSupportedLongs = 1024;
 
+// Whether something accepts a connection at the local socket `path` (a leading '@' for the abstract
+// namespace, where the X servers of Linux listen first).
+bool Accepts(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+    if (path[0] == '@')
+        address.sun_path[0] = '\0';
+    else
+        length = sizeof address;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool accepted = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    close(fd);
+    return accepted;
+}
+
 } // namespace
+
+bool X11ServerListens(const char* displayName) {
+    char* host = nullptr;
+    int display = 0;
+    if (!xcb_parse_display(displayName, &host, &display, nullptr))
+        return false;
+    const bool local = host == nullptr || host[0] == '\0' || std::strcmp(host, "unix") == 0;
+    std::free(host);
+    if (!local)
+        return false;
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(display);
+    return Accepts("@" + path) || Accepts(path);
+}
 
 xcb_screen_t* ScreenOf(xcb_connection_t* conn, int number) {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
@@ -21,8 +62,11 @@ std::unique_ptr<X11Connection> X11Connection::Open(const char* displayName, std:
     c->m_conn = xcb_connect(displayName, &screenNumber);
     if (xcb_connection_has_error(c->m_conn)) {
         const char* shown = displayName ? displayName : std::getenv("DISPLAY");
-        problem = std::string("No X server answers at DISPLAY=") + (shown ? shown : "") +
-                  "; Twinfold Aide needs a running X11 display.";
+        const std::string at = std::string("DISPLAY=") + (shown ? shown : "");
+        problem = X11ServerListens(displayName)
+                      ? "The X display at " + at +
+                            " refused the connection: this user is not let in (see XAUTHORITY and xhost)."
+                      : "No X server answers at " + at + "; Twinfold Aide needs a running X11 display.";
         return nullptr;
     }
     c->m_screen = ScreenOf(c->m_conn, screenNumber);

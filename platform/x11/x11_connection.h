@@ -88,3 +88,7 @@ auto X11Connection::Wait(F replyFn, Cookie cookie) const {
     std::free(error);
     return Reply<T>(reply, &std::free);
 }
+
+// An X server listens at the local socket of `displayName` (DISPLAY when null): when a connection
+// fails there, the server refused it rather than being absent.
+bool X11ServerListens(const char* displayName);

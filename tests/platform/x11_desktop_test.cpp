@@ -5,6 +5,7 @@
 #include "screen/screen_capture.h"
 #include "screen/window_search.h"
 #include "support/clicker.h"
+#include "support/temp_folder.h"
 #include "test_pictures.h"
 #include "tests/xserver/client_list_manager.h"
 #include "tests/xserver/test_window.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <xcb/xcb.h>
@@ -583,6 +585,36 @@ TEST(OpenDesktop, SaysWhyThereIsNoDesktop) {
         EXPECT_NE(opened.problem.find(c.says), std::string::npos) << opened.problem;
         EXPECT_EQ(std::count(opened.problem.begin(), opened.problem.end(), '.'), 1) << "one sentence";
     }
+}
+
+// A display that is there but does not let this user in says so: "no X server" would send the user
+// looking for a server that runs. The automatic choice in a Wayland session says the same.
+TEST(OpenDesktop, ADisplayThatRefusesTheConnectionSaysSo) {
+    TempFolder folder;
+    const std::string cookies = (folder.Path() / "cookies").string();
+    {
+        // One cookie that nobody here holds, in the Xauthority format: each field's length, big-endian,
+        // then its bytes; a server with no cookie at all would let everyone in.
+        std::ofstream out(cookies, std::ios::binary);
+        const auto field = [&](const std::string& bytes) {
+            out.put(static_cast<char>(bytes.size() >> 8)).put(static_cast<char>(bytes.size() & 0xFF)) << bytes;
+        };
+        out.put('\xFF').put('\xFF'); // any address
+        field("");
+        field("0");
+        field("MIT-MAGIC-COOKIE-1");
+        field("0123456789abcdef");
+    }
+    XvfbServer server({.windowManager = false, .authFile = cookies});
+    ASSERT_TRUE(server.Ok()) << server.Error();
+    ScopedEnv display("DISPLAY", server.Display().c_str());
+    ScopedEnv authority("XAUTHORITY", (folder.Path() / "none").c_str());
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv session("XDG_SESSION_TYPE", nullptr);
+    const DesktopConnection opened = OpenDesktop();
+    EXPECT_FALSE(opened.desktop);
+    EXPECT_NE(opened.problem.find("refused the connection"), std::string::npos) << opened.problem;
+    EXPECT_EQ(std::count(opened.problem.begin(), opened.problem.end(), '.'), 1) << "one sentence";
 }
 
 TEST(OpenDesktop, ConnectsToTheDisplay) {

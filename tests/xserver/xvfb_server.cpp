@@ -146,9 +146,14 @@ bool XvfbServer::StartServer(const Options& options) {
         return false;
     }
     const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
-    m_server.pid = Launch({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen,
-                           "-nolisten", "tcp", "-noreset"},
-                          "", m_server.said, pipeFds[1]);
+    std::vector<std::string> argv{"Xvfb",      "-displayfd", std::to_string(pipeFds[1]),
+                                  "-screen",   "0",          screen,
+                                  "-nolisten", "tcp",        "-noreset"};
+    if (!options.authFile.empty()) {
+        argv.emplace_back("-auth");
+        argv.push_back(options.authFile);
+    }
+    m_server.pid = Launch(argv, "", m_server.said, pipeFds[1]);
     close(pipeFds[1]);
     std::string number;
     pollfd p{pipeFds[0], POLLIN, 0};

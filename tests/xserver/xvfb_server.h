@@ -22,6 +22,8 @@ public:
         int width = 1280;
         int height = 1024;
         bool windowManager = true;
+        // The server lets in only the holders of this file's cookies (-auth); empty: anyone local.
+        std::string authFile = {};
     };
 
     explicit XvfbServer(const Options& options);

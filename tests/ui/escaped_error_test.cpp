@@ -1,0 +1,31 @@
+#include "ui/escaped_error.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+// A delivery that returns passes its result through; the first error that escapes one ends the loop
+// once and is what the program says; later ones, while the loop winds down, change nothing.
+TEST(EscapedError, TheFirstErrorEndsTheLoopOnceAndIsSaid) {
+    EscapedError escaped;
+    int ended = 0;
+    const auto end = [&] { ++ended; };
+    EXPECT_TRUE(escaped.Guard([] { return true; }, end));
+    EXPECT_FALSE(escaped.Guard([] { return false; }, end));
+    EXPECT_FALSE(escaped.Escaped());
+    EXPECT_EQ(ended, 0);
+
+    EXPECT_FALSE(escaped.Guard([]() -> bool { throw std::runtime_error("the capture broke"); }, end));
+    EXPECT_FALSE(escaped.Guard([]() -> bool { throw 42; }, end));
+    EXPECT_TRUE(escaped.Escaped());
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(escaped.Sentence(),
+              "Twinfold Aide stopped after an error and closed its window: the capture broke");
+
+    EscapedError unknown;
+    EXPECT_FALSE(unknown.Guard([]() -> bool { throw 42; }, end));
+    EXPECT_NE(unknown.Sentence().find("an unknown error"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,12 @@
+#include "ui/escaped_error.h"
+
+bool EscapedError::Keep(const char* what) {
+    if (!m_text.empty())
+        return false;
+    m_text = what == nullptr ? "an unknown error" : *what == '\0' ? "an error without a description" : what;
+    return true;
+}
+
+std::string EscapedError::Sentence() const {
+    return "Twinfold Aide stopped after an error and closed its window: " + m_text;
+}
