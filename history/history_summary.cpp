@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -28,12 +29,18 @@ std::int64_t LocalHour(std::int64_t ms, int hours = 0) {
     return FromLocal(hour);
 }
 
-// Deals hold no comma, but a field is quoted whenever it could hold one.
+// A spreadsheet takes a field that begins with one of these for a formula; a leading apostrophe keeps it
+// text. A history file may hold anything, so every text field is seen to.
+constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+
+// Deals hold no comma, but a field is quoted whenever it could hold one, or a line break of any kind.
 std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\n") == std::string::npos)
-        return text;
+    const std::string field =
+        !text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos ? "'" + text : text;
+    if (field.find_first_of(",\"\n\r") == std::string::npos)
+        return field;
     std::string quoted = "\"";
-    for (char c : text)
+    for (char c : field)
         quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
 }

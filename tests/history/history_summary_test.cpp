@@ -133,4 +133,36 @@ TEST(HistoryCsv, TheHeaderThenOneLinePerGameWithFieldsQuotedWhenNeeded) {
                          "A/-/-/-/-/-/-/- .. - 0\n");
 }
 
+// A history file may hold anything: no text field reaches a spreadsheet as a formula (a leading
+// apostrophe keeps it text), and a carriage return is quoted like a line feed, so that it cannot start a
+// row of its own.
+TEST(HistoryCsv, NoFieldIsAFormulaAndNoBreakStartsARow) {
+    const LocalZone utc;
+    const struct {
+        const char* version;
+        const char* written;
+    } cases[] = {
+        {"1.0", "1.0"},
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+1+1", "'+1+1"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "\"'\r=1\""},
+        {"carriage\r=cmd", "\"carriage\r=cmd\""},
+        {"a, \"b\"", "\"a, \"\"b\"\"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        GameRecord g = Game(kDec13, 2, GameResult::EndedByTime, 3, 4, "A/-/-/-/-/-/-/- .. - 0");
+        g.version = c.version;
+        std::ostringstream out;
+        WriteGamesCsv({g}, out);
+        const std::string text = out.str();
+        const std::string expected = std::string(",") + c.written + ",A/-/-/-/-/-/-/- .. - 0\n";
+        ASSERT_GE(text.size(), expected.size());
+        EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
+    }
+}
+
 } // namespace
