@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -172,6 +175,17 @@ bool HistoryStore::Open(const std::string& path) {
 }
 
 bool HistoryStore::OpenAndSetup() {
+    // The games are the user's own business, as the settings are: the file is made for the user alone
+    // before the database opens it (its log and index files take its mode), and a file an earlier
+    // version left readable to others is closed to them.
+    const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        struct stat made {};
+        if (::fstat(fd, &made) == 0 && S_ISREG(made.st_mode) && made.st_uid == ::geteuid() &&
+            (made.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+            ::fchmod(fd, S_IRUSR | S_IWUSR);
+        ::close(fd);
+    }
     if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         SetProblem("the history " + m_path + " cannot be opened: " + sqlite3_errmsg(m_db));

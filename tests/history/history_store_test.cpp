@@ -10,6 +10,7 @@
 #include <set>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +103,27 @@ TEST_F(HistoryTest, ANewFileHasTheSchemaAndKeepsEveryField) {
     OtherConnection other(path);
     EXPECT_EQ(other.One("PRAGMA user_version"), std::to_string(HistoryStore::kSchemaVersion));
     EXPECT_EQ(other.One("PRAGMA journal_mode"), "wal");
+}
+
+// The history is the user's alone, as the settings are: the file and its log are made for the user
+// only, and one an earlier version left readable to others is closed to them.
+TEST_F(HistoryTest, TheFileAndItsLogAreTheUsersAlone) {
+    const auto othersCanRead = [](const std::string& file) {
+        struct stat s {};
+        return ::stat(file.c_str(), &s) != 0 || (s.st_mode & (S_IRWXG | S_IRWXO)) != 0;
+    };
+    {
+        HistoryStore store;
+        ASSERT_TRUE(store.Open(path)) << store.Problem();
+        ASSERT_TRUE(store.AddGame(SomeGame(0)));
+        EXPECT_FALSE(othersCanRead(path));
+        EXPECT_FALSE(othersCanRead(path + "-wal"));
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    HistoryStore again;
+    ASSERT_TRUE(again.Open(path)) << again.Problem();
+    EXPECT_FALSE(othersCanRead(path)) << "closed to others when opened again";
+    EXPECT_EQ(again.Games().size(), 1u);
 }
 
 TEST_F(HistoryTest, AFileOfTheFirstVersionIsBroughtUpToDateWithItsGames) {
