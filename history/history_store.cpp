@@ -314,8 +314,9 @@ bool HistoryStore::AddGame(const GameRecord& game) {
     if (m_unwritten.size() == kMaxUnwritten)
         m_unwritten.erase(m_unwritten.begin());
     m_unwritten.push_back(game);
-    if (!WriteUnwritten()) {
-        SetProblem("a game could not be recorded in " + m_path + ": " + sqlite3_errmsg(m_db));
+    std::string why;
+    if (!WriteUnwritten(why)) {
+        SetProblem("a game could not be recorded in " + m_path + ": " + why);
         // Nothing of a refused transaction stays; the next write starts clean.
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
@@ -325,14 +326,20 @@ bool HistoryStore::AddGame(const GameRecord& game) {
 }
 
 // The games waiting, in one transaction: all of them are in the file, or none.
-bool HistoryStore::WriteUnwritten() {
-    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+bool HistoryStore::WriteUnwritten(std::string& why) {
+    // The reason is read where the failure happens: once the statement is finalised, the connection's
+    // message says "not an error".
+    const auto fail = [&] {
+        why = sqlite3_errmsg(m_db);
         return false;
+    };
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail();
     Statement insert(m_db,
                      "INSERT INTO games(start_ms, end_ms, deal, result, moves, cards_left, hints, level,"
                      " version, session_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, NULLIF(?, 0))");
     if (!insert.Ok())
-        return false;
+        return fail();
     for (const GameRecord& game : m_unwritten) {
         insert.Reset();
         insert.Bind(1, game.startMs);
@@ -346,9 +353,9 @@ bool HistoryStore::WriteUnwritten() {
         insert.Bind(9, game.version);
         insert.Bind(10, game.sessionId);
         if (insert.Step() != SQLITE_DONE)
-            return false;
+            return fail();
     }
-    return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK || fail();
 }
 
 std::vector<GameRecord> HistoryStore::Games(std::int64_t sinceMs) {

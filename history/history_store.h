@@ -108,7 +108,7 @@ public:
 
 private:
     bool OpenAndSetup();
-    bool WriteUnwritten();
+    bool WriteUnwritten(std::string& why);
     std::vector<GameRecord> ReadGames(const char* sql, std::int64_t parameter);
     std::optional<std::string> Pragma(const char* sql);
     bool Setup();

@@ -340,6 +340,7 @@ TEST_F(HistoryTest, AFullDiskLosesNoFinishedGameAndDamagesNothing) {
               std::to_string(kWhileFull) + " 1 " + std::to_string(kWhileFull))
         << "every game refused, one problem, all kept: " << answer;
     EXPECT_NE(answer.find(" written a game could not be recorded in " + path), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("not an error"), std::string::npos) << "the real reason: " << answer;
 
     OtherConnection check(path);
     EXPECT_EQ(check.One("PRAGMA integrity_check"), "ok");
