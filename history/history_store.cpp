@@ -11,6 +11,9 @@
 
 namespace {
 
+// The end of the year 9999, UTC: no game the program records ends later.
+constexpr std::int64_t kLatestMs = 253402300799999;
+
 // The schema, one step per version: a file at version n runs the steps after n, each in the
 // transaction that also sets the new version, so that a file is always at one version or the next.
 constexpr const char* kMigrations[] = {
@@ -377,10 +380,18 @@ std::vector<GameRecord> HistoryStore::ReadGames(const char* sql, std::int64_t pa
         return games;
     Statement select(m_db, sql);
     select.Bind(1, parameter);
+    int impossible = 0;
     while (select.Ok() && select.Step() == SQLITE_ROW) {
         GameRecord g;
         g.startMs = select.Int(0);
         g.endMs = select.Int(1);
+        // Times the program never writes (before 1970, past the year 9999) would overflow every sum of
+        // durations: such a row is damage, left out and counted. An end before the start is a clock
+        // set back during the game, and stays.
+        if (g.startMs < 0 || g.startMs > kLatestMs || g.endMs < 0 || g.endMs > kLatestMs) {
+            ++impossible;
+            continue;
+        }
         g.deal = select.Text(2);
         g.result = ResultFromName(select.Text(3)).value_or(GameResult::Abandoned);
         g.moves = static_cast<int>(select.Int(4));
@@ -393,6 +404,9 @@ std::vector<GameRecord> HistoryStore::ReadGames(const char* sql, std::int64_t pa
     }
     if (select.Code() != SQLITE_DONE)
         SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
+    else if (impossible > 0)
+        SetProblem("the history " + m_path + " holds " + std::to_string(impossible) +
+                   (impossible == 1 ? " game" : " games") + " with impossible times, left out as damaged");
     return games;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -124,6 +125,39 @@ TEST_F(HistoryTest, TheFileAndItsLogAreTheUsersAlone) {
     ASSERT_TRUE(again.Open(path)) << again.Problem();
     EXPECT_FALSE(othersCanRead(path)) << "closed to others when opened again";
     EXPECT_EQ(again.Games().size(), 1u);
+}
+
+// Rows with times the program never writes are damage: left out of every list (and so of every sum of
+// durations, which they would overflow) and counted in the problem; the other games are read.
+TEST_F(HistoryTest, GamesWithImpossibleTimesAreLeftOutAndCounted) {
+    {
+        HistoryStore store;
+        ASSERT_TRUE(store.Open(path)) << store.Problem();
+        ASSERT_TRUE(store.AddGame(SomeGame(0)));
+    }
+    {
+        OtherConnection other(path);
+        const char* const rows[] = {
+            "9223372036854775807, -9223372036854775808", // start at the largest time, end at the smallest
+            "-60000, 0",                                 // before 1970
+            "1765600000000, -1",                         // an end before 1970
+            "1765600000000, 9223372036854775807",        // an end past the year 9999
+        };
+        for (const char* times : rows)
+            ASSERT_EQ(
+                other.Exec(std::string("INSERT INTO games(start_ms, end_ms, deal, result, moves, cards_left,"
+                                       " hints, level, version) VALUES(") +
+                           times + ", 'A/-/-/-/-/-/-/- .. - 0', 'lost', 1, 1, 0, 1, '0.1.0')"),
+                SQLITE_OK);
+    }
+    HistoryStore reread;
+    ASSERT_TRUE(reread.OpenForReading(path)) << reread.Problem();
+    const auto games = reread.Games(std::numeric_limits<std::int64_t>::min());
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].startMs, SomeGame(0).startMs);
+    EXPECT_NE(reread.Problem().find("holds 4 games with impossible times"), std::string::npos)
+        << reread.Problem();
+    EXPECT_EQ(reread.LastGames(10).size(), 1u);
 }
 
 TEST_F(HistoryTest, AFileOfTheFirstVersionIsBroughtUpToDateWithItsGames) {
