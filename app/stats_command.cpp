@@ -68,8 +68,8 @@ void PrintStats(const std::vector<GameRecord>& games, std::int64_t nowMs, std::i
         if (g.startMs >= sinceMs) {
             out << FormatTime(g.startMs) << "  " << std::left << std::setw(9) << ResultName(g.result)
                 << std::right << std::setw(4) << g.moves << " moves " << std::setw(3) << g.cardsLeft
-                << " left  level " << g.level << "  " << FormatDuration(g.endMs - g.startMs) << "  " << g.deal
-                << '\n';
+                << " left  level " << g.level << "  " << FormatDuration(g.endMs - g.startMs) << "  "
+                << ShownText(g.deal) << '\n';
             ++listed;
         }
     if (listed == 0)

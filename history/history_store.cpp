@@ -68,8 +68,9 @@ public:
     int Code() const { return m_rc; }
     std::int64_t Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
     std::string Text(int column) const {
+        // Its whole length: a NUL inside does not cut it.
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return text ? text : "";
+        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : "";
     }
 
 private:

@@ -136,3 +136,53 @@ void WriteGamesCsv(const std::vector<GameRecord>& games, std::ostream& out) {
             << g.moves << ',' << g.cardsLeft << ',' << g.hints << ',' << g.level << ',' << CsvField(g.version)
             << ',' << CsvField(g.deal) << '\n';
 }
+
+namespace {
+
+// The length of the UTF-8 sequence that begins at `text[i]`, or 0 when none does.
+std::size_t SequenceLength(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    const std::size_t length = lead < 0x80                    ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || i + length > text.size())
+        return 0;
+    for (std::size_t k = i + 1; k < i + length; ++k)
+        if ((byte(k) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+} // namespace
+
+std::string ShownText(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string shown;
+    std::size_t characters = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && characters < kShownCharacters; ++characters) {
+        const std::size_t length = SequenceLength(text, i);
+        const auto lead = static_cast<unsigned char>(text[i]);
+        // C0 and DEL, and the C1 controls (U+0080 to U+009F, two bytes from C2 80 to C2 9F).
+        const bool control =
+            length == 1 ? lead < 0x20 || lead == 0x7F
+                        : length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (length == 0 || control) {
+            const std::size_t bytes = length == 0 ? 1 : length;
+            for (std::size_t k = i; k < i + bytes; ++k) {
+                const auto b = static_cast<unsigned char>(text[k]);
+                shown += {'\\', 'x', kHex[b >> 4], kHex[b & 0xF]};
+            }
+            i += bytes;
+            continue;
+        }
+        shown.append(text.substr(i, length));
+        i += length;
+    }
+    if (i < text.size())
+        shown += "... (" + std::to_string(text.size()) + " bytes)";
+    return shown;
+}

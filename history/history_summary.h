@@ -2,9 +2,11 @@
 
 #include "history/history_store.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the recorded games add up to, as both `stats` and the Statistics window show it. Days, weeks and
@@ -54,5 +56,12 @@ std::vector<Bucket> Buckets(const std::vector<GameOutcome>& games, Span span, st
 std::string FormatTime(std::int64_t ms);     // local "YYYY-MM-DD HH:MM:SS"
 std::string FormatDuration(std::int64_t ms); // "1 h 05 min", or "4 min 09 s" under an hour
 std::string FormatPercent(double percent);   // "66.7 %"
+
+// A text of the history (a deal, a version) as a line shows it: a history file may hold anything, so
+// control characters and bytes that are no UTF-8 are written as \xNN (a terminal would act on them),
+// and past kShownCharacters characters the rest is only counted, so that a huge field costs no more
+// to show than a short one.
+inline constexpr std::size_t kShownCharacters = 160;
+std::string ShownText(std::string_view text);
 // The games as comma-separated values with a header line, oldest first as given.
 void WriteGamesCsv(const std::vector<GameRecord>& games, std::ostream& out);

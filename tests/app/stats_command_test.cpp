@@ -80,6 +80,21 @@ TEST_F(StatsTest, SummaryByPeriodThenTheGames) {
         "2026-12-13 11:00:00  stopped     7 moves  30 left  level 2  3 min 00 s  A/-/-/-/-/-/-/- .. - 0\n");
 }
 
+// A deal of a hostile history reaches the terminal written out: no escape sequence clears the screen or
+// sets the title, and no NUL cuts it.
+TEST_F(StatsTest, AHostileDealReachesTheTerminalAsText) {
+    GameRecord g = Game(kDec13 + 10 * kHour, 5, GameResult::Cleared, 38, 0);
+    constexpr char kHostile[] = "\x1b[2J\x1b]0;owned\x07"
+                                "A\0B";
+    g.deal = std::string(kHostile, sizeof kHostile - 1);
+    std::ostringstream out;
+    PrintStats({g}, kNow, INT64_MIN, false, out);
+    const std::string text = out.str();
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    EXPECT_NE(text.find("\\x1b[2J\\x1b]0;owned\\x07A\\x00B\n"), std::string::npos) << text;
+}
+
 TEST_F(StatsTest, FromTheCommandLine) {
     {
         HistoryStore store;

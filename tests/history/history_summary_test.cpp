@@ -2,8 +2,8 @@
 // today, this week and all time, and the hours and days of the chart, on a small fixture history.
 #include "history/history_store.h"
 #include "history/history_summary.h"
-#include "tests/history/history_fixture.h"
 #include "support/temp_folder.h"
+#include "tests/history/history_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -163,6 +163,29 @@ TEST(HistoryCsv, NoFieldIsAFormulaAndNoBreakStartsARow) {
         ASSERT_GE(text.size(), expected.size());
         EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
     }
+}
+
+// What a history holds reaches a terminal or a table only as text: control characters (C0, DEL, C1)
+// and bytes that are no UTF-8 as \xNN, a NUL too; letters of any script as they are; past the shown
+// length the rest only counted.
+TEST(ShownText, ControlsAndStrayBytesAreWrittenOutAndHugeFieldsCut) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"A2/3Q/-/-/-/-/-/K .. 58 0", "A2/3Q/-/-/-/-/-/K .. 58 0"},
+        {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"tab\there\r\n", "tab\\x09here\\x0d\\x0a"},
+        {"\x7f\xc2\x9b", "\\x7f\\xc2\\x9b"},
+        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+        {"\xff\xc3(\xe2\x82", "\\xff\\xc3(\\xe2\\x82"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownText(c.text), c.shown) << c.text;
+    const std::string huge(50'000'000, 'K');
+    const std::string shown = ShownText(huge);
+    EXPECT_EQ(shown, std::string(kShownCharacters, 'K') + "... (50000000 bytes)");
 }
 
 } // namespace
