@@ -262,5 +262,9 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
             out << "history: " << history.Problem() << std::endl;
         session.RecordTo(history, ProgramVersion());
     }
-    return PlayGames(session, options, out, interrupt.Interrupted());
+    const int status = PlayGames(session, options, out, interrupt.Interrupted());
+    // Said once, at the end: a trace that stopped being written is no reason to stop playing.
+    if (const std::string problem = session.Trace().WriteProblem(); !problem.empty())
+        out << "trace: " << problem << std::endl;
+    return status;
 }

@@ -193,6 +193,8 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         const QuitOnSignal quitOnSignal;
         window.show();
         const int status = QApplication::exec();
+        if (const std::string problem = window.Session().Trace().WriteProblem(); !problem.empty())
+            err << "twinfold-aide: " << problem << '\n';
         if (!application.Escaped().Escaped())
             return status;
         const std::string sentence = application.Escaped().Sentence();

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <fstream>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,9 +26,17 @@ class SessionTrace {
 public:
     static constexpr std::size_t kKeptLines = 200;
 
+    SessionTrace() = default;
+    ~SessionTrace();
+    SessionTrace(const SessionTrace&) = delete;
+    SessionTrace& operator=(const SessionTrace&) = delete;
+
     // Writes the lines kept so far, then every later line, to `path` too. False when the file cannot be
-    // created.
+    // created, or is a pipe, a socket or a folder: a pipe nobody reads would hold the program for ever.
     bool OpenFile(const std::string& path);
+    // Why a line could not be written to the file (the first time; nothing more is written there), or
+    // empty.
+    std::string WriteProblem() const;
     // A cycle's line, and a line for each of its notes.
     void Cycle(const CycleLine& cycle, std::uint64_t elapsedMs);
     // A line of the same four fields with the given status and note (the position is "-").
@@ -43,5 +49,9 @@ private:
 
     mutable std::mutex m_mutex;
     std::deque<std::string> m_lines;
-    std::unique_ptr<std::ofstream> m_file;
+    void WriteToFile(const std::string& line);
+
+    std::string m_path;
+    int m_file = -1;
+    std::string m_writeProblem;
 };

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -388,6 +389,27 @@ TEST(SessionTraceFile, LinesFromBeforeTheFileOpenedGoFirst) {
     EXPECT_EQ(text.str(),
               "5 | Game Not Found | - | Ctrl+Alt+S is taken by another program: the stop key is Pause\n"
               "9 | Playing | - | autoplay started\n");
+}
+
+// A trace file that would hold the program (a pipe nobody reads) or cannot be one (a folder) is refused
+// at once; one whose writes fail (a full disk) says so, once, and is not written again.
+TEST(SessionTraceFile, APipeOrAFolderIsRefusedAndAFailedWriteIsSaid) {
+    const TempFolder folder;
+    const std::string pipe = folder.File("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    SessionTrace trace;
+    EXPECT_FALSE(trace.OpenFile(pipe)) << "no reader: refused, not waited for";
+    EXPECT_FALSE(trace.OpenFile(folder.Path().string()));
+
+    SessionTrace full;
+    ASSERT_TRUE(full.OpenFile("/dev/full"));
+    EXPECT_EQ(full.WriteProblem(), "");
+    full.Note(1, "Playing", "autoplay started");
+    const std::string problem = full.WriteProblem();
+    EXPECT_NE(problem.find("the trace file /dev/full could not be written: "), std::string::npos) << problem;
+    full.Note(2, "Playing", "a move");
+    EXPECT_EQ(full.WriteProblem(), problem) << "said once";
+    EXPECT_EQ(full.LastLines().size(), 2u) << "the lines are kept all the same";
 }
 
 } // namespace
