@@ -197,7 +197,7 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
 
 namespace {
 
-std::unique_ptr<SingleCopy> TakeOnlyCopy() {
+std::unique_ptr<SingleCopy> TakeOnlyCopy(std::ostream& out) {
     const char* display = std::getenv("DISPLAY");
     SingleCopy::Kind holder = SingleCopy::Kind::Window;
     std::string problem;
@@ -208,7 +208,10 @@ std::unique_ptr<SingleCopy> TakeOnlyCopy() {
                              "the mouse: close it first, or use its Start button"
                            : "another twinfold-aide play runs on this display; two copies would fight over "
                              "the mouse");
-    return copy; // a lock that cannot be made at all does not keep the program from playing
+    // A lock that cannot be made, or is not trusted, does not keep the program from playing; it is said.
+    if (!copy)
+        out << "twinfold-aide: " << problem << "; playing without the one-copy lock" << std::endl;
+    return copy;
 }
 
 } // namespace
@@ -240,7 +243,7 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     // Only the copy that clicks needs to be the only one; hints alone disturb nobody.
     std::unique_ptr<SingleCopy> onlyCopy;
     if (!options.hintOnly)
-        onlyCopy = TakeOnlyCopy();
+        onlyCopy = TakeOnlyCopy(out);
     const InterruptWatch interrupt;
     if (!connection.desktop->CanReadUserButtons())
         out << "note: this desktop does not show the mouse buttons to other programs, so holding the "

@@ -50,10 +50,24 @@ std::unique_ptr<SingleCopy> SingleCopy::Take(const std::string& display, Kind ki
         problem = "cannot make the folder " + folder + ": " + std::strerror(errno);
         return nullptr;
     }
+    // In /tmp another user may have made the folder first, or planted a link or a lock in it: only a
+    // folder of this user's own that nobody else may enter is trusted, else no lock is taken at all.
+    struct stat found {};
+    if (::lstat(folder.c_str(), &found) != 0 || !S_ISDIR(found.st_mode) || found.st_uid != ::geteuid() ||
+        (found.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        problem = "the folder " + folder + " is not this user's alone, so it is not trusted with the lock";
+        return nullptr;
+    }
     const std::string path = folder + "/twinfold-aide-" + DisplayKey(display) + ".lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kPrivateFile);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
     if (fd < 0) {
         problem = "cannot open " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
+        ::close(fd);
+        problem = "the lock " + path + " is not this user's own file, so it is not trusted";
         return nullptr;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -71,11 +85,10 @@ std::unique_ptr<SingleCopy> SingleCopy::Take(const std::string& display, Kind ki
         return nullptr;
     }
     // Which kind holds it, for the message of a second start; without this note a second start takes
-    // the holder for the window.
+    // the holder for the window. Written over what was there, never truncated: "play" over "window"
+    // still begins with "play", and "window" covers "play" whole.
     const std::string name = KindName(kind);
-    if (::ftruncate(fd, 0) == 0) {
-        [[maybe_unused]] const ssize_t written = ::pwrite(fd, name.data(), name.size(), 0);
-    }
+    [[maybe_unused]] const ssize_t written = ::pwrite(fd, name.data(), name.size(), 0);
     return std::unique_ptr<SingleCopy>(new SingleCopy(fd));
 }
 

@@ -153,6 +153,8 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         SingleCopy::Kind holder = SingleCopy::Kind::Window;
         std::string lockProblem;
         const auto onlyCopy = SingleCopy::Take(display, SingleCopy::Kind::Window, holder, lockProblem);
+        if (!lockProblem.empty())
+            err << "twinfold-aide: " << lockProblem << "; running without the one-copy lock\n";
         if (!onlyCopy && lockProblem.empty() && holder == SingleCopy::Kind::Play)
             throw RunError("twinfold-aide play runs on this display; two copies would fight over the mouse: "
                            "stop it first");

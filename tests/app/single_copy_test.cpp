@@ -2,9 +2,13 @@
 #include "support/temp_folder.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +49,67 @@ TEST(SingleCopy, ASecondCopyOnTheSameDisplayIsRefused) {
     EXPECT_EQ(holder, SingleCopy::Kind::Play);
     play.reset();
     ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// In /tmp another user of the machine may have made the lock's folder first, opened it to all, or
+// planted a link or a lock of their own in it. None of it is trusted: no file of ours is written through
+// it, and nothing keeps the program from running (the lock is simply not taken, and that is said).
+TEST(SingleCopy, AFolderLinkOrLockPlantedByAnotherUserIsNotTrusted) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to plant files of another user";
+    constexpr uid_t kOtherUser = 65534; // nobody
+    enum class Plant { OthersFolder, OpenFolder, LinkToOurFile, OthersHeldLock };
+    const struct {
+        const char* name;
+        Plant plant;
+        const char* says;
+    } cases[] = {
+        {"a folder another user made, open to all", Plant::OthersFolder, "is not this user's alone"},
+        {"a folder of ours open to others", Plant::OpenFolder, "is not this user's alone"},
+        {"a link in our folder to a file of ours", Plant::LinkToOurFile, "cannot open"},
+        {"a lock another user owns and holds", Plant::OthersHeldLock, "is not this user's own file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder home;
+        const std::string precious = (home.Path() / "precious.txt").string();
+        std::ofstream(precious) << "keep me";
+        const std::string folder = (home.Path() / "runtime").string();
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const std::string lock = folder + "/twinfold-aide-" + SingleCopy::DisplayKey(":5") + ".lock";
+        int held = -1;
+        switch (c.plant) {
+        case Plant::OthersFolder:
+            ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+            ASSERT_EQ(::chown(folder.c_str(), kOtherUser, kOtherUser), 0);
+            ASSERT_EQ(::symlink(precious.c_str(), lock.c_str()), 0);
+            break;
+        case Plant::OpenFolder:
+            ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+            break;
+        case Plant::LinkToOurFile:
+            ASSERT_EQ(::symlink(precious.c_str(), lock.c_str()), 0);
+            break;
+        case Plant::OthersHeldLock:
+            held = ::open(lock.c_str(), O_RDWR | O_CREAT, 0666);
+            ASSERT_GE(held, 0);
+            ASSERT_EQ(::fchown(held, kOtherUser, kOtherUser), 0);
+            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+            break;
+        }
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        std::string problem;
+        SingleCopy::Kind holder = SingleCopy::Kind::Window;
+        EXPECT_EQ(SingleCopy::Take(":5", SingleCopy::Kind::Play, holder, problem), nullptr);
+        EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+        std::ifstream kept(precious);
+        std::string text;
+        std::getline(kept, text);
+        EXPECT_EQ(text, "keep me") << "no file of ours written through what was planted";
+        if (held >= 0)
+            ::close(held);
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
 }
 
 } // namespace
