@@ -49,20 +49,31 @@ private:
     EscapedError m_escaped;
 };
 
-// The window's local server, by which a second start asks it to come to the front.
+constexpr char kRaiseRequest[] = "raise\n";
+constexpr char kRaiseAnswer[] = "raised\n";
+
+// The window's local server, by which a second start asks it to come to the front: a full path in the
+// lock's folder, which the lock has checked is the user's alone (a bare name would put it in /tmp, where
+// another user could listen first).
 QString RaiseServerName(const std::string& display) {
-    return QString::fromStdString("twinfold-aide-" + std::to_string(::getuid()) + "-" +
-                                  SingleCopy::DisplayKey(display));
+    return QString::fromStdString(SingleCopy::RuntimeFolder() + "/twinfold-aide-" +
+                                  SingleCopy::DisplayKey(display) + ".raise");
 }
 
-// A second start: the first copy's window comes to the front. False when no window answered.
+// A second start: the first copy's window comes to the front. True only when the window answered that
+// it did.
 bool AskFirstCopyToRaise(const QString& serverName) {
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(kRaiseTimeoutMs))
         return false;
-    socket.write("raise\n");
-    return socket.waitForBytesWritten(kRaiseTimeoutMs);
+    socket.write(kRaiseRequest);
+    if (!socket.waitForBytesWritten(kRaiseTimeoutMs))
+        return false;
+    QByteArray answer;
+    while (!answer.contains('\n') && socket.waitForReadyRead(kRaiseTimeoutMs))
+        answer += socket.readAll();
+    return answer == kRaiseAnswer;
 }
 
 // What `recognise` prints for a saved picture, from a run of this program of its own: the command
@@ -173,14 +184,26 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         MainWindow window(*connection.desktop, MainController::Options{.autoStart = a.Flag("--start")},
                           nullptr, &workers);
         QLocalServer raiseServer;
-        QLocalServer::removeServer(RaiseServerName(display)); // left behind by a copy that crashed
         QObject::connect(&raiseServer, &QLocalServer::newConnection, [&] {
             while (QLocalSocket* caller = raiseServer.nextPendingConnection()) {
                 QObject::connect(caller, &QLocalSocket::disconnected, caller, &QObject::deleteLater);
-                window.OnRestore();
+                QObject::connect(caller, &QLocalSocket::readyRead, caller, [&window, caller] {
+                    if (!caller->canReadLine())
+                        return;
+                    if (caller->readLine() == kRaiseRequest) {
+                        window.OnRestore();
+                        caller->write(kRaiseAnswer);
+                        caller->flush();
+                    }
+                    caller->disconnectFromServer();
+                });
             }
         });
-        raiseServer.listen(RaiseServerName(display));
+        // Only in a folder the lock found to be the user's alone.
+        if (onlyCopy) {
+            QLocalServer::removeServer(RaiseServerName(display)); // left behind by a copy that crashed
+            raiseServer.listen(RaiseServerName(display));
+        }
         if (const auto trace = a.Value("--trace"); trace && !window.Session().Trace().OpenFile(*trace))
             throw UsageError("cannot write the trace file \"" + *trace + "\"");
         if (!a.Flag("--no-history") && ReadHistory(Config())) {

@@ -146,7 +146,8 @@ test('a second copy brings the first to the front and exits; the first keeps pla
         assert.equal(second.code, args.length ? 1 : 0, second.stderr);
         assert.equal(second.stderr.split('\n').filter((l) => l.startsWith('twinfold-aide:')).length, 1,
           second.stderr);
-        assert.match(second.stderr, args.length ? /window runs on this display/ : /already running on this display/);
+        // The window's answer came back: the first copy's window was brought to the front.
+        assert.match(second.stderr, args.length ? /window runs on this display/ : /its window is brought to the front/);
       }
       const moves = (await page.evaluate(() => window.twinfold.state())).moves;
       await waitFor('the first copy\'s next move', async () =>
