@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -249,6 +250,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     } catch (const CommandError& e) {
         err << kProgram << ": " << e.What() << '\n';
         return e.ExitStatus();
+    } catch (const std::bad_alloc&) {
+        err << kProgram << ": " << kOutOfMemory << '\n';
+        return kOutOfMemoryStatus;
     }
 }
 

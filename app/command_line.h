@@ -6,6 +6,11 @@
 
 // The program's command-line interface. Returns the process exit status: 0 success, 1 a failed run,
 // 2 bad input (a usage error, a bad position or option).
+// What a command says when the machine (or a limit set on the program) has no more memory for it, and
+// its exit status.
+inline constexpr const char* kOutOfMemory = "not enough memory for this command";
+inline constexpr int kOutOfMemoryStatus = 2;
+
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The program's version, as --version prints it after the name.

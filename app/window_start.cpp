@@ -230,5 +230,8 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
     } catch (const CommandError& e) {
         err << "twinfold-aide: " << e.What() << '\n';
         return e.ExitStatus();
+    } catch (const std::bad_alloc&) {
+        err << "twinfold-aide: not enough memory to open the window\n";
+        return kOutOfMemoryStatus;
     }
 }

@@ -1,9 +1,14 @@
 #include "app/command_line.h"
+#include "base/pixel_image.h"
+#include "support/temp_folder.h"
 
 #include <cctype>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string_view>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -273,6 +278,48 @@ TEST(CommandLine, HelpAndVersion) {
     const Outcome version = Invoke({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("twinfold-aide ", 0), 0u);
+}
+
+// A command that runs out of memory (here under a limit on the process, reading a picture of the largest
+// size a PNG may have) says so in one line and exits with status 2, instead of ending on an uncaught
+// exception.
+TEST(CommandLine, RunningOutOfMemoryIsOneLineAndStatusTwo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer cannot run under a limit on the address space";
+#else
+    const TempFolder folder;
+    const std::string big = folder.File("big.png");
+    {
+        const PixelImage picture(8192, 8192, 0);
+        ASSERT_TRUE(picture.SavePng(big));
+    }
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        constexpr rlim_t kLimit = 160 * 1024 * 1024;
+        const rlimit limit{kLimit, kLimit};
+        ::setrlimit(RLIMIT_AS, &limit);
+        std::ostringstream out, err;
+        const int status = RunCommandLine({"recognise", big}, out, err);
+        const std::string answer = std::to_string(status) + " " + err.str();
+        ::_exit(::write(pipeEnds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size())
+                    ? 0
+                    : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the command ended the process: " << answer;
+    EXPECT_EQ(answer, "2 twinfold-aide: not enough memory for this command\n");
+#endif
 }
 
 } // namespace
