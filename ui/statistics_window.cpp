@@ -239,7 +239,7 @@ void StatisticsWindow::FillTable() {
             Cell(QString::number(g.hints), g.hints),
             Cell(QString::number(g.level), g.level),
             Cell(Text(FormatDuration(duration)), QVariant::fromValue<qint64>(duration)),
-            Cell(Text(ShownText(g.deal)), Text(g.deal)),
+            Cell(Text(ShownText(g.deal)), Text(ShownText(g.deal))),
         });
     }
     m_table->setSortingEnabled(true);

@@ -130,6 +130,27 @@ TEST_F(StatisticsWindowTest, TheTableSortsByAnyColumnAndCopiesTheDeal) {
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "K/-/-/-/-/-/-/- .. - 0");
 }
 
+// A hostile history's deal shows as text and short: its control characters written out, at most the shown
+// length of it, so that the table costs what the number of games makes it cost, not a field's size.
+TEST_F(StatisticsWindowTest, AHugeOrHostileDealShowsShortAndAsText) {
+    {
+        HistoryStore store;
+        ASSERT_TRUE(store.Open(path)) << store.Problem();
+        GameRecord g = Games().front();
+        g.startMs = kNow - kHour;
+        g.endMs = g.startMs + kMinute;
+        g.deal = "\x1b]0;owned\x07" + std::string(5'000'000, 'K');
+        ASSERT_TRUE(store.AddGame(g));
+    }
+    const auto window = Open(path);
+    auto* table = window->findChild<QTableView*>("games");
+    ASSERT_EQ(table->model()->rowCount(), 7);
+    const std::string shown = table->model()->index(0, 7).data().toString().toStdString();
+    EXPECT_LE(shown.size(), kShownCharacters + 32) << shown.substr(0, 80);
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+    EXPECT_EQ(shown.rfind("\\x1b]0;owned\\x07KKK", 0), 0u) << shown.substr(0, 80);
+}
+
 TEST_F(StatisticsWindowTest, ExportWritesEveryGameInTheColumnsOfTheCommandLine) {
     const auto window = Open(path);
     const std::string file = folder.File("games.csv");
