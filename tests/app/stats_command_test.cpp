@@ -4,6 +4,7 @@
 #include "app/stats_command.h"
 #include "history/history_store.h"
 #include "support/temp_folder.h"
+#include "tests/history/history_fixture.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -37,24 +38,14 @@ private:
     std::optional<std::string> m_oldTz, m_oldData;
 };
 
-// 2026-12-13 is a Sunday; its week began on Monday 2026-12-07.
-constexpr std::int64_t kDec13 = 1797120000000; // 2026-12-13 00:00 UTC
-constexpr std::int64_t kHour = 3600000;
-constexpr std::int64_t kMinute = 60000;
-constexpr std::int64_t kNow = kDec13 + 12 * kHour;
+using history_fixture::kDec13;
+using history_fixture::kHour;
+using history_fixture::kMinute;
+using history_fixture::kNow;
 
+// A game of the fixture's shape, all on the same one-card deal.
 GameRecord Game(std::int64_t start, std::int64_t minutes, GameResult result, int moves, int left) {
-    GameRecord g;
-    g.startMs = start;
-    g.endMs = start + minutes * kMinute;
-    g.result = result;
-    g.moves = moves;
-    g.cardsLeft = left;
-    g.level = 2;
-    g.hints = 1;
-    g.version = "0.1.0";
-    g.deal = "A/-/-/-/-/-/-/- .. - 0";
-    return g;
+    return history_fixture::Game(start, minutes, result, moves, left, "A/-/-/-/-/-/-/- .. - 0");
 }
 
 const std::vector<GameRecord> kGames = {
