@@ -109,8 +109,14 @@ void ScanOnly(benchmark::State& state, const std::string& scale) {
 BENCHMARK_CAPTURE(FirstLocate, scale_1, std::string("1"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FirstLocate, scale_1_5, std::string("1.5"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FirstLocate, scale_2, std::string("2"))->Unit(benchmark::kMillisecond);
+// At scales that are none of the common ones: found by the rough search and measured over the game area.
+BENCHMARK_CAPTURE(FirstLocate, scale_1_1, std::string("1.1"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstLocate, scale_1_2, std::string("1.2"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstLocate, scale_1_33, std::string("1.33"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstLocate, scale_3, std::string("3"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SteadyLocate, scale_1, std::string("1"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(SteadyLocate, scale_2, std::string("2"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SteadyLocate, scale_1_33, std::string("1.33"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CaptureAndScan, scale_1, std::string("1"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CaptureAndScan, scale_2, std::string("2"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ScanOnly, scale_1, std::string("1"))->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,8 @@
 #include "screen/scaled_game.h"
 #include "screen/template_match.h"
 
+#include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -13,65 +15,132 @@ constexpr int kThirdAnchorTolerance = 25;
 // The third anchor form lies this far right of and below the origin.
 constexpr Point kThirdAnchorOffset{61, 6};
 
-AnchorMatch FromScaled(const ScaledMatch& match, double left, double top) {
+// The scales the rough search tries, this far apart from just above 1 to 3: with every template pixel
+// allowed a pixel either way, a scale within half a step of the true one matches pictures up to 23
+// pixels high.
+constexpr double kNearStep = 0.04;
+constexpr double kNearLowest = 1.04;
+constexpr double kNearHighest = 3.0;
+
+// The anchor's forms, each with its tolerance and where its centre lies from the origin.
+struct Form {
+    int picture;
+    int tolerance;
+    Point fromOrigin;
+};
+constexpr Form kForms[] = {{picture::kGameAnchor, kAnchorTolerance, {0, 0}},
+                           {picture::kGameAnchorSecond, kAnchorTolerance, {0, 0}},
+                           {picture::kGameAnchorThird, kThirdAnchorTolerance, kThirdAnchorOffset}};
+
+AnchorMatch FromScaled(const ScaledMatch& match, Point fromOrigin, bool rough = false) {
     return {{ScaledPixel(match.left, 0, match.scale), ScaledPixel(match.top, 0, match.scale)},
-            left,
-            top,
-            match.scale};
+            match.left - fromOrigin.x * match.scale,
+            match.top - fromOrigin.y * match.scale,
+            match.scale,
+            fromOrigin,
+            rough,
+            rough ? match.lowest : 0,
+            rough ? match.highest : 0};
+}
+
+std::vector<double> NearScales() {
+    std::vector<double> scales;
+    for (int k = 0; kNearLowest + k * kNearStep <= kNearHighest + kNearStep / 2; ++k)
+        scales.push_back(kNearLowest + k * kNearStep);
+    return scales;
 }
 
 } // namespace
 
-std::optional<AnchorMatch> AnchorSearch::Find(WindowId window, const Rect& area, double lastScale) {
-    if (lastScale == 1)
-        if (auto found = FindAtOneToOne(window, area))
-            return found;
-    if (lastScale != 1)
-        if (auto found = FindScaled(window, area, std::span<const double>(&lastScale, 1)))
-            return found;
+bool AnchorSearch::Find(WindowId window, const Rect& area, const GameLocation& last, const Accept& accept) {
+    const double lastScale = last.scale;
+    if (lastScale != 1 && last.Located() && ShownAt(window, last)) {
+        const Point at{ScaledPixel(last.originLeft, 0, last.scale),
+                       ScaledPixel(last.originTop, 0, last.scaleDown)};
+        if (accept({at, last.originLeft, last.originTop, last.scale, {}, false}))
+            return true;
+    }
+    if (lastScale == 1 && FindAtOneToOne(window, area, accept))
+        return true;
+    if (lastScale != 1 && FindScaled(window, area, std::span<const double>(&lastScale, 1), accept))
+        return true;
     std::vector<double> others;
     for (const double scale : kOtherScales)
         if (scale != lastScale)
             others.push_back(scale);
-    if (auto found = FindScaled(window, area, others))
-        return found;
-    if (lastScale != 1)
-        return FindAtOneToOne(window, area);
-    return std::nullopt;
+    if (FindScaled(window, area, others, accept))
+        return true;
+    if (lastScale != 1 && FindAtOneToOne(window, area, accept))
+        return true;
+    return FindNear(window, area, accept);
 }
 
-std::optional<AnchorMatch> AnchorSearch::FindAtOneToOne(WindowId window, const Rect& area) {
-    Point p;
-    m_search.SetTolerance(kAnchorTolerance);
-    if (m_search.FindTemplate(window, picture::kGameAnchor, area, p) ||
-        m_search.FindTemplate(window, picture::kGameAnchorSecond, area, p))
-        return AnchorMatch{p, static_cast<double>(p.x), static_cast<double>(p.y), 1};
-    m_search.SetTolerance(kThirdAnchorTolerance);
-    if (m_search.FindTemplate(window, picture::kGameAnchorThird, area, p))
-        return AnchorMatch{p, static_cast<double>(p.x - kThirdAnchorOffset.x),
-                           static_cast<double>(p.y - kThirdAnchorOffset.y), 1};
+bool AnchorSearch::FindAtOneToOne(WindowId window, const Rect& area, const Accept& accept) {
+    for (const Form& form : kForms) {
+        Point p;
+        m_search.SetTolerance(form.tolerance);
+        if (m_search.FindTemplate(window, form.picture, area, p) &&
+            accept({p, static_cast<double>(p.x - form.fromOrigin.x),
+                    static_cast<double>(p.y - form.fromOrigin.y), 1, form.fromOrigin, false}))
+            return true;
+    }
     const auto edge = m_playButton.FindAtOneToOne(window, area);
     if (!edge)
-        return std::nullopt;
+        return false;
     if (edge->scale == 1) {
         const Point at{static_cast<int>(edge->left), static_cast<int>(edge->top)};
-        return AnchorMatch{at, edge->left, edge->top, 1};
+        return accept({at, edge->left, edge->top, 1, {}, false});
     }
-    return FromScaled(*edge, edge->left, edge->top);
+    return accept(FromScaled(*edge, {}));
 }
 
-std::optional<AnchorMatch> AnchorSearch::FindScaled(WindowId window, const Rect& area,
-                                                    std::span<const double> scales) {
-    ScaledMatch match;
-    m_search.SetTolerance(kAnchorTolerance);
-    if (m_search.FindTemplateScaled(window, picture::kGameAnchor, scales, area, match) ||
-        m_search.FindTemplateScaled(window, picture::kGameAnchorSecond, scales, area, match))
-        return FromScaled(match, match.left, match.top);
-    m_search.SetTolerance(kThirdAnchorTolerance);
-    if (m_search.FindTemplateScaled(window, picture::kGameAnchorThird, scales, area, match))
-        return FromScaled(match, match.left - kThirdAnchorOffset.x * match.scale,
-                          match.top - kThirdAnchorOffset.y * match.scale);
-    if (const auto edge = m_playButton.FindScaled(window, area, scales))
-        return FromScaled(*edge, edge->left, edge->top);
-    return std::nullopt;
+bool AnchorSearch::FindScaled(WindowId window, const Rect& area, std::span<const double> scales,
+                              const Accept& accept) {
+    for (const Form& form : kForms) {
+        ScaledMatch match;
+        m_search.SetTolerance(form.tolerance);
+        if (m_search.FindTemplateScaled(window, form.picture, scales, area, match) &&
+            accept(FromScaled(match, form.fromOrigin)))
+            return true;
+    }
+    const auto edge = m_playButton.FindScaled(window, area, scales);
+    return edge && accept(FromScaled(*edge, {}));
+}
+
+bool AnchorSearch::FindNear(WindowId window, const Rect& area, const Accept& accept) {
+    static_assert(kNearLowest > 1);
+    const std::vector<double> scales = NearScales();
+    for (const Form& form : kForms) {
+        m_search.SetTolerance(form.tolerance);
+        if (m_search.FindTemplateNear(window, form.picture, scales, area, [&](const ScaledMatch& match) {
+                const bool taken = accept(FromScaled(match, form.fromOrigin, true));
+                m_search.SetTolerance(form.tolerance);
+                return taken;
+            }))
+            return true;
+    }
+    m_search.SetTolerance(0);
+    return m_playButton.FindNear(window, area, scales,
+                                 [&](const ScaledMatch& edge) { return accept(FromScaled(edge, {}, true)); });
+}
+
+bool AnchorSearch::ShownAt(WindowId window, const GameLocation& location) {
+    // Around the origin: the anchor's forms and the play button's edge, read back at 1:1 once.
+    constexpr Rect kReach{-12, -12, kThirdAnchorOffset.x + 6, kThirdAnchorOffset.y + 6};
+    PixelImage around;
+    if (!ReadAtOneToOne(m_search, window, location.originLeft, location.originTop, location.scale,
+                        location.scaleDown, kReach, around))
+        return false;
+    for (const Form& form : kForms) {
+        const PixelImage* tpl = m_search.Template(form.picture);
+        if (!tpl || tpl->IsEmpty())
+            continue;
+        const int left = form.fromOrigin.x - tpl->Width() / 2 - kReach.left;
+        const int top = form.fromOrigin.y - tpl->Height() / 2 - kReach.top;
+        Point found;
+        if (MatchTemplate(around.Crop({left, top, left + tpl->Width(), top + tpl->Height()}), *tpl,
+                          form.tolerance, found))
+            return true;
+    }
+    return m_playButton.EdgeAt(window, location);
 }

@@ -2,9 +2,11 @@
 
 #include "base/geometry.h"
 #include "platform/desktop.h"
+#include "screen/game_location.h"
 #include "screen/play_button.h"
 #include "screen/window_search.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -16,25 +18,42 @@ struct AnchorMatch {
     double left = 0;
     double top = 0;
     double scale = 1;
+    // The matched picture's centre pixel relative to the origin, in game pixels.
+    Point fromOrigin;
+    // Found by a search at a scale only roughly known: the scale and the origin are a first guess, and the
+    // scale lies near the range from `lowest` to `highest` that matched.
+    bool rough = false;
+    double lowest = 0;
+    double highest = 0;
 };
 
-// The search for the game's anchor in a region of a window capture, at 1:1 and at the scales a browser
-// commonly shows the game at: the anchor's three forms, and on the start screen the play button's edge,
-// which stands where the anchor does.
+// The search for the game's anchor in a region of a window capture, at 1:1 and at any scale a browser
+// shows the game at: the anchor's three forms, and on the start screen the play button's edge, which
+// stands where the anchor does.
 class AnchorSearch {
 public:
+    // A match the caller takes (true) or turns down, so that the search goes on.
+    using Accept = std::function<bool(const AnchorMatch&)>;
+
     // Searches `search`'s window capture; both outlive this.
     AnchorSearch(WindowSearch& search, PlayButtonSearch& playButton)
         : m_search(search), m_playButton(playButton) {}
 
-    // Searches `area` (inclusive, window coordinates) of `window`, at `lastScale` (the scale the game
-    // was last found at) first, then at the others: a zoom or a move to another screen may have
+    // Searches `area` (inclusive, window coordinates) of `window` and hands what it finds to `accept`
+    // until it takes a match; true then. Where the game was last found at a scale above 1 (`last`), it
+    // first looks for the anchor there; then at the scale it was found at, at the common scales, and at
+    // last at any scale from just above 1 to 3, roughly: a zoom or a move to another screen may have
     // changed it.
-    std::optional<AnchorMatch> Find(WindowId window, const Rect& area, double lastScale);
+    bool Find(WindowId window, const Rect& area, const GameLocation& last, const Accept& accept);
+
+    // Whether the anchor, in one of its forms, or the play button's edge lies exactly at the origin of
+    // `location` in `window`, read back at 1:1: a scale that is a little off puts it out.
+    bool ShownAt(WindowId window, const GameLocation& location);
 
 private:
-    std::optional<AnchorMatch> FindAtOneToOne(WindowId window, const Rect& area);
-    std::optional<AnchorMatch> FindScaled(WindowId window, const Rect& area, std::span<const double> scales);
+    bool FindAtOneToOne(WindowId window, const Rect& area, const Accept& accept);
+    bool FindScaled(WindowId window, const Rect& area, std::span<const double> scales, const Accept& accept);
+    bool FindNear(WindowId window, const Rect& area, const Accept& accept);
 
     WindowSearch& m_search;
     PlayButtonSearch& m_playButton;

@@ -10,8 +10,10 @@ struct GameLocation {
     WindowId window = kNoWindow;
     // The origin pixel in window coordinates; (0, 0) while the game is not located.
     Point origin;
-    // How much larger than 1:1 the browser shows the game (its display scale times its zoom).
+    // How much larger than 1:1 the browser shows the game (its display scale times its zoom), across and
+    // down: the two differ by the browser's rounding of the game's width and height to whole pixels.
     double scale = 1;
+    double scaleDown = 1;
     // Where the origin pixel begins, window coordinates, to a fraction of a pixel.
     double originLeft = 0;
     double originTop = 0;

@@ -1,10 +1,12 @@
 #include "screen/game_locator.h"
 
 #include "screen/game_area.h"
+#include "screen/scale_fit.h"
 #include "screen/scaled_game.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -116,12 +118,9 @@ std::optional<GameLocation> GameLocator::Locate(ZoomLeeway leeway) {
     const bool searchedInVain = sameVersion || (remembered && !version && vain != m_fruitless.steps.end() &&
                                                 vain->second == fingerprint);
     const std::size_t partsCopied = m_search.CapturePartCount();
-    std::optional<AnchorMatch> match;
-    if (!searchedInVain)
-        match = m_anchors.Find(m_window, area, scale);
-    if (match)
-        Take(*match);
-    const bool shown = match.has_value();
+    const bool shown =
+        !searchedInVain &&
+        m_anchors.Find(m_window, area, m_location, [&](const AnchorMatch& match) { return Take(match); });
     // A search that read beyond its region (around a play-button edge) depends on more than the region's
     // pixels; with a picture version, those are the same too.
     if (!shown && !searchedInVain && remembered && (version || m_search.CapturePartCount() == partsCopied))
@@ -146,23 +145,56 @@ std::optional<GameLocation> GameLocator::Locate(ZoomLeeway leeway) {
     return m_location;
 }
 
-void GameLocator::Take(const AnchorMatch& match) {
-    m_lastMatch = match.at;
+bool GameLocator::Take(const AnchorMatch& match) {
     if (match.scale == 1) {
+        m_lastMatch = match.at;
         SetOrigin(match.left, match.top, 1);
-        return;
+        return true;
     }
-    // The same place as before keeps the start found then; a new one is worked out afresh.
-    const bool same = match.scale == m_location.scale && std::abs(match.left - m_location.originLeft) < 1 &&
+    // The same place as before keeps what was measured then; a new one is measured afresh.
+    const bool same = !match.rough && match.scale == m_location.scale &&
+                      std::abs(match.left - m_location.originLeft) < 1 &&
                       std::abs(match.top - m_location.originTop) < 1;
-    if (!same) {
-        SetOrigin(match.left, match.top, match.scale);
-        m_location = FitOrigin(m_desktop, m_location, m_windowRect);
+    if (same) {
+        m_lastMatch = match.at;
+        return true;
     }
+    // A match at a scale tells the scale to a few hundredths at best: across the game that is pixels out.
+    // The whole game area tells it closely, and the anchor read back at 1:1 at that scale confirms it, a
+    // game line either way where the match was a pixel off.
+    GameLocation rough = m_location;
+    rough.scale = rough.scaleDown = match.scale;
+    rough.originLeft = match.left;
+    rough.originTop = match.top;
+    const bool common = !match.rough && std::find(std::begin(kOtherScales), std::end(kOtherScales),
+                                                  match.scale) != std::end(kOtherScales);
+    auto measured =
+        MeasureGame(m_desktop, rough, match.fromOrigin, m_windowRect, common, match.lowest, match.highest);
+    if (!measured)
+        return false;
+    // Where few lines change along an axis, more than one start explains them: the start that leaves out
+    // no line of its own settles it.
+    measured = FitOrigin(m_desktop, *measured, m_windowRect, !common);
+    for (const int dy : {0, -1, 1})
+        for (const int dx : {0, -1, 1}) {
+            GameLocation shifted = *measured;
+            shifted.originLeft += dx * shifted.scale;
+            shifted.originTop += dy * shifted.scaleDown;
+            shifted.origin = {ScaledPixel(shifted.originLeft, 0, shifted.scale),
+                              ScaledPixel(shifted.originTop, 0, shifted.scaleDown)};
+            if (m_anchors.ShownAt(m_window, shifted)) {
+                m_location = shifted;
+                m_lastMatch = {ScaledPixel(shifted.originLeft, match.fromOrigin.x, shifted.scale),
+                               ScaledPixel(shifted.originTop, match.fromOrigin.y, shifted.scaleDown)};
+                return true;
+            }
+        }
+    return false;
 }
 
 void GameLocator::SetOrigin(double left, double top, double scale) {
     m_location.scale = scale;
+    m_location.scaleDown = scale;
     m_location.originLeft = left;
     m_location.originTop = top;
     m_location.origin = {ScaledPixel(left, 0, scale), ScaledPixel(top, 0, scale)};
@@ -175,15 +207,15 @@ bool GameLocator::ProbeLowerCandidates(std::uint64_t now) {
         m_windows.ProbeBelow(top, now, [&](const WindowInfo& c, const WindowChoice::Scene& above) {
             m_window = c.id;
             m_windowRect = c.rect;
-            std::optional<AnchorMatch> match;
+            bool found = false;
+            const auto take = [&](const AnchorMatch& match) { return Take(match); };
             if (m_search.RefreshWindowCapture(c.id, c.rect, {0, 0, c.rect.Width(), c.rect.Height()}))
-                for (int step = 1; step <= kRegionSteps && !match; ++step)
-                    match =
+                for (int step = 1; step <= kRegionSteps && !found; ++step)
+                    found =
                         m_anchors.Find(c.id, StepRegion(step, c.rect.Width(), c.rect.Height(), m_lastMatch),
-                                       m_location.scale);
-            if (!match)
+                                       m_location, take);
+            if (!found)
                 return false;
-            Take(*match);
             const Rect game = m_location.GameAreaOnScreen(c.rect);
             return std::none_of(above.begin(), above.end(),
                                 [&](const auto& w) { return w.second.Intersects(game); });

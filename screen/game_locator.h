@@ -77,8 +77,9 @@ public:
     void ZoomChordSent() { m_zoom.ChordSent(m_desktop.NowMs()); }
 
 private:
-    // Takes what the anchor search found as the game's origin.
-    void Take(const AnchorMatch& match);
+    // Takes what the anchor search found as the game's origin, measured where it is shown at a scale;
+    // false, the location unchanged, when the picture does not bear the match out.
+    bool Take(const AnchorMatch& match);
     // The origin pixel begins at (`left`, `top`), window coordinates, in a game shown at `scale`.
     void SetOrigin(double left, double top, double scale);
     // Searches the candidates below the top-most one whole; true when one shows the game.

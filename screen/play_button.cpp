@@ -24,6 +24,8 @@ constexpr Point kEdgeReach{16, 48};
 // the edge point, across the edge point's row.
 constexpr int kRimColumn = -3;
 constexpr int kRimRows = 35;
+// The rim's height tells the scale to a row in kRimRows, either way.
+constexpr double kRimSnap = 1.5 / kRimRows;
 
 // Where FindFace searches, around the origin, what the check reads around an edge found at P, the
 // label's and the rim's parts of it, and where a click presses the button's face (all inclusive offsets
@@ -39,6 +41,8 @@ constexpr Rect kPlayButtonFace{11, -6, 122, 20};
 constexpr Rect kPlayButtonReach{kPlayButtonSearch.left, kPlayButtonSearch.top + kPlayButtonCheckReach.top,
                                 kPlayButtonSearch.right + kPlayButtonCheckReach.right,
                                 kPlayButtonSearch.bottom + kPlayButtonCheckReach.bottom};
+
+constexpr int kEdges[] = {picture::kPlayButtonEdge, picture::kPlayButtonEdgeSecond};
 
 Point PixelOf(const ScaledMatch& match) {
     return {ScaledPixel(match.left, 0, match.scale), ScaledPixel(match.top, 0, match.scale)};
@@ -62,8 +66,7 @@ std::optional<ScaledMatch> PlayButtonSearch::FindAtOneToOne(WindowId window, con
     // the height of its rim tells.
     const double scale = RimScale(window, {p.x + kRimColumn, p.y}, 1);
     if (scale != 1)
-        if (const auto around = FindAround(window, p, scale))
-            return around;
+        return FindAround(window, p, scale);
     return ScaledMatch{static_cast<double>(p.x), static_cast<double>(p.y), 1};
 }
 
@@ -99,8 +102,8 @@ std::optional<ScaledMatch> PlayButtonSearch::FindAround(WindowId window, Point a
 }
 
 double PlayButtonSearch::RimScale(WindowId window, Point at, double otherwise) {
-    // Longer than the rim at the largest scale, either way.
-    constexpr int kReach = 2 * kRimRows + 2;
+    // Longer than the rim at the largest scale the game is read at, either way.
+    constexpr int kReach = 3 * kRimRows + 4;
     PixelImage column;
     if (!m_search.CaptureRegion(window, {at.x, at.y - kReach, at.x, at.y + kReach}, column))
         return otherwise;
@@ -119,7 +122,8 @@ double PlayButtonSearch::RimScale(WindowId window, Point at, double otherwise) {
     for (const double scale : kOtherScales)
         if (std::abs(scale - measured) < std::abs(nearest - measured))
             nearest = scale;
-    return nearest;
+    // A scale that is none of the common ones is taken as measured, for the search near it.
+    return std::abs(nearest - measured) <= kRimSnap ? nearest : measured;
 }
 
 bool PlayButtonSearch::Shown(WindowId window, double left, double top, double scale) {
@@ -141,6 +145,45 @@ bool PlayButtonSearch::Shown(WindowId window, double left, double top, double sc
     return hasLabel && hasRim;
 }
 
+bool PlayButtonSearch::FindNear(WindowId window, const Rect& area, std::span<const double> scales,
+                                const std::function<bool(const ScaledMatch&)>& accept) {
+    const auto near = [&](int picture) {
+        m_search.SetTolerance(kPlayButtonTolerance);
+        return m_search.FindTemplateNear(window, picture, scales, area, [&](const ScaledMatch& match) {
+            const bool taken = accept(match);
+            m_search.SetTolerance(kPlayButtonTolerance);
+            return taken;
+        });
+    };
+    const bool found = near(picture::kPlayButtonEdge) || near(picture::kPlayButtonEdgeSecond);
+    m_search.SetTolerance(0);
+    return found;
+}
+
+bool PlayButtonSearch::EdgeAt(WindowId window, const GameLocation& location) {
+    const int tolerance = m_search.Tolerance();
+    m_search.SetTolerance(kPlayButtonTolerance);
+    const bool found =
+        std::any_of(std::begin(kEdges), std::end(kEdges),
+                    [&](int picture) {
+                        const PixelImage* tpl = m_search.Template(picture);
+                        if (!tpl || tpl->IsEmpty())
+                            return false;
+                        const PixelImage& edge = *tpl;
+                        const Rect reach{-edge.Width() / 2, -edge.Height() / 2,
+                                         edge.Width() - 1 - edge.Width() / 2,
+                                         edge.Height() - 1 - edge.Height() / 2};
+                        PixelImage around;
+                        Point p;
+                        return ReadAtOneToOne(m_search, window, location.originLeft, location.originTop,
+                                              location.scale, location.scaleDown, reach, around) &&
+                               MatchTemplate(around, edge, kPlayButtonTolerance, p);
+                    }) &&
+        Shown(window, location.originLeft, location.originTop, location.scale);
+    m_search.SetTolerance(tolerance);
+    return found;
+}
+
 std::optional<Rect> PlayButtonSearch::FindFace(const GameLocation& location) {
     const WindowId window = location.window;
     m_search.SetTolerance(kPlayButtonTolerance);
@@ -158,7 +201,7 @@ std::optional<Rect> PlayButtonSearch::FindFace(const GameLocation& location) {
         // which costs a scan cycle a fraction of a search at the scale.
         PixelImage area;
         if (!ReadAtOneToOne(m_search, window, location.originLeft, location.originTop, location.scale,
-                            kPlayButtonSearch, area)) {
+                            location.scaleDown, kPlayButtonSearch, area)) {
             m_search.SetTolerance(0);
             return std::nullopt;
         }
@@ -168,24 +211,24 @@ std::optional<Rect> PlayButtonSearch::FindFace(const GameLocation& location) {
                 return MatchTemplate(area, edge, kPlayButtonTolerance, p);
             });
         left = location.originLeft + (kPlayButtonSearch.left + p.x) * location.scale;
-        top = location.originTop + (kPlayButtonSearch.top + p.y) * location.scale;
+        top = location.originTop + (kPlayButtonSearch.top + p.y) * location.scaleDown;
     }
     found = found && Shown(window, left, top, location.scale);
     m_search.SetTolerance(0);
     if (!found)
         return std::nullopt;
     // Only screen pixels that lie wholly on the face.
-    const double scale = location.scale;
+    const double scale = location.scale, scaleDown = location.scaleDown;
     return Rect{static_cast<int>(std::ceil(left + kPlayButtonFace.left * scale)),
-                static_cast<int>(std::ceil(top + kPlayButtonFace.top * scale)),
+                static_cast<int>(std::ceil(top + kPlayButtonFace.top * scaleDown)),
                 static_cast<int>(std::floor(left + (kPlayButtonFace.right + 1) * scale)),
-                static_cast<int>(std::floor(top + (kPlayButtonFace.bottom + 1) * scale))};
+                static_cast<int>(std::floor(top + (kPlayButtonFace.bottom + 1) * scaleDown))};
 }
 
 Rect PlayButtonSearch::Reach(const GameLocation& location) {
     // At a scale only the search region: the check around an edge, a few hundred pixels more, is copied
     // when an edge has been found, rare on a table, and a cycle's copy grows with the square of the scale.
-    return location.scale == 1
-               ? ScaledAround(location.origin.x, location.origin.y, 1, kPlayButtonReach)
-               : ScaledAround(location.originLeft, location.originTop, location.scale, kPlayButtonSearch);
+    return location.scale == 1 ? ScaledAround(location.origin.x, location.origin.y, 1, kPlayButtonReach)
+                               : ScaledAround(location.originLeft, location.originTop, location.scale,
+                                              location.scaleDown, kPlayButtonSearch);
 }

@@ -6,6 +6,7 @@
 #include "screen/template_match.h"
 #include "screen/window_search.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -25,6 +26,12 @@ public:
     std::optional<ScaledMatch> FindAtOneToOne(WindowId window, const Rect& area);
     // The same at one of `scales`, none of them 1.
     std::optional<ScaledMatch> FindScaled(WindowId window, const Rect& area, std::span<const double> scales);
+    // The same at a scale near one of `scales`, roughly: each match goes to `accept` until it takes one.
+    bool FindNear(WindowId window, const Rect& area, std::span<const double> scales,
+                  const std::function<bool(const ScaledMatch&)>& accept);
+    // Whether the button's edge lies exactly at the origin of `location`, read back at 1:1, with the
+    // button's label and rim beside it.
+    bool EdgeAt(WindowId window, const GameLocation& location);
     // The button near the game's origin at `location`, at the scale the game was found at: the window
     // pixels that lie wholly on its face.
     std::optional<Rect> FindFace(const GameLocation& location);

@@ -51,27 +51,32 @@ private:
     std::vector<signed char> m_known; // line first + k against line first + k - 1
 };
 
+// The fine fit tries shifts this far either way, this far apart: at a scale near 1 only a few hundredths of
+// a pixel tell one game line from the next.
+constexpr double kFineReach = 0.5;
+constexpr double kFineShift = 0.01;
+
 } // namespace
 
-Rect ScaledAround(double left, double top, double scale, const Rect& offsets) {
+Rect ScaledAround(double left, double top, double scale, double scaleDown, const Rect& offsets) {
     return {static_cast<int>(std::floor(left + offsets.left * scale)),
-            static_cast<int>(std::floor(top + offsets.top * scale)),
+            static_cast<int>(std::floor(top + offsets.top * scaleDown)),
             static_cast<int>(std::ceil(left + (offsets.right + 1) * scale)) - 1,
-            static_cast<int>(std::ceil(top + (offsets.bottom + 1) * scale)) - 1};
+            static_cast<int>(std::ceil(top + (offsets.bottom + 1) * scaleDown)) - 1};
 }
 
 bool ReadAtOneToOne(WindowSearch& search, WindowId window, double left, double top, double scale,
-                    const Rect& offsets, PixelImage& out) {
+                    double scaleDown, const Rect& offsets, PixelImage& out) {
     PixelImage shown;
-    if (!search.CaptureRegion(window, ScaledAround(left, top, scale, offsets), shown))
+    if (!search.CaptureRegion(window, ScaledAround(left, top, scale, scaleDown, offsets), shown))
         return false;
-    const double x = left + offsets.left * scale, y = top + offsets.top * scale;
-    out = ResampleToOneToOne(shown, x - std::floor(x), y - std::floor(y), scale,
+    const double x = left + offsets.left * scale, y = top + offsets.top * scaleDown;
+    out = ResampleToOneToOne(shown, x - std::floor(x), y - std::floor(y), scale, scaleDown,
                              offsets.right - offsets.left + 1, offsets.bottom - offsets.top + 1);
     return true;
 }
 
-GameLocation FitOrigin(Desktop& desktop, const GameLocation& location, const Rect& window) {
+GameLocation FitOrigin(Desktop& desktop, const GameLocation& location, const Rect& window, bool fine) {
     const Rect onScreen = location.GameAreaOnScreen(window);
     PixelImage shown;
     int depth = 0;
@@ -79,13 +84,13 @@ GameLocation FitOrigin(Desktop& desktop, const GameLocation& location, const Rec
                        {onScreen.left - 1, onScreen.top - 1, onScreen.right + 1, onScreen.bottom + 1}, shown,
                        depth))
         return location;
-    const double scale = location.scale;
+    const double scale = location.scale, scaleDown = location.scaleDown;
     const int dx = window.left - (onScreen.left - 1), dy = window.top - (onScreen.top - 1);
     const auto at = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < shown.Width() && y < shown.Height() ? shown.Row(y)[x] & 0xFFFFFF : 0u;
     };
     const double left = location.originLeft - kOriginInGameArea.x * scale,
-                 top = location.originTop - kOriginInGameArea.y * scale;
+                 top = location.originTop - kOriginInGameArea.y * scaleDown;
     // Every other line across is enough to tell two lines apart.
     LineDifferences rowsDiffer(
         [&](int a, int b) {
@@ -100,13 +105,44 @@ GameLocation FitOrigin(Desktop& desktop, const GameLocation& location, const Rec
     LineDifferences columnsDiffer(
         [&](int a, int b) {
             for (int y = 0; y < kGameAreaHeight; y += 2) {
-                const int sy = ScaledPixel(top, y, scale) + dy;
+                const int sy = ScaledPixel(top, y, scaleDown) + dy;
                 if (at(a + dx, sy) != at(b + dx, sy))
                     return true;
             }
             return false;
         },
         -dx, shown.Width());
+    GameLocation fitted = location;
+    if (fine) {
+        // Across the range, finely: the middle of the shifts that miss least, each way.
+        const auto middleOfBest = [&](auto missed) {
+            const int steps = static_cast<int>(std::ceil(kFineReach / kFineShift));
+            std::vector<int> counts;
+            for (int k = -steps; k <= steps; ++k)
+                counts.push_back(missed(k * kFineShift));
+            const int least = *std::min_element(counts.begin(), counts.end());
+            int bestFrom = 0, bestLength = 0;
+            for (int k = 0; k < static_cast<int>(counts.size());) {
+                int end = k;
+                while (end < static_cast<int>(counts.size()) &&
+                       counts[static_cast<std::size_t>(end)] == least)
+                    ++end;
+                if (end - k > bestLength) {
+                    bestFrom = k;
+                    bestLength = end - k;
+                }
+                k = std::max(end, k + 1);
+            }
+            return (bestFrom + (bestLength - 1) / 2.0 - steps) * kFineShift;
+        };
+        fitted.originLeft += middleOfBest(
+            [&](double shift) { return LinesMissed(left + shift, kGameAreaWidth, scale, columnsDiffer); });
+        fitted.originTop += middleOfBest(
+            [&](double shift) { return LinesMissed(top + shift, kGameAreaHeight, scaleDown, rowsDiffer); });
+        fitted.origin = {ScaledPixel(fitted.originLeft, 0, scale),
+                         ScaledPixel(fitted.originTop, 0, scaleDown)};
+        return fitted;
+    }
     // The anchor fixes the start to about half a pixel either way; the fraction that misses least wins,
     // the one nearest the anchor's among equals.
     constexpr double kShifts[] = {0, 0.125, -0.125, 0.25, -0.25, 0.375, -0.375, 0.5, -0.5};
@@ -118,15 +154,14 @@ GameLocation FitOrigin(Desktop& desktop, const GameLocation& location, const Rec
             missedX = mx;
             bestX = shift;
         }
-        const int my = LinesMissed(top + shift, kGameAreaHeight, scale, rowsDiffer);
+        const int my = LinesMissed(top + shift, kGameAreaHeight, scaleDown, rowsDiffer);
         if (missedY < 0 || my < missedY) {
             missedY = my;
             bestY = shift;
         }
     }
-    GameLocation fitted = location;
     fitted.originLeft += bestX;
     fitted.originTop += bestY;
-    fitted.origin = {ScaledPixel(fitted.originLeft, 0, scale), ScaledPixel(fitted.originTop, 0, scale)};
+    fitted.origin = {ScaledPixel(fitted.originLeft, 0, scale), ScaledPixel(fitted.originTop, 0, scaleDown)};
     return fitted;
 }

@@ -14,16 +14,26 @@
 inline constexpr double kOtherScales[] = {1.5, 2, 1.25, 1.75};
 
 // The window pixels (inclusive) that show the game pixels `offsets` from the one that begins at
-// (`left`, `top`) in a game shown at `scale`: at 1:1 simply the offsets from that pixel.
-Rect ScaledAround(double left, double top, double scale, const Rect& offsets);
+// (`left`, `top`) in a game shown at `scale` across and `scaleDown` down: at 1:1 simply the offsets from
+// that pixel.
+Rect ScaledAround(double left, double top, double scale, double scaleDown, const Rect& offsets);
+inline Rect ScaledAround(double left, double top, double scale, const Rect& offsets) {
+    return ScaledAround(left, top, scale, scale, offsets);
+}
 
 // The game pixels `offsets` (inclusive) from the one that begins at window point (`left`, `top`) of a
-// game shown at `scale`, cut out of `search`'s capture of `window` and read back at 1:1 into `out`;
-// false when the window cannot be read.
+// game shown at `scale` across and `scaleDown` down, cut out of `search`'s capture of `window` and read
+// back at 1:1 into `out`; false when the window cannot be read.
 bool ReadAtOneToOne(WindowSearch& search, WindowId window, double left, double top, double scale,
-                    const Rect& offsets, PixelImage& out);
+                    double scaleDown, const Rect& offsets, PixelImage& out);
+inline bool ReadAtOneToOne(WindowSearch& search, WindowId window, double left, double top, double scale,
+                           const Rect& offsets, PixelImage& out) {
+    return ReadAtOneToOne(search, window, left, top, scale, scale, offsets, out);
+}
 
 // `location` with its origin moved by the fraction of a pixel that makes the 1:1 read of the whole game
 // area exact, as the anchor alone may not tell it, for a game shown at a scale above 1 in a window whose
-// outer rectangle is `window`. Unchanged when the screen cannot be read.
-GameLocation FitOrigin(Desktop& desktop, const GameLocation& location, const Rect& window);
+// outer rectangle is `window`: by eighths, the one nearest the anchor's among equals, or `fine`ly, the
+// middle of the shifts that read exactly, for a scale near 1 whose exact reads lie a few hundredths of a
+// pixel apart. Unchanged when the screen cannot be read.
+GameLocation FitOrigin(Desktop& desktop, const GameLocation& location, const Rect& window, bool fine = false);

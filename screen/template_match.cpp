@@ -220,14 +220,78 @@ bool MatchTemplateScaled(const PixelImage& region, const PixelImage& tpl, std::s
     return false;
 }
 
-PixelImage ResampleToOneToOne(const PixelImage& image, double left, double top, double scale, int width,
-                              int height) {
+bool MatchTemplateNear(const PixelImage& region, const PixelImage& tpl, std::span<const double> scales,
+                       int tolerance, const std::function<bool(const ScaledMatch&)>& accept) {
+    if (tpl.IsEmpty() || region.IsEmpty() ||
+        std::any_of(scales.begin(), scales.end(), [](double s) { return s <= 1; }))
+        return false;
+    const int wr = region.Width(), hr = region.Height();
+    const std::vector<TemplatePixel> order = DiscriminatingOrder(tpl);
+    // The key is the most telling pixel whose left and upper neighbours differ from it: the first screen
+    // pixel that shows it is then the top-left one of a run of its colour, which puts the template's
+    // place to within a pixel at any scale.
+    // Beyond the template the picture may go on in the same colour: only neighbours inside it tell.
+    const auto differs = [&](const TemplatePixel& t, int x, int y) {
+        return x >= 0 && y >= 0 && !Near(tpl.Row(y)[x], t, 0);
+    };
+    const auto keyAt = std::find_if(order.begin(), order.end(), [&](const TemplatePixel& t) {
+        return differs(t, t.dx - 1, t.dy) && differs(t, t.dx, t.dy - 1);
+    });
+    if (keyAt == order.end())
+        return false;
+    const TemplatePixel key = *keyAt;
+    std::vector<std::size_t> lastFailure(scales.size(), 0);
+    for (int y = 0; y < hr; ++y) {
+        const std::uint32_t* row = region.Row(y);
+        for (int x = NextNear(row, key, row, key, 0, wr, tolerance); x < wr;
+             x = NextNear(row, key, row, key, x + 1, wr, tolerance)) {
+            if ((x > 0 && Near(row[x - 1], key, tolerance)) ||
+                (y > 0 && Near(region.Row(y - 1)[x], key, tolerance)))
+                continue;
+            std::size_t first = scales.size(), last = 0;
+            for (std::size_t k = 0; k < scales.size(); ++k) {
+                const double scale = scales[k];
+                // Template pixel t's centre lies within a pixel of this, either way.
+                const auto shown = [&](const TemplatePixel& t) {
+                    const int cx = static_cast<int>(std::floor(x + (t.dx - key.dx + 0.5) * scale));
+                    const int cy = static_cast<int>(std::floor(y + (t.dy - key.dy + 0.5) * scale));
+                    for (int sy = std::max(cy - 1, 0); sy <= std::min(cy + 1, hr - 1); ++sy)
+                        for (int sx = std::max(cx - 1, 0); sx <= std::min(cx + 1, wr - 1); ++sx)
+                            if (Near(region.Row(sy)[sx], t, tolerance))
+                                return true;
+                    return false;
+                };
+                if (!shown(order[lastFailure[k]]))
+                    continue;
+                bool all = true;
+                for (std::size_t i = 0; i < order.size() && all; ++i)
+                    if (i != lastFailure[k] && !shown(order[i])) {
+                        lastFailure[k] = i;
+                        all = false;
+                    }
+                if (all) {
+                    first = std::min(first, k);
+                    last = k;
+                }
+            }
+            if (first == scales.size())
+                continue;
+            const double scale = scales[(first + last) / 2];
+            if (accept({x - key.dx * scale, y - key.dy * scale, scale, scales[first], scales[last]}))
+                return true;
+        }
+    }
+    return false;
+}
+
+PixelImage ResampleToOneToOne(const PixelImage& image, double left, double top, double scale,
+                              double scaleDown, int width, int height) {
     PixelImage out(width, height);
     std::vector<int> columns(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
         columns[static_cast<std::size_t>(x)] = ScaledPixel(left, x, scale);
     for (int y = 0; y < height; ++y) {
-        const int from = ScaledPixel(top, y, scale);
+        const int from = ScaledPixel(top, y, scaleDown);
         if (from < 0 || from >= image.Height())
             continue;
         const std::uint32_t* in = image.Row(from);

@@ -3,6 +3,7 @@
 #include "base/pixel_image.h"
 
 #include <cmath>
+#include <functional>
 #include <span>
 
 // The search for a small picture inside a larger one, as used to find the game in a browser window.
@@ -28,6 +29,9 @@ struct ScaledMatch {
     double left = 0;
     double top = 0;
     double scale = 1;
+    // For a rough match, the lowest and the highest of the scales tried that matched there.
+    double lowest = 0;
+    double highest = 0;
 };
 
 // MatchTemplate for the template shown at one of `scales` (each at least 1): compares the pixel under the
@@ -37,7 +41,16 @@ struct ScaledMatch {
 bool MatchTemplateScaled(const PixelImage& region, const PixelImage& tpl, std::span<const double> scales,
                          int tolerance, ScaledMatch& match);
 
-// The picture of `width` x `height` pixels that `image` shows enlarged by `scale` from (`left`, `top`)
-// on, read back at 1:1 from the pixels under the centres; black beyond `image`.
-PixelImage ResampleToOneToOne(const PixelImage& image, double left, double top, double scale, int width,
-                              int height);
+// The search for a template shown at a scale not known closely, for the browser whose zoom or display
+// scale is none of the common ones: each of `scales` (each above 1) is tried with every template pixel
+// allowed to lie a pixel either way of where that scale puts it, so that a scale within half a step of
+// the true one still matches; the match is rough, and the caller measures the scale closely. Each place
+// that matches goes to `accept` once, rows first, at the middle of the scales that match there, until
+// it takes one: true then, false when none was taken.
+bool MatchTemplateNear(const PixelImage& region, const PixelImage& tpl, std::span<const double> scales,
+                       int tolerance, const std::function<bool(const ScaledMatch&)>& accept);
+
+// The picture of `width` x `height` pixels that `image` shows enlarged by `scale` across and `scaleDown`
+// down from (`left`, `top`) on, read back at 1:1 from the pixels under the centres; black beyond `image`.
+PixelImage ResampleToOneToOne(const PixelImage& image, double left, double top, double scale,
+                              double scaleDown, int width, int height);

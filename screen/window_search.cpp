@@ -189,6 +189,23 @@ bool WindowSearch::FindTemplateScaled(WindowId window, int resourceId, std::span
     return true;
 }
 
+bool WindowSearch::FindTemplateNear(WindowId window, int resourceId, std::span<const double> scales,
+                                    const Rect& r, const std::function<bool(const ScaledMatch&)>& accept) {
+    const PixelImage* tpl = Template(resourceId);
+    PixelImage scratch;
+    const PixelImage* cut = tpl ? SearchRegion(window, r, scratch) : nullptr;
+    if (!cut)
+        return false;
+    // `accept` may read the window capture again, which may replace the cut.
+    const PixelImage region = *cut;
+    const int tolerance = m_tolerance;
+    return MatchTemplateNear(region, *tpl, scales, tolerance, [&](const ScaledMatch& found) {
+        return accept({r.left + found.left + tpl->Width() / 2 * found.scale,
+                       r.top + found.top + tpl->Height() / 2 * found.scale, found.scale, found.lowest,
+                       found.highest});
+    });
+}
+
 int WindowSearch::CountColourPixels(WindowId window, Colour colour, const Rect& r, int tolerance) {
     PixelImage scratch;
     const PixelImage* region = SearchRegion(window, r, scratch);

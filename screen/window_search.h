@@ -68,8 +68,17 @@ public:
     bool FindTemplateScaled(WindowId window, int resourceId, std::span<const double> scales, const Rect& r,
                             ScaledMatch& match);
 
+    // The same for the template shown at a scale near one of `scales`: each rough match goes to `accept`,
+    // its `left` and `top` where the template's centre pixel begins, until it takes one.
+    bool FindTemplateNear(WindowId window, int resourceId, std::span<const double> scales, const Rect& r,
+                          const std::function<bool(const ScaledMatch&)>& accept);
+
     // Pixels of the region `r` whose red, green and blue each lie within `tolerance` of `colour`'s.
     int CountColourPixels(WindowId window, Colour colour, const Rect& r, int tolerance);
+
+    // Template resource `resourceId` as the searches use it (a test's own picture where one was put in);
+    // nullptr when there is no such resource.
+    const PixelImage* Template(int resourceId);
 
     // Puts `tpl` in place of template resource `resourceId` for FindTemplate (for pictures that tests
     // draw themselves); nullptr goes back to the compiled-in resource.
@@ -83,7 +92,6 @@ private:
         PixelImage pixels;
     };
 
-    const PixelImage* Template(int id);
     const CapturePart* CopyPart(const Rect& area);
     PixelImage CutOut(const Rect& area);
     const PixelImage* SearchRegion(WindowId window, const Rect& r, PixelImage& scratch);

@@ -67,7 +67,7 @@ private:
     // while no such request is outstanding.
     std::optional<WindowId> m_focusToRestore;
     std::uint64_t m_focusAskedTime = 0;
-    std::uint64_t m_lastFoundTime = 0; // the game was last located in this window then; 0 for never
-    bool m_chordRepeats = false;       // the chord due is a repeat, not the window's first
+    std::uint64_t m_lastFoundTime = 0;  // the game was last located in this window then; 0 for never
+    bool m_chordRepeats = false;        // the chord due is a repeat, not the window's first
     std::uint64_t m_lastRepeatTime = 0; // a repeat was last sent then; 0 for never
 };

@@ -1,6 +1,7 @@
 // Takes screenshots of the practice table in headless Chromium at the display scales a browser
-// commonly shows the game at, for the recognition fixtures under tests/fixtures/scaled, and writes
-// their manifest anew (tools/firefox-screenshots.mjs then adds Firefox's). The tables show the positions the same tables show at 1:1 in
+// commonly shows the game at, and at a few that are none of those, for the recognition fixtures under
+// tests/fixtures/scaled, and writes their manifest anew, keeping the rows of Firefox's
+// (tools/firefox-screenshots.mjs). The tables show the positions the same tables show at 1:1 in
 // tests/fixtures/fixtures.txt; the game's other screens are those of its window/screen-* pictures.
 // Usage: node tools/scaled-screenshots.mjs [chromium binary]
 
@@ -16,10 +17,14 @@ const page = join(repo, 'practice', 'index.html');
 const fixtures = join(repo, 'tests', 'fixtures');
 const chromium = process.argv[2] ?? '/usr/bin/chromium';
 
-const SCALES = ['1.25', '1.5', '1.75', '2'];
+// The common scales, then a browser zoom of 110 %, KDE's 120 %, a third, and a 4K laptop's 250 % and 300 %.
+const SCALES = ['1.25', '1.5', '1.75', '2', '1.1', '1.2', '1.33', '2.5', '3'];
 // The game's other screens are taken at the scales whose click points fall on fractions of a pixel
 // in every way: a quarter, a half and none.
 const SCREEN_SCALES = ['1.25', '1.5', '2'];
+// At the others the start screen, found by its play button, and the dealing screen, which shows so little
+// that its scale is hard to tell.
+const FEW_SCREENS = [11, 13];
 // The table's name in fixtures.txt and the page's query that shows it.
 const TABLES = [
   ['seed-1', '?seed=1&autostart=1'],
@@ -59,10 +64,13 @@ const lines = [
 for (const scale of SCALES) {
   const pages = TABLES.map(([name, query]) => [name, 0, query]);
   if (SCREEN_SCALES.includes(scale)) pages.push(...SCREEN_PAGES);
+  else if (!SCALES.slice(0, 4).includes(scale)) pages.push(...SCREEN_PAGES.filter(([, n]) => FEW_SCREENS.includes(n)));
   for (const [name, screen, query] of pages) {
     const file = `${name}-${scale}.png`;
     shoot(join(fixtures, 'scaled', file), scale, query);
     lines.push(`scaled/${file}\tchromium\t${scale}\t${screen}\t${positions.get(`window/${name}.png`)}`);
   }
 }
-writeFileSync(join(fixtures, 'scaled', 'scaled.txt'), lines.join('\n') + '\n');
+const manifest = join(fixtures, 'scaled', 'scaled.txt');
+const others = readFileSync(manifest, 'utf8').split('\n').filter((l) => l && !l.startsWith('#') && l.split('\t')[1] !== 'chromium');
+writeFileSync(manifest, [...lines, ...others].join('\n') + '\n');

@@ -241,7 +241,7 @@ TEST(GameScreens, EveryScreenShownAtAScaleIsAnsweredOnItsButton) {
         SCOPED_TRACE(f.file);
         GameOnDesktop game(LoadPicture(f.Path()));
         ASSERT_TRUE(game.Locate());
-        EXPECT_EQ(game.engine.Locator().Location().scale, f.scale);
+        EXPECT_NEAR(game.engine.Locator().Location().scale, f.scale, kMeasuredScaleLeeway);
         Prepare(game.engine, {true, true, true});
         game.desktop.ClearEvents();
         game.Scan();
@@ -262,6 +262,11 @@ TEST(GameScreens, EveryScreenShownAtAScaleIsAnsweredOnItsButton) {
     }
     for (const double scale : {1.25, 1.5, 2.0})
         for (int screen = 0; screen <= 13; ++screen)
+            EXPECT_TRUE(seen.count({scale, screen})) << "no fixture of screen " << screen << " at " << scale;
+    // At the uncommon scales the start screen, found by its play button, and the dealing screen, whose
+    // few words tell its scale poorly.
+    for (const double scale : {1.1, 1.2, 1.33, 2.5, 3.0})
+        for (const int screen : {11, 13})
             EXPECT_TRUE(seen.count({scale, screen})) << "no fixture of screen " << screen << " at " << scale;
 }
 

@@ -233,7 +233,7 @@ TEST(ScannerAtAScale, TheGameStaysFoundCycleAfterCycleOnEveryScreen) {
             const std::optional<GameLocation> again = game.engine.Locate();
             ASSERT_TRUE(again.has_value()) << "cycle " << cycle;
             EXPECT_EQ(again->origin, first.origin) << "cycle " << cycle;
-            EXPECT_EQ(again->scale, f.scale);
+            EXPECT_NEAR(again->scale, f.scale, kMeasuredScaleLeeway);
         }
     }
 }

@@ -131,10 +131,11 @@ TEST(Recognition, TablesShownAtEveryScaleReadExactly) {
         const PixelImage picture = LoadPicture(f.Path());
         GameOnDesktop game(picture);
         ASSERT_TRUE(game.Locate());
-        EXPECT_EQ(game.engine.Locator().Location().scale, f.scale);
+        EXPECT_NEAR(game.engine.Locator().Location().scale, f.scale, kMeasuredScaleLeeway);
         const Rect area = game.GameArea();
-        EXPECT_NEAR(area.Width(), 500 * f.scale, 2) << "rounded outwards";
-        EXPECT_NEAR(area.Height(), 490 * f.scale, 2);
+        // Rounded outwards, and the browser may round the game's own size to whole pixels first.
+        EXPECT_NEAR(area.Width(), 500 * f.scale, 3);
+        EXPECT_NEAR(area.Height(), 490 * f.scale, 3);
         ASSERT_TRUE(game.Scan());
         const auto differences = Differences(CurrentPosition(game.engine), ParseOrFail(f.position));
         EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
@@ -155,10 +156,16 @@ TEST(Recognition, TablesShownAtEveryScaleReadExactly) {
         }
         shown.insert({f.browser, f.scale});
     }
-    EXPECT_EQ(shown, (std::set<std::pair<std::string, double>>{{"chromium", 1.25},
+    // The common scales, and a browser zoom of 110 %, KDE's 120 %, 133 % and a 4K laptop's 250 % and 300 %.
+    EXPECT_EQ(shown, (std::set<std::pair<std::string, double>>{{"chromium", 1.1},
+                                                               {"chromium", 1.2},
+                                                               {"chromium", 1.25},
+                                                               {"chromium", 1.33},
                                                                {"chromium", 1.5},
                                                                {"chromium", 1.75},
                                                                {"chromium", 2},
+                                                               {"chromium", 2.5},
+                                                               {"chromium", 3},
                                                                {"firefox", 1.5},
                                                                {"firefox", 2}}));
 }

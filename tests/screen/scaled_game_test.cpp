@@ -13,6 +13,9 @@
 
 namespace {
 
+// A measured scale may be off by what moves no game pixel: under half a pixel across the game area.
+constexpr double kScaleLeeway = 0.001;
+
 // The game area as a browser shows it at `scale` from (`left`, `top`) on (fractions of the first pixel):
 // each screen pixel shows the game pixel under its centre, so that a game pixel covers one screen line
 // here and two there.
@@ -29,16 +32,20 @@ PixelImage ShownAtScale(const PixelImage& game, double left, double top, double 
     return out;
 }
 
-// The anchor is found at the scale the browser shows the game at, the scale is kept, and the game area
-// reads back at 1:1 pixel for pixel; a game point maps to the screen pixel that shows it.
+// The anchor is found at the scale the browser shows the game at, common or not, the scale is kept, and
+// the game area reads back at 1:1 pixel for pixel; a game point maps to the screen pixel that shows it.
 TEST_F(GameLocatorTest, ReadsAGameShownAtAnyScale) {
     struct Case {
         double scale;
         double left; // where the game area begins inside its first screen pixel
         double top;
     };
-    const Case cases[] = {{1, 0, 0},         {1.25, 0.25, 0.75}, {1.25, 0, 0}, {1.5, 0.5, 0},
-                          {1.5, 0.75, 0.25}, {1.75, 0.125, 0.5}, {2, 0, 0.5},  {2, 0.5, 0}};
+    // The common scales, then some that are none of them: a zoom of 110 %, KDE's 120 %, a third, and a 4K
+    // laptop's 250 % and 300 %, at fractions of a pixel that a browser's layout gives.
+    const Case cases[] = {{1, 0, 0},         {1.25, 0.25, 0.75}, {1.25, 0, 0},      {1.5, 0.5, 0},
+                          {1.5, 0.75, 0.25}, {1.75, 0.125, 0.5}, {2, 0, 0.5},       {2, 0.5, 0},
+                          {1.1, 0.3, 0.6},   {1.2, 0, 0.4},      {4.0 / 3, 0.5, 0}, {2.5, 0.25, 0.5},
+                          {3, 0, 0},         {1.37, 0.9, 0.1}};
     PixelImage game = Pattern(500, 490, 7);
     const PixelImage& anchor = templates.at(GameLocator::kAnchorFirst);
     for (int y = 0; y < anchor.Height(); ++y)
@@ -47,19 +54,26 @@ TEST_F(GameLocatorTest, ReadsAGameShownAtAnyScale) {
     const Point gamePoints[] = {{-89, -19}, {0, 0}, {410, 470}, {123, 321}}; // relative to the origin
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "scale " << c.scale << " from " << c.left << ", " << c.top);
-        FakeDesktop fresh;
+        const PixelImage shown = ShownAtScale(game, c.left, c.top, c.scale);
+        const Point at{30, 40};
+        // A screen of 1920 x 1080, or larger where the game shown needs it.
+        const int width = std::max(1920, shown.Width() + 2 * at.x),
+                  height = std::max(1080, shown.Height() + 2 * at.y);
+        FakeDesktop fresh(width, height);
         GameLocator locator(fresh);
         UseTemplates(locator);
-        const Rect window{10, 5, 1900, 1070};
+        const Rect window{10, 5, width - 20, height - 10};
         const WindowId w = fresh.AddWindow(FakeDesktop::WindowSetup{.rect = window});
-        const Point at{30, 40};
-        fresh.Draw(w, ShownAtScale(game, c.left, c.top, c.scale), at);
+        fresh.Draw(w, shown, at);
 
         ASSERT_GT(LocateUntilFound(locator), 0);
-        EXPECT_EQ(locator.Location().scale, c.scale);
+        EXPECT_NEAR(locator.Location().scale, c.scale, kScaleLeeway);
+        EXPECT_NEAR(locator.Location().scaleDown, c.scale, kScaleLeeway);
         EXPECT_NE(locator.Location().origin, (Point{}));
+        const GameLocation found = locator.Location();
         EXPECT_TRUE(locator.Locate()) << "the steady state";
-        EXPECT_EQ(locator.Location().scale, c.scale);
+        EXPECT_EQ(locator.Location().scale, found.scale) << "kept as measured";
+        EXPECT_EQ(locator.Location().originLeft, found.originLeft);
 
         PixelImage read;
         int bitsPerPixel = 0;

@@ -56,6 +56,11 @@ struct ScaledFixture {
     std::string Path() const { return std::string(TWINFOLD_SOURCE_DIR) + "/tests/fixtures/" + file; }
 };
 
+// How far the scale the program measures may lie from the one the browser was set to: where the browser
+// gives a pixel on a game line's edge now to one line and now to the other, a scale a little off
+// explains the picture as well, and leaves every game pixel where it is (half a pixel across the game).
+inline constexpr double kMeasuredScaleLeeway = 0.001;
+
 inline std::vector<ScaledFixture> LoadScaledFixtures() {
     std::vector<ScaledFixture> out;
     std::ifstream in(std::string(TWINFOLD_SOURCE_DIR) + "/tests/fixtures/scaled/scaled.txt");
