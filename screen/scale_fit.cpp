@@ -13,7 +13,7 @@ namespace {
 // Every scale in the range is tried, closer together the nearer the scale is to 1: a step this fraction
 // of (scale - 1) moves the far side of the game by a fraction of the part of a pixel that tells one game
 // line from the next. Then the best is weighed exactly, a tenth of a step apart either side.
-constexpr double kStepOfExcess = 0.001;
+constexpr double kStepOfExcess = 0.002;
 constexpr double kSmallestStep = 0.00005;
 constexpr int kExactSteps = 20;
 // The first pass counts arc starts in this many buckets round the circle of phases, not sorted.

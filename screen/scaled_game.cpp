@@ -51,10 +51,13 @@ private:
     std::vector<signed char> m_known; // line first + k against line first + k - 1
 };
 
-// The fine fit tries shifts this far either way, this far apart: at a scale near 1 only a few hundredths of
-// a pixel tell one game line from the next.
+// The fine fit tries shifts this far either way, apart by a tenth of what the scale exceeds 1 by, between
+// a hundredth and an eighth of a pixel: at a scale near 1 only a few hundredths of a pixel tell one game
+// line from the next.
 constexpr double kFineReach = 0.5;
-constexpr double kFineShift = 0.01;
+constexpr double kFineSteps = 10;
+constexpr double kFinestShift = 0.01;
+constexpr double kCoarseShift = 0.125;
 
 } // namespace
 
@@ -115,11 +118,14 @@ GameLocation FitOrigin(Desktop& desktop, const GameLocation& location, const Rec
     GameLocation fitted = location;
     if (fine) {
         // Across the range, finely: the middle of the shifts that miss least, each way.
+        // The exact reads lie (scale - 1) apart at most: a tenth of that finds them, in eighths at most.
+        const double step =
+            std::clamp((std::min(scale, scaleDown) - 1) / kFineSteps, kFinestShift, kCoarseShift);
         const auto middleOfBest = [&](auto missed) {
-            const int steps = static_cast<int>(std::ceil(kFineReach / kFineShift));
+            const int steps = static_cast<int>(std::ceil(kFineReach / step));
             std::vector<int> counts;
             for (int k = -steps; k <= steps; ++k)
-                counts.push_back(missed(k * kFineShift));
+                counts.push_back(missed(k * step));
             const int least = *std::min_element(counts.begin(), counts.end());
             int bestFrom = 0, bestLength = 0;
             for (int k = 0; k < static_cast<int>(counts.size());) {
@@ -133,7 +139,7 @@ GameLocation FitOrigin(Desktop& desktop, const GameLocation& location, const Rec
                 }
                 k = std::max(end, k + 1);
             }
-            return (bestFrom + (bestLength - 1) / 2.0 - steps) * kFineShift;
+            return (bestFrom + (bestLength - 1) / 2.0 - steps) * step;
         };
         fitted.originLeft += middleOfBest(
             [&](double shift) { return LinesMissed(left + shift, kGameAreaWidth, scale, columnsDiffer); });

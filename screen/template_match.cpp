@@ -83,6 +83,9 @@ int NextNear(const std::uint32_t* a, const TemplatePixel& ta, const std::uint32_
     return end;
 }
 
+// Rounding room for the comparison of a run's length on the screen with the template's times a scale.
+constexpr double kRunSlack = 1e-9;
+
 } // namespace
 
 bool MatchTemplate(const PixelImage& region, const PixelImage& tpl, int tolerance, Point& centre) {
@@ -240,6 +243,21 @@ bool MatchTemplateNear(const PixelImage& region, const PixelImage& tpl, std::spa
     if (keyAt == order.end())
         return false;
     const TemplatePixel key = *keyAt;
+    // How far the key's colour runs on across and down in the template: on the screen the run is that
+    // times the scale, give or take a pixel, which leaves only a few scales to try at each place. A run
+    // that reaches the template's edge may go on beyond it on the screen.
+    struct Run {
+        int length;
+        bool open;
+    };
+    const auto run = [&](int dx, int dy) {
+        int n = 1;
+        while (key.dx + n * dx < tpl.Width() && key.dy + n * dy < tpl.Height() &&
+               Near(tpl.Row(key.dy + n * dy)[key.dx + n * dx], key, tolerance))
+            ++n;
+        return Run{n, key.dx + n * dx >= tpl.Width() || key.dy + n * dy >= tpl.Height()};
+    };
+    const Run runAcross = run(1, 0), runDown = run(0, 1);
     std::vector<std::size_t> lastFailure(scales.size(), 0);
     for (int y = 0; y < hr; ++y) {
         const std::uint32_t* row = region.Row(y);
@@ -248,9 +266,26 @@ bool MatchTemplateNear(const PixelImage& region, const PixelImage& tpl, std::spa
             if ((x > 0 && Near(row[x - 1], key, tolerance)) ||
                 (y > 0 && Near(region.Row(y - 1)[x], key, tolerance)))
                 continue;
+            // The run on the screen, no longer than the template's can be at the highest scale.
+            const auto shownRun = [&](int dx, int dy, int most) {
+                int n = 1;
+                while (n <= most && x + n * dx < wr && y + n * dy < hr &&
+                       Near(region.Row(y + n * dy)[x + n * dx], key, tolerance))
+                    ++n;
+                return n;
+            };
+            const double highest = *std::max_element(scales.begin(), scales.end()) + 1;
+            const int across = shownRun(1, 0, static_cast<int>(runAcross.length * highest) + 1);
+            const int down = shownRun(0, 1, static_cast<int>(runDown.length * highest) + 1);
+            const auto fits = [](int shown, Run run, double scale) {
+                const double expected = run.length * scale;
+                return shown >= expected - 1 - kRunSlack && (run.open || shown <= expected + 1 + kRunSlack);
+            };
             std::size_t first = scales.size(), last = 0;
             for (std::size_t k = 0; k < scales.size(); ++k) {
                 const double scale = scales[k];
+                if (!fits(across, runAcross, scale) || !fits(down, runDown, scale))
+                    continue;
                 // Template pixel t's centre lies within a pixel of this, either way.
                 const auto shown = [&](const TemplatePixel& t) {
                     const int cx = static_cast<int>(std::floor(x + (t.dx - key.dx + 0.5) * scale));
