@@ -86,18 +86,29 @@ export class AideWindow {
     return execFileSync('xdotool', args, { env: this.env }).toString().trim();
   }
 
-  // The window's client area on the screen, below its menu bar, once the window manager has framed
-  // and placed the window (two looks in a row agree, after the window's second look at its place half a
-  // second after it first shows). The menu bar's rectangle is `this.menuBar`.
-  async locate() {
-    const id = await waitFor('the main window', () => {
+  // The main window's id, once it shows.
+  async find() {
+    this.id = await waitFor('the main window', () => {
       try {
         return this.xdotool('search', '--onlyvisible', '--name', '^Twinfold Aide').split('\n')[0];
       } catch {
         return '';
       }
     });
-    this.id = id;
+    return this.id;
+  }
+
+  // The window's size without the window manager's frame (its menu bar and client area), once it shows.
+  async size() {
+    const { w, h } = windowRect(this.env, await this.find());
+    return { w, h };
+  }
+
+  // The window's client area on the screen, below its menu bar, once the window manager has framed
+  // and placed the window (two looks in a row agree, after the window's second look at its place half a
+  // second after it first shows). The menu bar's rectangle is `this.menuBar`.
+  async locate() {
+    const id = await this.find();
     const look = () => {
       const { x, y, w, h } = windowRect(this.env, id);
       return { x, y: y + h - CLIENT.h, w, h: CLIENT.h, menuHeight: h - CLIENT.h };

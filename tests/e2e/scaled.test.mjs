@@ -55,12 +55,23 @@ test(`plays a short game to its end at a display scale of ${SCALE * 100} %`, { t
 // The window, started with --start on the start screen at a display scale other than 1, presses PLAY,
 // plays the dealt game to its end and answers the end screen: the start screen, found by its play
 // button, must stay found cycle after cycle at that scale, and the dealt table where the button was.
-for (const scale of [1.25, 1.75]) {
-  test(`the window wins from the start screen at a display scale of ${scale * 100} %`, { timeout: 3 * 60 * 1000 },
-    async () => {
+// `resources` are the desktop's X resources, set before anything starts, as display settings set them;
+// `size` is the window's, its menu bar included, at the resolution they give: at Xft.dpi 120 it grows
+// by the program's rule for more than 96 dpi, while Chromium, told its scale, keeps to that.
+const WINDOW_CASES = [
+  { scale: 1.25, size: { w: 225, h: 233 } },
+  { scale: 1.75, size: { w: 225, h: 233 } },
+  { scale: 1.25, resources: 'Xft.dpi: 120\n', size: { w: 233, h: 253 } },
+];
+
+for (const { scale, resources, size } of WINDOW_CASES) {
+  const named = resources ? ` with ${resources.trim()}` : '';
+  test(`the window wins from the start screen at a display scale of ${scale * 100} %${named}`,
+    { timeout: 3 * 60 * 1000 }, async () => {
       const desktop = await new XDesktop().start({ width: 1920, height: 1200 });
       let window;
       try {
+        if (resources) desktop.mergeResources(resources);
         const url = pathToFileURL(join(root, 'practice', 'index.html')).href +
           `?seed=7&position=${encodeURIComponent(POSITION)}`;
         // The whole game area in view, the program's window beside it.
@@ -68,6 +79,7 @@ for (const scale of [1.25, 1.75]) {
         assert.equal(await page.evaluate(() => window.devicePixelRatio), scale, 'the page is shown at the scale');
         window = new AideWindow(desktop, {
           settings: '[OPTIONS]\nPlaySpeed=1000\nnBrainLevel=1\nAlwaysPlayAgain=1\n', args: ['--start'] });
+        assert.deepEqual(await window.size(), size, 'the window is the size for the desktop\'s resolution');
         await waitFor('the end of the dealt game', async () => /\| (won|lost) \|/.test(await page.title()), 120000);
         const state = await page.evaluate(() => window.twinfold.state());
         const did = state.log.map((e) => e.did);

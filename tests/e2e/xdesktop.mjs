@@ -122,6 +122,12 @@ export class XDesktop {
     });
   }
 
+  // Merges `text` into the server's X resources (xrdb), as a desktop's display settings do: a client
+  // started afterwards reads them, Xft.dpi among them.
+  mergeResources(text) {
+    execFileSync('xrdb', ['-merge'], { env: this.env, input: text, timeout: 5000 });
+  }
+
   // A system tray in a small panel at the bottom right of the screen (trayer), for the program's tray
   // icon. Returns once the panel is there.
   async startTrayHost() {
