@@ -18,6 +18,8 @@ packages=(
     libxcb1-dev libxcb-ewmh-dev libxcb-xtest0-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-xinput-dev
     libwayland-dev libxkbcommon-dev sway libglib2.0-dev libpipewire-0.3-dev
     xvfb openbox trayer chromium x11-utils xauth xdotool fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
+    # Firefox for its end-to-end test, and for the Firefox screenshots among the recognition fixtures.
+    firefox-esr
     nodejs
     help2man dpkg-dev file lintian appstream desktop-file-utils
     # Wayland desktops for the end-to-end test on XWayland: each compositor, XWayland, a session bus

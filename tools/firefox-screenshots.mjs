@@ -3,9 +3,9 @@
 // of an earlier run's (tools/scaled-screenshots.mjs writes the manifest anew: run it first). Firefox's own headless screenshot
 // ignores that setting and paints at 1:1, so each page is shown in a Firefox window on a private X
 // server (Xvfb) and copied from the screen with the program's screen-capture tool (a build is needed).
-// Firefox is needed only here, not by the program or its tests: apt-get install firefox-esr. The
-// private X server comes from the end-to-end tests' harness (tests/e2e, whose node packages
-// ./scripts/test.sh installs).
+// Firefox (firefox-esr, which ./scripts/deps.sh installs for the end-to-end tests) is needed here, not
+// by the program. The private X server comes from the end-to-end tests' harness (tests/e2e, whose node
+// packages ./scripts/test.sh installs).
 // Usage: node tools/firefox-screenshots.mjs [firefox binary]
 
 import { execFileSync, spawn } from 'node:child_process';

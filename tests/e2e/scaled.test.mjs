@@ -8,11 +8,10 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { XDesktop, program, root, run } from './xdesktop.mjs';
+import { SHORT_GAME as POSITION, XDesktop, program, root, run } from './xdesktop.mjs';
 import { AideWindow, waitFor } from './aide-window.mjs';
 
 const SCALE = 1.5;
-const POSITION = 'K/Q/5/-/8/-/-/- .. A 0';
 
 test(`plays a short game to its end at a display scale of ${SCALE * 100} %`, { timeout: 3 * 60 * 1000 }, async () => {
   const desktop = await new XDesktop().start({ width: 1920, height: 1200 });

@@ -11,6 +11,9 @@ import { chromium } from 'playwright-core';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const program = process.env.TWINFOLD_AIDE ?? join(root, 'build', 'app', 'twinfold-aide');
+// A game of five cards, cleared in three moves: with `?position=` the table deals it when its start
+// screen's PLAY is pressed, so that a test can go from the start screen to the end screen quickly.
+export const SHORT_GAME = 'K/Q/5/-/8/-/-/- .. A 0';
 
 // Runs a command to its end (Ctrl+C after `timeoutMs`) and collects its output.
 export function run(command, args, env, timeoutMs) {
