@@ -60,7 +60,8 @@ std::string DescribeHint(const SessionSnapshot& s) {
     return DescribeAction(NextAction::Move, move, s.position.state);
 }
 
-// Prints the status text whenever it changes.
+// Prints the status text whenever it changes, and once which monitor the game shows on where the
+// desktop's windows are monitors (again only when the game moves to another).
 class StatusPrinter {
 public:
     explicit StatusPrinter(std::ostream& out) : m_out(out) {}
@@ -69,11 +70,16 @@ public:
         if (text != m_last)
             m_out << "status: " << text << std::endl;
         m_last = text;
+        const std::string monitor = session.MonitorWords();
+        if (!monitor.empty() && monitor != m_lastMonitor)
+            m_out << "note: " << monitor << std::endl;
+        m_lastMonitor = monitor;
     }
 
 private:
     std::ostream& m_out;
     std::string m_last;
+    std::string m_lastMonitor;
 };
 
 // Sleeps `ms` in short slices, so that Ctrl+C ends the loop within one slice rather than one tick.

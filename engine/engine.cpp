@@ -113,6 +113,10 @@ WindowId Engine::LastGameWindow() const {
     return Read(&EngineState::lastGameWindow);
 }
 
+std::string Engine::MonitorWords() const {
+    return Read(&EngineState::monitorWords);
+}
+
 bool Engine::BoardFound() const {
     return Read(&EngineState::boardFound);
 }
@@ -351,6 +355,15 @@ std::optional<GameLocation> Engine::Locate() {
     if (locator.ZoomChordDue()) {
         m_hands.TypeZoomReset();
         locator.ZoomChordSent();
+    }
+    if (located && located->window != Read(&EngineState::locatedWindow)) {
+        std::string words = m_desktop.MonitorWords(located->window);
+        std::lock_guard lock(m_lock);
+        m_state.locatedWindow = located->window;
+        if (!words.empty() && words != m_state.monitorWords)
+            m_state.notes.push_back(words);
+        if (!words.empty())
+            m_state.monitorWords = std::move(words);
     }
     return located;
 }

@@ -162,6 +162,9 @@ public:
     bool AutoplayOn() const;
     WindowId GameWindow() const;
     WindowId LastGameWindow() const;
+    // Which monitor the game was last located on, in words, where the desktop's windows are monitors
+    // (Wayland outputs); empty elsewhere and before the game is located.
+    std::string MonitorWords() const;
     bool BoardFound() const;
     GameScreen GameScreenInView() const;
     bool DrawsTable() const;

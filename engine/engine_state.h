@@ -70,6 +70,11 @@ struct EngineState {
     // Running counts for the history: moves clicked, hints shown (each new hint once).
     int movesPlayed = 0;
     int hintsShown = 0;
+    // The window the game was last located in, and where the desktop's windows are its monitors, which
+    // one that is in words (said once in the notes when it changes).
+    WindowId locatedWindow = kNoWindow;
+    std::string monitorWords;
+
     // What the trace should say once: the moves clicked and the notes since it last looked.
     std::vector<Move> executed;
     std::vector<std::string> notes;

@@ -100,6 +100,10 @@ std::string GameSession::EngineStatus() const {
     return m_engine->GetStatusText();
 }
 
+std::string GameSession::MonitorWords() const {
+    return m_engine->MonitorWords();
+}
+
 void GameSession::Note(const std::string& text) {
     m_trace.Note(ElapsedMs(), m_engine->GetStatusText(), text);
 }

@@ -187,6 +187,9 @@ public:
     std::string StatusLine() const;
     // The engine's status text alone, without the stall.
     std::string EngineStatus() const;
+    // Which monitor the game was last located on, in words, where the desktop's windows are its
+    // monitors (Wayland outputs); empty elsewhere. The trace says it once, when it changes.
+    std::string MonitorWords() const;
     // What went wrong with the history last, or empty.
     std::string HistoryProblem() const;
     // Why autoplay ended on an error, or empty.

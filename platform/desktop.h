@@ -100,6 +100,10 @@ public:
     virtual bool DisplayClosed() { return false; }
     // What was lost when DisplayClosed turns true, in words for the user ("the X display closed").
     virtual std::string ClosedDisplayWords() const { return "the X display closed"; }
+    // Where the desktop's windows are its monitors (the outputs of a Wayland compositor), which monitor
+    // window `id` is, in words for the user once the game is found there; empty where windows are the
+    // programs' own (X11), which need no such words.
+    virtual std::string MonitorWords(WindowId) { return {}; }
     // Copies the screen rectangle `r` (right/bottom exclusive) into `out`, sized exactly as `r`;
     // pixels outside the screen are black. `bitsPerPixel` receives the display's depth.
     virtual bool CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) = 0;

@@ -136,11 +136,12 @@ std::unique_ptr<PortalDesktop> PortalDesktop::Connect(const std::string& stateFo
     return std::unique_ptr<PortalDesktop>(new PortalDesktop(std::move(x)));
 }
 
-std::optional<MonitorDesktop::MonitorNames> PortalDesktop::Monitor() {
+std::vector<MonitorDesktop::MonitorWindow> PortalDesktop::Monitors() {
     // Once the share has ended the monitor is gone, as every window is from a closed X display.
     if (m_impl->session.Closed() || m_impl->stream.Failed())
-        return std::nullopt;
-    return MonitorNames{"Shared monitor", "monitor", "Portal"};
+        return {};
+    const Point size = ScreenSize();
+    return {{kMonitorWindow, {"Shared monitor", "monitor", "Portal"}, {0, 0, size.x, size.y}}};
 }
 
 Point PortalDesktop::ScreenSize() {

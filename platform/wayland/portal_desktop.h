@@ -37,7 +37,7 @@ public:
     void ReleaseKey(Key key) override;
 
 private:
-    std::optional<MonitorNames> Monitor() override;
+    std::vector<MonitorWindow> Monitors() override;
 
     struct Impl;
     explicit PortalDesktop(std::unique_ptr<Impl> impl);

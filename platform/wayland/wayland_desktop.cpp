@@ -3,6 +3,7 @@
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -161,6 +163,46 @@ const zwlr_screencopy_frame_v1_listener kFrameListener = {
 
 // XKB numbers keys eight above the kernel's codes.
 constexpr std::uint32_t kXkbKeycodeOffset = 8;
+// The virtual pointer's version that ties a pointer to one output.
+constexpr std::uint32_t kPointerWithOutputVersion = 2;
+
+// One output of the compositor, as wl_output and, where the compositor has it, xdg-output describe it.
+struct Output {
+    std::uint32_t global = 0; // its name in the registry
+    WindowId id = kNoWindow;  // its window on the desktop
+    Proxy<wl_output, wl_output_destroy> output;
+    Proxy<zxdg_output_v1, zxdg_output_v1_destroy> logical;
+    // The pointer whose absolute motion spans this output (version 2), made when first moved here.
+    Proxy<zwlr_virtual_pointer_v1, zwlr_virtual_pointer_v1_destroy> pointer;
+    bool gone = false; // the compositor removed it; dropped between two requests
+
+    // wl_output: the current mode in pixels, the scale, the transform and the place it gives.
+    Point modeSize;
+    int scale = 1;
+    int transform = 0;
+    Point geometryAt;
+    std::string makeModel;
+    // xdg-output: the output's place and size in the compositor's layout, and its name.
+    std::optional<Point> logicalAt;
+    std::optional<Point> logicalSize;
+    std::string name;
+
+    // Where the output lies in the compositor's layout, in logical units: what the pointer and the
+    // region copies measure in. Without xdg-output, its mode at its scale, at wl_output's place.
+    Rect Layout() const {
+        Point size = logicalSize.value_or(Point{});
+        if (!logicalSize) {
+            const int s = std::max(scale, 1);
+            size = {modeSize.x / s, modeSize.y / s};
+            if (transform & kQuarterTurnBit)
+                size = {size.y, size.x};
+        }
+        const Point at = logicalAt.value_or(geometryAt);
+        return {at.x, at.y, at.x + size.x, at.y + size.y};
+    }
+    bool Shown() const { return !gone && !Layout().IsEmpty(); }
+    std::string Label() const { return name.empty() ? makeModel : name; }
+};
 
 } // namespace
 
@@ -169,11 +211,17 @@ struct WaylandDesktop::Impl {
     Proxy<wl_registry, wl_registry_destroy> registry;
     Proxy<wl_shm, wl_shm_destroy> shm;
     Proxy<wl_seat, wl_seat_destroy> seat;
-    Proxy<wl_output, wl_output_destroy> output;
     Proxy<zwlr_screencopy_manager_v1, zwlr_screencopy_manager_v1_destroy> screencopy;
     Proxy<zwlr_virtual_pointer_manager_v1, zwlr_virtual_pointer_manager_v1_destroy> pointerManager;
+    std::uint32_t pointerManagerVersion = 1;
     Proxy<zwp_virtual_keyboard_manager_v1, zwp_virtual_keyboard_manager_v1_destroy> keyboardManager;
-    Proxy<zwlr_virtual_pointer_v1, zwlr_virtual_pointer_v1_destroy> pointer;
+    Proxy<zxdg_output_manager_v1, zxdg_output_manager_v1_destroy> outputManager;
+    // Every output, in the order the compositor lists them: the first is the top window.
+    std::vector<std::unique_ptr<Output>> outputs;
+    WindowId nextOutputId = MonitorDesktop::kMonitorWindow;
+    // Where only version 1 exists, the one pointer, whose absolute motion spans the whole layout.
+    Proxy<zwlr_virtual_pointer_v1, zwlr_virtual_pointer_v1_destroy> layoutPointer;
+    zwlr_virtual_pointer_v1* pointer = nullptr; // the one moved last, which presses the buttons
     Proxy<zwp_virtual_keyboard_v1, zwp_virtual_keyboard_v1_destroy> keyboard;
     ShmBuffer capture;
 
@@ -181,23 +229,68 @@ struct WaylandDesktop::Impl {
     std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> keymap{nullptr, xkb_keymap_unref};
     std::unique_ptr<xkb_state, decltype(&xkb_state_unref)> keyState{nullptr, xkb_state_unref};
 
-    // The output as wl_output describes it: the current mode in pixels, the scale and the transform.
-    Point modeSize;
-    int scale = 1;
-    int transform = 0;
-    std::string outputName;
-
-    Point pointerAt;
+    Point pointerAt; // screen coordinates
     std::set<MouseButton> held;
     std::mutex lock; // one request and its answers at a time, whichever thread asks
 
     bool Broken() const { return wl_display_get_error(display.get()) != 0; }
 
-    // Logical size: what the pointer and the region copies measure in.
+    // The outputs shown, in order, and the layout's bounding box: the screen, whose top-left corner is
+    // the screen's (0, 0).
+    std::vector<Output*> Shown() const {
+        std::vector<Output*> shown;
+        for (const auto& o : outputs)
+            if (o->Shown())
+                shown.push_back(o.get());
+        return shown;
+    }
+    Rect Box() const {
+        std::optional<Rect> box;
+        for (const Output* o : Shown()) {
+            const Rect r = o->Layout();
+            box = box ? Rect{std::min(box->left, r.left), std::min(box->top, r.top),
+                             std::max(box->right, r.right), std::max(box->bottom, r.bottom)}
+                      : r;
+        }
+        return box.value_or(Rect{});
+    }
     Point Size() const {
-        const int s = std::max(scale, 1);
-        const Point p{modeSize.x / s, modeSize.y / s};
-        return (transform & kQuarterTurnBit) ? Point{p.y, p.x} : p;
+        const Rect box = Box();
+        return {box.Width(), box.Height()};
+    }
+    // Each shown output's rectangle on the screen.
+    std::vector<Rect> ScreenRects(const std::vector<Output*>& shown) const {
+        const Rect box = Box();
+        std::vector<Rect> rects;
+        for (const Output* o : shown) {
+            const Rect r = o->Layout();
+            rects.push_back({r.left - box.left, r.top - box.top, r.right - box.left, r.bottom - box.top});
+        }
+        return rects;
+    }
+    // The outputs the compositor removed, once no request is under way.
+    void DropGone() {
+        for (const auto& o : outputs)
+            if (o->gone && pointer == o->pointer.get())
+                pointer = nullptr;
+        std::erase_if(outputs, [](const auto& o) { return o->gone; });
+    }
+
+    void AddOutput(wl_registry* registry, std::uint32_t global, std::uint32_t version);
+    void DescribeLayout(Output& o);
+    // The pointer that moves on `o`: its own where the compositor ties pointers to outputs, else the
+    // one that spans the layout. Null where the compositor refused it.
+    zwlr_virtual_pointer_v1* PointerFor(Output& o) {
+        if (pointerManagerVersion < kPointerWithOutputVersion) {
+            if (!layoutPointer)
+                layoutPointer.reset(
+                    zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pointerManager.get(), seat.get()));
+            return layoutPointer.get();
+        }
+        if (!o.pointer)
+            o.pointer.reset(zwlr_virtual_pointer_manager_v1_create_virtual_pointer_with_output(
+                pointerManager.get(), seat.get(), o.output.get()));
+        return o.pointer.get();
     }
 
     std::uint32_t Now() const {
@@ -264,11 +357,12 @@ struct WaylandDesktop::Impl {
         return capture.buffer != nullptr;
     }
 
-    // Copies the logical rectangle `area` of the output into `out` at `at`, rows `outWidth` apart.
-    bool Copy(const Rect& area, std::uint32_t* at, int outWidth) {
+    // Copies the logical rectangle `area` of output `o` (its own coordinates) into `out` at `at`, rows
+    // `outWidth` apart.
+    bool Copy(const Output& o, const Rect& area, std::uint32_t* at, int outWidth) {
         FrameState f;
         Proxy<zwlr_screencopy_frame_v1, zwlr_screencopy_frame_v1_destroy> frame(
-            zwlr_screencopy_manager_v1_capture_output_region(screencopy.get(), 0, output.get(), area.left,
+            zwlr_screencopy_manager_v1_capture_output_region(screencopy.get(), 0, o.output.get(), area.left,
                                                              area.top, area.Width(), area.Height()));
         zwlr_screencopy_frame_v1_add_listener(frame.get(), &kFrameListener, &f);
         if (!DispatchUntil([&] { return f.described || f.failed; }, kCaptureTimeoutMs) || f.failed ||
@@ -294,7 +388,7 @@ struct WaylandDesktop::Impl {
     }
 
     void PointerFrame() {
-        zwlr_virtual_pointer_v1_frame(pointer.get());
+        zwlr_virtual_pointer_v1_frame(pointer);
         wl_display_flush(display.get());
     }
 
@@ -345,6 +439,7 @@ struct WaylandDesktop::Impl {
     }
 
     static const wl_output_listener outputListener;
+    static const zxdg_output_v1_listener logicalListener;
     static const wl_registry_listener registryListener;
 };
 
@@ -352,6 +447,8 @@ namespace {
 
 // wl_output version 2 brings the scale; later versions add nothing this desktop reads.
 constexpr std::uint32_t kOutputVersion = 2;
+// xdg-output version 2 brings the output's name.
+constexpr std::uint32_t kLogicalOutputVersion = 2;
 
 template <typename T>
 T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface, std::uint32_t version) {
@@ -362,24 +459,56 @@ T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface
 
 const wl_output_listener WaylandDesktop::Impl::outputListener = {
     .geometry =
-        [](void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+        [](void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
            const char* make, const char* model, std::int32_t transform) {
-            auto& x = *static_cast<WaylandDesktop::Impl*>(data);
-            x.transform = transform;
-            x.outputName = std::string(make ? make : "") + (make && model ? " " : "") + (model ? model : "");
+            auto& o = *static_cast<Output*>(data);
+            o.geometryAt = {x, y};
+            o.transform = transform;
+            o.makeModel = std::string(make ? make : "") + (make && model ? " " : "") + (model ? model : "");
         },
     .mode =
         [](void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
            std::int32_t) {
             if (flags & WL_OUTPUT_MODE_CURRENT)
-                static_cast<WaylandDesktop::Impl*>(data)->modeSize = {width, height};
+                static_cast<Output*>(data)->modeSize = {width, height};
         },
     .done = [](void*, wl_output*) {},
-    .scale = [](void* data, wl_output*,
-                std::int32_t factor) { static_cast<WaylandDesktop::Impl*>(data)->scale = factor; },
+    .scale = [](void* data, wl_output*, std::int32_t factor) { static_cast<Output*>(data)->scale = factor; },
     .name = [](void*, wl_output*, const char*) {},
     .description = [](void*, wl_output*, const char*) {},
 };
+
+const zxdg_output_v1_listener WaylandDesktop::Impl::logicalListener = {
+    .logical_position =
+        [](void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+            static_cast<Output*>(data)->logicalAt = Point{x, y};
+        },
+    .logical_size =
+        [](void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
+            static_cast<Output*>(data)->logicalSize = Point{width, height};
+        },
+    .done = [](void*, zxdg_output_v1*) {},
+    .name = [](void* data, zxdg_output_v1*,
+               const char* name) { static_cast<Output*>(data)->name = name ? name : ""; },
+    .description = [](void*, zxdg_output_v1*, const char*) {},
+};
+
+void WaylandDesktop::Impl::AddOutput(wl_registry* r, std::uint32_t global, std::uint32_t version) {
+    auto o = std::make_unique<Output>();
+    o->global = global;
+    o->id = nextOutputId++;
+    o->output.reset(Bind<wl_output>(r, global, wl_output_interface, std::min(version, kOutputVersion)));
+    wl_output_add_listener(o->output.get(), &outputListener, o.get());
+    DescribeLayout(*o);
+    outputs.push_back(std::move(o));
+}
+
+void WaylandDesktop::Impl::DescribeLayout(Output& o) {
+    if (!outputManager || o.logical)
+        return;
+    o.logical.reset(zxdg_output_manager_v1_get_xdg_output(outputManager.get(), o.output.get()));
+    zxdg_output_v1_add_listener(o.logical.get(), &logicalListener, &o);
+}
 
 const wl_registry_listener WaylandDesktop::Impl::registryListener = {
     .global =
@@ -391,21 +520,32 @@ const wl_registry_listener WaylandDesktop::Impl::registryListener = {
                 x.shm.reset(Bind<wl_shm>(registry, name, wl_shm_interface, 1));
             else if (is(wl_seat_interface) && !x.seat)
                 x.seat.reset(Bind<wl_seat>(registry, name, wl_seat_interface, 1));
-            else if (is(wl_output_interface) && !x.output) {
-                x.output.reset(
-                    Bind<wl_output>(registry, name, wl_output_interface, std::min(version, kOutputVersion)));
-                wl_output_add_listener(x.output.get(), &outputListener, &x);
+            else if (is(wl_output_interface))
+                x.AddOutput(registry, name, version);
+            else if (is(zxdg_output_manager_v1_interface) && !x.outputManager) {
+                x.outputManager.reset(Bind<zxdg_output_manager_v1>(registry, name,
+                                                                   zxdg_output_manager_v1_interface,
+                                                                   std::min(version, kLogicalOutputVersion)));
+                for (const auto& o : x.outputs)
+                    x.DescribeLayout(*o);
             } else if (is(zwlr_screencopy_manager_v1_interface) && !x.screencopy)
                 x.screencopy.reset(Bind<zwlr_screencopy_manager_v1>(registry, name,
                                                                     zwlr_screencopy_manager_v1_interface, 1));
-            else if (is(zwlr_virtual_pointer_manager_v1_interface) && !x.pointerManager)
+            else if (is(zwlr_virtual_pointer_manager_v1_interface) && !x.pointerManager) {
+                x.pointerManagerVersion = std::min(version, kPointerWithOutputVersion);
                 x.pointerManager.reset(Bind<zwlr_virtual_pointer_manager_v1>(
-                    registry, name, zwlr_virtual_pointer_manager_v1_interface, 1));
-            else if (is(zwp_virtual_keyboard_manager_v1_interface) && !x.keyboardManager)
+                    registry, name, zwlr_virtual_pointer_manager_v1_interface, x.pointerManagerVersion));
+            } else if (is(zwp_virtual_keyboard_manager_v1_interface) && !x.keyboardManager)
                 x.keyboardManager.reset(Bind<zwp_virtual_keyboard_manager_v1>(
                     registry, name, zwp_virtual_keyboard_manager_v1_interface, 1));
         },
-    .global_remove = [](void*, wl_registry*, std::uint32_t) {},
+    .global_remove =
+        [](void* data, wl_registry*, std::uint32_t name) {
+            // A copy may be under way on it: it goes once the request is over.
+            for (const auto& o : static_cast<WaylandDesktop::Impl*>(data)->outputs)
+                if (o->global == name)
+                    o->gone = true;
+        },
 };
 
 WaylandDesktop::WaylandDesktop(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -429,7 +569,7 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::Connect(const char* displayName,
     }
     x->registry.reset(wl_display_get_registry(x->display.get()));
     wl_registry_add_listener(x->registry.get(), &Impl::registryListener, x.get());
-    // The first round trip lists the globals, the second brings the output's description.
+    // The first round trip lists the globals, the second brings the outputs' descriptions.
     if (wl_display_roundtrip(x->display.get()) < 0 || wl_display_roundtrip(x->display.get()) < 0) {
         problem = "The Wayland display stopped answering while it was being set up.";
         return nullptr;
@@ -439,12 +579,12 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::Connect(const char* displayName,
                   "other wlroots compositors do); GNOME and KDE need the X11 path through XWayland.";
         return nullptr;
     }
-    if (!x->shm || !x->output || x->Size().x <= 0 || x->Size().y <= 0) {
+    const auto shown = x->Shown();
+    if (!x->shm || shown.empty()) {
         problem = "This Wayland compositor shows no output to copy.";
         return nullptr;
     }
-    x->pointer.reset(
-        zwlr_virtual_pointer_manager_v1_create_virtual_pointer(x->pointerManager.get(), x->seat.get()));
+    x->pointer = x->PointerFor(*shown.front());
     x->SetUpKeyboard();
     if (wl_display_roundtrip(x->display.get()) < 0) {
         problem = "This Wayland compositor refused a virtual pointer or keyboard.";
@@ -453,11 +593,34 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::Connect(const char* displayName,
     return std::unique_ptr<WaylandDesktop>(new WaylandDesktop(std::move(x)));
 }
 
-std::optional<MonitorDesktop::MonitorNames> WaylandDesktop::Monitor() {
+std::vector<MonitorDesktop::MonitorWindow> WaylandDesktop::Monitors() {
     std::lock_guard lock(m_impl->lock);
-    return MonitorNames{m_impl->outputName.empty() ? "Wayland output"
-                                                   : "Wayland output " + m_impl->outputName,
-                        "output", "Wayland"};
+    const auto shown = m_impl->Shown();
+    const auto rects = m_impl->ScreenRects(shown);
+    std::vector<MonitorWindow> monitors;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const std::string label = shown[i]->Label();
+        monitors.push_back(
+            {shown[i]->id,
+             {label.empty() ? "Wayland output" : "Wayland output " + label, "output", "Wayland"},
+             rects[i]});
+    }
+    return monitors;
+}
+
+std::string WaylandDesktop::MonitorWords(WindowId id) {
+    std::lock_guard lock(m_impl->lock);
+    const auto shown = m_impl->Shown();
+    const auto o = std::find_if(shown.begin(), shown.end(), [&](const Output* s) { return s->id == id; });
+    if (o == shown.end())
+        return {};
+    // In the compositor's own terms, as its settings and tools (swaymsg -t get_outputs) give them.
+    const Rect r = (*o)->Layout();
+    const std::string label = (*o)->Label();
+    return "the game shows on the Wayland output " + (label.empty() ? std::to_string(id) : label) + " (" +
+           std::to_string(r.Width()) + " x " + std::to_string(r.Height()) + " at " + std::to_string(r.left) +
+           ", " + std::to_string(r.top) + " in the layout, of " + std::to_string(shown.size()) +
+           (shown.size() == 1 ? " output" : " outputs") + "): the program watches and clicks that output";
 }
 
 Point WaylandDesktop::ScreenSize() {
@@ -478,9 +641,12 @@ bool WaylandDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerP
     std::lock_guard lock(x.lock);
     if (x.Broken())
         return false;
-    return CopyClipped(
-        r, x.Size(), out, bitsPerPixel,
-        [&](const Rect& area, std::uint32_t* at, int outWidth) { return x.Copy(area, at, outWidth); });
+    x.DropGone();
+    const auto shown = x.Shown();
+    return CopyFromMonitors(r, x.Size(), x.ScreenRects(shown), out, bitsPerPixel,
+                            [&](std::size_t monitor, const Rect& area, std::uint32_t* at, int outWidth) {
+                                return x.Copy(*shown[monitor], area, at, outWidth);
+                            });
 }
 
 Point WaylandDesktop::PointerPosition() {
@@ -491,21 +657,34 @@ Point WaylandDesktop::PointerPosition() {
 void WaylandDesktop::MovePointer(Point screen) {
     Impl& x = *m_impl;
     std::lock_guard lock(x.lock);
-    const Point size = x.Size();
-    const Point p = OnMonitor(screen, size);
-    x.pointerAt = p;
+    x.DropGone();
+    const auto shown = x.Shown();
+    const auto rects = x.ScreenRects(shown);
+    const auto on = OnMonitors(screen, rects);
+    if (!on)
+        return;
+    const Rect& monitor = rects[on->monitor];
+    x.pointerAt = {monitor.left + on->at.x, monitor.top + on->at.y};
+    x.pointer = x.PointerFor(*shown[on->monitor]);
+    if (!x.pointer)
+        return;
+    // A pointer tied to the output measures in the output, the other one in the whole layout.
+    const bool tied = x.pointer != x.layoutPointer.get();
+    const Point p = tied ? on->at : x.pointerAt;
+    const Point extent = tied ? Point{monitor.Width(), monitor.Height()} : x.Size();
     zwlr_virtual_pointer_v1_motion_absolute(
-        x.pointer.get(), x.Now(), static_cast<std::uint32_t>(p.x), static_cast<std::uint32_t>(p.y),
-        static_cast<std::uint32_t>(size.x), static_cast<std::uint32_t>(size.y));
+        x.pointer, x.Now(), static_cast<std::uint32_t>(p.x), static_cast<std::uint32_t>(p.y),
+        static_cast<std::uint32_t>(extent.x), static_cast<std::uint32_t>(extent.y));
     x.PointerFrame();
 }
 
 void WaylandDesktop::PressButton(MouseButton button) {
     Impl& x = *m_impl;
     std::lock_guard lock(x.lock);
+    if (!x.pointer)
+        return;
     x.held.insert(button);
-    zwlr_virtual_pointer_v1_button(x.pointer.get(), x.Now(), LinuxButton(button),
-                                   WL_POINTER_BUTTON_STATE_PRESSED);
+    zwlr_virtual_pointer_v1_button(x.pointer, x.Now(), LinuxButton(button), WL_POINTER_BUTTON_STATE_PRESSED);
     x.PointerFrame();
 }
 
@@ -513,8 +692,9 @@ void WaylandDesktop::ReleaseButton(MouseButton button) {
     Impl& x = *m_impl;
     std::lock_guard lock(x.lock);
     x.held.erase(button);
-    zwlr_virtual_pointer_v1_button(x.pointer.get(), x.Now(), LinuxButton(button),
-                                   WL_POINTER_BUTTON_STATE_RELEASED);
+    if (!x.pointer)
+        return;
+    zwlr_virtual_pointer_v1_button(x.pointer, x.Now(), LinuxButton(button), WL_POINTER_BUTTON_STATE_RELEASED);
     x.PointerFrame();
 }
 

@@ -6,10 +6,13 @@
 #include <string>
 
 // The desktop of a wlroots Wayland compositor (sway and its kin), through the compositor's own
-// protocols: screen copies of the first output, a virtual pointer and a virtual keyboard. Wayland lists
-// no other program's windows, so the desktop shows one window, the output itself, and the game is found
-// in its picture. Neither the user's pointer nor the user's buttons can be read: the pointer is where
-// this program last put it, and a button is down only while this program holds it.
+// protocols: screen copies of the outputs, a virtual pointer and a virtual keyboard. Wayland lists no
+// other program's windows, so the desktop shows one window for each output, at its place in the
+// compositor's layout (xdg-output), the first output on top, and the game is found in their pictures;
+// the screen is the layout's bounding box. The pointer that clicks is tied to the output it moves on
+// (virtual pointer version 2), else it spans the layout. Neither the user's pointer nor the user's
+// buttons can be read: the pointer is where this program last put it, and a button is down only while
+// this program holds it.
 class WaylandDesktop final : public MonitorDesktop {
 public:
     // Connects to `displayName` (nullptr: $WAYLAND_DISPLAY). On failure returns nullptr and puts one
@@ -20,6 +23,7 @@ public:
     Point ScreenSize() override;
     std::string WindowManagerName() override;
     std::string ClosedDisplayWords() const override;
+    std::string MonitorWords(WindowId id) override;
     bool CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) override;
 
     Point PointerPosition() override;
@@ -31,7 +35,7 @@ public:
     void ReleaseKey(Key key) override;
 
 private:
-    std::optional<MonitorNames> Monitor() override;
+    std::vector<MonitorWindow> Monitors() override;
 
     struct Impl;
     explicit WaylandDesktop(std::unique_ptr<Impl> impl);

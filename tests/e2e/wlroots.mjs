@@ -92,6 +92,11 @@ export class SwayDesktop {
     return join(runtime, name);
   }
 
+  // swaymsg with `args` on this sway; answers what it printed.
+  swaymsg(...args) {
+    return execFileSync('swaymsg', ['-s', this.ipcSocket(), ...args], { env: this.env, encoding: 'utf8' });
+  }
+
   // Chromium on Wayland itself with the page at `url`, and the page once the table is up.
   async openBrowser(url) {
     const { child, browser, page } = await openWaylandChromium(this.env, url, this.dirs);

@@ -12,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { program, root } from './xdesktop.mjs';
+import { program, root, run } from './xdesktop.mjs';
 import { SwayDesktop, missing, waitFor } from './wlroots.mjs';
 
 const SEED = 101;
@@ -181,5 +181,103 @@ test('without a wlroots desktop the program says why in one line', { timeout: 60
       await ended;
     }
     rmSync(runtime, { recursive: true, force: true });
+  }
+});
+
+// The program's one output and the next one sway makes, beside it in the layout.
+const SECOND_OUTPUT = 'HEADLESS-2';
+const SECOND_AT = { x: 1280, y: 0 };
+
+// The browser's window in sway's tree (the one window there): its rectangle in the layout.
+function browserRect(desktop) {
+  const find = (node) => {
+    if (node.type === 'con' && node.pid) return node;
+    for (const child of [...(node.nodes ?? []), ...(node.floating_nodes ?? [])]) {
+      const found = find(child);
+      if (found) return found;
+    }
+    return undefined;
+  };
+  return find(JSON.parse(desktop.swaymsg('-t', 'get_tree', '-r')))?.rect;
+}
+
+test('wins a game on sway\'s second output', { timeout: 5 * 60 * 1000 }, async (t) => {
+  const absent = missing();
+  if (absent) {
+    t.skip(absent);
+    return;
+  }
+  let desktop;
+  try {
+    desktop = await new SwayDesktop().start();
+  } catch (error) {
+    t.skip(`sway cannot start here: ${error.message}`);
+    return;
+  }
+  const work = mkdtempSync(join(tmpdir(), 'twinfold-e2e-'));
+  try {
+    const url = pathToFileURL(join(root, 'practice', 'index.html')).href + `?seed=${SEED}`;
+    const page = await desktop.openBrowser(url);
+    // A second output to the right of the first, and the browser's workspace moved onto it: the first
+    // output is left with an empty workspace of its own.
+    desktop.swaymsg('create_output');
+    // Both placed, or sway arranges them anew, the first to the right.
+    desktop.swaymsg('output', 'HEADLESS-1', 'position', '0', '0');
+    desktop.swaymsg('output', SECOND_OUTPUT, 'resolution', '1280x1024', 'position', String(SECOND_AT.x),
+      String(SECOND_AT.y));
+    desktop.swaymsg('move', 'workspace', 'to', 'output', SECOND_OUTPUT);
+    await waitFor('the browser on the second output', () => {
+      const rect = browserRect(desktop);
+      return rect && rect.x >= SECOND_AT.x;
+    }, 10000);
+    const outputs = JSON.parse(desktop.swaymsg('-t', 'get_outputs', '-r'));
+    assert.deepEqual(outputs.map((o) => [o.name, o.rect.x, o.rect.y]),
+      [['HEADLESS-1', 0, 0], [SECOND_OUTPUT, SECOND_AT.x, SECOND_AT.y]]);
+    // Chromium paints the moved window anew a moment later: the program starts once the screen copy of
+    // the whole layout (both outputs) shows the table at the same place on the second output twice.
+    const whole = join(work, 'layout.png');
+    let seenAt = '';
+    const readLayout = () => {
+      execFileSync(capture, ['--wayland', whole], { env: desktop.env });
+      try {
+        return recognise(whole, desktop.env);
+      } catch {
+        return ''; // not painted yet
+      }
+    };
+    await waitFor('the table shown on the second output', () => {
+      const at = readLayout().match(/game area from \((\d+), (\d+)\)/);
+      const settled = at && Number(at[1]) >= SECOND_AT.x && at[0] === seenAt;
+      seenAt = at?.[0] ?? '';
+      return settled;
+    }, 20000);
+
+    const tracePath = join(work, 'trace.txt');
+    const result = await run(program, ['play', '--desktop', 'wayland', '--games', '1', '--speed', '200',
+      '--trace', tracePath], { ...desktop.env, HOME: work }, 2 * 60 * 1000);
+    const state = await page.evaluate(() => window.twinfold.state());
+    const diagnostics = `program output:\n${result.stdout}\n${result.stderr}\ntable: ${state.title}`;
+
+    assert.equal(result.code, 0, diagnostics);
+    assert.match(result.stdout, /stopped: 1 games ended/, diagnostics);
+    const watched = result.stdout.split('\n').filter((line) => line.includes('Wayland output'));
+    assert.deepEqual(watched, ['note: the game shows on the Wayland output HEADLESS-2 (1280 x 1024 at 1280, 0 in ' +
+      'the layout, of 2 outputs): the program watches and clicks that output'], diagnostics);
+    assert.deepEqual(state.log.filter((e) => e.did === 'ignored'), [], `the table ignored no press\n${JSON.stringify(state.log)}\n${diagnostics}`);
+    assert.ok(state.log.some((e) => e.did === 'ok'), `the game was won\n${diagnostics}\n` +
+      JSON.stringify(state.log.slice(-5)));
+    assert.ok(state.seed > SEED, `the game ended and the next began\n${diagnostics}`);
+
+    const trace = readFileSync(tracePath, 'utf8');
+    assert.match(trace, / \| - \| the game shows on the Wayland output HEADLESS-2 /, 'the trace says it too');
+    const shown = new Set(state.history);
+    const recognised = trace.split('\n').filter(Boolean).map((line) => line.split(' | ')[2])
+      .filter((p) => p && p !== '-');
+    assert.ok(recognised.length > 5, `the trace holds ${recognised.length} recognised positions`);
+    assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
+  } finally {
+    await desktop.stop();
+    if (process.env.TWINFOLD_E2E_KEEP) console.log(`kept ${work}`);
+    else rmSync(work, { recursive: true, force: true });
   }
 });
