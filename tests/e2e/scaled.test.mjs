@@ -1,7 +1,8 @@
-// The real program against the practice table in Chromium shown at a display scale of 150 %, on a
-// private X server: it must find the start screen by its play button at that scale, click it, play a
-// short game to its end reading every position exactly as the table showed it, and take the end
-// screen's button. The game starts from a position of five cards, so that it ends in a few moves.
+// The real program against the practice table in Chromium shown enlarged, on a private X server: at a
+// display scale, common or not, and at a profile's default zoom, it must find the start screen by its
+// play button at that scale, click it, play a short game to its end reading every position exactly as
+// the table showed it, and take the end screen's button. The game starts from a position of five cards,
+// so that it ends in a few moves.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -11,45 +12,55 @@ import { pathToFileURL } from 'node:url';
 import { SHORT_GAME as POSITION, XDesktop, program, root, run } from './xdesktop.mjs';
 import { AideWindow, waitFor } from './aide-window.mjs';
 
-const SCALE = 1.5;
+// The display scale Chromium is told to use, and the default zoom of its profile (what Ctrl+0, the
+// program's zoom reset, returns to): the common 150 %, KDE's 120 %, and a profile that zooms to 110 %.
+const PLAYED = [
+  { scale: 1.5, zoom: 1, name: 'a display scale of 150 %' },
+  { scale: 1.2, zoom: 1, name: 'a display scale of 120 %' },
+  { scale: 1, zoom: 1.1, name: 'a default zoom of 110 %' },
+];
 
-test(`plays a short game to its end at a display scale of ${SCALE * 100} %`, { timeout: 3 * 60 * 1000 }, async () => {
-  const desktop = await new XDesktop().start({ width: 1920, height: 1200 });
-  const work = mkdtempSync(join(tmpdir(), 'twinfold-e2e-'));
-  try {
-    const url = pathToFileURL(join(root, 'practice', 'index.html')).href +
-      `?seed=7&position=${encodeURIComponent(POSITION)}`;
-    // 820 x 700 of the browser's pixels: 1230 x 1050 on the screen, the whole game area in view.
-    const page = await desktop.openBrowser(url, { x: 0, y: 0, width: 820, height: 700, scale: SCALE });
-    assert.equal(await page.evaluate(() => window.devicePixelRatio), SCALE, 'the page is shown at the scale');
+for (const { scale, zoom, name } of PLAYED) {
+  test(`plays a short game to its end at ${name}`, { timeout: 3 * 60 * 1000 }, async () => {
+    const desktop = await new XDesktop().start({ width: 1920, height: 1200 });
+    const work = mkdtempSync(join(tmpdir(), 'twinfold-e2e-'));
+    try {
+      const url = pathToFileURL(join(root, 'practice', 'index.html')).href +
+        `?seed=7&position=${encodeURIComponent(POSITION)}`;
+      // 820 x 700 of the browser's pixels: at 150 % 1230 x 1050 on the screen, the whole game area in view.
+      const page = await desktop.openBrowser(url, { x: 0, y: 0, width: 820, height: 700, scale, zoom });
+      const ratio = await page.evaluate(() => window.devicePixelRatio);
+      assert.ok(Math.abs(ratio - scale * zoom) < 0.01, `the page is shown at ${scale * zoom}, not ${ratio}`);
 
-    const tracePath = join(work, 'trace.txt');
-    const env = { ...desktop.env, HOME: work, XDG_DATA_HOME: join(work, 'data') };
-    const result = await run(program, ['play', '--games', '1', '--speed', '200', '--trace', tracePath], env,
-      2 * 60 * 1000);
-    const state = await page.evaluate(() => window.twinfold.state());
-    const diagnostics = `program output:\n${result.stdout}\n${result.stderr}\ntable: ${state.title}`;
+      const tracePath = join(work, 'trace.txt');
+      const env = { ...desktop.env, HOME: work, XDG_DATA_HOME: join(work, 'data') };
+      const result = await run(program, ['play', '--games', '1', '--speed', '200', '--trace', tracePath], env,
+        2 * 60 * 1000);
+      const state = await page.evaluate(() => window.twinfold.state());
+      const diagnostics = `program output:\n${result.stdout}\n${result.stderr}\ntable: ${state.title}`;
 
-    assert.equal(result.code, 0, diagnostics);
-    assert.match(result.stdout, /stopped: 1 games? ended/, diagnostics);
-    const did = state.log.map((e) => e.did);
-    assert.deepEqual(state.log.filter((e) => e.did === 'ignored'), [], 'the table ignored no press');
-    assert.equal(did.filter((d) => d === 'play').length, 1, `the start screen was clicked through once\n${diagnostics}`);
-    assert.ok(did.includes('ok'), `the cleared table's prompt was answered\n${diagnostics}`);
+      assert.equal(result.code, 0, diagnostics);
+      assert.match(result.stdout, /stopped: 1 games? ended/, diagnostics);
+      const did = state.log.map((e) => e.did);
+      assert.deepEqual(state.log.filter((e) => e.did === 'ignored'), [], 'the table ignored no press');
+      assert.equal(did.filter((d) => d === 'play').length, 1, `the start screen was clicked through once\n${diagnostics}`);
+      assert.ok(did.includes('ok'), `the cleared table's prompt was answered\n${diagnostics}`);
+      assert.equal(await page.evaluate(() => window.devicePixelRatio), ratio, 'the zoom reset kept the default zoom');
 
-    const shown = new Set(state.history);
-    const recognised = readFileSync(tracePath, 'utf8').split('\n').filter(Boolean)
-      .map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
-    assert.ok(recognised.includes(POSITION), `the first position was read:\n${recognised.join('\n')}`);
-    const misread = recognised.filter((p) => !shown.has(p));
-    assert.deepEqual(misread, [], 'every recognised position is one the table showed');
-  } finally {
-    await desktop.stop();
-    // TWINFOLD_E2E_KEEP=1 keeps the trace for a look after a failure.
-    if (process.env.TWINFOLD_E2E_KEEP) console.log(`kept ${work}`);
-    else rmSync(work, { recursive: true, force: true });
-  }
-});
+      const shown = new Set(state.history);
+      const recognised = readFileSync(tracePath, 'utf8').split('\n').filter(Boolean)
+        .map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
+      assert.ok(recognised.includes(POSITION), `the first position was read:\n${recognised.join('\n')}`);
+      const misread = recognised.filter((p) => !shown.has(p));
+      assert.deepEqual(misread, [], 'every recognised position is one the table showed');
+    } finally {
+      await desktop.stop();
+      // TWINFOLD_E2E_KEEP=1 keeps the trace for a look after a failure.
+      if (process.env.TWINFOLD_E2E_KEEP) console.log(`kept ${work}`);
+      else rmSync(work, { recursive: true, force: true });
+    }
+  });
+}
 
 // The window, started with --start on the start screen at a display scale other than 1, presses PLAY,
 // plays the dealt game to its end and answers the end screen: the start screen, found by its play

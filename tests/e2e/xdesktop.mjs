@@ -2,7 +2,7 @@
 // the practice table as an app window that the test can also read through the DevTools protocol on
 // the loopback interface.
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -176,9 +176,16 @@ export class XDesktop {
   // Opens `url` in a Chromium app window at device scale factor `scale` (1 unless given) with a fresh
   // profile; returns the page. The window's size is in the browser's own pixels, `scale` screen pixels
   // each.
-  async openBrowser(url, { x = 40, y = 30, width = 1000, height = 900, scale = 1 } = {}) {
+  // `zoom` is the profile's default zoom (what Ctrl+0 returns to), 1 for Chromium's own 100 %.
+  async openBrowser(url, { x = 40, y = 30, width = 1000, height = 900, scale = 1, zoom = 1 } = {}) {
     const profile = mkdtempSync(join(tmpdir(), 'twinfold-e2e-profile-'));
     this.dirs.push(profile);
+    if (zoom !== 1) {
+      // Chromium keeps zoom as a level whose factor is 1.2 to its power.
+      mkdirSync(join(profile, 'Default'), { recursive: true });
+      writeFileSync(join(profile, 'Default', 'Preferences'),
+        JSON.stringify({ partition: { default_zoom_level: { x: Math.log(zoom) / Math.log(1.2) } } }));
+    }
     const args = [
       '--disable-gpu', '--test-type', '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--disable-features=Translate,MediaRouter',
