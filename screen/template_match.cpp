@@ -258,6 +258,15 @@ bool MatchTemplateNear(const PixelImage& region, const PixelImage& tpl, std::spa
         return Run{n, key.dx + n * dx >= tpl.Width() || key.dy + n * dy >= tpl.Height()};
     };
     const Run runAcross = run(1, 0), runDown = run(0, 1);
+    // Where each template pixel's centre falls from the key's first screen pixel, at each scale.
+    std::vector<std::vector<Point>> centres;
+    for (const double scale : scales) {
+        std::vector<Point> at;
+        for (const TemplatePixel& t : order)
+            at.push_back({static_cast<int>(std::floor((t.dx - key.dx + 0.5) * scale)),
+                          static_cast<int>(std::floor((t.dy - key.dy + 0.5) * scale))});
+        centres.push_back(std::move(at));
+    }
     std::vector<std::size_t> lastFailure(scales.size(), 0);
     for (int y = 0; y < hr; ++y) {
         const std::uint32_t* row = region.Row(y);
@@ -286,21 +295,23 @@ bool MatchTemplateNear(const PixelImage& region, const PixelImage& tpl, std::spa
                 const double scale = scales[k];
                 if (!fits(across, runAcross, scale) || !fits(down, runDown, scale))
                     continue;
-                // Template pixel t's centre lies within a pixel of this, either way.
-                const auto shown = [&](const TemplatePixel& t) {
-                    const int cx = static_cast<int>(std::floor(x + (t.dx - key.dx + 0.5) * scale));
-                    const int cy = static_cast<int>(std::floor(y + (t.dy - key.dy + 0.5) * scale));
-                    for (int sy = std::max(cy - 1, 0); sy <= std::min(cy + 1, hr - 1); ++sy)
+                const std::vector<Point>& at = centres[k];
+                // Template pixel i's centre lies within a pixel of where the scale puts it, either way.
+                const auto shown = [&](std::size_t i) {
+                    const int cx = x + at[i].x, cy = y + at[i].y;
+                    for (int sy = std::max(cy - 1, 0); sy <= std::min(cy + 1, hr - 1); ++sy) {
+                        const std::uint32_t* row = region.Row(sy);
                         for (int sx = std::max(cx - 1, 0); sx <= std::min(cx + 1, wr - 1); ++sx)
-                            if (Near(region.Row(sy)[sx], t, tolerance))
+                            if (Near(row[sx], order[i], tolerance))
                                 return true;
+                    }
                     return false;
                 };
-                if (!shown(order[lastFailure[k]]))
+                if (!shown(lastFailure[k]))
                     continue;
                 bool all = true;
                 for (std::size_t i = 0; i < order.size() && all; ++i)
-                    if (i != lastFailure[k] && !shown(order[i])) {
+                    if (i != lastFailure[k] && !shown(i)) {
                         lastFailure[k] = i;
                         all = false;
                     }
