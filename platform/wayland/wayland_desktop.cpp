@@ -233,7 +233,17 @@ struct WaylandDesktop::Impl {
     std::set<MouseButton> held;
     std::mutex lock; // one request and its answers at a time, whichever thread asks
 
-    bool Broken() const { return wl_display_get_error(display.get()) != 0; }
+    // Set when a write or a read meets the compositor's end of the socket closed. libwayland does not
+    // count a refused flush as fatal, and would only say so on stderr once its buffer filled up.
+    bool hungUp = false;
+
+    bool Broken() const { return hungUp || wl_display_get_error(display.get()) != 0; }
+
+    // Sends what is queued; a connection that refuses it is taken for closed.
+    void Flush() {
+        if (wl_display_flush(display.get()) < 0 && errno != EAGAIN)
+            hungUp = true;
+    }
 
     // The outputs shown, in order, and the layout's bounding box: the screen, whose top-left corner is
     // the screen's (0, 0).
@@ -314,6 +324,7 @@ struct WaylandDesktop::Impl {
             }
             if (wl_display_flush(d) < 0 && errno != EAGAIN) {
                 wl_display_cancel_read(d);
+                hungUp = true;
                 return false;
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -327,8 +338,10 @@ struct WaylandDesktop::Impl {
                     continue;
                 return false;
             }
-            if (wl_display_read_events(d) < 0 || wl_display_dispatch_pending(d) < 0)
+            if (wl_display_read_events(d) < 0 || wl_display_dispatch_pending(d) < 0) {
+                hungUp = true;
                 return false;
+            }
         }
         return true;
     }
@@ -389,7 +402,7 @@ struct WaylandDesktop::Impl {
 
     void PointerFrame() {
         zwlr_virtual_pointer_v1_frame(pointer);
-        wl_display_flush(display.get());
+        Flush();
     }
 
     // A keymap for the virtual keyboard: the compositor reads key codes through it.
@@ -423,7 +436,7 @@ struct WaylandDesktop::Impl {
     }
 
     void SendKey(Key key, bool down) {
-        if (!keyboard)
+        if (!keyboard || Broken())
             return;
         const std::uint32_t code = LinuxKey(key);
         zwp_virtual_keyboard_v1_key(keyboard.get(), Now(), code,
@@ -435,7 +448,7 @@ struct WaylandDesktop::Impl {
             xkb_state_serialize_mods(keyState.get(), XKB_STATE_MODS_LATCHED),
             xkb_state_serialize_mods(keyState.get(), XKB_STATE_MODS_LOCKED),
             xkb_state_serialize_layout(keyState.get(), XKB_STATE_LAYOUT_EFFECTIVE));
-        wl_display_flush(display.get());
+        Flush();
     }
 
     static const wl_output_listener outputListener;
@@ -595,6 +608,9 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::Connect(const char* displayName,
 
 std::vector<MonitorDesktop::MonitorWindow> WaylandDesktop::Monitors() {
     std::lock_guard lock(m_impl->lock);
+    // The outputs go with the compositor, as every window does with a closed X display.
+    if (m_impl->Broken())
+        return {};
     const auto shown = m_impl->Shown();
     const auto rects = m_impl->ScreenRects(shown);
     std::vector<MonitorWindow> monitors;
@@ -632,8 +648,13 @@ std::string WaylandDesktop::WindowManagerName() {
     return "Wayland (wlroots protocols)";
 }
 
+bool WaylandDesktop::DisplayClosed() {
+    std::lock_guard lock(m_impl->lock);
+    return m_impl->Broken();
+}
+
 std::string WaylandDesktop::ClosedDisplayWords() const {
-    return "the connection to the Wayland compositor closed";
+    return "the Wayland display closed";
 }
 
 bool WaylandDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {
@@ -665,6 +686,8 @@ void WaylandDesktop::MovePointer(Point screen) {
         return;
     const Rect& monitor = rects[on->monitor];
     x.pointerAt = {monitor.left + on->at.x, monitor.top + on->at.y};
+    if (x.Broken())
+        return;
     x.pointer = x.PointerFor(*shown[on->monitor]);
     if (!x.pointer)
         return;
@@ -684,6 +707,8 @@ void WaylandDesktop::PressButton(MouseButton button) {
     if (!x.pointer)
         return;
     x.held.insert(button);
+    if (x.Broken())
+        return;
     zwlr_virtual_pointer_v1_button(x.pointer, x.Now(), LinuxButton(button), WL_POINTER_BUTTON_STATE_PRESSED);
     x.PointerFrame();
 }
@@ -692,7 +717,7 @@ void WaylandDesktop::ReleaseButton(MouseButton button) {
     Impl& x = *m_impl;
     std::lock_guard lock(x.lock);
     x.held.erase(button);
-    if (!x.pointer)
+    if (!x.pointer || x.Broken())
         return;
     zwlr_virtual_pointer_v1_button(x.pointer, x.Now(), LinuxButton(button), WL_POINTER_BUTTON_STATE_RELEASED);
     x.PointerFrame();

@@ -22,6 +22,8 @@ public:
 
     Point ScreenSize() override;
     std::string WindowManagerName() override;
+    // True once the compositor has gone: its socket refused a request or hung up.
+    bool DisplayClosed() override;
     std::string ClosedDisplayWords() const override;
     std::string MonitorWords(WindowId id) override;
     bool CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) override;

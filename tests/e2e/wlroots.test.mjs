@@ -2,6 +2,7 @@
 // natively on Wayland: no X display anywhere. The program must find the practice table in the
 // output's picture and start playing it with the virtual pointer, reading every position exactly as
 // the table showed it; its screen copies, whole or of a rectangle, must read as the table stands.
+// When sway ends mid-game, `play` must end at once with one line and the game recorded as abandoned.
 // Skipped with the reason when sway or Chromium cannot start here. Where there is no such desktop, the
 // program says so in one line.
 import test from 'node:test';
@@ -124,6 +125,67 @@ test('plays and reads the table on sway without X', { timeout: 120 * 1000 }, asy
     rmSync(work, { recursive: true, force: true });
   }
 });
+
+// How soon after the compositor's end `play` must have ended, and how much its trace may say meanwhile
+// (a line per 200 ms cycle, and a few more).
+const ENDS_WITHIN_MS = 5000;
+const TRACE_LINES_AFTER_END = 30;
+
+test('when sway ends mid-game, play says so in one line and records the game', { timeout: 120 * 1000 },
+  async (t) => {
+    const absent = missing();
+    if (absent) {
+      t.skip(absent);
+      return;
+    }
+    let desktop;
+    try {
+      desktop = await new SwayDesktop().start();
+    } catch (error) {
+      t.skip(`sway cannot start here: ${error.message}`);
+      return;
+    }
+    const work = mkdtempSync(join(tmpdir(), 'twinfold-e2e-'));
+    try {
+      const url = pathToFileURL(join(root, 'practice', 'index.html')).href + `?seed=${SEED}`;
+      const page = await desktop.openBrowser(url);
+      const env = { ...desktop.env, HOME: work, XDG_DATA_HOME: join(work, 'data') };
+      const tracePath = join(work, 'trace.txt');
+      const child = spawn(program, ['play', '--desktop', 'wayland', '--speed', '200', '--trace', tracePath], { env });
+      let stdout = '';
+      let stderr = '';
+      child.stdout.on('data', (d) => (stdout += d));
+      child.stderr.on('data', (d) => (stderr += d));
+      const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+      await waitFor('a few moves', async () => {
+        if (child.exitCode !== null) throw new Error(`play ended early:\n${stdout}\n${stderr}`);
+        return (await page.evaluate(() => window.twinfold.state())).moves >= 2;
+      }, 60000);
+
+      const traced = readFileSync(tracePath, 'utf8').split('\n').length;
+      process.kill(desktop.server.pid, 'SIGKILL');
+      const killed = Date.now();
+      const timer = setTimeout(() => child.kill('SIGKILL'), 30000);
+      const { code, signal } = await exited;
+      const tookMs = Date.now() - killed;
+      clearTimeout(timer);
+      const diagnostics = `program output:\n${stdout}\n${stderr}`;
+
+      assert.equal(signal, null, diagnostics);
+      assert.equal(code, 1, diagnostics);
+      assert.equal(stderr, 'twinfold-aide: the Wayland display closed\n', diagnostics);
+      assert.ok(tookMs < ENDS_WITHIN_MS, `play ended ${tookMs} ms after sway\n${diagnostics}`);
+      const after = readFileSync(tracePath, 'utf8').split('\n').length - traced;
+      assert.ok(after < TRACE_LINES_AFTER_END, `${after} trace lines after sway ended`);
+
+      const stats = execFileSync(program, ['stats', '--csv'], { env, encoding: 'utf8' });
+      const results = stats.trim().split('\n').slice(1).map((line) => line.split(',')[2]);
+      assert.deepEqual(results, ['abandoned'], `the game in play is recorded as abandoned:\n${stats}`);
+    } finally {
+      await desktop.stop();
+      rmSync(work, { recursive: true, force: true });
+    }
+  });
 
 // Runs `play --desktop wayland` with `env` (and a private home) and returns its exit and its stderr.
 function playOn(env) {
