@@ -6,6 +6,7 @@
 #include "app/stats_command.h"
 #include "app/winrate_command.h"
 #include "engine/game_screens.h"
+#include "engine/worker.h"
 #include "model/deal.h"
 #include "model/move_text.h"
 #include "model/position_text.h"
@@ -252,6 +253,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return e.ExitStatus();
     } catch (const std::bad_alloc&) {
         err << kProgram << ": " << kOutOfMemory << '\n';
+        return kOutOfMemoryStatus;
+    } catch (const ThreadStartError& e) {
+        // As little memory as that, or the system's limit on threads: the same outcome.
+        err << kProgram << ": " << e.what() << '\n';
         return kOutOfMemoryStatus;
     }
 }

@@ -17,8 +17,10 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QtGlobal>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <ostream>
@@ -122,6 +124,39 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
+// What Qt says, and the handler it said it through before, when a thread of its own cannot start.
+constexpr char kQtThreadRefused[] = "QThread::start: Thread creation error";
+QtMessageHandler s_previousMessages = nullptr;
+
+// Qt only reports a thread of its own that cannot start (its display's event queue, the news
+// download's proxy lookup, a pool of host lookups) and goes on as if it ran, to crash or hang soon
+// after. The report ends the program here instead, in one line, with the out-of-memory status. A quick
+// exit: the toolkit's own clean-up would wait for the thread that never ran; the engine's worker is
+// stopped first, and lets go of the mouse.
+class EndOnRefusedThread {
+public:
+    EndOnRefusedThread() { s_previousMessages = qInstallMessageHandler(&Handle); }
+    ~EndOnRefusedThread() { qInstallMessageHandler(s_previousMessages); }
+    EndOnRefusedThread(const EndOnRefusedThread&) = delete;
+    EndOnRefusedThread& operator=(const EndOnRefusedThread&) = delete;
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.startsWith(QLatin1String(kQtThreadRefused))) {
+            // The system's reason follows in brackets.
+            const QString reason =
+                message.mid(static_cast<qsizetype>(std::strlen(kQtThreadRefused))).trimmed();
+            std::cerr << "twinfold-aide: not enough memory to run the window: a thread could not start"
+                      << (reason.isEmpty() ? std::string() : " " + reason.toStdString()) << std::endl;
+            std::quick_exit(kOutOfMemoryStatus);
+        }
+        if (s_previousMessages)
+            s_previousMessages(type, context, message);
+        else
+            std::cerr << qFormatLogMessage(type, context, message).toStdString() << std::endl;
+    }
+};
+
 // The desktop of the main window while it is open, for the words said at exit.
 Desktop* s_windowDesktop = nullptr;
 
@@ -146,6 +181,7 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
     try {
         const Arguments a(args, 0, {"--start", "--no-history"}, {"--trace", "--desktop"});
         a.ExpectWords(0);
+        const EndOnRefusedThread endOnRefusedThread;
         // The desktop first: without a display Qt would end the process with a message of its own.
         DesktopConnection connection = OpenDesktop(ReadDesktopKind(a.Value("--desktop")));
         if (!connection.desktop)
@@ -157,6 +193,7 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         // Registered after the words above, so that it runs before them: the engine's worker stops first.
         static WorkerExitGuard workers;
         std::atexit([] { workers.EndAll(); });
+        std::at_quick_exit([] { workers.EndAll(); });
 
         // One copy per user and display: a second one would click the same moves in lockstep.
         const char* displayVariable = std::getenv("DISPLAY");
@@ -226,7 +263,7 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         window.Session().Note(sentence);
         err << "twinfold-aide: " << sentence << '\n';
         QMessageBox::critical(nullptr, "Twinfold Aide", QString::fromStdString(sentence));
-        return kEscapedErrorStatus;
+        return application.Escaped().OutOfResources() ? kOutOfMemoryStatus : kEscapedErrorStatus;
     } catch (const CommandError& e) {
         err << "twinfold-aide: " << e.What() << '\n';
         return e.ExitStatus();

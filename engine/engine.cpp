@@ -479,7 +479,13 @@ void Engine::StartAutoplay(int periodMs) {
         m_state.gameOverHandled = false;
         m_state.autoplay = true;
     }
-    StartWorker();
+    try {
+        StartWorker();
+    } catch (const ThreadStartError&) {
+        std::lock_guard lock(m_lock);
+        m_state.autoplay = false;
+        throw;
+    }
 }
 
 void Engine::StopAutoplay() {

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/game_recorder.h"
+#include "engine/worker.h"
 #include "model/position_text.h"
 #include "screen/input.h"
 #include "screen/screen_capture.h"
@@ -237,7 +238,14 @@ bool GameSession::Start() {
         m_recorder->SessionStarted(WallMs());
         NoteHistoryProblem();
     }
-    m_engine->StartAutoplay(m_periodMs);
+    try {
+        m_engine->StartAutoplay(m_periodMs);
+    } catch (const ThreadStartError& e) {
+        m_trace.Note(ElapsedMs(), m_engine->GetStatusText(), e.what());
+        if (m_recorder)
+            m_recorder->SessionStopped(WallMs(), e.what(), GameResult::Abandoned);
+        throw;
+    }
     return true;
 }
 

@@ -117,7 +117,8 @@ public:
     void Apply(const Settings& settings, bool stallRescue = true);
 
     // Starts autoplay with a worker cycle of the applied play speed. Refused (false, nothing changed)
-    // while no game window is known or while the user holds the primary button.
+    // while no game window is known or while the user holds the primary button. Throws ThreadStartError
+    // when the system refuses autoplay its thread; autoplay is off then.
     bool Start();
     // Ends autoplay: the worker stops and the engine's counters are reset. Nothing happens when it is off.
     // `reason` is why, for the history: a game in progress is recorded as stopped by the user, or as

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -80,12 +81,20 @@ bool Worker::Start(WorkerJob job) {
     m_thread = std::move(thread);
     if (m_exitGuard)
         m_exitGuard->Add(&m_thread);
-    started->thread = std::thread([this, started, job = std::move(job)] {
-        Run(job);
-        std::lock_guard done(started->mutex);
-        started->done = true;
-        started->ended.notify_all();
-    });
+    try {
+        started->thread = std::thread([this, started, job = std::move(job)] {
+            Run(job);
+            std::lock_guard done(started->mutex);
+            started->done = true;
+            started->ended.notify_all();
+        });
+    } catch (const std::system_error& e) {
+        // A record without a thread would wait out the stop guard and then fail to detach.
+        if (m_exitGuard)
+            m_exitGuard->Remove(&m_thread);
+        m_thread.reset();
+        throw ThreadStartError("cannot start the thread that plays: " + e.code().message());
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 class Desktop;
@@ -19,6 +20,12 @@ public:
     virtual ~Pacer() = default;
     // Waits `ms` unless `stop` is requested meanwhile; true when it is.
     virtual bool Pause(int ms, StopEvent& stop) = 0;
+};
+
+// The system refused the worker its thread: its limit on threads, or on the program's memory, is reached.
+class ThreadStartError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // What the worker runs: `begin` once, then cycles until it is stopped. Each cycle reads its nominal
@@ -46,6 +53,7 @@ public:
     Worker& operator=(const Worker&) = delete;
 
     // Starts a thread running `job` unless one exists (it may have ended on its own); false then.
+    // Throws ThreadStartError, with no thread left behind, when the system refuses the thread.
     bool Start(WorkerJob job);
     // Asks the thread to end and waits for it; one still busy after three seconds is stuck in the
     // desktop itself and left to finish alone, and Stop returns after a further short pause. Once the

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/worker.h"
+
 #include <exception>
+#include <new>
 #include <string>
 
 // An error that escaped an event handler of the window: the toolkit's event loop cannot carry an
@@ -16,22 +19,27 @@ public:
         try {
             return deliver();
         } catch (const std::exception& e) {
-            if (Keep(e.what()))
+            const bool exhausted = dynamic_cast<const std::bad_alloc*>(&e) != nullptr ||
+                                   dynamic_cast<const ThreadStartError*>(&e) != nullptr;
+            if (Keep(e.what(), exhausted))
                 endLoop();
         } catch (...) {
-            if (Keep(nullptr))
+            if (Keep(nullptr, false))
                 endLoop();
         }
         return false;
     }
 
     bool Escaped() const { return !m_text.empty(); }
+    // The error kept was the machine's: no memory, or no thread, left for the program.
+    bool OutOfResources() const { return m_exhausted; }
     // The sentence the program says: what went wrong, and that the window closed.
     std::string Sentence() const;
 
 private:
     // Keeps `what` (null for an error that is no exception) unless an error came first; true when kept.
-    bool Keep(const char* what);
+    bool Keep(const char* what, bool exhausted);
 
     std::string m_text;
+    bool m_exhausted = false;
 };

@@ -4,9 +4,19 @@
 #include "support/engine_fixture.h"
 
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <system_error>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -162,6 +172,112 @@ TEST(Worker, CyclesAreCountedAndTheWorkerCanRestart) {
     engine.StartWorker();
     EXPECT_TRUE(engine.IsWorkerRunning());
     engine.StopWorker(false);
+}
+
+// More thread stacks than the C library keeps for reuse (40 MiB of them).
+constexpr std::size_t kMostCachedStacks = 64;
+
+// Runs `body` in a child process whose address space can grow by less than one thread's stack, so that
+// the system refuses every new thread; answers what `body` answered, or why the child did not.
+std::string WithoutRoomForAThread(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child < 0)
+        return "no child";
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        pthread_attr_t defaults;
+        std::size_t stack = 0;
+        if (pthread_getattr_default_np(&defaults) == 0)
+            pthread_attr_getstacksize(&defaults, &stack);
+        std::size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + stack / 2;
+        ::setrlimit(RLIMIT_AS, &limit);
+        // Stacks of threads ended before the fork are kept for reuse, and need no more room: they are
+        // taken up first, by threads that wait until the body is done.
+        std::promise<void> bodyDone;
+        const std::shared_future<void> done = bodyDone.get_future().share();
+        std::vector<std::thread> takers;
+        for (bool room = true; room && takers.size() < kMostCachedStacks;) {
+            try {
+                takers.emplace_back([done] { done.wait(); });
+            } catch (const std::system_error&) {
+                room = false;
+            }
+        }
+        const std::string answer = body();
+        bodyDone.set_value();
+        for (std::thread& t : takers)
+            t.join();
+        ::_exit(::write(pipeEnds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size())
+                    ? 0
+                    : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child ended with status " + std::to_string(status) + " after: " + answer;
+    return answer;
+}
+
+// Lifts the child's limit again, so that the next thread may start.
+void RoomForThreads() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+
+// A thread the system refuses is an error of its own, with nothing left behind: no record that a stop
+// would wait for, in the worker or the exit guard, and no autoplay that runs without a worker. Once
+// there is room again, the worker starts as usual.
+TEST(Worker, AThreadTheSystemRefusesIsSaidAndLeavesNothingBehind) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers cannot run under a limit on the address space";
+#else
+    const std::string answer = WithoutRoomForAThread([] {
+        std::string seen;
+        FakeDesktop desktop;
+        WorkerExitGuard guard;
+        Worker worker(desktop, nullptr, &guard);
+        CountingEngine engine{desktop};
+        const auto refused = [&](const std::function<void()>& start) {
+            try {
+                start();
+                seen += "started; ";
+            } catch (const ThreadStartError& e) {
+                seen += std::string(e.what()).rfind("cannot start the thread that plays: ", 0) == 0
+                            ? "refused; "
+                            : std::string("refused as ") + e.what() + "; ";
+            } catch (const std::exception& e) {
+                seen += std::string("failed with ") + e.what() + "; ";
+            }
+        };
+        refused([&] { worker.Start({.period = [] { return 30; }, .cycle = [] { return true; }}); });
+        refused([&] { engine.StartAutoplay(200); });
+        seen += worker.Exists() ? "a thread is listed; " : "";
+        seen += engine.AutoplayOn() || engine.IsWorkerRunning() ? "autoplay is on; " : "";
+        worker.Stop();
+        guard.EndAll();
+        RoomForThreads();
+        refused([&] { worker.Start({.period = [] { return 30; }, .cycle = [] { return true; }}); });
+        seen += worker.Exists() ? "" : "no thread after all; ";
+        worker.Stop();
+        return seen;
+    });
+    EXPECT_EQ(answer, "refused; refused; started; ");
+#endif
 }
 
 } // namespace

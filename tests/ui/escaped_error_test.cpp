@@ -1,6 +1,7 @@
 #include "ui/escaped_error.h"
 
 #include <gtest/gtest.h>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -26,6 +27,24 @@ TEST(EscapedError, TheFirstErrorEndsTheLoopOnceAndIsSaid) {
     EscapedError unknown;
     EXPECT_FALSE(unknown.Guard([]() -> bool { throw 42; }, end));
     EXPECT_NE(unknown.Sentence().find("an unknown error"), std::string::npos);
+    EXPECT_FALSE(unknown.OutOfResources());
+    EXPECT_FALSE(escaped.OutOfResources());
+}
+
+// Memory or a thread refused by the system is the machine's limit, not the program's fault: the window
+// ends with the status of the out-of-memory path for it.
+TEST(EscapedError, AMissingThreadOrMemoryIsTheMachinesLimit) {
+    const auto none = [] {};
+    EscapedError thread;
+    thread.Guard([]() -> bool { throw ThreadStartError("cannot start the thread that plays: no room"); },
+                 none);
+    EXPECT_TRUE(thread.OutOfResources());
+    EXPECT_EQ(thread.Sentence(),
+              "Twinfold Aide stopped after an error and closed its window: cannot start the "
+              "thread that plays: no room");
+    EscapedError memory;
+    memory.Guard([]() -> bool { throw std::bad_alloc(); }, none);
+    EXPECT_TRUE(memory.OutOfResources());
 }
 
 } // namespace
