@@ -53,6 +53,10 @@ std::unique_ptr<SingleCopy> SingleCopy::Take(const std::string& display, Kind ki
     // In /tmp another user may have made the folder first, or planted a link or a lock in it: only a
     // folder of this user's own that nobody else may enter is trusted, else no lock is taken at all.
     struct stat found {};
+    if (::lstat(folder.c_str(), &found) == 0 && S_ISREG(found.st_mode)) {
+        problem = folder + " is a file, not a folder for the lock";
+        return nullptr;
+    }
     if (::lstat(folder.c_str(), &found) != 0 || !S_ISDIR(found.st_mode) || found.st_uid != ::geteuid() ||
         (found.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         problem = "the folder " + folder + " is not this user's alone, so it is not trusted with the lock";
@@ -61,7 +65,10 @@ std::unique_ptr<SingleCopy> SingleCopy::Take(const std::string& display, Kind ki
     const std::string path = folder + "/twinfold-aide-" + DisplayKey(display) + ".lock";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
     if (fd < 0) {
-        problem = "cannot open " + path + ": " + std::strerror(errno);
+        const int error = errno;
+        problem = error == EACCES || error == EROFS
+                      ? "cannot write the lock in the folder " + folder + ": " + std::strerror(error)
+                      : "cannot open " + path + ": " + std::strerror(error);
         return nullptr;
     }
     struct stat opened {};

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QtGlobal>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -124,24 +125,37 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
-// What Qt says, and the handler it said it through before, when a thread of its own cannot start.
+// What Qt says when a thread of its own cannot start, and about a runtime folder it cannot use; the
+// handler Qt said things through before; whether the program has said its own line on that folder.
 constexpr char kQtThreadRefused[] = "QThread::start: Thread creation error";
+constexpr char kQtPaths[] = "QStandardPaths: ";
+constexpr char kQtRuntimeFolder[] = "runtime directory";
 QtMessageHandler s_previousMessages = nullptr;
+bool s_runtimeFolderSaid = false;
 
-// Qt only reports a thread of its own that cannot start (its display's event queue, the news
-// download's proxy lookup, a pool of host lookups) and goes on as if it ran, to crash or hang soon
-// after. The report ends the program here instead, in one line, with the out-of-memory status. A quick
-// exit: the toolkit's own clean-up would wait for the thread that never ran; the engine's worker is
-// stopped first, and lets go of the mouse.
-class EndOnRefusedThread {
+// Qt's messages, sorted before they are said. Qt only reports a thread of its own that cannot start
+// (its display's event queue, the news download's proxy lookup, a pool of host lookups) and goes on as
+// if it ran, to crash or hang soon after: the report ends the program here instead, in one line, with
+// the out-of-memory status. A quick exit: the toolkit's own clean-up would wait for the thread that
+// never ran; the engine's worker is stopped first, and lets go of the mouse. Qt's complaint about the
+// runtime folder is left out once the program has said in its own line what that means for it.
+class QtMessages {
 public:
-    EndOnRefusedThread() { s_previousMessages = qInstallMessageHandler(&Handle); }
-    ~EndOnRefusedThread() { qInstallMessageHandler(s_previousMessages); }
-    EndOnRefusedThread(const EndOnRefusedThread&) = delete;
-    EndOnRefusedThread& operator=(const EndOnRefusedThread&) = delete;
+    QtMessages() { s_previousMessages = qInstallMessageHandler(&Handle); }
+    ~QtMessages() {
+        qInstallMessageHandler(s_previousMessages);
+        s_runtimeFolderSaid = false;
+    }
+    QtMessages(const QtMessages&) = delete;
+    QtMessages& operator=(const QtMessages&) = delete;
+
+    void RuntimeFolderSaid() { s_runtimeFolderSaid = true; }
 
 private:
     static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (s_runtimeFolderSaid && message.startsWith(QLatin1String(kQtPaths)) &&
+            message.contains(QLatin1String(kQtRuntimeFolder)))
+            return;
         if (message.startsWith(QLatin1String(kQtThreadRefused))) {
             // The system's reason follows in brackets.
             const QString reason =
@@ -181,7 +195,7 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
     try {
         const Arguments a(args, 0, {"--start", "--no-history"}, {"--trace", "--desktop"});
         a.ExpectWords(0);
-        const EndOnRefusedThread endOnRefusedThread;
+        QtMessages qtMessages;
         // The desktop first: without a display Qt would end the process with a message of its own.
         DesktopConnection connection = OpenDesktop(ReadDesktopKind(a.Value("--desktop")));
         if (!connection.desktop)
@@ -201,8 +215,12 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         SingleCopy::Kind holder = SingleCopy::Kind::Window;
         std::string lockProblem;
         const auto onlyCopy = SingleCopy::Take(display, SingleCopy::Kind::Window, holder, lockProblem);
-        if (!lockProblem.empty())
-            err << "twinfold-aide: " << lockProblem << "; running without the one-copy lock\n";
+        const std::string withoutLock =
+            lockProblem.empty() ? std::string() : lockProblem + "; running without the one-copy lock";
+        if (!withoutLock.empty()) {
+            err << "twinfold-aide: " << withoutLock << '\n';
+            qtMessages.RuntimeFolderSaid();
+        }
         if (!onlyCopy && lockProblem.empty() && holder == SingleCopy::Kind::Play)
             throw RunError("twinfold-aide play runs on this display; two copies would fight over the mouse: "
                            "stop it first");
@@ -220,6 +238,12 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         }
         MainWindow window(*connection.desktop, MainController::Options{.autoStart = a.Flag("--start")},
                           nullptr, &workers);
+        // Said in the window too, which is all a user who started it from the menu sees.
+        if (!withoutLock.empty()) {
+            std::string sentence = withoutLock + ".";
+            sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+            window.ShowNotice(sentence);
+        }
         QLocalServer raiseServer;
         QObject::connect(&raiseServer, &QLocalServer::newConnection, [&] {
             while (QLocalSocket* caller = raiseServer.nextPendingConnection()) {

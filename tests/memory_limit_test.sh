@@ -7,9 +7,9 @@
 set -uo pipefail
 program="$1"
 scratch="$(mktemp -d)"
-xvfb=""
+source "$(dirname "$0")/private_xvfb.sh"
 cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    stop_private_xvfb
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -19,16 +19,7 @@ runs_for=8
 closes_within=10
 expected='twinfold-aide: not enough memory to run the window: a thread could not start ('
 
-exec 3> >(cat >"$scratch/display")
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>"$scratch/xvfb.log" &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-done
-display=":$(head -n 1 "$scratch/display")"
-[ "$display" != ":" ] || { echo "Xvfb did not start: $(tail -n 1 "$scratch/xvfb.log")"; exit 1; }
+start_private_xvfb "$scratch" || exit 1
 
 status=0
 refused=0

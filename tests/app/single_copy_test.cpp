@@ -112,4 +112,33 @@ TEST(SingleCopy, AFolderLinkOrLockPlantedByAnotherUserIsNotTrusted) {
     }
 }
 
+// A runtime folder that cannot hold the lock at all is said as what it is: a file, a path that cannot be
+// made, a folder the user may not write in (to root every folder is writable).
+TEST(SingleCopy, ARuntimeFolderThatCannotHoldTheLockIsSaidAsWhatItIs) {
+    const TempFolder home;
+    const std::string file = (home.Path() / "a-file").string();
+    std::ofstream(file) << "";
+    const std::string readOnly = (home.Path() / "read-only").string();
+    ASSERT_EQ(::mkdir(readOnly.c_str(), 0500), 0);
+    const struct {
+        std::string runtime;
+        std::string says; // empty: the lock is taken
+    } cases[] = {
+        {file, file + " is a file, not a folder for the lock"},
+        {file + "/runtime", "cannot make the folder " + file + "/runtime: Not a directory"},
+        {readOnly,
+         ::geteuid() == 0 ? "" : "cannot write the lock in the folder " + readOnly + ": Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.runtime);
+        ::setenv("XDG_RUNTIME_DIR", c.runtime.c_str(), 1);
+        std::string problem;
+        SingleCopy::Kind holder = SingleCopy::Kind::Window;
+        const auto copy = SingleCopy::Take(":5", SingleCopy::Kind::Play, holder, problem);
+        EXPECT_EQ(problem, c.says);
+        EXPECT_EQ(copy != nullptr, c.says.empty());
+    }
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
 } // namespace
