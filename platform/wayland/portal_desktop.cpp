@@ -159,7 +159,7 @@ bool PortalDesktop::DisplayClosed() {
 }
 
 std::string PortalDesktop::ClosedDisplayWords() const {
-    return "the screen-cast stream ended";
+    return m_impl->session.PortalGone() ? "the desktop portal went away" : "the screen-cast stream ended";
 }
 
 bool PortalDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {

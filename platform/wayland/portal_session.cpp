@@ -102,7 +102,9 @@ PortalSession::~PortalSession() {
         return;
     if (m_closedSubscription)
         g_dbus_connection_signal_unsubscribe(m_bus.get(), m_closedSubscription);
-    if (!m_session.empty() && !m_closed)
+    if (m_ownerSubscription)
+        g_dbus_connection_signal_unsubscribe(m_bus.get(), m_ownerSubscription);
+    if (!m_session.empty() && !Closed())
         Variant(g_dbus_connection_call_sync(m_bus.get(), kPortalName, m_session.c_str(), kSession, "Close",
                                             nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, kInputTimeoutMs,
                                             nullptr, nullptr));
@@ -185,6 +187,19 @@ bool PortalSession::CreateSession(std::string& problem) {
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
            gpointer data) { *static_cast<std::atomic<bool>*>(data) = true; },
         &m_closed, nullptr);
+    // The session lives in the portal's process: when that leaves the bus, the session is gone with it,
+    // though no Closed signal says so, and a portal started again knows nothing of it.
+    m_ownerSubscription = g_dbus_connection_signal_subscribe(
+        m_bus.get(), "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+        "/org/freedesktop/DBus", kPortalName, G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+           gpointer data) {
+            const gchar* newOwner = nullptr;
+            g_variant_get(parameters, "(&s&s&s)", nullptr, nullptr, &newOwner);
+            if (!newOwner || !*newOwner)
+                *static_cast<std::atomic<bool>*>(data) = true;
+        },
+        &m_portalGone, nullptr);
     g_main_context_pop_thread_default(m_context.get());
     return true;
 }
@@ -341,13 +356,20 @@ bool PortalSession::Ask(const char* interface, const char* method,
     return reply && answer.arrived && answer.response == 0;
 }
 
-// Input calls wait for the portal's reply, so that a click is in before the next picture is read.
+// Input calls wait for the portal's reply, so that a click is in before the next picture is read. A
+// call the portal refuses or leaves unanswered ends the session: the clicks would go nowhere.
 void PortalSession::Notify(const char* method, GVariant* arguments) {
-    if (m_closed)
+    if (Closed()) {
+        g_variant_unref(g_variant_ref_sink(arguments));
         return;
-    Variant(g_dbus_connection_call_sync(m_bus.get(), kPortalName, kPortalPath, kRemoteDesktop, method,
-                                        arguments, nullptr, G_DBUS_CALL_FLAGS_NONE, kInputTimeoutMs, nullptr,
-                                        nullptr));
+    }
+    GError* raw = nullptr;
+    const Variant reply(g_dbus_connection_call_sync(m_bus.get(), kPortalName, kPortalPath, kRemoteDesktop,
+                                                    method, arguments, nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                                    kInputTimeoutMs, nullptr, &raw));
+    const Error error(raw);
+    if (!reply)
+        m_portalGone = true;
 }
 
 void PortalSession::NotifyPointerMotionAbsolute(double x, double y) {

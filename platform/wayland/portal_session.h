@@ -18,7 +18,7 @@
 // `problem`. Its end closes the session (unless the portal ended it first) and the connection to the
 // bus.
 //
-// One caller at a time; only Closed may be asked from anywhere.
+// One caller at a time; only Closed and PortalGone may be asked from anywhere.
 class PortalSession {
 public:
     // How the portal can leave the cursor out of the pictures: hidden, or with its place alongside
@@ -74,10 +74,14 @@ public:
     void NotifyPointerButton(std::uint32_t button, bool pressed);
     void NotifyKeyboardKeycode(std::uint32_t key, bool pressed);
 
-    // Handles what the bus brought (the session's end) without waiting.
+    // Handles what the bus brought (the session's end, the portal's) without waiting.
     void Pump();
-    // Whether the portal ended the session (the user stopped the share).
-    bool Closed() const { return m_closed; }
+    // Whether the session has ended: the portal ended it (the user stopped the share), or the portal
+    // itself is gone.
+    bool Closed() const { return m_closed || m_portalGone; }
+    // Whether the portal left the bus, or refused or left unanswered a call on the session: nothing sent
+    // reaches the desktop any more.
+    bool PortalGone() const { return m_portalGone; }
 
 private:
     // A request's answer: whether it came, the portal's response code and its results.
@@ -103,5 +107,7 @@ private:
     std::uint32_t m_node = 0;
     int m_requests = 0;
     guint m_closedSubscription = 0;
+    guint m_ownerSubscription = 0;
     std::atomic<bool> m_closed{false};
+    std::atomic<bool> m_portalGone{false};
 };

@@ -197,6 +197,13 @@ export class GnomeDesktop {
     }
   }
 
+  // Ends the desktop portal at once, as a crash would; the bus starts it again for the next caller.
+  async endPortal() {
+    const names = (await this.bus.getProxyObject('org.freedesktop.DBus', '/org/freedesktop/DBus'))
+      .getInterface('org.freedesktop.DBus');
+    process.kill(await names.GetConnectionUnixProcessID('org.freedesktop.portal.Desktop'), 'SIGKILL');
+  }
+
   // Ends PipeWire at once, and with it every stream of the screen.
   endStreams() {
     process.kill(-this.named.pipewire.pid, 'SIGKILL');

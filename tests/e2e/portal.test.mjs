@@ -2,8 +2,8 @@
 // portal with GNOME's backend, PipeWire), with Chromium running natively on Wayland: no X display
 // anywhere. The shared monitor's picture must read as the table stands, and the program must start
 // the table with the portal's pointer and play a game to its end. A declined dialog and a missing
-// session bus each end in one line, and so does a stream that ends during play, after which the
-// program clicks no more. Exits with 77 (skipped), saying why, when a piece of the desktop
+// session bus each end in one line, and so do a stream and a portal that end during play, after
+// which the program clicks no more. Exits with 77 (skipped), saying why, when a piece of the desktop
 // is not installed or cannot start here.
 import test, { after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -184,6 +184,27 @@ test('after a move the pointer goes back to where the user left it', async (t) =
     child.kill('SIGINT');
     await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on('exit', resolve)));
   }
+});
+
+test('when the portal ends during play, the program stops at once and clicks no more', async () => {
+  await page.goto(url);
+  await page.waitForFunction(() => window.twinfold !== undefined);
+  const child = spawn(program, ['play', '--desktop', 'portal', '--speed', '200'], { env });
+  let stdout = '';
+  let stderr = '';
+  child.stdout.on('data', (d) => (stdout += d));
+  child.stderr.on('data', (d) => (stderr += d));
+  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  await desktop.answerDialog(SHARE);
+  await page.waitForFunction(() => window.twinfold.state().moves >= 2, null, { timeout: 60000 });
+  const pressed = (await page.evaluate(() => window.twinfold.state())).log.length;
+  await desktop.endPortal();
+  const code = await Promise.race([exited, sleep(STOP_WITHIN_MS).then(() => 'still running')]);
+  child.kill('SIGKILL');
+  assert.equal(code, 1, `${stdout}\n${stderr}`);
+  assert.equal(stderr, 'twinfold-aide: the desktop portal went away\n');
+  const after = (await page.evaluate(() => window.twinfold.state())).log.length;
+  assert.ok(after - pressed <= 2, `the table took ${after - pressed} presses after the portal ended`);
 });
 
 // Last: it leaves the desktop without PipeWire.
