@@ -195,6 +195,8 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
         throw RunError(session.ClosedDisplayWords());
     if (reason == StopReason::WorkerFailed)
         throw RunError(session.Problem());
+    if (reason == StopReason::ClicksUnanswered)
+        throw RunError(StopReasonText(reason));
     if (ending.empty())
         ending = interrupted ? "interrupted" : reason != StopReason::None ? StopReasonText(reason) : "done";
     out << "stopped: " << ending << "; games ended: " << session.Snapshot().gamesEnded << std::endl;

@@ -16,6 +16,8 @@ StopReason AutoplayRules::ProgressTick(const RuleFacts& facts, int cycles) {
         return StopReason::GameEnded;
     if (cycles > 0 && !facts.gameWindowShown)
         return StopReason::WindowLost;
+    if (facts.unansweredClicks >= kUnansweredClicksToStop)
+        return StopReason::ClicksUnanswered;
     const std::uint64_t now = m_desktop.NowMs();
     if (!m_holdStarted) {
         m_holdSince = now;

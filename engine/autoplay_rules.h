@@ -16,6 +16,7 @@ struct RuleFacts {
     bool gameWindowShown = true;  // the last game window is there, shown and not minimised
     bool ourPressDown = false;    // a press of ours holds the primary button: it is no hold of the user's
     bool ownWindowOpen = false;   // a menu or window of the program's own is open: a hold is the user's there
+    int unansweredClicks = 0;     // moves clicked in a row on a table that did not change
 };
 
 // The rules that end autoplay, evaluated on the user-interface side every 200 ms while the worker

@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include "engine/stop_reason.h"
+
 #include <cctype>
 #include <utility>
 
@@ -153,6 +155,10 @@ int Engine::HintsShown() const {
     return Read(&EngineState::hintsShown);
 }
 
+int Engine::UnansweredClicks() const {
+    return Read(&EngineState::unansweredClicks);
+}
+
 int Engine::PeriodMs() const {
     return Read(&EngineState::periodMs);
 }
@@ -211,6 +217,8 @@ void Engine::ResetCounters() {
     std::lock_guard lock(m_lock);
     m_state.actionDelayMs = 0;
     m_state.gameOverHandled = false;
+    m_state.clickedOn.reset();
+    m_state.unansweredClicks = 0;
 }
 
 void Engine::ForgetPlan() {
@@ -308,6 +316,13 @@ void Engine::Take(const PlayResult& r) {
         s.lastActionMs = r.playedAtMs;
         s.movesPlayed += static_cast<int>(r.played.size());
         s.executed.insert(s.executed.end(), r.played.begin(), r.played.end());
+        // `current` is still the table the moves were clicked on.
+        if (s.autoplay && s.clickedOn && *s.clickedOn == s.current) {
+            ++s.unansweredClicks;
+        } else {
+            s.clickedOn = s.current;
+            s.unansweredClicks = 0;
+        }
     }
     if (r.rescued) {
         s.rescued = true;
@@ -517,6 +532,9 @@ void Engine::StartWorker() {
 }
 
 bool Engine::WorkerCycle() {
+    // The stop rule ends autoplay at its next tick; no more clicks go nowhere meanwhile.
+    if (UnansweredClicks() >= kUnansweredClicksToStop)
+        return true;
     if (m_hands.HeldBack()) {
         // The next move waits until the program's own menu or window is closed.
         SetStatus(StatusText::PausedForOwnWindow);

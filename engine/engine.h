@@ -177,6 +177,8 @@ public:
     int ActionDelayMs() const;
     int MovesPlayed() const;
     int HintsShown() const;
+    // Moves of autoplay clicked in a row on a table that did not change after the first of them.
+    int UnansweredClicks() const;
     int GamesEnded() const { return m_scanner.GamesEnded(); }
     int PeriodMs() const;
     // A worker exists (it may have ended on its own; only StopWorker removes it), and one whose job has

@@ -67,6 +67,12 @@ struct EngineState {
     // The strong solver plays the rest of this game: level 1 found no move where the table had one.
     bool rescued = false;
 
+    // The table the last move of autoplay was clicked on, and how many moves in a row since were clicked
+    // on that same table: clicks that reach nothing (input the desktop no longer delivers) show as a
+    // count that grows while the table stands still.
+    std::optional<BoardState> clickedOn;
+    int unansweredClicks = 0;
+
     // Running counts for the history: moves clicked, hints shown (each new hint once).
     int movesPlayed = 0;
     int hintsShown = 0;

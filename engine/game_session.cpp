@@ -255,7 +255,8 @@ void GameSession::Stop(StopReason reason, const std::string& why) {
     m_engine->StopAutoplay();
     m_stall.clear();
     if (m_recorder) {
-        const bool gone = reason == StopReason::WindowLost || reason == StopReason::WorkerFailed;
+        const bool gone = reason == StopReason::WindowLost || reason == StopReason::WorkerFailed ||
+                          reason == StopReason::ClicksUnanswered;
         const std::string words = !why.empty()                 ? why
                                   : reason == StopReason::None ? "stopped by the user"
                                                                : StopReasonText(reason);
@@ -283,6 +284,7 @@ StopReason GameSession::ApplyStopRules(int cycles) {
     facts.gameOverHandled = m_engine->GameOverHandled();
     facts.ourPressDown = m_engine->GetHands().Pressing();
     facts.ownWindowOpen = m_ownWindowOpen;
+    facts.unansweredClicks = m_engine->UnansweredClicks();
     // Asked of the desktop only when the window rule can apply.
     facts.gameWindowShown = cycles == 0 || m_desktop.IsWindowShown(m_engine->LastGameWindow());
     const StopReason reason = m_rules.ProgressTick(facts, cycles);

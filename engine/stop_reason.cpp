@@ -24,6 +24,9 @@ const char* StopReasonText(StopReason reason) {
         return "the play time is over";
     case StopReason::WorkerFailed:
         return "the worker stopped on an error";
+    case StopReason::ClicksUnanswered:
+        static_assert(kUnansweredClicksToStop + 1 == 5, "the words count the first click too");
+        return "the table did not change after 5 clicks in a row";
     }
     return "";
 }

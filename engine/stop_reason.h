@@ -5,13 +5,18 @@
 // Why autoplay should stop.
 enum class StopReason {
     None,
-    GameEnded,    // a game ended and no new one is started by itself
-    WindowLost,   // the game window is gone, hidden or minimised
-    HeldButton,   // the user held the primary button still for three seconds
-    UserPressed,  // the user pressed a button while one of our clicks was on its way or down
-    TimeLimit,    // the chosen play time is over
-    WorkerFailed, // the worker ended on an error
+    GameEnded,        // a game ended and no new one is started by itself
+    WindowLost,       // the game window is gone, hidden or minimised
+    HeldButton,       // the user held the primary button still for three seconds
+    UserPressed,      // the user pressed a button while one of our clicks was on its way or down
+    TimeLimit,        // the chosen play time is over
+    WorkerFailed,     // the worker ended on an error
+    ClicksUnanswered, // moves clicked again and again changed nothing on the table
 };
+
+// Clicks in a row, after the first, on a table that stays the same, that stop autoplay: the game, or
+// the desktop's input, takes no click.
+inline constexpr int kUnansweredClicksToStop = 4;
 
 const char* StopReasonText(StopReason reason);
 

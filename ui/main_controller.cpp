@@ -259,6 +259,8 @@ void MainController::OnProgress() {
         ShowNotice(m_session.Problem());
     if (result.stop == StopReason::UserPressed)
         ShowNotice("Autoplay stopped: the mouse button was pressed while it clicked");
+    if (result.stop == StopReason::ClicksUnanswered)
+        ShowNotice(std::string("Autoplay stopped: ") + StopReasonText(result.stop));
     if (result.stop != StopReason::None)
         Stopped(StopReasonText(result.stop)); // the session has stopped the worker already
     m_gameWindowAway = result.stop == StopReason::WindowLost || (m_gameWindowAway && !m_session.IsRunning());

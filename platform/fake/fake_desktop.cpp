@@ -309,6 +309,13 @@ void FakeDesktop::ReleaseButton(MouseButton button) {
     ApplyScheduledHolds();
     m_pressed[PhysicalOf(button)] = false;
     Log(Event::Kind::Release, PhysicalOf(button));
+    if (m_answerClicks)
+        m_answerClicks();
+}
+
+void FakeDesktop::AnswerClicks(std::function<void()> answer) {
+    std::lock_guard lock(m_mutex);
+    m_answerClicks = std::move(answer);
 }
 
 bool FakeDesktop::IsButtonDown(MouseButton button) {

@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -65,6 +66,9 @@ public:
     void HoldButton(Button button, bool down);
     // The same once the clock reaches `atMs`: a press of the user's in the middle of the program's click.
     void HoldButtonAt(Button button, bool down, std::uint64_t atMs);
+    // The game answers the program's clicks: `answer` runs after each release of the program's, under the
+    // desktop's lock, and may draw. Without one every click is swallowed, and the screen stays as it is.
+    void AnswerClicks(std::function<void()> answer);
     // Left-handed mapping: the right button is the primary one.
     void SwapButtons(bool swapped);
     // A desktop that shows no program the user's buttons, as Wayland does.
@@ -168,6 +172,7 @@ private:
     std::atomic<bool> m_displayClosed{false};
     std::vector<Event> m_events;
     std::map<WindowId, int> m_activations;
+    std::function<void()> m_answerClicks;
     std::optional<KeyChord> m_stopKey;
     std::vector<KeyChord> m_chordsTakenElsewhere;
     int m_stopKeyPresses = 0;

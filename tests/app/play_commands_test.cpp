@@ -93,6 +93,63 @@ TEST_F(SessionTest, PlaySaysTheDisplayClosedAndFails) {
     }
 }
 
+// The game answers every click of the program's: the table changes, as it does after a move. Three
+// tables in turn, so that a move of two clicks does not come back to the table it was clicked on.
+void AnswerEveryClick(GameOnDesktop& game) {
+    static const PixelImage tables[] = {LoadPicture(FixtureNamed("window/seed-1.png").Path()),
+                                        LoadPicture(FixtureNamed("window/seed-2024.png").Path()),
+                                        LoadPicture(FixtureNamed("window/seed-31337.png").Path())};
+    game.desktop.AnswerClicks([&game, shown = std::size_t{0}]() mutable {
+        shown = (shown + 1) % std::size(tables);
+        game.desktop.Draw(game.window, tables[shown], {0, 0});
+    });
+}
+
+// Clicks that change nothing on the table (the game, or the desktop's input, takes none) stop play
+// after a few, in one line and with exit status 1, with no click after the last and no button left
+// down; a table that answers each click plays on.
+TEST(PlayGames, ClicksThatChangeNothingEndPlayInOneLine) {
+    for (const bool answers : {false, true}) {
+        SCOPED_TRACE(answers ? "the table answers" : "the table swallows every click");
+        GameOnDesktop game(FixtureNamed("window/seed-1.png"));
+        if (answers)
+            AnswerEveryClick(game);
+        GameSession session(game.TakeEngine());
+        // Ctrl+C once well more moves were clicked than the guard lets go unanswered, or play ended.
+        std::atomic<bool> interrupted{false};
+        std::atomic<bool> ended{false};
+        std::thread interrupter([&] {
+            constexpr int kEnoughMoves = 3 * (kUnansweredClicksToStop + 1);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!ended && game.engine.MovesPlayed() < kEnoughMoves &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            interrupted = true;
+        });
+        std::ostringstream out;
+        std::string error;
+        try {
+            session.Apply(EngineDefaults(200));
+            PlayGames(session, PlayOptions{}, out, interrupted);
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.ExitStatus(), 1);
+            error = e.What();
+        }
+        ended = true;
+        interrupter.join();
+        EXPECT_FALSE(session.IsRunning());
+        EXPECT_FALSE(game.desktop.IsButtonDown(MouseButton::Primary));
+        if (answers) {
+            EXPECT_EQ(error, "");
+            EXPECT_NE(out.str().find("stopped: interrupted"), std::string::npos) << out.str();
+            EXPECT_GE(game.engine.MovesPlayed(), 3 * (kUnansweredClicksToStop + 1));
+        } else {
+            EXPECT_EQ(error, "the table did not change after 5 clicks in a row") << out.str();
+            EXPECT_EQ(game.engine.MovesPlayed(), kUnansweredClicksToStop + 1) << "no click after the last";
+        }
+    }
+}
+
 TEST(PlayGames, EverySignalThatEndsAProgramEndsPlayInsteadOfTheProcess) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
@@ -107,6 +164,7 @@ TEST(PlayGames, ASignalDuringPlayStopsItWithNoButtonHeld) {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
         GameOnDesktop game(FixtureNamed("window/seed-1.png"));
+        AnswerEveryClick(game);
         GameSession session(game.TakeEngine());
         const InterruptWatch watch;
         std::thread signaller([signal] {
