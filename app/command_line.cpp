@@ -84,7 +84,7 @@ Commands:
         position and the status text. --origin gives the game origin (the centre of the game's
         emblem, 89 pixels right of and 19 below the game area's top-left corner) in the picture
         instead of searching for it; --scale the size the browser shows the game at, display
-        scale times zoom, from 100 (default) to 200 per cent (the origin is then the pixel under
+        scale times zoom, from 100 (default) to 300 per cent (the origin is then the pixel under
         the emblem's centre, as the command prints it).
 
 Options:
@@ -167,7 +167,7 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
     const auto scaleText = a.Value("--scale");
     if (scaleText && !origin)
         throw UsageError("--scale is given with --origin only: without it the scale is found");
-    const double scale = scaleText ? ParseInteger(*scaleText, "--scale", 100, 200) / 100.0 : 1;
+    const double scale = scaleText ? ParseInteger(*scaleText, "--scale", 100, 300) / 100.0 : 1;
 
     // A directory or a pipe is refused before it is opened: reading a pipe could wait for ever.
     std::error_code ec;

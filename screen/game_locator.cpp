@@ -246,7 +246,9 @@ std::optional<GameLocation> GameLocator::LocateAt(Point origin, double scale) {
     // The pixel under the origin's centre leaves where the origin begins open by one pixel: its middle
     // is taken, and the fit of the whole game area settles it.
     SetOrigin(origin.x + 0.5 - scale / 2, origin.y + 0.5 - scale / 2, scale);
-    m_location = FitOrigin(m_desktop, m_location, m_windowRect);
+    const bool common =
+        std::find(std::begin(kOtherScales), std::end(kOtherScales), scale) != std::end(kOtherScales);
+    m_location = FitOrigin(m_desktop, m_location, m_windowRect, !common);
     return m_location;
 }
 

@@ -115,6 +115,10 @@ TEST(RecogniseCommand, TakesAGivenOriginAtAScale) {
          ") shown at 200 % as given\n"},
         {"scaled/screen-13-start-1.25.png", "424,176", "125", "game: origin (424, 176), game area from (",
          ") shown at 125 % as given\n"},
+        {"scaled/seed-1-1.2.png", "407,169", "120", "game: origin (407, 169), game area from (",
+         ") shown at 120 % as given\n"},
+        {"scaled/seed-1-2.5.png", "849,352", "250", "game: origin (849, 352), game area from (",
+         ") shown at 250 % as given\n"},
     };
     const auto scaled = LoadScaledFixtures();
     for (const auto& c : cases) {
@@ -157,7 +161,7 @@ TEST(RecogniseCommand, BadInputGivesAClearMessage) {
         {{dir + "window/meter-2.png", "--origin", "1000,141"}, 2, "--origin 1000,141 lies outside the"},
         {{dir + "window/meter-2.png", "--origin", "339,5000"}, 2, "--origin 339,5000 lies outside the"},
         {{dir + "window"}, 1, "not a regular file"},
-        {{dir + "window/meter-2.png", "--origin", "339,141", "--scale", "250"}, 2, "--scale"},
+        {{dir + "window/meter-2.png", "--origin", "339,141", "--scale", "350"}, 2, "--scale"},
         {{dir + "window/meter-2.png", "--origin", "339,141", "--scale", "1.5"}, 2, "--scale"},
         {{dir + "window/meter-2.png", "--scale", "150"}, 2, "--scale is given with --origin only"},
         {{}, 2, "missing IMAGE.png"},
