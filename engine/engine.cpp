@@ -391,7 +391,7 @@ bool Engine::ScanCycle() {
     std::lock_guard one(m_scanner.LocatorLock());
     const std::optional<GameLocation> located = Locate();
     if (!located) {
-        SetStatus(StatusText::Waiting);
+        SetStatus(m_scanner.Locator().ShownTooSmall() ? StatusText::ShownTooSmall : StatusText::Waiting);
         return false;
     }
     std::lock_guard lock(m_lock);

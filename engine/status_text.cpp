@@ -15,6 +15,8 @@ const char* StatusString(StatusText id) {
         return "Monitoring game...";
     case StatusText::NoColourMode:
         return "256 color mode is not supported";
+    case StatusText::ShownTooSmall:
+        return "The game is shown smaller than 100 %, too small to read: set the browser's zoom to 100 %";
     case StatusText::PausedForOwnWindow:
         return "Paused while a menu or window of Twinfold Aide is open";
     case StatusText::BrowserOnWayland:

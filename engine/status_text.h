@@ -15,6 +15,8 @@ enum class StatusText {
     BrowserOnWayland = 520,
     // Autoplay holds its next move while a menu, dialog or window of the program's own is open.
     PausedForOwnWindow = 521,
+    // The game shows smaller than its own pixels (a zoom below 100 %), which cannot be read.
+    ShownTooSmall = 522,
 };
 
 const char* StatusString(StatusText id);

@@ -22,6 +22,11 @@ constexpr double kNearStep = 0.04;
 constexpr double kNearLowest = 1.04;
 constexpr double kNearHighest = 3.0;
 
+// The zooms below 100 % a browser offers, down to the half where the emblem's smallest blocks may go,
+// and the tolerance there: a picture shown smaller is matched more leniently, and more strictly in colour.
+constexpr double kSmallerScales[] = {0.9, 0.8, 0.75, 0.67, 0.5};
+constexpr int kSmallerTolerance = 25;
+
 // The anchor's forms, each with its tolerance and where its centre lies from the origin.
 struct Form {
     int picture;
@@ -122,6 +127,14 @@ bool AnchorSearch::FindNear(WindowId window, const Rect& area, const Accept& acc
     m_search.SetTolerance(0);
     return m_playButton.FindNear(window, area, scales,
                                  [&](const ScaledMatch& edge) { return accept(FromScaled(edge, {}, true)); });
+}
+
+bool AnchorSearch::ShownSmaller(WindowId window, const Rect& area) {
+    m_search.SetTolerance(kSmallerTolerance);
+    const bool found = m_search.FindTemplateSmaller(window, picture::kGameAnchor, kSmallerScales, area) ||
+                       m_search.FindTemplateSmaller(window, picture::kGameAnchorSecond, kSmallerScales, area);
+    m_search.SetTolerance(0);
+    return found;
 }
 
 bool AnchorSearch::ShownAt(WindowId window, const GameLocation& location) {

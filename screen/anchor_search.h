@@ -46,6 +46,11 @@ public:
     // changed it.
     bool Find(WindowId window, const Rect& area, const GameLocation& last, const Accept& accept);
 
+    // Whether the game's emblem shows in `area` of `window` smaller than 1:1, at one of the zooms below
+    // 100 % a browser offers, which leave out some of its pixels: such a game cannot be read, but the
+    // user can be told.
+    bool ShownSmaller(WindowId window, const Rect& area);
+
     // Whether the anchor, in one of its forms, or the play button's edge lies exactly at the origin of
     // `location` in `window`, read back at 1:1: a scale that is a little off puts it out.
     bool ShownAt(WindowId window, const GameLocation& location);

@@ -20,6 +20,9 @@ constexpr Point kLargestPictureHalf{8, 12};
 // by a middle line is found whole.
 constexpr int kMiddleBand = 30;
 constexpr int kRegionSteps = 6;
+// A game seen smaller than 1:1 is said so this long after it was last seen so: a region searched in vain
+// is not searched again while its pixels stay.
+constexpr std::uint64_t kSmallerForgottenMs = 15000;
 constexpr int kAroundMatchStep = 7;
 
 // The region of the window that search step `step` covers (inclusive, window coordinates).
@@ -80,6 +83,7 @@ std::optional<GameLocation> GameLocator::Locate(ZoomLeeway leeway) {
     const std::uint64_t now = m_desktop.NowMs();
     if (m_window != m_lastWindow) {
         m_found = false;
+        m_smallerSeen.reset();
         m_zoom.NewWindow(now);
     }
     m_zoom.Cycle(m_window, m_found, now, leeway);
@@ -125,6 +129,12 @@ std::optional<GameLocation> GameLocator::Locate(ZoomLeeway leeway) {
     // pixels; with a picture version, those are the same too.
     if (!shown && !searchedInVain && remembered && (version || m_search.CapturePartCount() == partsCopied))
         m_fruitless.steps[m_searchStep] = fingerprint;
+    if (shown)
+        m_smallerSeen.reset();
+    else if (!searchedInVain && m_anchors.ShownSmaller(m_window, area))
+        m_smallerSeen = now;
+    else if (m_smallerSeen && now - *m_smallerSeen > kSmallerForgottenMs)
+        m_smallerSeen.reset();
     const bool confirmed = m_windows.Confirmed() == m_window;
     if (!shown && (confirmed || !ProbeLowerCandidates(now)))
         return fail();

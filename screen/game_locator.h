@@ -68,6 +68,10 @@ public:
     // The choice of the game's window.
     WindowChoice& Windows() { return m_windows; }
 
+    // The game's emblem was seen lately in the window looked at smaller than 1:1 (a zoom below 100 %),
+    // and the game is not found: it cannot be read there.
+    bool ShownTooSmall() const { return m_smallerSeen.has_value(); }
+
     // A reset-zoom chord is due for the current window.
     bool ZoomResetPending() const { return m_zoom.Pending(); }
     // The last cycle found the chord due now, the game's window focused: the caller types
@@ -113,4 +117,7 @@ private:
         std::map<int, std::uint64_t> steps;
     };
     FruitlessSteps m_fruitless;
+    // When the emblem was last seen smaller than 1:1 in the window looked at, in a region that found
+    // nothing at 1:1 or larger.
+    std::optional<std::uint64_t> m_smallerSeen;
 };

@@ -83,6 +83,13 @@ int NextNear(const std::uint32_t* a, const TemplatePixel& ta, const std::uint32_
     return end;
 }
 
+// The smaller picture's screen pixels are compared this far in from where its edges may lie.
+constexpr int kSmallerInset = 2;
+
+Colour ColourOf(const TemplatePixel& t) {
+    return static_cast<Colour>(t.red) << 16 | static_cast<Colour>(t.green) << 8 | static_cast<Colour>(t.blue);
+}
+
 // Rounding room for the comparison of a run's length on the screen with the template's times a scale.
 constexpr double kRunSlack = 1e-9;
 
@@ -325,6 +332,80 @@ bool MatchTemplateNear(const PixelImage& region, const PixelImage& tpl, std::spa
             const double scale = scales[(first + last) / 2];
             if (accept({x - key.dx * scale, y - key.dy * scale, scale, scales[first], scales[last]}))
                 return true;
+        }
+    }
+    return false;
+}
+
+bool MatchTemplateSmaller(const PixelImage& region, const PixelImage& tpl, std::span<const double> scales,
+                          int tolerance) {
+    if (tpl.IsEmpty() || region.IsEmpty() ||
+        std::any_of(scales.begin(), scales.end(), [](double s) { return s >= 1 || s <= 0; }))
+        return false;
+    const int wt = tpl.Width(), ht = tpl.Height(), wr = region.Width(), hr = region.Height();
+    const auto colour = [&](int x, int y) {
+        const std::uint32_t p = tpl.Row(y)[x];
+        return TemplatePixel{x, y, static_cast<int>(p & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+                             static_cast<int>(p >> 16 & 0xFF)};
+    };
+    // The key: a pixel that begins a block of two by two of its colour, whose left and upper neighbours
+    // are not of it, of the colour the picture has least of (its first screen pixel is then the key's,
+    // where a larger area of the colour may run into another once a line between them is left out).
+    const std::vector<TemplatePixel> order = DiscriminatingOrder(tpl);
+    const auto same = [&](const TemplatePixel& t, int x, int y) {
+        return x >= 0 && y >= 0 && x < wt && y < ht && Near(tpl.Row(y)[x], t, 0);
+    };
+    const auto pixelsOf = [&](const TemplatePixel& t) { return CountColourPixels(tpl, ColourOf(t), 0); };
+    const TemplatePixel* keyAt = nullptr;
+    for (const TemplatePixel& t : order)
+        if (t.dx > 0 && t.dy > 0 && same(t, t.dx + 1, t.dy) && same(t, t.dx, t.dy + 1) &&
+            same(t, t.dx + 1, t.dy + 1) && !same(t, t.dx - 1, t.dy) && !same(t, t.dx, t.dy - 1) &&
+            (!keyAt || pixelsOf(t) < pixelsOf(*keyAt)))
+            keyAt = &t;
+    if (!keyAt)
+        return false;
+    const TemplatePixel key = *keyAt;
+    for (int y = 0; y < hr; ++y) {
+        const std::uint32_t* row = region.Row(y);
+        for (int x = NextNear(row, key, row, key, 0, wr, tolerance); x < wr;
+             x = NextNear(row, key, row, key, x + 1, wr, tolerance)) {
+            if ((x > 0 && Near(row[x - 1], key, tolerance)) ||
+                (y > 0 && Near(region.Row(y - 1)[x], key, tolerance)))
+                continue;
+            // The first screen pixel of the key's colour shows the key, or the pixel after it in the block
+            // where the key itself is left out: each is tried.
+            for (const double scale : scales)
+                for (int shiftDown = 0; shiftDown <= 1; ++shiftDown)
+                    for (int shiftAcross = 0; shiftAcross <= 1; ++shiftAcross) {
+                        const int kx = key.dx + shiftAcross, ky = key.dy + shiftDown;
+                        // The screen pixels inside where the picture lies, in from its edges: each shows the
+                        // picture's pixel under its centre, which the key's place fixes to within one.
+                        const int left = static_cast<int>(std::ceil(x - kx * scale)) + kSmallerInset;
+                        const int top = static_cast<int>(std::ceil(y - ky * scale)) + kSmallerInset;
+                        const int right =
+                            static_cast<int>(std::floor(x + (wt - kx) * scale)) - 1 - kSmallerInset;
+                        const int bottom =
+                            static_cast<int>(std::floor(y + (ht - ky) * scale)) - 1 - kSmallerInset;
+                        if (left < 0 || top < 0 || right >= wr || bottom >= hr || right < left ||
+                            bottom < top)
+                            continue;
+                        bool all = true;
+                        for (int v = top; v <= bottom && all; ++v)
+                            for (int u = left; u <= right && all; ++u) {
+                                const int tx = kx + static_cast<int>(std::floor((u + 0.5 - x) / scale));
+                                const int ty = ky + static_cast<int>(std::floor((v + 0.5 - y) / scale));
+                                bool near = false;
+                                for (int dy = -1; dy <= 1 && !near; ++dy)
+                                    for (int dx = -1; dx <= 1 && !near; ++dx) {
+                                        const int px = tx + dx, py = ty + dy;
+                                        near = px >= 0 && py >= 0 && px < wt && py < ht &&
+                                               Near(region.Row(v)[u], colour(px, py), tolerance);
+                                    }
+                                all = near;
+                            }
+                        if (all)
+                            return true;
+                    }
         }
     }
     return false;

@@ -50,6 +50,14 @@ bool MatchTemplateScaled(const PixelImage& region, const PixelImage& tpl, std::s
 bool MatchTemplateNear(const PixelImage& region, const PixelImage& tpl, std::span<const double> scales,
                        int tolerance, const std::function<bool(const ScaledMatch&)>& accept);
 
+// Whether `tpl` shows in `region` smaller than 1:1, at about one of `scales` (each below 1), where the
+// browser leaves out some of its pixels: every screen pixel inside where the picture would lie must show
+// the colour of the picture's pixel under it, or of one beside that. The picture is placed by a pixel of
+// it that begins a block of two by two of its colour, which no scale from a half up leaves out. False
+// when the picture has no such block.
+bool MatchTemplateSmaller(const PixelImage& region, const PixelImage& tpl, std::span<const double> scales,
+                          int tolerance);
+
 // The picture of `width` x `height` pixels that `image` shows enlarged by `scale` across and `scaleDown`
 // down from (`left`, `top`) on, read back at 1:1 from the pixels under the centres; black beyond `image`.
 PixelImage ResampleToOneToOne(const PixelImage& image, double left, double top, double scale,

@@ -206,6 +206,14 @@ bool WindowSearch::FindTemplateNear(WindowId window, int resourceId, std::span<c
     });
 }
 
+bool WindowSearch::FindTemplateSmaller(WindowId window, int resourceId, std::span<const double> scales,
+                                       const Rect& r) {
+    const PixelImage* tpl = Template(resourceId);
+    PixelImage scratch;
+    const PixelImage* region = tpl ? SearchRegion(window, r, scratch) : nullptr;
+    return region && MatchTemplateSmaller(*region, *tpl, scales, m_tolerance);
+}
+
 int WindowSearch::CountColourPixels(WindowId window, Colour colour, const Rect& r, int tolerance) {
     PixelImage scratch;
     const PixelImage* region = SearchRegion(window, r, scratch);

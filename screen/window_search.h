@@ -73,6 +73,9 @@ public:
     bool FindTemplateNear(WindowId window, int resourceId, std::span<const double> scales, const Rect& r,
                           const std::function<bool(const ScaledMatch&)>& accept);
 
+    // Whether the template shows in the region `r` smaller than 1:1, at about one of `scales`.
+    bool FindTemplateSmaller(WindowId window, int resourceId, std::span<const double> scales, const Rect& r);
+
     // Pixels of the region `r` whose red, green and blue each lie within `tolerance` of `colour`'s.
     int CountColourPixels(WindowId window, Colour colour, const Rect& r, int tolerance);
 

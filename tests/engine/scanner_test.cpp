@@ -217,6 +217,29 @@ TEST(Recognition, TheBoardReadsTheGameBelowALargePlainWindow) {
     EXPECT_EQ(covered.engine.GetStatus(), StatusText::Waiting);
 }
 
+// A browser whose zoom is below 100 % shows the game smaller than its own pixels, some left out: it is not
+// read, and the status says why and what to do, instead of " Waiting".
+TEST(Recognition, AGameShownSmallerThanOneToOneIsSaidSo) {
+    const Fixture& f = FixtureNamed("window/seed-1.png");
+    const PixelImage full = LoadPicture(f.Path());
+    constexpr double kZoom = 0.8;
+    PixelImage smaller(static_cast<int>(full.Width() * kZoom), static_cast<int>(full.Height() * kZoom));
+    for (int y = 0; y < smaller.Height(); ++y)
+        for (int x = 0; x < smaller.Width(); ++x)
+            smaller.Row(y)[x] =
+                full.Row(static_cast<int>((y + 0.5) / kZoom))[static_cast<int>((x + 0.5) / kZoom)];
+    GameOnDesktop game(smaller);
+    ASSERT_TRUE(game.engine.CheckGameWindow());
+    for (int cycle = 0; cycle < 6; ++cycle)
+        EXPECT_FALSE(game.engine.ScanCycle()) << cycle;
+    EXPECT_EQ(game.engine.GetStatus(), StatusText::ShownTooSmall);
+
+    GameOnDesktop shown(f);
+    ASSERT_TRUE(shown.engine.CheckGameWindow());
+    EXPECT_TRUE(shown.engine.ScanCycle());
+    EXPECT_NE(shown.engine.GetStatus(), StatusText::ShownTooSmall);
+}
+
 } // namespace
 
 // Once found, a game shown at a scale stays found cycle after cycle on every screen, the start screen

@@ -1,5 +1,6 @@
 // A game as the browser shows it at any scale: found at that scale, read back at 1:1 and mapped to the
 // screen pixels that show it.
+#include "base/pictures.h"
 #include "base/pixel_image.h"
 #include "platform/fake/fake_desktop.h"
 #include "screen/game_location.h"
@@ -95,3 +96,40 @@ TEST_F(GameLocatorTest, ReadsAGameShownAtAnyScale) {
 }
 
 } // namespace
+
+// A game shown smaller than 1:1 (a zoom below 100 % leaves out some of its pixels) is not read, but the
+// locator knows its emblem there within a round of the window's regions, at whatever fraction of a pixel
+// the browser puts it; a window without the game, or the game at 1:1, is never taken for it.
+TEST(GameLocatorSmaller, TellsAGameShownSmallerThanOneToOne) {
+    PixelImage emblem;
+    ASSERT_TRUE(emblem.LoadFromResource(picture::kGameAnchor));
+    PixelImage game = Pattern(500, 490, 7);
+    for (int y = 0; y < emblem.Height(); ++y)
+        for (int x = 0; x < emblem.Width(); ++x)
+            game.Row(19 - emblem.Height() / 2 + y)[89 - emblem.Width() / 2 + x] = emblem.Row(y)[x];
+    struct Case {
+        double scale; // 0: no game in the window
+        double from;  // the fraction of a pixel the game begins at, across and down
+        bool tooSmall;
+    };
+    // A cycle searches one region: two rounds of them.
+    constexpr int kCycles = 12;
+    const Case cases[] = {{0.8, 0.85, true}, {0.9, 0.3, true}, {0.67, 0.5, true}, {0.5, 0.25, true},
+                          {0.75, 0, true},   {1, 0, false},    {0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " from " << c.from);
+        FakeDesktop fresh;
+        GameLocator locator(fresh);
+        const WindowId w = fresh.AddWindow(FakeDesktop::WindowSetup{.rect = {10, 5, 1900, 1070}});
+        fresh.Draw(w, Pattern(1890, 1065, 3), {0, 0});
+        if (c.scale > 0)
+            fresh.Draw(w, ShownAtScale(game, c.from, c.from, c.scale), {30, 40});
+        bool told = false;
+        for (int cycle = 0; cycle < kCycles && !told; ++cycle) {
+            EXPECT_EQ(locator.Locate().has_value(), c.scale == 1) << "cycle " << cycle;
+            told = locator.ShownTooSmall();
+            fresh.Advance(100);
+        }
+        EXPECT_EQ(told, c.tooSmall);
+    }
+}
