@@ -21,6 +21,9 @@ constexpr Point kThirdAnchorOffset{61, 6};
 constexpr double kNearStep = 0.04;
 constexpr double kNearLowest = 1.04;
 constexpr double kNearHighest = 3.0;
+// The rough search reads only pixels under game pixels' centres, which a browser shows in the game's own
+// colours: a tighter tolerance than the 1:1 search's, which lets far fewer places of a photograph by.
+constexpr int kNearTolerance = 40;
 
 // The zooms below 100 % a browser offers, down to the half where the emblem's smallest blocks may go,
 // and the tolerance there: a picture shown smaller is matched more leniently, and more strictly in colour.
@@ -116,10 +119,11 @@ bool AnchorSearch::FindNear(WindowId window, const Rect& area, const Accept& acc
     static_assert(kNearLowest > 1);
     const std::vector<double> scales = NearScales();
     for (const Form& form : kForms) {
-        m_search.SetTolerance(form.tolerance);
+        const int tolerance = std::min(form.tolerance, kNearTolerance);
+        m_search.SetTolerance(tolerance);
         if (m_search.FindTemplateNear(window, form.picture, scales, area, [&](const ScaledMatch& match) {
                 const bool taken = accept(FromScaled(match, form.fromOrigin, true));
-                m_search.SetTolerance(form.tolerance);
+                m_search.SetTolerance(tolerance);
                 return taken;
             }))
             return true;
