@@ -90,6 +90,24 @@ Colour ColourOf(const TemplatePixel& t) {
     return static_cast<Colour>(t.red) << 16 | static_cast<Colour>(t.green) << 8 | static_cast<Colour>(t.blue);
 }
 
+// Visits the pixels of `region` that begin a run of `key`'s colour (neither the pixel left of one nor
+// the one above it is of that colour), rows first, until `visit(x, y)` returns true: true then.
+template <class Visit>
+bool ForEachRunStart(const PixelImage& region, const TemplatePixel& key, int tolerance, Visit visit) {
+    const int wr = region.Width(), hr = region.Height();
+    for (int y = 0; y < hr; ++y) {
+        const std::uint32_t* row = region.Row(y);
+        for (int x = NextNear(row, key, row, key, 0, wr, tolerance); x < wr;
+             x = NextNear(row, key, row, key, x + 1, wr, tolerance)) {
+            const bool begins = (x == 0 || !Near(row[x - 1], key, tolerance)) &&
+                                (y == 0 || !Near(region.Row(y - 1)[x], key, tolerance));
+            if (begins && visit(x, y))
+                return true;
+        }
+    }
+    return false;
+}
+
 // Rounding room for the comparison of a run's length on the screen with the template's times a scale.
 constexpr double kRunSlack = 1e-9;
 
@@ -275,66 +293,57 @@ bool MatchTemplateNear(const PixelImage& region, const PixelImage& tpl, std::spa
         centres.push_back(std::move(at));
     }
     std::vector<std::size_t> lastFailure(scales.size(), 0);
-    for (int y = 0; y < hr; ++y) {
-        const std::uint32_t* row = region.Row(y);
-        for (int x = NextNear(row, key, row, key, 0, wr, tolerance); x < wr;
-             x = NextNear(row, key, row, key, x + 1, wr, tolerance)) {
-            if ((x > 0 && Near(row[x - 1], key, tolerance)) ||
-                (y > 0 && Near(region.Row(y - 1)[x], key, tolerance)))
+    return ForEachRunStart(region, key, tolerance, [&](int x, int y) {
+        // The run on the screen, no longer than the template's can be at the highest scale.
+        const auto shownRun = [&](int dx, int dy, int most) {
+            int n = 1;
+            while (n <= most && x + n * dx < wr && y + n * dy < hr &&
+                   Near(region.Row(y + n * dy)[x + n * dx], key, tolerance))
+                ++n;
+            return n;
+        };
+        const double highest = *std::max_element(scales.begin(), scales.end()) + 1;
+        const int across = shownRun(1, 0, static_cast<int>(runAcross.length * highest) + 1);
+        const int down = shownRun(0, 1, static_cast<int>(runDown.length * highest) + 1);
+        const auto fits = [](int shown, Run run, double scale) {
+            const double expected = run.length * scale;
+            return shown >= expected - 1 - kRunSlack && (run.open || shown <= expected + 1 + kRunSlack);
+        };
+        std::size_t first = scales.size(), last = 0;
+        for (std::size_t k = 0; k < scales.size(); ++k) {
+            const double scale = scales[k];
+            if (!fits(across, runAcross, scale) || !fits(down, runDown, scale))
                 continue;
-            // The run on the screen, no longer than the template's can be at the highest scale.
-            const auto shownRun = [&](int dx, int dy, int most) {
-                int n = 1;
-                while (n <= most && x + n * dx < wr && y + n * dy < hr &&
-                       Near(region.Row(y + n * dy)[x + n * dx], key, tolerance))
-                    ++n;
-                return n;
-            };
-            const double highest = *std::max_element(scales.begin(), scales.end()) + 1;
-            const int across = shownRun(1, 0, static_cast<int>(runAcross.length * highest) + 1);
-            const int down = shownRun(0, 1, static_cast<int>(runDown.length * highest) + 1);
-            const auto fits = [](int shown, Run run, double scale) {
-                const double expected = run.length * scale;
-                return shown >= expected - 1 - kRunSlack && (run.open || shown <= expected + 1 + kRunSlack);
-            };
-            std::size_t first = scales.size(), last = 0;
-            for (std::size_t k = 0; k < scales.size(); ++k) {
-                const double scale = scales[k];
-                if (!fits(across, runAcross, scale) || !fits(down, runDown, scale))
-                    continue;
-                const std::vector<Point>& at = centres[k];
-                // Template pixel i's centre lies within a pixel of where the scale puts it, either way.
-                const auto shown = [&](std::size_t i) {
-                    const int cx = x + at[i].x, cy = y + at[i].y;
-                    for (int sy = std::max(cy - 1, 0); sy <= std::min(cy + 1, hr - 1); ++sy) {
-                        const std::uint32_t* row = region.Row(sy);
-                        for (int sx = std::max(cx - 1, 0); sx <= std::min(cx + 1, wr - 1); ++sx)
-                            if (Near(row[sx], order[i], tolerance))
-                                return true;
-                    }
-                    return false;
-                };
-                if (!shown(lastFailure[k]))
-                    continue;
-                bool all = true;
-                for (std::size_t i = 0; i < order.size() && all; ++i)
-                    if (i != lastFailure[k] && !shown(i)) {
-                        lastFailure[k] = i;
-                        all = false;
-                    }
-                if (all) {
-                    first = std::min(first, k);
-                    last = k;
+            const std::vector<Point>& at = centres[k];
+            // Template pixel i's centre lies within a pixel of where the scale puts it, either way.
+            const auto shown = [&](std::size_t i) {
+                const int cx = x + at[i].x, cy = y + at[i].y;
+                for (int sy = std::max(cy - 1, 0); sy <= std::min(cy + 1, hr - 1); ++sy) {
+                    const std::uint32_t* row = region.Row(sy);
+                    for (int sx = std::max(cx - 1, 0); sx <= std::min(cx + 1, wr - 1); ++sx)
+                        if (Near(row[sx], order[i], tolerance))
+                            return true;
                 }
-            }
-            if (first == scales.size())
+                return false;
+            };
+            if (!shown(lastFailure[k]))
                 continue;
-            const double scale = scales[(first + last) / 2];
-            if (accept({x - key.dx * scale, y - key.dy * scale, scale, scales[first], scales[last]}))
-                return true;
+            bool all = true;
+            for (std::size_t i = 0; i < order.size() && all; ++i)
+                if (i != lastFailure[k] && !shown(i)) {
+                    lastFailure[k] = i;
+                    all = false;
+                }
+            if (all) {
+                first = std::min(first, k);
+                last = k;
+            }
         }
-    }
-    return false;
+        if (first == scales.size())
+            return false;
+        const double scale = scales[(first + last) / 2];
+        return accept({x - key.dx * scale, y - key.dy * scale, scale, scales[first], scales[last]});
+    });
 }
 
 bool MatchTemplateSmaller(const PixelImage& region, const PixelImage& tpl, std::span<const double> scales,
@@ -365,50 +374,41 @@ bool MatchTemplateSmaller(const PixelImage& region, const PixelImage& tpl, std::
     if (!keyAt)
         return false;
     const TemplatePixel key = *keyAt;
-    for (int y = 0; y < hr; ++y) {
-        const std::uint32_t* row = region.Row(y);
-        for (int x = NextNear(row, key, row, key, 0, wr, tolerance); x < wr;
-             x = NextNear(row, key, row, key, x + 1, wr, tolerance)) {
-            if ((x > 0 && Near(row[x - 1], key, tolerance)) ||
-                (y > 0 && Near(region.Row(y - 1)[x], key, tolerance)))
-                continue;
-            // The first screen pixel of the key's colour shows the key, or the pixel after it in the block
-            // where the key itself is left out: each is tried.
-            for (const double scale : scales)
-                for (int shiftDown = 0; shiftDown <= 1; ++shiftDown)
-                    for (int shiftAcross = 0; shiftAcross <= 1; ++shiftAcross) {
-                        const int kx = key.dx + shiftAcross, ky = key.dy + shiftDown;
-                        // The screen pixels inside where the picture lies, in from its edges: each shows the
-                        // picture's pixel under its centre, which the key's place fixes to within one.
-                        const int left = static_cast<int>(std::ceil(x - kx * scale)) + kSmallerInset;
-                        const int top = static_cast<int>(std::ceil(y - ky * scale)) + kSmallerInset;
-                        const int right =
-                            static_cast<int>(std::floor(x + (wt - kx) * scale)) - 1 - kSmallerInset;
-                        const int bottom =
-                            static_cast<int>(std::floor(y + (ht - ky) * scale)) - 1 - kSmallerInset;
-                        if (left < 0 || top < 0 || right >= wr || bottom >= hr || right < left ||
-                            bottom < top)
-                            continue;
-                        bool all = true;
-                        for (int v = top; v <= bottom && all; ++v)
-                            for (int u = left; u <= right && all; ++u) {
-                                const int tx = kx + static_cast<int>(std::floor((u + 0.5 - x) / scale));
-                                const int ty = ky + static_cast<int>(std::floor((v + 0.5 - y) / scale));
-                                bool near = false;
-                                for (int dy = -1; dy <= 1 && !near; ++dy)
-                                    for (int dx = -1; dx <= 1 && !near; ++dx) {
-                                        const int px = tx + dx, py = ty + dy;
-                                        near = px >= 0 && py >= 0 && px < wt && py < ht &&
-                                               Near(region.Row(v)[u], colour(px, py), tolerance);
-                                    }
-                                all = near;
-                            }
-                        if (all)
-                            return true;
-                    }
-        }
-    }
-    return false;
+    return ForEachRunStart(region, key, tolerance, [&](int x, int y) {
+        // The first screen pixel of the key's colour shows the key, or the pixel after it in the block
+        // where the key itself is left out: each is tried.
+        for (const double scale : scales)
+            for (int shiftDown = 0; shiftDown <= 1; ++shiftDown)
+                for (int shiftAcross = 0; shiftAcross <= 1; ++shiftAcross) {
+                    const int kx = key.dx + shiftAcross, ky = key.dy + shiftDown;
+                    // The screen pixels inside where the picture lies, in from its edges: each shows the
+                    // picture's pixel under its centre, which the key's place fixes to within one.
+                    const int left = static_cast<int>(std::ceil(x - kx * scale)) + kSmallerInset;
+                    const int top = static_cast<int>(std::ceil(y - ky * scale)) + kSmallerInset;
+                    const int right = static_cast<int>(std::floor(x + (wt - kx) * scale)) - 1 - kSmallerInset;
+                    const int bottom =
+                        static_cast<int>(std::floor(y + (ht - ky) * scale)) - 1 - kSmallerInset;
+                    if (left < 0 || top < 0 || right >= wr || bottom >= hr || right < left || bottom < top)
+                        continue;
+                    bool all = true;
+                    for (int v = top; v <= bottom && all; ++v)
+                        for (int u = left; u <= right && all; ++u) {
+                            const int tx = kx + static_cast<int>(std::floor((u + 0.5 - x) / scale));
+                            const int ty = ky + static_cast<int>(std::floor((v + 0.5 - y) / scale));
+                            bool near = false;
+                            for (int dy = -1; dy <= 1 && !near; ++dy)
+                                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                                    const int px = tx + dx, py = ty + dy;
+                                    near = px >= 0 && py >= 0 && px < wt && py < ht &&
+                                           Near(region.Row(v)[u], colour(px, py), tolerance);
+                                }
+                            all = near;
+                        }
+                    if (all)
+                        return true;
+                }
+        return false;
+    });
 }
 
 PixelImage ResampleToOneToOne(const PixelImage& image, double left, double top, double scale,
