@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "base/pixel_image.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 #include <cctype>
@@ -7,7 +8,6 @@
 #include <sstream>
 #include <string_view>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -293,31 +293,14 @@ TEST(CommandLine, RunningOutOfMemoryIsOneLineAndStatusTwo) {
         const PixelImage picture(8192, 8192, 0);
         ASSERT_TRUE(picture.SavePng(big));
     }
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeEnds[0]);
+    const std::string answer = AnswerFromChild([&] {
         constexpr rlim_t kLimit = 160 * 1024 * 1024;
         const rlimit limit{kLimit, kLimit};
         ::setrlimit(RLIMIT_AS, &limit);
         std::ostringstream out, err;
         const int status = RunCommandLine({"recognise", big}, out, err);
-        const std::string answer = std::to_string(status) + " " + err.str();
-        ::_exit(::write(pipeEnds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size())
-                    ? 0
-                    : 1);
-    }
-    ::close(pipeEnds[1]);
-    std::string answer;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the command ended the process: " << answer;
+        return std::to_string(status) + " " + err.str();
+    });
     EXPECT_EQ(answer, "2 twinfold-aide: not enough memory for this command\n");
 #endif
 }

@@ -1,6 +1,7 @@
 // The worker: its pacing, its one thread, its stop within a pause, the error that ends it, and the
 // exit guard; and how the engine drives it.
 #include "engine/worker.h"
+#include "support/child_process.h"
 #include "support/engine_fixture.h"
 
 #include <chrono>
@@ -12,7 +13,6 @@
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -180,14 +180,7 @@ constexpr std::size_t kMostCachedStacks = 64;
 // Runs `body` in a child process whose address space can grow by less than one thread's stack, so that
 // the system refuses every new thread; answers what `body` answered, or why the child did not.
 std::string WithoutRoomForAThread(const std::function<std::string()>& body) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child < 0)
-        return "no child";
-    if (child == 0) {
-        ::close(pipeEnds[0]);
+    return AnswerFromChild([&] {
         pthread_attr_t defaults;
         std::size_t stack = 0;
         if (pthread_getattr_default_np(&defaults) == 0)
@@ -214,21 +207,8 @@ std::string WithoutRoomForAThread(const std::function<std::string()>& body) {
         bodyDone.set_value();
         for (std::thread& t : takers)
             t.join();
-        ::_exit(::write(pipeEnds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size())
-                    ? 0
-                    : 1);
-    }
-    ::close(pipeEnds[1]);
-    std::string answer;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "the child ended with status " + std::to_string(status) + " after: " + answer;
-    return answer;
+        return answer;
+    });
 }
 
 // Lifts the child's limit again, so that the next thread may start.
