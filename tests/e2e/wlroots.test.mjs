@@ -25,23 +25,29 @@ const WINDOW_ASIDE = { x: 960, y: 0 };
 // Long enough for a few of the window's looks at the game (one each 1.5 s).
 const WINDOW_LOOKS_MS = 6000;
 
+// A headless sway for one test, started with `options`; null, the test skipped with the reason, where
+// it cannot run here.
+async function swayOrSkip(t, options) {
+  const absent = missing();
+  if (absent) {
+    t.skip(absent);
+    return null;
+  }
+  try {
+    return await new SwayDesktop().start(options);
+  } catch (error) {
+    t.skip(`sway cannot start here: ${error.message}`);
+    return null;
+  }
+}
+
 function recognise(picture, env) {
   return execFileSync(program, ['recognise', picture], { env, encoding: 'utf8' });
 }
 
 test('plays and reads the table on sway without X', { timeout: 120 * 1000 }, async (t) => {
-  const absent = missing();
-  if (absent) {
-    t.skip(absent);
-    return;
-  }
-  let desktop;
-  try {
-    desktop = await new SwayDesktop().start();
-  } catch (error) {
-    t.skip(`sway cannot start here: ${error.message}`);
-    return;
-  }
+  const desktop = await swayOrSkip(t);
+  if (!desktop) return;
   const work = mkdtempSync(join(tmpdir(), 'twinfold-e2e-'));
   try {
     const url = pathToFileURL(join(root, 'practice', 'index.html')).href + `?seed=${SEED}`;
@@ -133,18 +139,8 @@ const TRACE_LINES_AFTER_END = 30;
 
 test('when sway ends mid-game, play says so in one line and records the game', { timeout: 120 * 1000 },
   async (t) => {
-    const absent = missing();
-    if (absent) {
-      t.skip(absent);
-      return;
-    }
-    let desktop;
-    try {
-      desktop = await new SwayDesktop().start();
-    } catch (error) {
-      t.skip(`sway cannot start here: ${error.message}`);
-      return;
-    }
+    const desktop = await swayOrSkip(t);
+    if (!desktop) return;
     const work = mkdtempSync(join(tmpdir(), 'twinfold-e2e-'));
     try {
       const url = pathToFileURL(join(root, 'practice', 'index.html')).href + `?seed=${SEED}`;
@@ -264,18 +260,8 @@ function browserRect(desktop) {
 }
 
 test('wins a game on sway\'s second output', { timeout: 5 * 60 * 1000 }, async (t) => {
-  const absent = missing();
-  if (absent) {
-    t.skip(absent);
-    return;
-  }
-  let desktop;
-  try {
-    desktop = await new SwayDesktop().start();
-  } catch (error) {
-    t.skip(`sway cannot start here: ${error.message}`);
-    return;
-  }
+  const desktop = await swayOrSkip(t);
+  if (!desktop) return;
   const work = mkdtempSync(join(tmpdir(), 'twinfold-e2e-'));
   try {
     const url = pathToFileURL(join(root, 'practice', 'index.html')).href + `?seed=${SEED}`;
