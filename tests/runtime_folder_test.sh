@@ -26,6 +26,22 @@ touch "$scratch/a-file"
 mkdir -m 500 "$scratch/read-only"
 [ ${#as_user[@]} -gt 0 ] && chown 65534:65534 "$scratch/read-only"
 
+# A sanitizer build's options (its leak suppressions: D-Bus keeps its buffers) go to the program too,
+# the suppressions copied where the user it runs as can read them.
+sanitizer_options=()
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    value="${!name:-}"
+    [ -z "$value" ] && continue
+    if [[ "$value" =~ suppressions=([^:]*) ]] && [ -r "${BASH_REMATCH[1]}" ]; then
+        cp "${BASH_REMATCH[1]}" "$scratch/$name.supp"
+        chmod 644 "$scratch/$name.supp"
+        value="${value/${BASH_REMATCH[1]}/$scratch/$name.supp}"
+    fi
+    # What was suppressed is no word of the program's: the test counts those.
+    [ "$name" = LSAN_OPTIONS ] && value="$value:print_suppressions=0"
+    sanitizer_options+=("$name=$value")
+done
+
 status=0
 # Runs `program ARGS...` with XDG_RUNTIME_DIR=$1 until it is sent $2; puts its exit status in `code`
 # and what it wrote in "$home/out" and "$home/err".
@@ -33,7 +49,7 @@ run_copy() {
     local runtime="$1" signal="$2"
     shift 2
     "${as_user[@]}" env -i PATH="$PATH" DISPLAY="$display" HOME="$home" XDG_RUNTIME_DIR="$runtime" \
-        XDG_CONFIG_HOME="$home/config" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "$program" "$@" \
+        XDG_CONFIG_HOME="$home/config" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "${sanitizer_options[@]}" "$program" "$@" \
         >"$home/out" 2>"$home/err" &
     local child=$!
     sleep "$runs_for"
