@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace {
 
@@ -176,8 +175,7 @@ bool GameLocator::Take(const AnchorMatch& match) {
     rough.scale = rough.scaleDown = match.scale;
     rough.originLeft = match.left;
     rough.originTop = match.top;
-    const bool common = !match.rough && std::find(std::begin(kOtherScales), std::end(kOtherScales),
-                                                  match.scale) != std::end(kOtherScales);
+    const bool common = !match.rough && IsCommonScale(match.scale);
     auto measured =
         MeasureGame(m_desktop, rough, match.fromOrigin, m_windowRect, common, match.lowest, match.highest);
     if (!measured)
@@ -256,8 +254,7 @@ std::optional<GameLocation> GameLocator::LocateAt(Point origin, double scale) {
     // The pixel under the origin's centre leaves where the origin begins open by one pixel: its middle
     // is taken, and the fit of the whole game area settles it.
     SetOrigin(origin.x + 0.5 - scale / 2, origin.y + 0.5 - scale / 2, scale);
-    const bool common =
-        std::find(std::begin(kOtherScales), std::end(kOtherScales), scale) != std::end(kOtherScales);
+    const bool common = IsCommonScale(scale);
     m_location = FitOrigin(m_desktop, m_location, m_windowRect, !common);
     return m_location;
 }

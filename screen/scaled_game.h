@@ -6,12 +6,20 @@
 #include "screen/game_location.h"
 #include "screen/window_search.h"
 
+#include <algorithm>
+#include <iterator>
+
 // Reading a game that a browser shows at a scale above 1:1: which window pixels show which game pixels,
 // a neighbourhood read back at 1:1, and the fraction of a pixel the game begins at.
 
 // The scales a browser commonly shows the game at besides 1:1 (display scale times zoom), most common
 // first.
 inline constexpr double kOtherScales[] = {1.5, 2, 1.25, 1.75};
+
+// Whether `scale` is one of those.
+inline bool IsCommonScale(double scale) {
+    return std::find(std::begin(kOtherScales), std::end(kOtherScales), scale) != std::end(kOtherScales);
+}
 
 // The window pixels (inclusive) that show the game pixels `offsets` from the one that begins at
 // (`left`, `top`) in a game shown at `scale` across and `scaleDown` down: at 1:1 simply the offsets from
