@@ -21,6 +21,15 @@ expected='twinfold-aide: not enough memory to run the window: a thread could not
 
 start_private_xvfb "$scratch" || exit 1
 
+# Waits up to $2 seconds for process $1 to end; false when it still runs.
+ends_within() {
+    for _ in $(seq $(($2 * 10))); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    ! kill -0 "$1" 2>/dev/null
+}
+
 status=0
 refused=0
 # Each row: Qt's platform, the limit in KiB.
@@ -33,17 +42,9 @@ for row in "xcb 131072" "xcb 262144" "offscreen 131072" "offscreen 262144"; do
         QT_QPA_PLATFORM="$platform" LANG=C.UTF-8 \
         bash -c "ulimit -v $limit; exec \"\$0\" --no-history" "$program" >"$home/out" 2>"$home/err" &
     child=$!
-    for _ in $(seq $((runs_for * 10))); do
-        kill -0 "$child" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$child" 2>/dev/null; then
+    if ! ends_within "$child" "$runs_for"; then
         kill -TERM "$child"
-        for _ in $(seq $((closes_within * 10))); do
-            kill -0 "$child" 2>/dev/null || break
-            sleep 0.1
-        done
-        if kill -0 "$child" 2>/dev/null; then
+        if ! ends_within "$child" "$closes_within"; then
             kill -KILL "$child"
             echo "$row: the window did not close within $closes_within s of SIGTERM"
             status=1

@@ -13,6 +13,7 @@ import { pathToFileURL } from 'node:url';
 import { SHORT_GAME, XDesktop, program, root, run, waitFor } from './xdesktop.mjs';
 import { AideWindow, windowRect } from './aide-window.mjs';
 import { FirefoxCannotStart, missing, openFirefox } from './firefox.mjs';
+import { positionsRead } from './trace.mjs';
 
 const SCALE = 1.5;
 // 860 x 780 of the browser's pixels, its toolbars included: 1290 x 1170 on the screen, the whole game
@@ -81,7 +82,7 @@ for (const { name, play } of PLAYERS) {
         const diagnostics = `program output:\n${output}\ntable's titles:\n${browser.titles.join('\n')}\n` +
           `program's trace:\n${trace.slice(-15).join('\n')}`;
         assert.ok(browser.titles.some((title) => /\| won \|/.test(title)), `the game was won\n${diagnostics}`);
-        const recognised = trace.map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
+        const recognised = positionsRead(trace);
         assert.ok(recognised.includes(SHORT_GAME), `the first position was read\n${diagnostics}`);
         const misread = recognised.filter((p) => !shown.includes(p));
         assert.deepEqual(misread, [], `every recognised position is one the table showed\n${diagnostics}`);

@@ -11,6 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { XDesktop, program, root, run } from './xdesktop.mjs';
+import { positionsRead } from './trace.mjs';
 
 const GAMES = 3;
 const SEED = 101;
@@ -43,8 +44,7 @@ test(`plays ${GAMES} games of the practice table to their end`, { timeout: 20 * 
     assert.ok(state.seed >= SEED + GAMES, `the table dealt game ${state.seed - SEED + 1}`);
 
     const shown = new Set(state.history);
-    const recognised = readFileSync(tracePath, 'utf8').split('\n').filter(Boolean)
-      .map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
+    const recognised = positionsRead(readFileSync(tracePath, 'utf8'));
     assert.ok(recognised.length > 20, `the trace holds ${recognised.length} recognised positions`);
     const misread = recognised.filter((p) => !shown.has(p));
     assert.deepEqual(misread, [], 'every recognised position is one the table showed');

@@ -15,6 +15,7 @@ import { pathToFileURL } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { program, root } from './xdesktop.mjs';
 import { DECLINE, GnomeDesktop, SHARE, missing } from './portal.mjs';
+import { positionsRead } from './trace.mjs';
 
 const SKIPPED = 77;
 const SEED = 101;
@@ -140,8 +141,7 @@ test('the portal\'s pointer starts the table and plays a game to its end', async
   assert.ok(ignored.length <= MISSED_CLICKS, `the table ignored ${JSON.stringify(ignored)}\n${diagnostics}`);
 
   const shown = new Set(state.history);
-  const recognised = readFileSync(tracePath, 'utf8').split('\n').filter(Boolean)
-    .map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
+  const recognised = positionsRead(readFileSync(tracePath, 'utf8'));
   assert.ok(recognised.length > 10, `the trace holds ${recognised.length} recognised positions`);
   assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
 });

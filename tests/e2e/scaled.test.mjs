@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { SHORT_GAME as POSITION, XDesktop, program, root, run } from './xdesktop.mjs';
 import { AideWindow, waitFor } from './aide-window.mjs';
+import { positionsRead } from './trace.mjs';
 
 // The display scale Chromium is told to use, and the default zoom of its profile (what Ctrl+0, the
 // program's zoom reset, returns to): the common 150 %, KDE's 120 %, and a profile that zooms to 110 %.
@@ -48,8 +49,7 @@ for (const { scale, zoom, name } of PLAYED) {
       assert.equal(await page.evaluate(() => window.devicePixelRatio), ratio, 'the zoom reset kept the default zoom');
 
       const shown = new Set(state.history);
-      const recognised = readFileSync(tracePath, 'utf8').split('\n').filter(Boolean)
-        .map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
+      const recognised = positionsRead(readFileSync(tracePath, 'utf8'));
       assert.ok(recognised.includes(POSITION), `the first position was read:\n${recognised.join('\n')}`);
       const misread = recognised.filter((p) => !shown.has(p));
       assert.deepEqual(misread, [], 'every recognised position is one the table showed');

@@ -17,6 +17,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { XDesktop, run } from './xdesktop.mjs';
+import { positionsRead } from './trace.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const program = process.env.TWINFOLD_AIDE ?? join(root, 'build', 'app', 'twinfold-aide');
@@ -195,8 +196,7 @@ try {
 
   const shown = new Set(state.history);
   const trace = readFileSync(tracePath, 'utf8');
-  const recognised = trace.split('\n').filter(Boolean)
-    .map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
+  const recognised = positionsRead(trace);
   const figures = {
     games: state.seed - SEED,
     moves: state.log.filter((e) => e.move !== undefined).length,

@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { program, root, run } from './xdesktop.mjs';
 import { WaylandDesktop, compositors, missing } from './wayland.mjs';
+import { positionsRead } from './trace.mjs';
 
 const SEED = 101;
 // TWINFOLD_COMPOSITORS=sway,weston runs only those.
@@ -46,8 +47,7 @@ for (const name of chosen) {
 
       assert.ok(existsSync(tracePath), `the trace ${tracePath} is there\n${diagnostics}`);
       const shown = new Set(state.history);
-      const recognised = readFileSync(tracePath, 'utf8').split('\n').filter(Boolean)
-        .map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
+      const recognised = positionsRead(readFileSync(tracePath, 'utf8'));
       assert.ok(recognised.length > 5, `the trace holds ${recognised.length} recognised positions`);
       assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
     } finally {

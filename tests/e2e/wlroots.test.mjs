@@ -15,6 +15,7 @@ import { pathToFileURL } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { program, root, run } from './xdesktop.mjs';
 import { SwayDesktop, missing, waitFor } from './wlroots.mjs';
+import { positionsRead } from './trace.mjs';
 
 const SEED = 101;
 const capture = process.env.TWINFOLD_CAPTURE ?? join(root, 'build', 'tools', 'screen-capture');
@@ -79,8 +80,7 @@ test('plays and reads the table on sway without X', { timeout: 120 * 1000 }, asy
       assert.deepEqual(state.log.filter((e) => e.did === 'ignored'), [], 'the table ignored no press');
 
       const shown = new Set(state.history);
-      const recognised = readFileSync(tracePath, 'utf8').split('\n').filter(Boolean)
-        .map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
+      const recognised = positionsRead(readFileSync(tracePath, 'utf8'));
       assert.ok(recognised.length > 2, `the trace holds ${recognised.length} recognised positions`);
       assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
     });
@@ -122,7 +122,7 @@ test('plays and reads the table on sway without X', { timeout: 120 * 1000 }, asy
       // The trace is complete once the window has closed.
       const shown = new Set((await page.evaluate(() => window.twinfold.state())).history);
       const trace = existsSync(tracePath) ? readFileSync(tracePath, 'utf8') : '';
-      const read = trace.split('\n').map((line) => line.split(' | ')[2]).filter((p) => p && p !== '-');
+      const read = positionsRead(trace);
       assert.ok(read.length > 0, `the window read no position:\n${trace}\n${said}`);
       assert.deepEqual(read.filter((p) => !shown.has(p)), [], 'every position read is one the table showed');
     });
@@ -319,8 +319,7 @@ test('wins a game on sway\'s second output', { timeout: 5 * 60 * 1000 }, async (
     const trace = readFileSync(tracePath, 'utf8');
     assert.match(trace, / \| - \| the game shows on the Wayland output HEADLESS-2 /, 'the trace says it too');
     const shown = new Set(state.history);
-    const recognised = trace.split('\n').filter(Boolean).map((line) => line.split(' | ')[2])
-      .filter((p) => p && p !== '-');
+    const recognised = positionsRead(trace);
     assert.ok(recognised.length > 5, `the trace holds ${recognised.length} recognised positions`);
     assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
   } finally {
