@@ -253,17 +253,17 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     if (!options.hintOnly)
         onlyCopy = TakeOnlyCopy(out);
     const InterruptWatch interrupt;
-    if (!connection.desktop->CanReadUserButtons())
-        out << "note: this desktop does not show the mouse buttons to other programs, so holding the "
-               "button does not stop play; press Ctrl+C to stop"
-            << std::endl;
-
     HistoryStore history; // outlives the session, which records into it
     GameSession session(*connection.desktop);
     settings.brainLevel = brainLevel;
     settings.playSpeed = period;
     settings.alwaysHint = 0; // nobody looks at the markers here
     session.Apply(settings, ReadStallRescue(config));
+    session.SetMouseMoveStop(ReadStopOnMouseMove(config));
+    if (!connection.desktop->CanReadUserButtons())
+        out << "note: this desktop does not show the mouse buttons to other programs, so holding the "
+               "button does not stop play; press Ctrl+C to stop"
+            << (!options.hintOnly && session.WatchesPointer(false) ? ", or move the mouse" : "") << std::endl;
     if (const auto trace = a.Value("--trace"); trace && !session.Trace().OpenFile(*trace))
         throw UsageError("cannot write the trace file \"" + *trace + "\"");
     if (!a.Flag("--no-history") && ReadHistory(config)) {

@@ -2,6 +2,8 @@
 
 #include "screen/input.h"
 
+#include <cstdlib>
+
 namespace {
 
 constexpr std::uint64_t kHoldToStopMs = 3000;
@@ -18,6 +20,8 @@ StopReason AutoplayRules::ProgressTick(const RuleFacts& facts, int cycles) {
         return StopReason::WindowLost;
     if (facts.unansweredClicks >= kUnansweredClicksToStop)
         return StopReason::ClicksUnanswered;
+    if (PointerMoved(facts))
+        return StopReason::MouseMoved;
     const std::uint64_t now = m_desktop.NowMs();
     if (!m_holdStarted) {
         m_holdSince = now;
@@ -38,4 +42,26 @@ StopReason AutoplayRules::ProgressTick(const RuleFacts& facts, int cycles) {
         m_holdSince = now;
     }
     return now - m_holdSince >= kHoldToStopMs ? StopReason::HeldButton : StopReason::None;
+}
+
+bool AutoplayRules::PointerMoved(const RuleFacts& facts) {
+    if (!facts.watchPointer)
+        return false;
+    if (facts.ownWindowOpen) {
+        m_restAfterOwnWindow = true;
+        return false;
+    }
+    if (!facts.pointer)
+        return false;
+    const PointerAtRest& p = *facts.pointer;
+    if (!m_pointerRest || p.click != m_restClick) {
+        m_pointerRest = p.left;
+        m_restClick = p.click;
+        m_restAfterOwnWindow = false;
+    } else if (m_restAfterOwnWindow) {
+        m_pointerRest = p.now;
+        m_restAfterOwnWindow = false;
+    }
+    return std::abs(p.now.x - m_pointerRest->x) > kPointerMovedPixels ||
+           std::abs(p.now.y - m_pointerRest->y) > kPointerMovedPixels;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "base/geometry.h"
+#include "engine/hands.h"
 #include "engine/stop_reason.h"
 
 #include <cstdint>
+#include <optional>
 
 class Desktop;
 
@@ -17,6 +19,8 @@ struct RuleFacts {
     bool ourPressDown = false;    // a press of ours holds the primary button: it is no hold of the user's
     bool ownWindowOpen = false;   // a menu or window of the program's own is open: a hold is the user's there
     int unansweredClicks = 0;     // moves clicked in a row on a table that did not change
+    bool watchPointer = false;    // a move of the user's pointer between our clicks stops autoplay
+    std::optional<PointerAtRest> pointer; // where the pointer is and where our last click left it
 };
 
 // The rules that end autoplay, evaluated on the user-interface side every 200 ms while the worker
@@ -32,10 +36,22 @@ public:
     // worker waits out a long step.
     StopReason ProgressTick(const RuleFacts& facts, int cycles);
 
+    // Farther than this from where our last click left it, the pointer has been moved by the user. A
+    // stream's cursor can be a pixel or two off the place it was sent to.
+    static constexpr int kPointerMovedPixels = 8;
+
 private:
+    // The user moved the pointer away from where our last click left it.
+    bool PointerMoved(const RuleFacts& facts);
+
     Desktop& m_desktop;
     // Where the button was held and since when, kept across ticks.
     Point m_holdAnchor;
     std::uint64_t m_holdSince = 0;
     bool m_holdStarted = false;
+    // Where the pointer rests between our clicks, and which click left it there. A menu or window of the
+    // program's own takes the pointer elsewhere: its place afterwards is the new rest.
+    std::optional<Point> m_pointerRest;
+    std::uint64_t m_restClick = 0;
+    bool m_restAfterOwnWindow = false;
 };

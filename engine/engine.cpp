@@ -521,6 +521,7 @@ void Engine::StartWorker() {
         m_state.tableSeen = false;
     }
     m_hands.ForgetUserPress();
+    m_hands.ForgetPointerRest();
     m_worker.Start({.begin = [this] { ResetSession(); },
                     .period = [this] { return PeriodMs(); },
                     .cycle = [this] { return WorkerCycle(); },

@@ -135,6 +135,20 @@ bool GameSession::MouseFree() const {
     return IsMouseFree(m_desktop);
 }
 
+bool GameSession::WatchesPointer(bool stopKeyHeld) const {
+    if (!m_desktop.CanReadUserPointer())
+        return false;
+    switch (m_mouseMoveStop) {
+    case MouseMoveStop::Always:
+        return true;
+    case MouseMoveStop::Never:
+        return false;
+    case MouseMoveStop::Automatic:
+        break;
+    }
+    return !stopKeyHeld && !m_desktop.CanReadUserButtons();
+}
+
 bool GameSession::CanReadUserButtons() const {
     return m_desktop.CanReadUserButtons();
 }
@@ -285,6 +299,9 @@ StopReason GameSession::ApplyStopRules(int cycles) {
     facts.ourPressDown = m_engine->GetHands().Pressing();
     facts.ownWindowOpen = m_ownWindowOpen;
     facts.unansweredClicks = m_engine->UnansweredClicks();
+    facts.watchPointer = WatchesPointer(m_stopKeyGrabbed);
+    if (facts.watchPointer)
+        facts.pointer = m_engine->GetHands().PointerSinceLastClick();
     // Asked of the desktop only when the window rule can apply.
     facts.gameWindowShown = cycles == 0 || m_desktop.IsWindowShown(m_engine->LastGameWindow());
     const StopReason reason = m_rules.ProgressTick(facts, cycles);

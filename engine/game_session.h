@@ -115,6 +115,12 @@ public:
     // rescue is a key of its own, read apart from the record. The front end holds PlaySpeed to its
     // minimum first.
     void Apply(const Settings& settings, bool stallRescue = true);
+    // When a move of the user's mouse between autoplay's clicks stops autoplay (see WatchesPointer).
+    void SetMouseMoveStop(MouseMoveStop when) { m_mouseMoveStop = when; }
+    // Whether it does with the stop key held or not: the desktop shows the user's pointer, and the
+    // setting asks for it always, or (automatic) nothing else can stop autoplay from outside the window:
+    // no stop key and no held button, as the desktop shows no program the user's buttons.
+    bool WatchesPointer(bool stopKeyHeld) const;
 
     // Starts autoplay with a worker cycle of the applied play speed. Refused (false, nothing changed)
     // while no game window is known or while the user holds the primary button. Throws ThreadStartError
@@ -249,6 +255,7 @@ private:
     std::unique_ptr<Engine> m_engine;
     Desktop& m_desktop;
     bool m_stopKeyGrabbed = false;
+    MouseMoveStop m_mouseMoveStop = MouseMoveStop::Automatic;
     SessionTrace m_trace;
     AutoplayRules m_rules;
     std::uint64_t m_begin = 0;

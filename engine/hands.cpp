@@ -99,17 +99,60 @@ void Hands::ClickInWindowRect(WindowId game, const Rect& inWindow) {
         ClickOnScreen(game, point);
 }
 
+void Hands::TakePointer() {
+    ++m_pointerTurns;
+}
+
+void Hands::LeavePointer(std::optional<Point> left) {
+    if (left) {
+        std::lock_guard lock(m_restLock);
+        m_rest = left;
+    }
+    ++m_pointerTurns;
+}
+
+std::optional<PointerAtRest> Hands::PointerSinceLastClick() const {
+    // A click that begins while the pointer is read would make its place look like the user's move:
+    // the reading counts only when no click took the pointer before or during it.
+    const std::uint64_t before = m_pointerTurns;
+    if (before % 2 != 0)
+        return std::nullopt;
+    std::optional<Point> left;
+    {
+        std::lock_guard lock(m_restLock);
+        left = m_rest;
+    }
+    if (!left)
+        return std::nullopt;
+    const Point now = m_desktop.PointerPosition();
+    if (m_pointerTurns != before)
+        return std::nullopt;
+    return PointerAtRest{*left, now, before / 2};
+}
+
+void Hands::ForgetPointerRest() {
+    std::lock_guard lock(m_restLock);
+    m_rest.reset();
+}
+
 void Hands::ClickOnScreen(WindowId game, Point point) {
     if (m_heldBack)
         return;
     const Point saved = m_desktop.PointerPosition();
+    TakePointer();
     m_desktop.MovePointer(point);
     bool stopped = m_pause(kScreenClickSettleMs);
-    if (PressAt(game, point, kScreenClickHoldMs, stopped) == PressOutcome::UserPressed)
+    if (PressAt(game, point, kScreenClickHoldMs, stopped) == PressOutcome::UserPressed) {
+        LeavePointer(std::nullopt);
         return;
+    }
     m_pause(kScreenClickSettleMs);
-    if (!UserTookTheMouse())
-        m_desktop.MovePointer(saved);
+    if (UserTookTheMouse()) {
+        LeavePointer(std::nullopt);
+        return;
+    }
+    m_desktop.MovePointer(saved);
+    LeavePointer(saved);
 }
 
 bool Hands::UserTookTheMouse() {
@@ -124,24 +167,32 @@ bool Hands::ClickGamePoint(WindowId game, Point point, Point home, const int set
         return false;
     if (m_heldBack || UserTookTheMouse())
         return false;
+    TakePointer();
+    auto goHome = [&] {
+        m_desktop.MovePointer(home);
+        LeavePointer(home);
+    };
     m_desktop.MovePointer(point);
     bool stopped = m_pause(settleMs);
     if (m_heldBack) {
-        m_desktop.MovePointer(home);
+        goHome();
         return false;
     }
     switch (PressAt(game, point, holdMs, stopped)) {
     case PressOutcome::UserPressed:
+        LeavePointer(std::nullopt);
         return false;
     case PressOutcome::Covered:
-        m_desktop.MovePointer(home);
+        goHome();
         return false;
     case PressOutcome::Done:
         break;
     }
     stopped = m_pause(afterMs) || stopped;
-    if (UserTookTheMouse())
+    if (UserTookTheMouse()) {
+        LeavePointer(std::nullopt);
         return false;
-    m_desktop.MovePointer(home);
+    }
+    goHome();
     return !stopped;
 }

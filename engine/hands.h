@@ -4,8 +4,18 @@
 #include "screen/game_location.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <random>
+
+// Where the pointer is now and where the hands last left it, read together between two clicks.
+struct PointerAtRest {
+    Point left;              // where the last click put the pointer back
+    Point now;               // where the desktop has it now
+    std::uint64_t click = 0; // which click left it there: a new number after every click
+};
 
 // The engine's hands: a board point turned into a screen point, and a click there. Each press is first
 // checked against the user's buttons and the windows on top of the game, and the buttons are read again
@@ -58,6 +68,12 @@ public:
     void HoldBack(bool held) { m_heldBack = held; }
     bool HeldBack() const { return m_heldBack; }
 
+    // Where the pointer is and where the last click left it, from any thread; nothing while a click has
+    // the pointer (it is ours then, wherever it is) and before the first click since ForgetPointerRest.
+    std::optional<PointerAtRest> PointerSinceLastClick() const;
+    // No click has left the pointer anywhere yet (autoplay starts anew, and the user may have moved it).
+    void ForgetPointerRest();
+
 private:
     friend class EngineProbe;
 
@@ -66,6 +82,10 @@ private:
     bool UserTookTheMouse();
     // One click at the screen point `screen` of `game`, the pointer put back unless the user took it.
     void ClickOnScreen(WindowId game, Point screen);
+    // The pointer is the hands' from TakePointer until LeavePointer, which says where they put it back
+    // (nothing when the user took it).
+    void TakePointer();
+    void LeavePointer(std::optional<Point> left);
     int RandomBelow(int n);
 
     Desktop& m_desktop;
@@ -75,5 +95,9 @@ private:
     std::atomic<bool> m_userPressed{false};
     std::atomic<bool> m_pressing{false};
     std::atomic<bool> m_heldBack{false};
-    std::mt19937 m_random; // the same sequence in every instance
+    // Odd while a click has the pointer; the count of clicks taken and left, twice over.
+    std::atomic<std::uint64_t> m_pointerTurns{0};
+    mutable std::mutex m_restLock;
+    std::optional<Point> m_rest; // guarded by m_restLock
+    std::mt19937 m_random;       // the same sequence in every instance
 };

@@ -27,6 +27,8 @@ const char* StopReasonText(StopReason reason) {
     case StopReason::ClicksUnanswered:
         static_assert(kUnansweredClicksToStop + 1 == 5, "the words count the first click too");
         return "the table did not change after 5 clicks in a row";
+    case StopReason::MouseMoved:
+        return "the mouse was moved";
     }
     return "";
 }

@@ -12,6 +12,7 @@ enum class StopReason {
     TimeLimit,        // the chosen play time is over
     WorkerFailed,     // the worker ended on an error
     ClicksUnanswered, // moves clicked again and again changed nothing on the table
+    MouseMoved,       // the user moved the pointer away from where our last click left it
 };
 
 // Clicks in a row, after the first, on a table that stays the same, that stop autoplay: the game, or

@@ -121,6 +121,9 @@ public:
     // False where the desktop shows no program the user's own buttons (Wayland): IsButtonDown then
     // sees only this program's presses, and holding the button cannot stop anything.
     virtual bool CanReadUserButtons() const { return true; }
+    // False where PointerPosition is only where this program last put the pointer: a move of the
+    // user's cannot be seen then.
+    virtual bool CanReadUserPointer() const { return true; }
     // Key press and release, delivered to the window with the keyboard focus.
     virtual void PressKey(Key key) = 0;
     virtual void ReleaseKey(Key key) = 0;

@@ -110,6 +110,13 @@ bool ReadStallRescue(const Config& config) {
     return ReadFlag(config, SettingKeyNamed(kOptionsSection, "StallRescue"));
 }
 
+MouseMoveStop ReadStopOnMouseMove(const Config& config) {
+    const std::string value = ReadText(config, SettingKeyNamed(kOptionsSection, "StopOnMouseMove"));
+    return value == "1"   ? MouseMoveStop::Always
+           : value == "0" ? MouseMoveStop::Never
+                          : MouseMoveStop::Automatic;
+}
+
 bool ReadHistory(const Config& config) {
     return ReadFlag(config, SettingKeyNamed(kOptionsSection, "History"));
 }

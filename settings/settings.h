@@ -61,6 +61,12 @@ std::string ReadStopKey(const Config& config);
 // the strong solver (key StallRescue of section OPTIONS, default on). Never written by the program.
 bool ReadStallRescue(const Config& config);
 
+// When a move of the mouse between autoplay's clicks stops autoplay (key StopOnMouseMove of section
+// OPTIONS): "1" always, "0" never, anything else (default "auto") only where nothing else stops it from
+// outside the window. Never written by the program.
+enum class MouseMoveStop { Automatic, Always, Never };
+MouseMoveStop ReadStopOnMouseMove(const Config& config);
+
 // Whether every game is recorded in the history database (key History of section OPTIONS, default on).
 // Never written by the program.
 bool ReadHistory(const Config& config);

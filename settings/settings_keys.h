@@ -110,6 +110,10 @@ inline constexpr SettingKey kSettingKeys[] = {
     {kOptionsSection, "StallRescue", SettingKind::Flag, "1", kNoRange, Written::No, kNotInRecord,
      InDialog::No,
      "level 1's \"No moves left\" on a table that still takes a move hands the game to the strong solver"},
+    {kOptionsSection, "StopOnMouseMove", SettingKind::Text, "auto", kNoRange, Written::No, kNotInRecord,
+     InDialog::No,
+     "a move of the mouse between autoplay's clicks stops it: `1` always, `0` never, `auto` only where no "
+     "stop key and no held button can stop it (a Wayland desktop through its portals)"},
     {kOptionsSection, "History", SettingKind::Flag, "1", kNoRange, Written::No, kNotInRecord, InDialog::No,
      "every game of autoplay is recorded in the history"},
     {kWindowSection, "EXPANDED", SettingKind::Flag, "1", kNoRange, Written::Yes, kNotInRecord, InDialog::No,

@@ -58,7 +58,8 @@ void MainController::Open() {
         OnCollapse();
     ApplySettings(true);
     if (!m_session.CanReadUserButtons())
-        ShowNotice("Holding the mouse button cannot stop autoplay on this desktop: use Stop");
+        ShowNotice(std::string("Holding the mouse button cannot stop autoplay on this desktop: use Stop") +
+                   (m_session.WatchesPointer(m_stopKeyInForce.has_value()) ? " or move the mouse" : ""));
     m_session.FindGame();
     ShowBoardStatus();
     m_host.StartTimer(TimerId::IdleHint, kIdleHintMs);
@@ -81,6 +82,7 @@ void MainController::Close() {
 void MainController::ApplySettings(bool initial) {
     m_host.PutInFront(m_settings.alwaysOnTop != 0);
     m_settings.playSpeed = std::max(m_settings.playSpeed, kMinimumPlaySpeedMs);
+    m_session.SetMouseMoveStop(ReadStopOnMouseMove(m_config));
     RefreshView();
     m_session.Apply(m_settings, ReadStallRescue(m_config));
     // The chord is held only while autoplay runs: other programs keep it while the window watches. A
@@ -90,6 +92,7 @@ void MainController::ApplySettings(bool initial) {
         if (!m_session.IsRunning())
             ReleaseStopKey();
     }
+    SetStartLook(m_session.IsRunning()); // the ways to stop depend on the settings
     m_host.SettingsApplied(m_settings, initial);
 }
 
@@ -139,10 +142,15 @@ void MainController::ReportStopKey(const std::string& text, bool lasting) {
 // --- commands ---
 
 void MainController::OnStartStop() {
-    if (m_session.IsRunning())
+    if (m_session.IsRunning()) {
         Stop("stopped by the user");
-    else
-        Start();
+        return;
+    }
+    // The user who reaches for Stop moves the mouse, which may have stopped autoplay on the way: the
+    // press that follows meant Stop, not Start again.
+    if (m_stoppedByMoveAt && m_session.NowMs() - *m_stoppedByMoveAt < kStartAfterMoveStopMs)
+        return;
+    Start();
 }
 
 void MainController::Start() {
@@ -259,8 +267,10 @@ void MainController::OnProgress() {
         ShowNotice(m_session.Problem());
     if (result.stop == StopReason::UserPressed)
         ShowNotice("Autoplay stopped: the mouse button was pressed while it clicked");
-    if (result.stop == StopReason::ClicksUnanswered)
+    if (result.stop == StopReason::ClicksUnanswered || result.stop == StopReason::MouseMoved)
         ShowNotice(std::string("Autoplay stopped: ") + StopReasonText(result.stop));
+    if (result.stop == StopReason::MouseMoved)
+        m_stoppedByMoveAt = m_session.NowMs();
     if (result.stop != StopReason::None)
         Stopped(StopReasonText(result.stop)); // the session has stopped the worker already
     m_gameWindowAway = result.stop == StopReason::WindowLost || (m_gameWindowAway && !m_session.IsRunning());
@@ -424,6 +434,8 @@ void MainController::SetStartLook(bool running) {
         ways.push_back(inWindow->Text() + " in this window");
     if (m_session.CanReadUserButtons())
         ways.emplace_back("holding the mouse button still for 3 seconds");
+    if (m_session.WatchesPointer(m_stopKeyInForce.has_value()))
+        ways.emplace_back("moving the mouse");
     std::string otherWays;
     for (std::size_t i = 0; i < ways.size(); ++i)
         otherWays += (i > 0 ? ", " : "") + std::string(i + 1 == ways.size() ? "or " : "") + ways[i];

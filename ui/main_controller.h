@@ -131,6 +131,9 @@ public:
 
     static constexpr int kProgressMs = 200;
     static constexpr int kClockMs = 1000;
+    // After autoplay stopped for a move of the mouse, a Start sooner than this is the Stop the user was
+    // reaching for.
+    static constexpr std::uint64_t kStartAfterMoveStopMs = 1500;
     static constexpr int kIdleHintMs = 1500;
     static constexpr int kKeepFrontMs = 5000;
     static constexpr int kRescanRetryMs = 300;
@@ -179,6 +182,7 @@ private:
     std::uint64_t m_noticeUntil = 0;
     bool m_noticeLasts = false;
     bool m_gameWindowAway = false; // autoplay stopped because the game window was minimised or hidden
+    std::optional<std::uint64_t> m_stoppedByMoveAt; // when autoplay last stopped for a move of the mouse
     std::deque<std::string> m_statusHistory;
     std::optional<KeyChord> m_stopKey;        // held now: only while autoplay runs
     std::optional<KeyChord> m_stopKeyInForce; // the chord the last grab took, held or not

@@ -74,6 +74,9 @@ public:
     // A desktop that shows no program the user's buttons, as Wayland does.
     void SetUserButtonsReadable(bool readable) { m_buttonsReadable = readable; }
     bool CanReadUserButtons() const override { return m_buttonsReadable; }
+    // A desktop where the pointer's place is only where the program put it, as on wlroots.
+    void SetUserPointerReadable(bool readable) { m_pointerReadable = readable; }
+    bool CanReadUserPointer() const override { return m_pointerReadable; }
     void Advance(std::uint64_t ms) { m_now += ms; }
     // The desktop is the XWayland of a Wayland session.
     void SetWaylandSession(bool wayland) { m_wayland = wayland; }
@@ -168,6 +171,7 @@ private:
     bool m_swapped = false;
     std::atomic<bool> m_wayland{false};
     bool m_buttonsReadable = true;
+    bool m_pointerReadable = true;
     std::atomic<std::uint64_t> m_now{1'000'000}; // the worker reads the clock too
     std::atomic<bool> m_displayClosed{false};
     std::vector<Event> m_events;

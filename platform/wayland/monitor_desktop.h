@@ -26,6 +26,7 @@ public:
     bool Activate(WindowId id) final;
     WindowId RootWindow() final;
     bool CanReadUserButtons() const final { return false; }
+    bool CanReadUserPointer() const override { return false; }
     // The program's own windows are part of the monitor's picture, and the toolkit's ids for them name
     // nothing here: Qt's Wayland windows all carry the placeholder id 1, which is the monitor's.
     bool IsOwnWindow(WindowId) const final { return false; }

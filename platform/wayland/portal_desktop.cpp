@@ -47,7 +47,8 @@ void WriteToken(const std::string& folder, const std::string& token) {
 } // namespace
 
 struct PortalDesktop::Impl {
-    Point streamSize; // the stream's size as the portal gives it: the pointer's coordinates
+    Point streamSize;         // the stream's size as the portal gives it: the pointer's coordinates
+    bool cursorShown = false; // the stream says where the cursor is, the user's moves too
     PipeWireStream stream;
     // After the stream, so that the share is closed before the stream's consumer goes.
     PortalSession session;
@@ -101,6 +102,7 @@ bool PortalDesktop::Impl::Open(const std::string& stateFolder, std::string& prob
     if (!share)
         return false;
     streamSize = share->size;
+    cursorShown = offer->cursor == PortalSession::CursorMode::Metadata;
     if (offer->keepsAnswer && share->restoreToken)
         WriteToken(stateFolder, *share->restoreToken);
     const int fd = session.OpenPipeWireRemote(problem);
@@ -188,6 +190,10 @@ std::optional<std::uint64_t> PortalDesktop::PictureVersion() {
     if (x.stream.Failed())
         return std::nullopt;
     return x.stream.Changes();
+}
+
+bool PortalDesktop::CanReadUserPointer() const {
+    return m_impl->cursorShown;
 }
 
 Point PortalDesktop::PointerPosition() {

@@ -33,6 +33,8 @@ public:
     void PressButton(MouseButton button) override;
     void ReleaseButton(MouseButton button) override;
     bool IsButtonDown(MouseButton button) override;
+    // Where the stream shows the cursor beside its pictures.
+    bool CanReadUserPointer() const override;
     void PressKey(Key key) override;
     void ReleaseKey(Key key) override;
 

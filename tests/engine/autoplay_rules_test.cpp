@@ -13,10 +13,14 @@ protected:
     }
     // The facts as the engine and the desktop give them now.
     StopReason Tick(int cycles = 1) {
-        return rules.ProgressTick({engine.UserPressed(), engine.GameFinished(), engine.PlaysAgain(),
-                                   engine.GameOverHandled(), desktop.IsWindowShown(engine.LastGameWindow()),
-                                   engine.GetHands().Pressing()},
-                                  cycles);
+        RuleFacts facts;
+        facts.userPressed = engine.UserPressed();
+        facts.gameFinished = engine.GameFinished();
+        facts.playsAgain = engine.PlaysAgain();
+        facts.gameOverHandled = engine.GameOverHandled();
+        facts.gameWindowShown = desktop.IsWindowShown(engine.LastGameWindow());
+        facts.ourPressDown = engine.GetHands().Pressing();
+        return rules.ProgressTick(facts, cycles);
     }
     AutoplayRules rules{desktop};
 };
@@ -133,6 +137,75 @@ TEST_F(AutoplayRulesTest, MovingWhileHoldingOrLettingGoRestartsTheClock) {
     EXPECT_EQ(Tick(), StopReason::None) << "the clock restarted when the button was up";
     desktop.Advance(100);
     EXPECT_EQ(Tick(), StopReason::HeldButton);
+}
+
+// Between our clicks the pointer rests where the last click put it back; the user's hand moving it
+// farther than a few pixels stops autoplay. Each step is one progress tick: the pointer's reading (none
+// while a click of ours has the pointer), an own window open or not, and what the rules say.
+TEST_F(AutoplayRulesTest, AMoveOfTheUsersMouseBetweenOurClicksStops) {
+    struct Step {
+        const char* what;
+        std::optional<PointerAtRest> pointer;
+        bool ownWindowOpen;
+        StopReason expected;
+    };
+    const Step steps[] = {
+        {"no click yet", std::nullopt, false, StopReason::None},
+        {"left by click 1, not moved", PointerAtRest{{100, 100}, {100, 100}, 1}, false, StopReason::None},
+        {"a stream's pixel or two off", PointerAtRest{{100, 100}, {107, 93}, 1}, false, StopReason::None},
+        {"a click of ours has the pointer", std::nullopt, false, StopReason::None},
+        {"click 2 left it elsewhere", PointerAtRest{{400, 300}, {400, 300}, 2}, false, StopReason::None},
+        {"our menu is open", PointerAtRest{{400, 300}, {900, 20}, 2}, true, StopReason::None},
+        {"the menu closed where it was", PointerAtRest{{400, 300}, {880, 40}, 2}, false, StopReason::None},
+        {"moved from there", PointerAtRest{{400, 300}, {880, 49}, 2}, false, StopReason::MouseMoved},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        RuleFacts facts;
+        facts.watchPointer = true;
+        facts.pointer = step.pointer;
+        facts.ownWindowOpen = step.ownWindowOpen;
+        EXPECT_EQ(rules.ProgressTick(facts, 1), step.expected);
+    }
+    RuleFacts unwatched;
+    unwatched.pointer = PointerAtRest{{400, 300}, {0, 0}, 2};
+    EXPECT_EQ(rules.ProgressTick(unwatched, 1), StopReason::None) << "the rule is off";
+    EXPECT_STREQ(StopReasonText(StopReason::MouseMoved), "the mouse was moved");
+}
+
+// The hands say where they left the pointer once a click is over, never while one has it: the place of a
+// click on its way must not be taken for the user's move.
+TEST_F(EngineTest, TheHandsTellWhereTheyLeftThePointerOnlyBetweenClicks) {
+    std::vector<std::optional<PointerAtRest>> duringClick;
+    Hands* watched = nullptr;
+    auto pause = [&](int ms) {
+        duringClick.push_back(watched->PointerSinceLastClick());
+        desktop.SleepMs(ms);
+        return false;
+    };
+    Hands hands(desktop, engine.Locator().Location(), pause, [] {});
+    watched = &hands;
+    desktop.MovePointer({40, 30});
+    EXPECT_EQ(hands.PointerSinceLastClick(), std::nullopt) << "no click yet";
+
+    ASSERT_TRUE(hands.ClickGamePoint(window, {10, 10}, {40, 30}, 5, 5, 5));
+    ASSERT_FALSE(duringClick.empty());
+    for (const auto& reading : duringClick)
+        EXPECT_EQ(reading, std::nullopt);
+    const auto rest = hands.PointerSinceLastClick();
+    ASSERT_TRUE(rest.has_value());
+    EXPECT_EQ(rest->left, (Point{40, 30}));
+    EXPECT_EQ(rest->now, (Point{40, 30}));
+
+    desktop.MovePointer({60, 70}); // the user's hand
+    ASSERT_TRUE(hands.ClickGamePoint(window, {10, 10}, {60, 70}, 5, 5, 5));
+    const auto next = hands.PointerSinceLastClick();
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->left, (Point{60, 70}));
+    EXPECT_NE(next->click, rest->click) << "another click left it";
+
+    hands.ForgetPointerRest();
+    EXPECT_EQ(hands.PointerSinceLastClick(), std::nullopt) << "autoplay starts anew";
 }
 
 TEST(AutoplayTime, PlayTimeLimits) {

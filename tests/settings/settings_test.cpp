@@ -172,3 +172,24 @@ TEST(Settings, WindowAndSliderKeys) {
     WriteExpanded(config, false);
     EXPECT_EQ(ReadFile(folder.File()), "[Options]\nPlaySpeedMin=250\nStopKey=\n[window]\nexpanded=0\n");
 }
+
+TEST(Settings, StopOnMouseMoveIsAutomaticUnlessSaidPlainly) {
+    struct Case {
+        const char* file;
+        MouseMoveStop expected;
+    };
+    const Case cases[] = {
+        {"", MouseMoveStop::Automatic},
+        {"[OPTIONS]\nStopOnMouseMove=1\n", MouseMoveStop::Always},
+        {"[OPTIONS]\nStopOnMouseMove=0\n", MouseMoveStop::Never},
+        {"[OPTIONS]\nStopOnMouseMove=auto\n", MouseMoveStop::Automatic},
+        {"[OPTIONS]\nStopOnMouseMove=yes please\n", MouseMoveStop::Automatic}, // not a plain answer
+        {"[OPTIONS]\nStopOnMouseMove=\n", MouseMoveStop::Automatic},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteFile(folder.File(), c.file);
+        EXPECT_EQ(ReadStopOnMouseMove(Config(folder.File())), c.expected);
+    }
+}

@@ -18,7 +18,7 @@ public:
           missCount(engine.m_player.m_missCount), waitCount(engine.m_state.waitCount),
           movesPlayed(engine.m_state.movesPlayed), lastGameWnd(engine.m_state.lastGameWindow),
           hintMove(engine.m_state.hint), plannedMoves(engine.m_player.m_plannedMoves),
-          solver(engine.m_player.m_solver), stop(engine.m_worker.m_stop) {}
+          solver(engine.m_player.m_solver), stop(engine.m_worker.m_stop), hands(engine.m_hands) {}
 
     bool& clicksAllowed; // clicks allowed (autoplay, Play Hint), rather than hint markers
     bool& autoPlay;
@@ -42,4 +42,5 @@ public:
     std::vector<MoveData>& plannedMoves;
     TwinfoldSolver& solver;
     StopEvent& stop;
+    Hands& hands;
 };

@@ -405,41 +405,81 @@ TEST_F(AutoplayControllerTest, TheFallbackStopKeyStopsAutoplay) {
 }
 
 // Where the user's button cannot be read, the window neither offers holding it as a way to stop nor
-// leaves the user to find that out; where the stop key cannot be grabbed, it is offered in the window.
+// leaves the user to find that out; where the stop key cannot be grabbed, it is offered in the window;
+// where neither can stop autoplay from outside the window and the pointer can be read, moving the mouse
+// does.
 TEST_F(AutoplayControllerTest, WithoutTheUsersButtonHoldingIsNotOffered) {
     struct Case {
         bool readable;
         bool grabs;
+        bool pointer;
         const char* setting;
         const char* toolTip;
     };
     const Case cases[] = {
-        {true, true, "StopKey=",
+        {true, true, true, "StopKey=",
          "Play the game by itself until stopped (with Stop, or holding the mouse button still for 3 "
          "seconds)"},
-        {false, true, "StopKey=", "Play the game by itself until stopped with Stop"},
-        {false, true, "StopKey=Super+F9",
+        {false, true, false, "StopKey=", "Play the game by itself until stopped with Stop"},
+        {false, true, true,
+         "StopKey=", "Play the game by itself until stopped (with Stop, or moving the mouse)"},
+        {false, true, true, "StopKey=\nStopOnMouseMove=0", "Play the game by itself until stopped with Stop"},
+        {true, true, true, "StopKey=\nStopOnMouseMove=1",
+         "Play the game by itself until stopped (with Stop, holding the mouse button still for 3 seconds, or "
+         "moving the mouse)"},
+        {false, true, true, "StopKey=Super+F9",
          "Play the game by itself until stopped (with Stop, or Super+F9 from anywhere)"},
-        {false, false, "StopKey=Super+F9",
+        {false, false, false, "StopKey=Super+F9",
          "Play the game by itself until stopped (with Stop, or Super+F9 in this window)"},
+        {false, false, true, "StopKey=Super+F9",
+         "Play the game by itself until stopped (with Stop, Super+F9 in this window, or moving the mouse)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.readable ? "readable, " : "unreadable, ") +
-                     (c.grabs ? "grabs, " : "no grabs, ") + c.setting);
+                     (c.grabs ? "grabs, " : "no grabs, ") + (c.pointer ? "pointer, " : "no pointer, ") +
+                     c.setting);
         FakeDesktop other;
         other.SetUserButtonsReadable(c.readable);
         other.SetKeyGrabsSupported(c.grabs);
+        other.SetUserPointerReadable(c.pointer);
         GameSession otherSession(std::make_unique<TestEngine>(other));
         settings.Write(std::string("[OPTIONS]\n") + c.setting + "\n");
         FakeHost otherHost(other);
         MainController mc(otherSession, settings.config, otherHost, {});
         mc.Open();
         EXPECT_EQ(mc.State().start.toolTip, c.toolTip);
-        EXPECT_EQ(mc.State().panes[0], c.readable
-                                           ? "Game Not Found"
+        const bool moveStops = std::string(c.toolTip).find("moving the mouse") != std::string::npos;
+        EXPECT_EQ(mc.State().panes[0], c.readable ? "Game Not Found"
+                                       : moveStops
+                                           ? "Holding the mouse button cannot stop autoplay on this desktop: "
+                                             "use Stop or move the mouse"
                                            : "Holding the mouse button cannot stop autoplay on this desktop: "
                                              "use Stop");
     }
+}
+
+// Where a move of the mouse stops autoplay, the user reaching for Stop has stopped it on the way: the
+// press on the button, which says Start by then, must not start it again.
+TEST_F(AutoplayControllerTest, AMoveOfTheMouseStopsAutoplayAndThePressThatFollowsIsNoStart) {
+    settings.Write("[OPTIONS]\nPlaySpeed=200\nStopOnMouseMove=1\n");
+    Open();
+    Start();
+    const Point home{1500, 900};
+    ASSERT_TRUE(EngineProbe(engine).hands.ClickGamePoint(window, {10, 10}, home, 0, 0, 0));
+    Tick(0);
+    EXPECT_TRUE(Running()) << "the pointer rests where our click left it";
+    desktop.MovePointer({1400, 850}); // the user's hand, on its way to Stop
+    Tick(0);
+    ASSERT_FALSE(Running());
+    EXPECT_EQ(State().panes[0], "Autoplay stopped: the mouse was moved");
+    controller->OnStartStop();
+    EXPECT_FALSE(Running()) << "the press meant Stop";
+    host.Advance(*controller, MainController::kStartAfterMoveStopMs);
+    controller->OnStartStop();
+    EXPECT_TRUE(Running()) << "a later press starts autoplay again";
+    desktop.MovePointer({200, 200});
+    Tick(0);
+    EXPECT_TRUE(Running()) << "no click has left the pointer anywhere since the start";
 }
 
 TEST_F(AutoplayControllerTest, AutoStartPressesStartOnceTheGameIsLocated) {
