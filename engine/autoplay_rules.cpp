@@ -2,8 +2,6 @@
 
 #include "screen/input.h"
 
-#include <cstdlib>
-
 namespace {
 
 constexpr std::uint64_t kHoldToStopMs = 3000;
@@ -47,6 +45,8 @@ StopReason AutoplayRules::ProgressTick(const RuleFacts& facts, int cycles) {
 bool AutoplayRules::PointerMoved(const RuleFacts& facts) {
     if (!facts.watchPointer)
         return false;
+    if (facts.userMoved)
+        return true;
     if (facts.ownWindowOpen) {
         m_restAfterOwnWindow = true;
         return false;
@@ -62,6 +62,5 @@ bool AutoplayRules::PointerMoved(const RuleFacts& facts) {
         m_pointerRest = p.now;
         m_restAfterOwnWindow = false;
     }
-    return std::abs(p.now.x - m_pointerRest->x) > kPointerMovedPixels ||
-           std::abs(p.now.y - m_pointerRest->y) > kPointerMovedPixels;
+    return PointerMovedAway(p.now, *m_pointerRest);
 }

@@ -20,6 +20,7 @@ struct RuleFacts {
     bool ownWindowOpen = false;   // a menu or window of the program's own is open: a hold is the user's there
     int unansweredClicks = 0;     // moves clicked in a row on a table that did not change
     bool watchPointer = false;    // a move of the user's pointer between our clicks stops autoplay
+    bool userMoved = false;       // and the user moved it while a click of ours had it
     std::optional<PointerAtRest> pointer; // where the pointer is and where our last click left it
 };
 
@@ -35,10 +36,6 @@ public:
     // the button is sampled on every tick, so that a hold is timed from when it began even while the
     // worker waits out a long step.
     StopReason ProgressTick(const RuleFacts& facts, int cycles);
-
-    // Farther than this from where our last click left it, the pointer has been moved by the user. A
-    // stream's cursor can be a pixel or two off the place it was sent to.
-    static constexpr int kPointerMovedPixels = 8;
 
 private:
     // The user moved the pointer away from where our last click left it.

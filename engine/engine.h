@@ -173,6 +173,9 @@ public:
     // A button of the user's came down around a press of ours: no more presses until autoplay starts
     // again, and the stop rules end autoplay.
     bool UserPressed() const { return m_hands.UserPressed(); }
+    // The user moved the pointer while a click of ours had it, where such moves are watched.
+    bool UserMovedThePointer() const { return m_hands.UserMoved(); }
+    void WatchUserMoves(bool watch) { m_hands.WatchUserMoves(watch); }
     std::uint64_t LastActionMs() const;
     int ActionDelayMs() const;
     int MovesPlayed() const;

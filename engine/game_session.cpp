@@ -252,6 +252,7 @@ bool GameSession::Start() {
         m_recorder->SessionStarted(WallMs());
         NoteHistoryProblem();
     }
+    m_engine->WatchUserMoves(WatchesPointer(m_stopKeyGrabbed)); // the ticks keep it up to date
     try {
         m_engine->StartAutoplay(m_periodMs);
     } catch (const ThreadStartError& e) {
@@ -300,6 +301,8 @@ StopReason GameSession::ApplyStopRules(int cycles) {
     facts.ownWindowOpen = m_ownWindowOpen;
     facts.unansweredClicks = m_engine->UnansweredClicks();
     facts.watchPointer = WatchesPointer(m_stopKeyGrabbed);
+    m_engine->WatchUserMoves(facts.watchPointer);
+    facts.userMoved = m_engine->UserMovedThePointer();
     if (facts.watchPointer)
         facts.pointer = m_engine->GetHands().PointerSinceLastClick();
     // Asked of the desktop only when the window rule can apply.

@@ -5,6 +5,7 @@
 #include "screen/input.h"
 #include "screen/zoom_reset.h"
 
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -99,6 +100,17 @@ void Hands::ClickInWindowRect(WindowId game, const Rect& inWindow) {
         ClickOnScreen(game, point);
 }
 
+bool PointerMovedAway(Point a, Point b) {
+    return std::abs(a.x - b.x) > Hands::kMovedPixels || std::abs(a.y - b.y) > Hands::kMovedPixels;
+}
+
+bool Hands::MovedByTheUser(Point placed) {
+    if (!m_watchMoves || !PointerMovedAway(m_desktop.PointerPosition(), placed))
+        return false;
+    m_userMoved = true;
+    return true;
+}
+
 void Hands::TakePointer() {
     ++m_pointerTurns;
 }
@@ -147,7 +159,7 @@ void Hands::ClickOnScreen(WindowId game, Point point) {
         return;
     }
     m_pause(kScreenClickSettleMs);
-    if (UserTookTheMouse()) {
+    if (UserTookTheMouse() || MovedByTheUser(point)) {
         LeavePointer(std::nullopt);
         return;
     }
@@ -189,7 +201,7 @@ bool Hands::ClickGamePoint(WindowId game, Point point, Point home, const int set
         break;
     }
     stopped = m_pause(afterMs) || stopped;
-    if (UserTookTheMouse()) {
+    if (UserTookTheMouse() || MovedByTheUser(point)) {
         LeavePointer(std::nullopt);
         return false;
     }

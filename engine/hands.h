@@ -11,6 +11,9 @@
 #include <random>
 
 // Where the pointer is now and where the hands last left it, read together between two clicks.
+// Whether `a` and `b` are farther apart than Hands::kMovedPixels across or down.
+bool PointerMovedAway(Point a, Point b);
+
 struct PointerAtRest {
     Point left;              // where the last click put the pointer back
     Point now;               // where the desktop has it now
@@ -61,7 +64,7 @@ public:
     // A press of ours is down: the primary button held now is not the user's.
     bool Pressing() const { return m_pressing; }
     // Presses are allowed again (autoplay starts anew).
-    void ForgetUserPress() { m_userPressed = false; }
+    void ForgetUserPress() { m_userPressed = m_userMoved = false; }
     // While held back, no click is begun and one on its way is not pressed: a menu or window of the
     // program's own is open, which bringing the game to the front would close, and a press while a menu
     // holds the pointer would go to the menu.
@@ -73,6 +76,14 @@ public:
     std::optional<PointerAtRest> PointerSinceLastClick() const;
     // No click has left the pointer anywhere yet (autoplay starts anew, and the user may have moved it).
     void ForgetPointerRest();
+    // While watched, a pointer that a click finds moved away from where it put it is the user's: the
+    // click leaves it there and says so (UserMoved) instead of taking it back.
+    void WatchUserMoves(bool watch) { m_watchMoves = watch; }
+    bool UserMoved() const { return m_userMoved; }
+
+    // Farther than this from where we put it, the pointer has been moved by the user. A stream's cursor
+    // can be a pixel or two off the place it was sent to.
+    static constexpr int kMovedPixels = 8;
 
 private:
     friend class EngineProbe;
@@ -85,6 +96,9 @@ private:
     // The pointer is the hands' from TakePointer until LeavePointer, which says where they put it back
     // (nothing when the user took it).
     void TakePointer();
+    // Where user moves are watched, whether the pointer is no longer where a click put it, `placed`:
+    // then the user has it.
+    bool MovedByTheUser(Point placed);
     void LeavePointer(std::optional<Point> left);
     int RandomBelow(int n);
 
@@ -95,6 +109,8 @@ private:
     std::atomic<bool> m_userPressed{false};
     std::atomic<bool> m_pressing{false};
     std::atomic<bool> m_heldBack{false};
+    std::atomic<bool> m_watchMoves{false};
+    std::atomic<bool> m_userMoved{false};
     // Odd while a click has the pointer; the count of clicks taken and left, twice over.
     std::atomic<std::uint64_t> m_pointerTurns{0};
     mutable std::mutex m_restLock;

@@ -161,7 +161,12 @@ bool PortalDesktop::DisplayClosed() {
 }
 
 std::string PortalDesktop::ClosedDisplayWords() const {
-    return m_impl->session.PortalGone() ? "the desktop portal went away" : "the screen-cast stream ended";
+    std::lock_guard lock(m_impl->lock);
+    m_impl->session.Pump();
+    // Without PipeWire the portal refuses the session's input calls too: the stream's end is the news.
+    const PortalSession& session = m_impl->session;
+    const bool portal = session.PortalLeftTheBus() || (session.PortalGone() && !m_impl->stream.Failed());
+    return portal ? "the desktop portal went away" : "the screen-cast stream ended";
 }
 
 bool PortalDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {

@@ -199,7 +199,7 @@ bool PortalSession::CreateSession(std::string& problem) {
             if (!newOwner || !*newOwner)
                 *static_cast<std::atomic<bool>*>(data) = true;
         },
-        &m_portalGone, nullptr);
+        &m_portalLeftBus, nullptr);
     g_main_context_pop_thread_default(m_context.get());
     return true;
 }

@@ -78,10 +78,13 @@ public:
     void Pump();
     // Whether the session has ended: the portal ended it (the user stopped the share), or the portal
     // itself is gone.
-    bool Closed() const { return m_closed || m_portalGone; }
+    bool Closed() const { return m_closed || PortalGone(); }
     // Whether the portal left the bus, or refused or left unanswered a call on the session: nothing sent
     // reaches the desktop any more.
-    bool PortalGone() const { return m_portalGone; }
+    bool PortalGone() const { return m_portalGone || m_portalLeftBus; }
+    // Whether the portal left the bus: it ended, rather than refused a call on a session whose stream
+    // had ended.
+    bool PortalLeftTheBus() const { return m_portalLeftBus; }
 
 private:
     // A request's answer: whether it came, the portal's response code and its results.
@@ -110,4 +113,5 @@ private:
     guint m_ownerSubscription = 0;
     std::atomic<bool> m_closed{false};
     std::atomic<bool> m_portalGone{false};
+    std::atomic<bool> m_portalLeftBus{false};
 };

@@ -3,12 +3,12 @@
 // anywhere. The shared monitor's picture must read as the table stands, and the program must start
 // the table with the portal's pointer and play a game to its end. A declined dialog and a missing
 // session bus each end in one line, and so do a stream and a portal that end during play, after
-// which the program clicks no more. Exits with 77 (skipped), saying why, when a piece of the desktop
+// which the program clicks no more; a move of the user's mouse between two moves stops play. Exits with 77 (skipped), saying why, when a piece of the desktop
 // is not installed or cannot start here.
 import test, { after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -27,6 +27,8 @@ const STOP_WITHIN_MS = 10000;
 const USERS_SPOT = { x: 480, y: 470 };
 const USERS_PACE_MS = 3000;
 const AFTER_A_MOVE_MS = 300;
+// Long enough after a move for its last click to have put the pointer back, well before the next move.
+const BETWEEN_MOVES_MS = 1200;
 const USERS_TRIES = 3;
 // The start screen's play button, in the page's board points.
 const PLAY = { x: 176, y: 25 };
@@ -161,8 +163,12 @@ test('after a move the pointer goes back to where the user left it', async (t) =
     await sleep(AFTER_A_MOVE_MS);
   };
   // At the default pace, so that the user's hand can come between two of the program's moves: one that
-  // comes in the middle of a move is undone by it, as on X11.
-  const child = spawn(program, ['play', '--desktop', 'portal', '--speed', String(USERS_PACE_MS)], { env });
+  // comes in the middle of a move is undone by it, as on X11. A copy of the program with settings beside
+  // it that keep a move of the mouse from stopping play.
+  const copy = join(work, 'twinfold-aide');
+  execFileSync('cp', [program, copy]);
+  writeFileSync(join(work, 'Twinfold.ini'), '[OPTIONS]\nStopOnMouseMove=0\n');
+  const child = spawn(copy, ['play', '--desktop', 'portal', '--speed', String(USERS_PACE_MS)], { env });
   let output = '';
   child.stdout.on('data', (d) => (output += d));
   child.stderr.on('data', (d) => (output += d));
@@ -183,6 +189,41 @@ test('after a move the pointer goes back to where the user left it', async (t) =
   } finally {
     child.kill('SIGINT');
     await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on('exit', resolve)));
+  }
+});
+
+// Nothing else stops play from outside on this desktop: by default the user's hand on the mouse does.
+// A move that meets a click of the program's on a busy machine is undone by it, as in the test above:
+// the user tries again after the next move.
+test('a move of the user\'s mouse between two moves stops play', async (t) => {
+  if (!gameArea) return t.skip('the game area was not read');
+  await page.goto(url);
+  await page.waitForFunction(() => window.twinfold !== undefined);
+  const child = spawn(program, ['play', '--desktop', 'portal', '--speed', String(USERS_PACE_MS)], { env });
+  let stdout = '';
+  child.stdout.on('data', (d) => (stdout += d));
+  child.stderr.on('data', (d) => (stdout += d));
+  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  const moves = () => page.evaluate(() => window.twinfold.state().moves);
+  try {
+    await desktop.answerDialog(SHARE);
+    let code = 'still running';
+    let pressed = 0;
+    for (let attempt = 0; attempt < USERS_TRIES && code === 'still running'; ++attempt) {
+      await page.waitForFunction((n) => window.twinfold.state().moves > n, await moves(), { timeout: 60000 });
+      await sleep(BETWEEN_MOVES_MS);
+      // Away from where the user's hand left the pointer before.
+      await desktop.moveUsersPointer(gameArea.x + USERS_SPOT.x - 100 * (attempt + 1), gameArea.y + USERS_SPOT.y - 100);
+      pressed = (await page.evaluate(() => window.twinfold.state())).log.length;
+      code = await Promise.race([exited, sleep(USERS_PACE_MS + BETWEEN_MOVES_MS).then(() => 'still running')]);
+    }
+    assert.equal(code, 0, stdout);
+    assert.match(stdout, /or move the mouse/, 'the note at the start says how to stop');
+    assert.match(stdout, /the mouse was moved/, stdout);
+    const after = (await page.evaluate(() => window.twinfold.state())).log.length;
+    assert.ok(after - pressed <= 2, `the table took ${after - pressed} presses after the user's move`);
+  } finally {
+    child.kill('SIGKILL');
   }
 });
 

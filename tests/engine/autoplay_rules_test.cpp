@@ -208,6 +208,33 @@ TEST_F(EngineTest, TheHandsTellWhereTheyLeftThePointerOnlyBetweenClicks) {
     EXPECT_EQ(hands.PointerSinceLastClick(), std::nullopt) << "autoplay starts anew";
 }
 
+// A move of the user's while a click has the pointer: unwatched, the click takes the pointer back home
+// as ever; watched, the pointer is the user's, left where the user put it, and the rules hear of it.
+TEST_F(EngineTest, AMoveDuringAWatchedClickLeavesThePointerToTheUser) {
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "watched" : "unwatched");
+        int pauses = 0;
+        auto pause = [&](int ms) {
+            if (++pauses == 2) // while the button is down
+                desktop.MovePointer({700, 20});
+            desktop.SleepMs(ms);
+            return false;
+        };
+        Hands hands(desktop, engine.Locator().Location(), pause, [] {});
+        hands.WatchUserMoves(watched);
+        const Point home{40, 30};
+        desktop.MovePointer(home);
+        EXPECT_EQ(hands.ClickGamePoint(window, {10, 10}, home, 5, 5, 5), !watched);
+        EXPECT_EQ(hands.UserMoved(), watched);
+        EXPECT_EQ(desktop.PointerPosition(), (watched ? Point{700, 20} : home));
+        RuleFacts facts;
+        facts.watchPointer = true;
+        facts.userMoved = hands.UserMoved();
+        AutoplayRules rules(desktop);
+        EXPECT_EQ(rules.ProgressTick(facts, 1), watched ? StopReason::MouseMoved : StopReason::None);
+    }
+}
+
 TEST(AutoplayTime, PlayTimeLimits) {
     const std::uint64_t hour = 3600ull * 1000;
     EXPECT_FALSE(PlayTimeIsUp(3, 0, 4 * hour - 1000));
