@@ -4,9 +4,9 @@
 #include "app/command_line.h"
 #include "app/single_copy.h"
 #include "engine/game_session.h"
+#include "engine/hint_words.h"
 #include "engine/status_text.h"
 #include "history/history_store.h"
-#include "model/move_text.h"
 #include "platform/open_desktop.h"
 #include "settings/settings.h"
 
@@ -29,36 +29,6 @@ std::atomic<bool> s_interrupted{false};
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 static_assert(std::size(kEndingSignals) == 3);
-
-std::string DescribeAction(NextAction action, const MoveData& move, const BoardState& position) {
-    switch (action) {
-    case NextAction::Move:
-        return FormatMove(move) + "  (" + DescribeMove(move, position) + ")";
-    case NextAction::CellPair:
-        return FormatMove(Move{0, 1, -1, 0, -1}) + "  (pair the two free-cell cards)";
-    case NextAction::NoMoves:
-        return "No moves left";
-    case NextAction::None:
-        break;
-    }
-    return "nothing to play";
-}
-
-// The hint the last look at the game showed, as `hint` prints it; empty when it showed none.
-std::string DescribeHint(const SessionSnapshot& s) {
-    if (!s.boardFound)
-        return "";
-    if (s.status == StatusText::NoMovesLeft)
-        return DescribeAction(NextAction::NoMoves, {}, s.position.state);
-    if (!s.hint)
-        return "";
-    const Move& m = *s.hint;
-    if (m == Move{0, 1, -1, 0, -1})
-        return DescribeAction(NextAction::CellPair, {}, s.position.state);
-    MoveData move;
-    static_cast<Move&>(move) = m;
-    return DescribeAction(NextAction::Move, move, s.position.state);
-}
 
 // Prints the status text whenever it changes, and once which monitor the game shows on where the
 // desktop's windows are monitors (again only when the game moves to another).
@@ -118,7 +88,7 @@ int CommandHint(const std::vector<std::string>& args, std::ostream& out) {
     session.Apply(settings);
     MoveData move;
     const auto action = session.PlanFor(position, move);
-    out << DescribeAction(action, move, position.state) << '\n';
+    out << HintWords(action, move, position.state) << '\n';
     return 0;
 }
 
@@ -159,7 +129,7 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
         std::string lastHint;
         while (!interrupted && (options.games == 0 || session.Snapshot().gamesEnded < options.games)) {
             if (session.IdleTick() != IdleResult::NoGame) {
-                const std::string hint = DescribeHint(session.Snapshot());
+                const std::string hint = HintWords(session.Snapshot());
                 if (!hint.empty() && hint != lastHint)
                     out << "hint: " << hint << std::endl;
                 if (!hint.empty())
