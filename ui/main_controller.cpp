@@ -3,6 +3,7 @@
 #include "base/pictures.h"
 #include "engine/status_text.h"
 #include "engine/stop_reason.h"
+#include "ui/window_keys.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,13 +30,20 @@ constexpr int kHintShownMs = 2000;
 constexpr int kRescanAfterMoveMs = 100;
 constexpr std::uint64_t kDayMs = 24ull * 3600 * 1000;
 
+// A button's tooltip says its key on a line of its own.
+std::string WithKey(const std::string& toolTip, const ButtonKey& key) {
+    return toolTip + "\n" + ShortcutLine(key);
+}
+
 } // namespace
 
 MainController::MainController(GameSession& session, Config& config, MainWindowHost& host, Options options)
     : m_session(session), m_config(config), m_host(host), m_options(options) {
     m_settings.Load(m_config);
-    m_state.showHint = {false, "Show Hint", kShowHintFaces, "Show the next move on the board"};
-    m_state.playHint = {false, "Play Hint", kPlayHintFaces, "Play the next move with the mouse"};
+    m_state.showHint = {false, "Show Hint", kShowHintFaces,
+                        WithKey("Show the next move on the board", window_keys::kShowHint)};
+    m_state.playHint = {false, "Play Hint", kPlayHintFaces,
+                        WithKey("Play the next move with the mouse", window_keys::kPlayHint)};
     SetStartLook(false);
     SetCollapseLook(true);
 }
@@ -441,17 +449,19 @@ void MainController::SetStartLook(bool running) {
         otherWays += (i > 0 ? ", " : "") + std::string(i + 1 == ways.size() ? "or " : "") + ways[i];
     m_state.start.caption = running ? "Stop" : "Start";
     m_state.start.faces = running ? kStopFaces : kStartFaces;
+    std::string toolTip;
     if (otherWays.empty())
-        m_state.start.toolTip = running ? "Stop autoplay" : "Play the game by itself until stopped with Stop";
+        toolTip = running ? "Stop autoplay" : "Play the game by itself until stopped with Stop";
     else
-        m_state.start.toolTip = running
-                                    ? "Stop autoplay (also " + otherWays + ")"
-                                    : "Play the game by itself until stopped (with Stop, " + otherWays + ")";
+        toolTip = running ? "Stop autoplay (also " + otherWays + ")"
+                          : "Play the game by itself until stopped (with Stop, " + otherWays + ")";
+    m_state.start.toolTip = WithKey(toolTip, window_keys::kStartStop);
 }
 
 void MainController::SetCollapseLook(bool expanded) {
     m_state.collapse.enabled = true;
     m_state.collapse.caption = expanded ? "Collapse" : "Expand";
     m_state.collapse.faces = expanded ? kCollapseFaces : kExpandFaces;
-    m_state.collapse.toolTip = expanded ? "Hide the board" : "Show the board";
+    m_state.collapse.toolTip =
+        WithKey(expanded ? "Hide the board" : "Show the board", window_keys::kCollapse);
 }

@@ -10,7 +10,7 @@ constexpr bool OutsideTheRooms(int id) {
 static_assert(OutsideTheRooms(command::kOptions) && OutsideTheRooms(command::kRequestFeature) &&
                   OutsideTheRooms(command::kStatistics) && OutsideTheRooms(command::kAbout) &&
                   OutsideTheRooms(command::kWebsite) && OutsideTheRooms(command::kInstructions) &&
-                  OutsideTheRooms(command::kBugReport),
+                  OutsideTheRooms(command::kKeyList) && OutsideTheRooms(command::kBugReport),
               "a room would run a menu command");
 
 MenuCommand Command(MenuCommand::Kind kind, std::string page = {}, std::string fragment = {},
@@ -40,6 +40,7 @@ std::vector<MenuPopup> MenuBarLayout(const std::vector<RoomItem>& rooms) {
          {{command::kAbout, "&About..."},
           {command::kWebsite, "&Website"},
           {command::kInstructions, "&Instructions"},
+          {command::kKeyList, "&Keyboard shortcuts..."},
           {},
           {command::kBugReport, "&Submit a bug report"}}},
     };
@@ -56,6 +57,8 @@ MenuCommand DecideCommand(int id, const std::vector<RoomItem>& rooms) {
         return Command(Kind::About);
     case command::kBugReport:
         return Command(Kind::BugReport);
+    case command::kKeyList:
+        return Command(Kind::KeyList);
     // Our own pages stand in for the maker's: the practice table for the website, the guide built from
     // the README for the instructions, and its feedback section for wishes.
     case command::kWebsite:

@@ -17,6 +17,7 @@ inline constexpr int kStatistics = 32773; // also the tray icon's "&Statistics..
 inline constexpr int kAbout = 57664;
 inline constexpr int kWebsite = 32839;
 inline constexpr int kInstructions = 32840;
+inline constexpr int kKeyList = 32841;
 inline constexpr int kBugReport = 32842;
 } // namespace command
 
@@ -41,6 +42,7 @@ struct MenuCommand {
         Statistics, // the Statistics window
         About,      // the about box
         BugReport,  // the diagnostics folder
+        KeyList,    // the list of the window's keys
         OwnPage,    // a page the program ships: `page` (relative to the pages' folder) at `fragment`
         Room,       // the room's address from the settings file
     };

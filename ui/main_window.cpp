@@ -12,6 +12,7 @@
 #include "ui/skin_pictures.h"
 #include "ui/statistics_window.h"
 #include "ui/status_bar_ticker.h"
+#include "ui/window_keys.h"
 #include "ui/window_layout.h"
 
 #include <QAction>
@@ -54,20 +55,31 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | 
                                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                          Qt::WindowCloseButtonHint;
 
-// The window's buttons, each once: the skin's widget, its place, the controller's state it shows and
-// the command a click runs.
+// The window's buttons, each once: the skin's widget, its place, the controller's state it shows, the
+// command a click runs and the key that clicks it.
+// A button's key is its own shortcut (Sync gives it): it clicks the button only while this window has
+// the focus, and only while the button is enabled.
 struct WindowButton {
     PictureButton SkinPanel::*button;
     Control place;
     ButtonState PanelState::*state;
     void (MainController::*command)();
+    const ButtonKey& key;
 };
 constexpr WindowButton kButtons[] = {
-    {&SkinPanel::m_startButton, Control::Start, &PanelState::start, &MainController::OnStartStop},
-    {&SkinPanel::m_showHintButton, Control::ShowHint, &PanelState::showHint, &MainController::OnShowHint},
-    {&SkinPanel::m_playHintButton, Control::PlayHint, &PanelState::playHint, &MainController::OnPlayHint},
-    {&SkinPanel::m_collapseButton, Control::Collapse, &PanelState::collapse, &MainController::OnCollapse},
+    {&SkinPanel::m_startButton, Control::Start, &PanelState::start, &MainController::OnStartStop,
+     window_keys::kStartStop},
+    {&SkinPanel::m_showHintButton, Control::ShowHint, &PanelState::showHint, &MainController::OnShowHint,
+     window_keys::kShowHint},
+    {&SkinPanel::m_playHintButton, Control::PlayHint, &PanelState::playHint, &MainController::OnPlayHint,
+     window_keys::kPlayHint},
+    {&SkinPanel::m_collapseButton, Control::Collapse, &PanelState::collapse, &MainController::OnCollapse,
+     window_keys::kCollapse},
 };
+
+QKeySequence KeyOf(const ButtonKey& key) {
+    return QKeySequence::fromString(QString::fromLatin1(key.key), QKeySequence::PortableText);
+}
 
 // Every timer the controller may start; each is one QTimer of the window.
 constexpr TimerId kTimers[] = {TimerId::Progress,   TimerId::Clock,    TimerId::Rescan,
@@ -101,9 +113,11 @@ MainWindow::MainWindow(Desktop& desktop, MainController::Options options, std::u
     connect(m_skin, &SkinPanel::statusLineClicked, this, &MainWindow::OnStatusHistory);
     m_boardView = new BoardView(m_skin);
     m_boardView->setGeometry(ToQRect(window_layout::ControlRect(Control::BoardView)));
-    for (const WindowButton& b : kButtons)
-        connect(&(m_skin->*b.button), &QAbstractButton::clicked, this,
+    for (const WindowButton& b : kButtons) {
+        PictureButton& button = m_skin->*b.button;
+        connect(&button, &QAbstractButton::clicked, this,
                 [this, command = b.command] { Run([&] { (m_controller.get()->*command)(); }); });
+    }
     for (const TimerId id : kTimers) {
         auto* timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [this, id] { Run([&] { m_controller->OnTimer(id); }); });
@@ -166,8 +180,11 @@ void MainWindow::SetStopShortcut() {
     // Qt names the Super modifier Meta.
     if (const auto super = text.find("Super+"); super != std::string::npos)
         text.replace(super, 6, "Meta+");
-    m_stopShortcut->setKey(
-        QKeySequence::fromString(QString::fromStdString(text), QKeySequence::PortableText));
+    QKeySequence key = QKeySequence::fromString(QString::fromStdString(text), QKeySequence::PortableText);
+    // Start/Stop's own key stops autoplay already; the same key twice would be ambiguous and do nothing.
+    if (key == KeyOf(window_keys::kStartStop))
+        key = QKeySequence();
+    m_stopShortcut->setKey(key);
 }
 
 void MainWindow::ShowNotice(const std::string& text) {
@@ -234,6 +251,8 @@ void MainWindow::OnCommand(int id) {
         return OnAbout();
     case MenuCommand::Kind::BugReport:
         return OnBugReport();
+    case MenuCommand::Kind::KeyList:
+        return OnKeyList();
     case MenuCommand::Kind::OwnPage:
         m_opener.OpenOwnPage(FindBundledFile(c.page, GetProgramFolder()), c.fragment);
         return;
@@ -296,6 +315,19 @@ void MainWindow::OnBugReport() {
     box.setDefaultButton(QMessageBox::Open);
     if (box.exec() == QMessageBox::Open)
         m_opener.OpenLocalFolder(report.folder);
+}
+
+void MainWindow::OnKeyList() {
+    const auto stopKey = m_controller->WindowStopKey();
+    QStringList lines;
+    for (const std::string& line :
+         KeyListLines(stopKey ? stopKey->Text() : std::string(), m_controller->StopKey().has_value()))
+        lines.append(QString::fromStdString(line));
+    auto* box = new QMessageBox(QMessageBox::NoIcon, tr("Keyboard shortcuts"), lines.join('\n'),
+                                QMessageBox::Close, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName("keyList");
+    box->open();
 }
 
 void MainWindow::OnStatusHistory() {
@@ -408,7 +440,11 @@ void MainWindow::Sync() {
             button.SetImages(state.faces.normal, state.faces.hover, state.faces.pressed,
                              state.faces.disabled);
         button.setEnabled(state.enabled);
-        button.setText(QString::fromStdString(state.caption));
+        if (const QString caption = QString::fromStdString(state.caption); caption != button.text()) {
+            button.setText(caption);
+            // A new text sets the button's shortcut from its mnemonic; the button's key stays.
+            button.setShortcut(KeyOf(b.key));
+        }
         button.setToolTip(QString::fromStdString(state.toolTip));
     }
     for (std::size_t pane = 0; pane < std::size(s.panes); ++pane)

@@ -60,6 +60,8 @@ public:
     void OnRoom(int id);
     void OnAbout();
     void OnBugReport();
+    // The window's keys, listed in a box of their own.
+    void OnKeyList();
     // The Statistics window of the history, opened once and brought to the front after.
     void OnStatistics();
     StatisticsWindow* Statistics() const { return m_statistics.get(); }

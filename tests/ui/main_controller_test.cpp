@@ -385,7 +385,8 @@ TEST_F(AutoplayControllerTest, ATakenStopKeyFallsBackAndWhatHappenedIsSaid) {
                                     : std::string(c.takenElsewhere.front()) + " in this window";
         const std::string& toolTip = mc.State().start.toolTip;
         if (way.empty())
-            EXPECT_EQ(toolTip.find('+'), std::string::npos) << toolTip;
+            EXPECT_EQ(toolTip.substr(0, toolTip.find('\n')).find('+'), std::string::npos)
+                << "no chord before the button's own key: " << toolTip;
         else
             EXPECT_NE(toolTip.find(way), std::string::npos) << toolTip;
     }
@@ -419,20 +420,22 @@ TEST_F(AutoplayControllerTest, WithoutTheUsersButtonHoldingIsNotOffered) {
     const Case cases[] = {
         {true, true, true, "StopKey=",
          "Play the game by itself until stopped (with Stop, or holding the mouse button still for 3 "
-         "seconds)"},
-        {false, true, false, "StopKey=", "Play the game by itself until stopped with Stop"},
-        {false, true, true,
-         "StopKey=", "Play the game by itself until stopped (with Stop, or moving the mouse)"},
-        {false, true, true, "StopKey=\nStopOnMouseMove=0", "Play the game by itself until stopped with Stop"},
+         "seconds)\nShortcut: Ctrl+S"},
+        {false, true, false, "StopKey=", "Play the game by itself until stopped with Stop\nShortcut: Ctrl+S"},
+        {false, true, true, "StopKey=",
+         "Play the game by itself until stopped (with Stop, or moving the mouse)\nShortcut: Ctrl+S"},
+        {false, true, true, "StopKey=\nStopOnMouseMove=0",
+         "Play the game by itself until stopped with Stop\nShortcut: Ctrl+S"},
         {true, true, true, "StopKey=\nStopOnMouseMove=1",
          "Play the game by itself until stopped (with Stop, holding the mouse button still for 3 seconds, or "
-         "moving the mouse)"},
+         "moving the mouse)\nShortcut: Ctrl+S"},
         {false, true, true, "StopKey=Super+F9",
-         "Play the game by itself until stopped (with Stop, or Super+F9 from anywhere)"},
+         "Play the game by itself until stopped (with Stop, or Super+F9 from anywhere)\nShortcut: Ctrl+S"},
         {false, false, false, "StopKey=Super+F9",
-         "Play the game by itself until stopped (with Stop, or Super+F9 in this window)"},
+         "Play the game by itself until stopped (with Stop, or Super+F9 in this window)\nShortcut: Ctrl+S"},
         {false, false, true, "StopKey=Super+F9",
-         "Play the game by itself until stopped (with Stop, Super+F9 in this window, or moving the mouse)"},
+         "Play the game by itself until stopped (with Stop, Super+F9 in this window, or moving the "
+         "mouse)\nShortcut: Ctrl+S"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.readable ? "readable, " : "unreadable, ") +
@@ -480,6 +483,30 @@ TEST_F(AutoplayControllerTest, AMoveOfTheMouseStopsAutoplayAndThePressThatFollow
     desktop.MovePointer({200, 200});
     Tick(0);
     EXPECT_TRUE(Running()) << "no click has left the pointer anywhere since the start";
+}
+
+// Each button's tooltip ends with the key that does what the button does, whatever the button's look.
+TEST_F(AutoplayControllerTest, EveryTooltipEndsWithItsButtonsKey) {
+    const auto expectKeys = [&](const char* look) {
+        SCOPED_TRACE(look);
+        const std::pair<const ButtonState*, const char*> buttons[] = {
+            {&State().showHint, "Ctrl+H"},
+            {&State().playHint, "Ctrl+P"},
+            {&State().start, "Ctrl+S"},
+            {&State().collapse, "Ctrl+B"},
+        };
+        for (const auto& [button, key] : buttons) {
+            const std::string& tip = button->toolTip;
+            EXPECT_EQ(tip.substr(tip.rfind('\n') + 1), std::string("Shortcut: ") + key) << tip;
+        }
+    };
+    Open();
+    expectKeys("stopped");
+    Start();
+    expectKeys("running");
+    controller->OnStartStop();
+    controller->OnCollapse();
+    expectKeys("collapsed");
 }
 
 TEST_F(AutoplayControllerTest, AutoStartPressesStartOnceTheGameIsLocated) {

@@ -29,6 +29,7 @@ TEST(MenuCommands, WhatEachCommandDoes) {
         {command::kStatistics, Kind::Statistics, "", "", ""},
         {command::kAbout, Kind::About, "", "", ""},
         {command::kBugReport, Kind::BugReport, "", "", ""},
+        {command::kKeyList, Kind::KeyList, "", "", ""},
         {command::kWebsite, Kind::OwnPage, "practice/index.html", "", ""},
         {command::kInstructions, Kind::OwnPage, "guide.html", "", ""},
         {command::kRequestFeature, Kind::OwnPage, "guide.html", "feedback", ""},

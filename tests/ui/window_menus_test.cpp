@@ -95,11 +95,11 @@ protected:
 TEST_F(WindowMenusTest, TheMenuBarAndTheRoomsFromTheSettingsFile) {
     const auto window = OpenWindow("[ZorvikRooms]\r\nLobby=https://rooms.example/lobby\r\nNo address\r\n"
                                    "A=https://rooms.example/?a=b\r\n");
-    EXPECT_EQ(
-        MenuBarText(*window->menuBar()),
-        "&Options: &Program options...=32771, &Statistics...=32773, -, Request a feature=32772"
-        " | &Rooms: Lobby=50000, No address=50001, A=50002"
-        " | &Help: &About...=57664, &Website=32839, &Instructions=32840, -, &Submit a bug report=32842");
+    EXPECT_EQ(MenuBarText(*window->menuBar()),
+              "&Options: &Program options...=32771, &Statistics...=32773, -, Request a feature=32772"
+              " | &Rooms: Lobby=50000, No address=50001, A=50002"
+              " | &Help: &About...=57664, &Website=32839, &Instructions=32840, &Keyboard shortcuts...=32841, "
+              "-, &Submit a bug report=32842");
     EXPECT_EQ(window->height(), 214 + window->menuBar()->sizeHint().height()) << "the window grew by the bar";
 
     const auto bare = OpenWindow("[OPTIONS]\nPlaySpeed=3000\n");
@@ -448,6 +448,70 @@ TEST(WindowStopKey, TheStopKeyPressedInTheWindowStopsAutoplay) {
         QTest::keyClick(&window, c.key, c.modifiers);
         EXPECT_EQ(NotesWith(window.Session(), c.said), 1) << "nothing to stop the second time";
     }
+}
+
+} // namespace
+
+namespace {
+
+// Opens the window on the game, gives it the focus and waits until the game is located and the
+// buttons are enabled.
+bool OpenOnTheGame(MainWindow& window, GameOnDesktop& game) {
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return false;
+    return QTest::qWaitFor(
+        [&] {
+            game.desktop.Advance(100);
+            return window.Skin().m_playHintButton.isEnabled();
+        },
+        20000);
+}
+
+// Each button's key does what a click on the button does, while the window has the focus: a shortcut
+// clicks its button a moment after the key.
+TEST(WindowButtonKeys, EachKeyActsLikeAClickOnItsButton) {
+    const Fixture& fixture = FixtureNamed("window/seed-1.png");
+    GameOnDesktop game(fixture);
+    TempSettings settings;
+    // The stop key is Start/Stop's own key: one press still stops.
+    settings.Write("[OPTIONS]\nPlaySpeed=2500\nAlwaysHint=0\nStopKey=Ctrl+S\n");
+    MainWindow window(game.desktop, {}, std::make_unique<Config>(settings.config.GetFilePath()));
+    EXPECT_FALSE(window.Skin().m_startButton.isEnabled());
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(200);
+    EXPECT_FALSE(window.Session().IsRunning()) << "a disabled button's key does nothing";
+    ASSERT_TRUE(OpenOnTheGame(window, game));
+    const auto press = [&](Qt::Key key, const std::function<bool()>& done) {
+        QTest::keyClick(&window, key, Qt::ControlModifier);
+        return QTest::qWaitFor(done, 2000);
+    };
+
+    EXPECT_TRUE(press(Qt::Key_H, [&] { return window.View().Snapshot().showHint; })) << "Show Hint";
+    const std::size_t presses = game.desktop.ButtonLog().size();
+    EXPECT_TRUE(press(Qt::Key_P, [&] { return game.desktop.ButtonLog().size() > presses; })) << "Play Hint";
+    EXPECT_TRUE(press(Qt::Key_S, [&] { return window.Session().IsRunning(); })) << "Start";
+    EXPECT_TRUE(press(Qt::Key_S, [&] { return !window.Session().IsRunning(); })) << "Stop";
+    EXPECT_EQ(NotesWith(window.Session(), "autoplay stopped: stopped by the user"), 1);
+    EXPECT_TRUE(press(Qt::Key_B, [&] { return window.View().isHidden(); })) << "Collapse";
+    EXPECT_TRUE(press(Qt::Key_B, [&] { return !window.View().isHidden(); })) << "Expand";
+}
+
+TEST(WindowButtonKeys, HelpListsTheKeys) {
+    FakeDesktop desktop;
+    TempSettings settings;
+    MainWindow window(desktop, {}, std::make_unique<Config>(settings.config.GetFilePath()));
+    window.show();
+    window.OnCommand(command::kKeyList);
+    auto* box = window.findChild<QMessageBox*>("keyList");
+    ASSERT_NE(box, nullptr);
+    const std::string text = box->text().toStdString();
+    for (const char* line :
+         {"Ctrl+H  Show Hint", "Ctrl+P  Play Hint", "Ctrl+S  Start or Stop", "Ctrl+B  Collapse",
+          "Ctrl+Alt+S  stop autoplay from anywhere", "Esc  close the window"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    box->close();
 }
 
 } // namespace
