@@ -1,6 +1,8 @@
 #include "ui/board_view.h"
 
 #include "base/pictures.h"
+#include "ui/accessible_roles.h"
+#include "ui/board_reading.h"
 #include "ui/hint_markers.h"
 #include "ui/skin_pictures.h"
 
@@ -91,12 +93,23 @@ void PaintBoardView(QPainter& painter, QSize size, const SessionSnapshot& snapsh
 }
 
 BoardView::BoardView(QWidget* parent) : QWidget(parent) {
+    InstallAccessibleRoles();
     // Every pixel is painted, so nothing is erased first: no flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The one thing in the window a screen reader can rest on (the buttons take no Tab focus): with the
+    // focus here it reads the position, and says a new move as it comes.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(tr("Board"));
+    SetSnapshot({});
 }
 
 void BoardView::SetSnapshot(SessionSnapshot snapshot) {
     m_snapshot = std::move(snapshot);
+    // A changed description is what a screen reader says, so it changes only with what the view shows
+    // in words, not with every repaint.
+    if (const QString reading = QString::fromStdString(BoardReading(m_snapshot));
+        reading != accessibleDescription())
+        setAccessibleDescription(reading);
     update();
 }
 

@@ -12,7 +12,8 @@
 void PaintBoardView(QPainter& painter, QSize size, const SessionSnapshot& snapshot);
 
 // The picture area of the main window (control 1000). It paints the snapshot it was last given, which
-// the controller takes under the engine's lock, so a paint never meets a position half written.
+// the controller takes under the engine's lock, so a paint never meets a position half written. To a
+// screen reader it is a picture named "Board" whose description reads the snapshot (BoardReading).
 class BoardView : public QWidget {
     Q_OBJECT
 

@@ -24,7 +24,8 @@ window_layout::Size SizeOf(const QWidget& w) {
 
 SkinPanel::SkinPanel(int backgroundId, QWidget* parent)
     : QWidget(parent), m_startButton(this), m_playHintButton(this), m_showHintButton(this),
-      m_collapseButton(this), m_background(SkinPicture(backgroundId)) {
+      m_collapseButton(this), m_background(SkinPicture(backgroundId)),
+      m_statusPanes{StatusPane(tr("Status"), this), StatusPane(tr("Time played in autoplay"), this)} {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // 8 points at a fixed 96 dpi, in a thin weight, whatever the screen's resolution.
     m_statusFont.setFamily("Arial");
@@ -41,6 +42,7 @@ bool SkinPanel::SetStatusText(int pane, const QString& text, bool redraw) {
     if (pane < 0 || pane > 1)
         return false;
     m_statusText[pane] = text;
+    m_statusPanes[pane].SetText(text);
     if (redraw)
         update(m_statusRect[pane]);
     return true;
@@ -101,8 +103,10 @@ void SkinPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (height() <= 0)
         return;
-    for (int pane = 0; pane < 2; ++pane)
+    for (int pane = 0; pane < 2; ++pane) {
         m_statusRect[pane] = ToQRect(window_layout::StatusPaneRect(pane, SizeOf(*this)));
+        m_statusPanes[pane].setGeometry(m_statusRect[pane]);
+    }
     if (m_ticker)
         m_ticker->setGeometry(TickerRect());
 }

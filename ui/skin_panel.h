@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/picture_button.h"
+#include "ui/status_pane.h"
 
 #include <QFont>
 #include <QImage>
@@ -9,8 +10,8 @@
 #include <array>
 
 // The skinned client area of the main window: a background picture, four picture buttons, and two
-// status panes of text drawn over the background's lower edge. Collapsed, it shows the background
-// from `m_collapseDelta` rows down. It paints every pixel itself and erases nothing.
+// status panes of text drawn over the background's lower edge (and given to a screen reader). Collapsed, it
+// shows the background from `m_collapseDelta` rows down. It paints every pixel itself and erases nothing.
 class SkinPanel : public QWidget {
     Q_OBJECT
 
@@ -56,6 +57,7 @@ private:
     QFont m_statusFont;
     std::array<QString, 2> m_statusText;
     std::array<QRect, 2> m_statusRect;
+    std::array<StatusPane, 2> m_statusPanes; // the panes' texts for a screen reader
     bool m_expanded = true;
     int m_collapseDelta = 0;
     QPointer<QWidget> m_ticker;

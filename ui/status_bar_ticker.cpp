@@ -1,6 +1,7 @@
 #include "ui/status_bar_ticker.h"
 
 #include "settings/config.h"
+#include "ui/accessible_roles.h"
 #include "ui/web_address.h"
 
 #include <QFontMetrics>
@@ -35,7 +36,9 @@ std::string DownloadError(const QNetworkReply& reply) {
 
 StatusBarTicker::StatusBarTicker(QWidget* parent)
     : QWidget(parent), m_clock([] { return std::time(nullptr); }) {
+    InstallAccessibleRoles();
     setObjectName("statusBarTicker");
+    setAccessibleDescription(tr("News"));
     setFixedSize(kWidth, kHeight);
     QFont small = font();
     small.setPixelSize(kFontPixelSize);
@@ -176,8 +179,10 @@ void StatusBarTicker::Select() {
     if (text == m_text)
         return;
     m_text = std::move(text);
-    const QList<uint> points =
-        QString::fromUtf8(m_text.data(), static_cast<qsizetype>(m_text.size())).toUcs4();
+    const QString whole = QString::fromUtf8(m_text.data(), static_cast<qsizetype>(m_text.size()));
+    // A screen reader reads the whole announcement, not the part that shows.
+    setAccessibleName(whole);
+    const QList<uint> points = whole.toUcs4();
     m_wideText.assign(points.begin(), points.end());
     const QFontMetrics metrics(font());
     m_fits = CharactersThatFit(m_wideText, width(), [&](const std::u32string& prefix) {
@@ -221,6 +226,7 @@ void StatusBarTicker::Stop(std::string problem) {
     m_wideText.clear();
     m_fits = 0;
     m_frame.clear();
+    setAccessibleName({});
     hide();
     emit ended();
 }

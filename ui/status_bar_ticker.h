@@ -22,7 +22,8 @@ class QUrl;
 // The news ticker: a small bar at the window's bottom right that shows the current announcements of a
 // file fetched once at start-up, white on red. A text that fits stands still; a longer one moves one
 // character to the left every 150 ms. The texts are chosen anew every second and the bar goes away
-// for good when none is current. The download runs in the background; every failure (a refused
+// for good when none is current. A screen reader finds it as a label named with the whole
+// announcement, whose text moves. The download runs in the background; every failure (a refused
 // address, no answer, a file over 64 KiB, nothing current) leaves the bar hidden and says nothing.
 class StatusBarTicker : public QWidget {
     Q_OBJECT
@@ -59,6 +60,8 @@ public:
     const std::string& CurrentText() const { return m_text; }
     // What the bar shows now (the scrolled frame).
     QString ShownFrame() const;
+    // The text is longer than the bar and moves.
+    bool Moves() const { return m_wideText.size() > m_fits; }
     // Why the ticker stopped before showing anything; empty otherwise. For tests and the bug report.
     const std::string& Problem() const { return m_problem; }
 

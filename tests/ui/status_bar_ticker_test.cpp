@@ -3,6 +3,7 @@
 #include "tests/ui/ticker_server.h"
 #include "ui/status_bar_ticker.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -242,6 +243,35 @@ TEST(StatusBarTicker, StartUpTakesTheAddressFromTheSettingsAndStaysOffWhileCtrlI
     ASSERT_TRUE(WaitFor([&] { return w.ticker->isVisible(); }));
     EXPECT_EQ(w.ticker->CurrentText(), "Hi");
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A screen reader finds the ticker as a label with the whole announcement, marked as moving only
+// while its text is longer than the bar.
+TEST(StatusBarTicker, AScreenReaderReadsTheWholeAnnouncement) {
+    TickerClock clock;
+    struct Case {
+        const char* text;
+        bool moves;
+    };
+    for (const Case& c :
+         {Case{"Hi", false}, Case{"New practice tables every week, and more to come", true}}) {
+        SCOPED_TRACE(c.text);
+        Window w;
+        w.ticker->SetClock([&] { return clock.now; });
+        w.ticker->Init("http://127.0.0.1:9/ticker.txt", TickerKeywords(), Qt::white, Qt::red);
+        w.ticker->Run(clock.Record("ALL", c.text, 60).toStdString());
+        ASSERT_TRUE(w.ticker->isVisible());
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w.ticker);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::StaticText);
+        EXPECT_EQ(a->text(QAccessible::Name).toStdString(), c.text) << "not the part that shows";
+        EXPECT_EQ(a->text(QAccessible::Description), "News");
+        EXPECT_EQ(a->state().marqueed, c.moves);
+    }
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 // The widgets on Qt's offscreen platform: the pixels of the board view, the skinned client area and its
-// status panes, the picture buttons' faces, and the main window's forms and size.
+// status panes, the picture buttons' faces, the main window's forms and size, and what a screen reader
+// finds in it.
 #include "base/pictures.h"
 #include "support/positions.h"
 #include "tests/ui/controller_fixture.h"
+#include "ui/board_reading.h"
 #include "ui/board_view.h"
 #include "ui/main_window.h"
 #include "ui/skin_panel.h"
 #include "ui/skin_pictures.h"
 #include "ui/window_layout.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFontInfo>
@@ -438,6 +441,94 @@ TEST(ToolkitScaling, EveryMenuTitleAndEveryStatusSentenceShows) {
     const auto* history = window.findChild<QMessageBox*>("statusHistory");
     ASSERT_NE(history, nullptr) << "a click on the status line opens its history";
     EXPECT_TRUE(history->text().contains(QString::fromStdString(sentences[2])));
+}
+
+} // namespace
+
+namespace {
+
+// One control as a screen reader finds it: role, name, description, and whether it can be used.
+struct Found {
+    QAccessible::Role role;
+    std::string name;
+    std::string description;
+    bool enabled;
+    std::string key; // the key its press action names, for a button
+};
+
+// Every control under `root`, depth first.
+void Collect(QAccessibleInterface* root, std::vector<Found>& found) {
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (!child)
+            continue;
+        std::string key;
+        if (QAccessibleActionInterface* actions = child->actionInterface()) {
+            const QStringList keys = actions->keyBindingsForAction(QAccessibleActionInterface::pressAction());
+            key = keys.join(',').toStdString();
+        }
+        found.push_back({child->role(), child->text(QAccessible::Name).toStdString(),
+                         child->text(QAccessible::Description).toStdString(), !child->state().disabled, key});
+        Collect(child, found);
+    }
+}
+
+const Found* Named(const std::vector<Found>& found, QAccessible::Role role, const std::string& name) {
+    for (const Found& f : found)
+        if (f.role == role && f.name == name)
+            return &f;
+    return nullptr;
+}
+
+// What a screen reader finds in the window through Qt's accessibility: the four buttons by their
+// captions with what they do and their keys, the status line and the clock as status text, the board
+// view as a picture whose description reads the position and the hinted move.
+TEST_F(MainWindowTest, AScreenReaderFindsEveryControlByName) {
+    const auto window = OpenWindow();
+    window->show();
+    const auto find = [&] {
+        std::vector<Found> found;
+        Collect(QAccessible::queryAccessibleInterface(window.get()), found);
+        return found;
+    };
+    std::vector<Found> found = find();
+    const struct {
+        const char* name;
+        const char* key;
+    } buttons[] = {
+        {"Start", "Ctrl+S"}, {"Show Hint", "Ctrl+H"}, {"Play Hint", "Ctrl+P"}, {"Collapse", "Ctrl+B"}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        const Found* button = Named(found, QAccessible::Button, b.name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->key, b.key);
+        EXPECT_NE(button->description.find(std::string("Shortcut: ") + b.key), std::string::npos)
+            << button->description;
+        EXPECT_EQ(button->enabled, std::string(b.name) == "Collapse") << "the others wait for a game window";
+    }
+    const Found* status = Named(found, QAccessible::StatusBar, "Game Not Found");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->description, "Status");
+    const Found* board = Named(found, QAccessible::Graphic, "Board");
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->description, "No position read");
+    EXPECT_EQ(window->View().focusPolicy(), Qt::TabFocus) << "the one control a screen reader can rest on";
+
+    // The texts follow the window: the clock, a new status, the position with the hinted move.
+    window->Skin().SetStatusText(1, "00:01:02", false);
+    window->ShowNotice("Autoplay stopped");
+    SessionSnapshot s;
+    s.boardFound = s.drawBoard = s.showHint = true;
+    s.position = ParseOrFail("K/-/-/-/-/-/-/5 94 8 0");
+    s.hint = Move{0, 0, 0, 0, 0};
+    window->View().SetSnapshot(s);
+    found = find();
+    EXPECT_NE(Named(found, QAccessible::StatusBar, "00:01:02"), nullptr);
+    EXPECT_NE(Named(found, QAccessible::StatusBar, "Autoplay stopped"), nullptr);
+    board = Named(found, QAccessible::Graphic, "Board");
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->description, BoardReading(s));
+    EXPECT_NE(board->description.find("Next move: 0 0 0 0 0  (remove the King"), std::string::npos);
 }
 
 } // namespace
