@@ -28,6 +28,9 @@ packages=(
     # The desktop portals' end-to-end test: PipeWire, its session manager and the portal with GNOME's
     # backend, on mutter.
     pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-gnome
+    # The window read through the accessibility bus as a screen reader reads it: the bus and its
+    # registry, and Python's client of it.
+    at-spi2-core python3-pyatspi
 )
 case "${1:-}" in
 --fuzz) packages+=(clang libclang-rt-14-dev) ;;
