@@ -56,9 +56,8 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | 
                                          Qt::WindowCloseButtonHint;
 
 // The window's buttons, each once: the skin's widget, its place, the controller's state it shows, the
-// command a click runs and the key that clicks it.
-// A button's key is its own shortcut (Sync gives it): it clicks the button only while this window has
-// the focus, and only while the button is enabled.
+// command a click runs and the key that clicks it. The key is the button's own shortcut (Sync gives
+// it), which clicks the button only while this window has the focus and the button is enabled.
 struct WindowButton {
     PictureButton SkinPanel::*button;
     Control place;
@@ -113,11 +112,9 @@ MainWindow::MainWindow(Desktop& desktop, MainController::Options options, std::u
     connect(m_skin, &SkinPanel::statusLineClicked, this, &MainWindow::OnStatusHistory);
     m_boardView = new BoardView(m_skin);
     m_boardView->setGeometry(ToQRect(window_layout::ControlRect(Control::BoardView)));
-    for (const WindowButton& b : kButtons) {
-        PictureButton& button = m_skin->*b.button;
-        connect(&button, &QAbstractButton::clicked, this,
+    for (const WindowButton& b : kButtons)
+        connect(&(m_skin->*b.button), &QAbstractButton::clicked, this,
                 [this, command = b.command] { Run([&] { (m_controller.get()->*command)(); }); });
-    }
     for (const TimerId id : kTimers) {
         auto* timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [this, id] { Run([&] { m_controller->OnTimer(id); }); });

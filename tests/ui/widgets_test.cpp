@@ -509,6 +509,9 @@ TEST_F(MainWindowTest, AScreenReaderFindsEveryControlByName) {
     const Found* status = Named(found, QAccessible::StatusBar, "Game Not Found");
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->description, "Status");
+    SkinPanel& skin = window->Skin();
+    EXPECT_EQ(skin.childAt(skin.StatusRect(0).center()), nullptr)
+        << "the panes lie over the status line but leave its click and tooltip to the skin";
     const Found* board = Named(found, QAccessible::Graphic, "Board");
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->description, "No position read");
