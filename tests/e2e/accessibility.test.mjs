@@ -88,7 +88,8 @@ class AccessibilityBus {
 
 const runtime = mkdtempSync(join(tmpdir(), 'twinfold-a11y-'));
 const desktop = await new XDesktop().start();
-const bus = new AccessibilityBus({ ...desktop.env, XDG_RUNTIME_DIR: runtime });
+// A desktop's own accessibility bus, where the tests run in one, is not this test's.
+const bus = new AccessibilityBus({ ...desktop.env, XDG_RUNTIME_DIR: runtime, AT_SPI_BUS_ADDRESS: undefined });
 let window;
 let listener;
 after(async () => {
