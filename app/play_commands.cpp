@@ -142,6 +142,8 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
         }
     } else {
         while (!session.Start()) {
+            if (!session.InputProblem().empty())
+                throw RunError(session.InputProblem());
             // The user holds the mouse button: autoplay waits until it is let go.
             if (interrupted)
                 return 0;

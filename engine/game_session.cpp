@@ -149,6 +149,14 @@ bool GameSession::WatchesPointer(bool stopKeyHeld) const {
     return !stopKeyHeld && !m_desktop.CanReadUserButtons();
 }
 
+bool GameSession::KeepsSharePermission() const {
+    return m_desktop.KeepsSharePermission();
+}
+
+void GameSession::ForgetSharePermission() {
+    m_desktop.ForgetSharePermission();
+}
+
 bool GameSession::CanReadUserButtons() const {
     return m_desktop.CanReadUserButtons();
 }
@@ -244,6 +252,8 @@ bool GameSession::Start() {
     if (IsRunning())
         return true;
     if (m_engine->GameWindow() == kNoWindow || !IsMouseFree(m_desktop))
+        return false;
+    if (!InputReady())
         return false;
     m_problem.clear();
     m_progressCards = -1;
@@ -364,7 +374,19 @@ bool GameSession::ShowHint() {
     return m_engine->ShowNextMove();
 }
 
+bool GameSession::InputReady() {
+    m_inputProblem.clear();
+    if (m_desktop.PrepareInput(m_inputProblem))
+        return true;
+    if (m_inputProblem.empty())
+        m_inputProblem = "The desktop refused remote control.";
+    m_trace.Note(ElapsedMs(), m_engine->GetStatusText(), m_inputProblem);
+    return false;
+}
+
 bool GameSession::PlayHint() {
+    if (!InputReady())
+        return false;
     if (!m_engine->BoardFound())
         m_engine->ForgetGameWindow(); // look for the game window again
     const bool played = m_engine->PlayNextMove();

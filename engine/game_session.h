@@ -123,9 +123,17 @@ public:
     bool WatchesPointer(bool stopKeyHeld) const;
 
     // Starts autoplay with a worker cycle of the applied play speed. Refused (false, nothing changed)
-    // while no game window is known or while the user holds the primary button. Throws ThreadStartError
-    // when the system refuses autoplay its thread; autoplay is off then.
+    // while no game window is known, while the user holds the primary button, or when the desktop
+    // cannot give the input it needs (InputProblem says why). Throws ThreadStartError when the system
+    // refuses autoplay its thread; autoplay is off then.
     bool Start();
+    // Why the last Start or PlayHint could not have the desktop's input (a declined remote-control
+    // dialog, say), in one sentence; empty when it could.
+    const std::string& InputProblem() const { return m_inputProblem; }
+    // Whether the desktop keeps the user's permission to share the screen, and dropping it: the next
+    // start of the program asks again.
+    bool KeepsSharePermission() const;
+    void ForgetSharePermission();
     // Ends autoplay: the worker stops and the engine's counters are reset. Nothing happens when it is off.
     // `reason` is why, for the history: a game in progress is recorded as stopped by the user, or as
     // abandoned when the window went away or the worker failed. `why`, when given, is the history's
@@ -149,7 +157,8 @@ public:
     // move `hint` prints for it), not the rest of a plan made for an earlier one. False when nothing
     // could be read.
     bool ShowHint();
-    // A single move with the mouse. False when nothing could be read or played.
+    // A single move with the mouse. False when nothing could be read or played, or the desktop could not
+    // give the input (InputProblem says why).
     bool PlayHint();
     // Another look after a move has settled: locates and reads the game without planning. True when a
     // card table was read.
@@ -246,6 +255,8 @@ private:
     // Every progress tick: a table read whose card count has not changed for kStallMs is a stall.
     void WatchProgress();
     void NoteHistoryProblem();
+    // Asks the desktop for the input the next clicks need; false, with InputProblem set, when refused.
+    bool InputReady();
     // Milliseconds since the Unix epoch, moving with the desktop's clock.
     std::int64_t WallMs() const;
 
@@ -263,6 +274,7 @@ private:
     bool m_hintShown = false;
     bool m_ownWindowOpen = false;
     std::string m_problem;
+    std::string m_inputProblem;
     std::int64_t m_wallBegin = 0;
 
     HistoryStore* m_history = nullptr;

@@ -27,6 +27,10 @@ void EmptyDesktop::SleepMs(int ms) {
     SleepForMs(ms);
 }
 
+bool Desktop::PrepareInput(std::string&) {
+    return true;
+}
+
 KeyGrab Desktop::GrabStopKey(const KeyChord&) {
     return KeyGrab::Unsupported;
 }

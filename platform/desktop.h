@@ -128,6 +128,16 @@ public:
     virtual void PressKey(Key key) = 0;
     virtual void ReleaseKey(Key key) = 0;
 
+    // --- what the user allows before the program clicks ---
+    // The program is about to move the pointer and press (autoplay starts, a move is played): a desktop
+    // that asks the user first (remote control through a Wayland portal) asks now, and the answer
+    // holds until the desktop ends it. False, with one sentence in `problem`, when input cannot be had.
+    virtual bool PrepareInput(std::string& problem);
+    // Whether the desktop keeps the user's permission to share the screen from one start to the next,
+    // so that no dialog asks again; ForgetSharePermission drops it, and the next start asks.
+    virtual bool KeepsSharePermission() const { return false; }
+    virtual void ForgetSharePermission() {}
+
     // A monotonic clock in milliseconds and a plain sleep on it.
     virtual std::uint64_t NowMs() = 0;
     virtual void SleepMs(int ms) = 0;

@@ -171,6 +171,10 @@ void MainController::Start() {
     m_startMs = m_session.NowMs();
     if (!m_session.Start()) {
         m_host.SetBusy(false);
+        m_state.showHint.enabled = m_state.playHint.enabled = true;
+        // The desktop would not give the clicks (its remote-control dialog was declined, say).
+        if (!m_session.InputProblem().empty())
+            ShowNotice(m_session.InputProblem());
         return;
     }
     GrabStopKey();
@@ -230,9 +234,21 @@ void MainController::OnPlayHint() {
             m_session.ClearHint();
         RefreshView();
         m_host.StartTimer(TimerId::Rescan, m_session.Snapshot().actionDelayMs + kRescanAfterMoveMs);
+    } else if (!m_session.InputProblem().empty()) {
+        ShowNotice(m_session.InputProblem());
     } else {
         ShowBoardStatus();
     }
+}
+
+bool MainController::OffersForgetSharePermission() const {
+    return m_session.KeepsSharePermission();
+}
+
+void MainController::OnForgetSharePermission() {
+    m_session.ForgetSharePermission();
+    m_session.Note("screen-sharing permission forgotten");
+    ShowNotice("The screen-sharing permission is forgotten: the desktop asks again at the next start.");
 }
 
 void MainController::OnCollapse() {

@@ -95,6 +95,10 @@ public:
     void OnPlayHint();
     void OnCollapse();
     void OnTimer(TimerId id);
+    // Whether the menu offers to forget the screen-sharing permission (a desktop that keeps one), and
+    // the user's choice of it: the next start of the program asks for the share again.
+    bool OffersForgetSharePermission() const;
+    void OnForgetSharePermission();
 
     // The one place where the settings take effect: on the window, the engine and the stop key.
     void ApplySettings(bool initial);

@@ -398,3 +398,11 @@ std::optional<KeyChord> FakeDesktop::GrabbedStopKey() const {
     std::lock_guard lock(m_mutex);
     return m_stopKey;
 }
+
+bool FakeDesktop::PrepareInput(std::string& problem) {
+    ++m_inputRequests;
+    if (m_inputRefusal.empty())
+        return true;
+    problem = m_inputRefusal;
+    return false;
+}

@@ -133,6 +133,17 @@ public:
     void PressChord(const KeyChord& chord);
     std::optional<KeyChord> GrabbedStopKey() const;
 
+    // --- the input and the share permission, as a portal desktop asks for them ---
+    // Each later PrepareInput refuses with `problem` (empty: allows again).
+    void RefuseInput(const std::string& problem) { m_inputRefusal = problem; }
+    bool PrepareInput(std::string& problem) override;
+    // How often the program asked for input.
+    int InputRequests() const { return m_inputRequests; }
+    void SetKeepsSharePermission(bool keeps) { m_keepsPermission = keeps; }
+    bool KeepsSharePermission() const override { return m_keepsPermission; }
+    void ForgetSharePermission() override { ++m_permissionsForgotten; }
+    int PermissionsForgotten() const { return m_permissionsForgotten; }
+
 private:
     struct Window {
         WindowInfo info;
@@ -172,6 +183,10 @@ private:
     std::atomic<bool> m_wayland{false};
     bool m_buttonsReadable = true;
     bool m_pointerReadable = true;
+    std::string m_inputRefusal;
+    int m_inputRequests = 0;
+    bool m_keepsPermission = false;
+    int m_permissionsForgotten = 0;
     std::atomic<std::uint64_t> m_now{1'000'000}; // the worker reads the clock too
     std::atomic<bool> m_displayClosed{false};
     std::vector<Event> m_events;

@@ -2,14 +2,12 @@
 
 #include "platform/wayland/pipewire_stream.h"
 #include "platform/wayland/portal_session.h"
+#include "platform/wayland/portal_share.h"
 #include "platform/wayland/stream_pointer.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -18,7 +16,9 @@ namespace {
 // press or a key, a capture waits this long at most for the picture to change and then stay still.
 constexpr auto kPressSettle = std::chrono::milliseconds(1000);
 
-constexpr const char* kTokenFile = "portal-restore-token";
+// Each kind of session keeps its own token: the portal's answer for one says nothing of the other's.
+constexpr const char* kWatchTokenFile = "screen-cast-restore-token";
+constexpr const char* kRemoteTokenFile = "portal-restore-token";
 
 // Milliseconds from `start` to `t`, none for a time before it.
 std::uint64_t MsSince(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point t) {
@@ -27,31 +27,24 @@ std::uint64_t MsSince(std::chrono::steady_clock::time_point start, std::chrono::
                             std::chrono::duration_cast<std::chrono::milliseconds>(t - start).count());
 }
 
-std::string ReadToken(const std::string& folder) {
-    if (folder.empty())
-        return {};
-    std::ifstream in(std::filesystem::path(folder) / kTokenFile);
-    std::string token;
-    std::getline(in, token);
-    return token;
-}
-
-void WriteToken(const std::string& folder, const std::string& token) {
-    if (folder.empty())
-        return;
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    std::ofstream(std::filesystem::path(folder) / kTokenFile, std::ios::trunc) << token << '\n';
-}
-
 } // namespace
 
 struct PortalDesktop::Impl {
+    explicit Impl(const std::string& stateFolder)
+        : stateFolder(stateFolder), watchToken(stateFolder, kWatchTokenFile),
+          remoteToken(stateFolder, kRemoteTokenFile) {}
+
+    const std::string stateFolder;
+    const RestoreTokenFile watchToken;
+    const RestoreTokenFile remoteToken;
+    PortalSession::Offer offer;
     Point streamSize;         // the stream's size as the portal gives it: the pointer's coordinates
     bool cursorShown = false; // the stream says where the cursor is, the user's moves too
     PipeWireStream stream;
     // After the stream, so that the share is closed before the stream's consumer goes.
     PortalSession session;
+    // The remote-control session the input goes to, once asked for; none while only watching.
+    std::unique_ptr<PortalSession> remote;
 
     StreamPointer pointer;
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
@@ -66,13 +59,30 @@ struct PortalDesktop::Impl {
     }
 
     void SendButton(MouseButton button, bool down) {
+        if (!remote)
+            return;
         Pressed();
-        session.NotifyPointerButton(LinuxButton(button), down);
+        remote->NotifyPointerButton(LinuxButton(button), down);
     }
 
     void SendKey(Key key, bool down) {
+        if (!remote)
+            return;
         Pressed();
-        session.NotifyKeyboardKeycode(LinuxKey(key), down);
+        remote->NotifyKeyboardKeycode(LinuxKey(key), down);
+    }
+
+    // The share has ended: the watching session, its stream, or the remote control the clicks need.
+    bool Closed() {
+        session.Pump();
+        if (remote)
+            remote->Pump();
+        return session.Closed() || stream.Failed() || (remote && remote->Closed());
+    }
+    // What ended the share: the portal itself, or the stream. A click refused once the stream has gone
+    // (the compositor ends remote control with it) is no sign that the portal went.
+    bool PortalGone() const {
+        return session.PortalGone() || (!stream.Failed() && remote && remote->PortalGone());
     }
 
     // The picture's size; before the first picture, the size the portal announced.
@@ -86,25 +96,22 @@ struct PortalDesktop::Impl {
     // the portal did not say.
     Point StreamUnits(Point size) const { return streamSize.x > 0 && streamSize.y > 0 ? streamSize : size; }
 
-    bool Open(const std::string& stateFolder, std::string& problem);
+    bool Open(std::string& problem);
 };
 
-bool PortalDesktop::Impl::Open(const std::string& stateFolder, std::string& problem) {
+bool PortalDesktop::Impl::Open(std::string& problem) {
     if (!session.ConnectBus(problem))
         return false;
-    const std::optional<PortalSession::Offer> offer = session.ReadOffer(problem);
-    if (!offer || !session.CreateSession(problem))
+    const std::optional<PortalSession::Offer> offered = session.ReadOffer(problem);
+    if (!offered)
         return false;
-    const std::string saved = offer->keepsAnswer ? ReadToken(stateFolder) : std::string();
-    if (!session.SelectDevices(*offer, saved, problem) || !session.SelectSources(*offer, problem))
-        return false;
-    const std::optional<PortalSession::Share> share = session.Start(problem);
+    offer = *offered;
+    const std::optional<PortalSession::Share> share =
+        OpenShare(session, PortalSession::Kind::ScreenCast, offer, watchToken, problem);
     if (!share)
         return false;
     streamSize = share->size;
-    cursorShown = offer->cursor == PortalSession::CursorMode::Metadata;
-    if (offer->keepsAnswer && share->restoreToken)
-        WriteToken(stateFolder, *share->restoreToken);
+    cursorShown = offer.cursor == PortalSession::CursorMode::Metadata;
     const int fd = session.OpenPipeWireRemote(problem);
     if (fd < 0 || !stream.Start(fd, share->node, streamSize, problem))
         return false;
@@ -132,16 +139,20 @@ std::string PortalDesktop::DefaultStateFolder() {
 }
 
 std::unique_ptr<PortalDesktop> PortalDesktop::Connect(const std::string& stateFolder, std::string& problem) {
-    auto x = std::make_unique<Impl>();
-    if (!x->Open(stateFolder, problem))
+    auto x = std::make_unique<Impl>(stateFolder);
+    if (!x->Open(problem))
         return nullptr;
     return std::unique_ptr<PortalDesktop>(new PortalDesktop(std::move(x)));
 }
 
 std::vector<MonitorDesktop::MonitorWindow> PortalDesktop::Monitors() {
     // Once the share has ended the monitor is gone, as every window is from a closed X display.
-    if (m_impl->session.Closed() || m_impl->stream.Failed())
-        return {};
+    {
+        std::lock_guard lock(m_impl->lock);
+        if (m_impl->session.Closed() || m_impl->stream.Failed() ||
+            (m_impl->remote && m_impl->remote->Closed()))
+            return {};
+    }
     const Point size = ScreenSize();
     return {{kMonitorWindow, {"Shared monitor", "monitor", "Portal"}, {0, 0, size.x, size.y}}};
 }
@@ -156,17 +167,11 @@ std::string PortalDesktop::WindowManagerName() {
 
 bool PortalDesktop::DisplayClosed() {
     std::lock_guard lock(m_impl->lock);
-    m_impl->session.Pump();
-    return m_impl->session.Closed() || m_impl->stream.Failed();
+    return m_impl->Closed();
 }
 
 std::string PortalDesktop::ClosedDisplayWords() const {
-    std::lock_guard lock(m_impl->lock);
-    m_impl->session.Pump();
-    // Without PipeWire the portal refuses the session's input calls too: the stream's end is the news.
-    const PortalSession& session = m_impl->session;
-    const bool portal = session.PortalLeftTheBus() || (session.PortalGone() && !m_impl->stream.Failed());
-    return portal ? "the desktop portal went away" : "the screen-cast stream ended";
+    return m_impl->PortalGone() ? "the desktop portal went away" : "the screen-cast stream ended";
 }
 
 bool PortalDesktop::CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) {
@@ -226,7 +231,8 @@ void PortalDesktop::MovePointer(Point screen) {
     const Point units = x.StreamUnits(size);
     const double sx = size.x > 0 ? double(units.x) / size.x : 1.0;
     const double sy = size.y > 0 ? double(units.y) / size.y : 1.0;
-    x.session.NotifyPointerMotionAbsolute((p.x + 0.5) * sx, (p.y + 0.5) * sy);
+    if (x.remote)
+        x.remote->NotifyPointerMotionAbsolute((p.x + 0.5) * sx, (p.y + 0.5) * sy);
 }
 
 void PortalDesktop::PressButton(MouseButton button) {
@@ -254,4 +260,35 @@ void PortalDesktop::PressKey(Key key) {
 void PortalDesktop::ReleaseKey(Key key) {
     std::lock_guard lock(m_impl->lock);
     m_impl->SendKey(key, false);
+}
+
+bool PortalDesktop::PrepareInput(std::string& problem) {
+    Impl& x = *m_impl;
+    {
+        std::lock_guard lock(x.lock);
+        // A remote session that ended is not asked for again: the share as a whole has ended with it.
+        if (x.Closed()) {
+            problem = "The screen share has ended.";
+            return false;
+        }
+        if (x.remote)
+            return true;
+    }
+    // Not under the lock: the dialog can take minutes, and the picture is read meanwhile.
+    auto remote = std::make_unique<PortalSession>();
+    if (!remote->ConnectBus(problem) ||
+        !OpenShare(*remote, PortalSession::Kind::RemoteDesktop, x.offer, x.remoteToken, problem))
+        return false;
+    std::lock_guard lock(x.lock);
+    x.remote = std::move(remote);
+    return true;
+}
+
+bool PortalDesktop::KeepsSharePermission() const {
+    return !m_impl->stateFolder.empty();
+}
+
+void PortalDesktop::ForgetSharePermission() {
+    m_impl->watchToken.Remove();
+    m_impl->remoteToken.Remove();
 }

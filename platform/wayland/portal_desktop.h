@@ -5,16 +5,18 @@
 #include <memory>
 #include <string>
 
-// The desktop of a Wayland compositor that offers the desktop portals (GNOME, KDE): the ScreenCast
-// portal streams one monitor's picture through PipeWire, and the RemoteDesktop portal, in the same
-// session, moves the pointer on that stream and presses buttons and keys. The user allows both once
-// in the desktop's share dialog. Like the wlroots desktop it shows one window, the monitor, and the
-// game is found in its picture; the user's pointer and buttons cannot be read.
+// The desktop of a Wayland compositor that offers the desktop portals (GNOME, KDE): a ScreenCast
+// session streams one monitor's picture through PipeWire, and a RemoteDesktop session, asked for only
+// once the program is about to click, moves the pointer on that monitor and presses buttons and keys.
+// The user allows each in the desktop's share dialog; where the portal keeps the answer, the watching
+// session's restore token saves that dialog at the next start. Like the wlroots desktop it shows one
+// window, the monitor, and the game is found in its picture; the user's buttons cannot be read.
 class PortalDesktop final : public MonitorDesktop {
 public:
-    // Opens a portal session on the session bus and waits for the share dialog's answer. Where the
-    // portal can keep the user's answer, its restore token is kept in `stateFolder` (the folder is
-    // made when missing). On failure returns nullptr and puts one sentence into `problem`.
+    // Opens the watching session on the session bus and waits for the share dialog's answer, where the
+    // portal shows one. Where the portal can keep the user's answers, their restore tokens are kept in
+    // `stateFolder` (the folder is made when missing). On failure returns nullptr and puts one
+    // sentence into `problem`.
     static std::unique_ptr<PortalDesktop> Connect(const std::string& stateFolder, std::string& problem);
     // The folder the program keeps the token in: $XDG_STATE_HOME/twinfold-aide, by default
     // ~/.local/state/twinfold-aide; empty when neither variable is set.
@@ -37,6 +39,10 @@ public:
     bool CanReadUserPointer() const override;
     void PressKey(Key key) override;
     void ReleaseKey(Key key) override;
+    // Opens the remote-control session (with its own dialog) unless one is open.
+    bool PrepareInput(std::string& problem) override;
+    bool KeepsSharePermission() const override;
+    void ForgetSharePermission() override;
 
 private:
     std::vector<MonitorWindow> Monitors() override;

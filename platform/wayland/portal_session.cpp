@@ -27,7 +27,8 @@ constexpr std::uint32_t kCursorHidden = 1;
 // The cursor is left out of the pictures, and its place comes with them.
 constexpr std::uint32_t kCursorMetadata = 4;
 constexpr std::uint32_t kPersistUntilRevoked = 2;
-// The first RemoteDesktop version that keeps the user's answer for the next start.
+// The first versions that keep the user's answer for the next start.
+constexpr std::uint32_t kPersistentScreenCastVersion = 4;
 constexpr std::uint32_t kPersistentRemoteDesktopVersion = 2;
 constexpr std::uint32_t kResponseCancelled = 1;
 constexpr std::uint32_t kButtonReleased = 0;
@@ -111,6 +112,17 @@ PortalSession::~PortalSession() {
     g_dbus_connection_close_sync(m_bus.get(), nullptr, nullptr);
 }
 
+const char* PortalSession::Interface() const {
+    return m_kind == Kind::RemoteDesktop ? kRemoteDesktop : kScreenCast;
+}
+
+// Asks the portal to keep the user's answer until the user revokes it, and passes on the last start's.
+void PortalSession::AddPersistence(GVariantBuilder& options, const std::string& restoreToken) {
+    g_variant_builder_add(&options, "{sv}", "persist_mode", g_variant_new_uint32(kPersistUntilRevoked));
+    if (!restoreToken.empty())
+        g_variant_builder_add(&options, "{sv}", "restore_token", g_variant_new_string(restoreToken.c_str()));
+}
+
 void PortalSession::Pump() {
     while (g_main_context_iteration(m_context.get(), FALSE)) {
     }
@@ -141,34 +153,41 @@ bool PortalSession::ConnectBus(std::string& problem) {
 
 std::optional<PortalSession::Offer> PortalSession::ReadOffer(std::string& problem) {
     std::string missing;
-    const Variant version = Property(m_bus.get(), kRemoteDesktop, "version", missing);
-    if (!version || !Property(m_bus.get(), kScreenCast, "version", missing)) {
-        problem = "No desktop portal with screen sharing and remote control answers on the session bus "
-                  "(xdg-desktop-portal with the GNOME or KDE backend): " +
+    const Variant screenCast = Property(m_bus.get(), kScreenCast, "version", missing);
+    if (!screenCast) {
+        problem = "No desktop portal with screen sharing answers on the session bus (xdg-desktop-portal "
+                  "with the GNOME or KDE backend): " +
                   missing + ".";
         return std::nullopt;
     }
     Offer offer;
-    offer.keepsAnswer = g_variant_is_of_type(version.get(), G_VARIANT_TYPE_UINT32) &&
-                        g_variant_get_uint32(version.get()) >= kPersistentRemoteDesktopVersion;
-    const std::uint32_t devices = UintProperty(m_bus.get(), kRemoteDesktop, "AvailableDeviceTypes");
-    if ((devices & kPointerDevice) == 0) {
-        problem = "The desktop portal offers no remote pointer.";
-        return std::nullopt;
-    }
-    offer.keyboard = (devices & kKeyboardDevice) != 0;
+    offer.keepsWatching = g_variant_is_of_type(screenCast.get(), G_VARIANT_TYPE_UINT32) &&
+                          g_variant_get_uint32(screenCast.get()) >= kPersistentScreenCastVersion;
     const std::uint32_t cursorModes = UintProperty(m_bus.get(), kScreenCast, "AvailableCursorModes");
     offer.cursor = (cursorModes & kCursorMetadata) != 0 ? std::optional(CursorMode::Metadata)
                    : (cursorModes & kCursorHidden) != 0 ? std::optional(CursorMode::Hidden)
                                                         : std::nullopt;
+    missing.clear();
+    if (!Property(m_bus.get(), kRemoteDesktop, "version", missing)) {
+        offer.noRemote = "The desktop portal offers no remote control (" + missing + ").";
+        return offer;
+    }
+    offer.keepsRemote =
+        UintProperty(m_bus.get(), kRemoteDesktop, "version") >= kPersistentRemoteDesktopVersion;
+    const std::uint32_t devices = UintProperty(m_bus.get(), kRemoteDesktop, "AvailableDeviceTypes");
+    offer.remote = (devices & kPointerDevice) != 0;
+    if (!offer.remote)
+        offer.noRemote = "The desktop portal offers no remote pointer.";
+    offer.keyboard = (devices & kKeyboardDevice) != 0;
     return offer;
 }
 
-bool PortalSession::CreateSession(std::string& problem) {
+bool PortalSession::CreateSession(Kind kind, std::string& problem) {
+    m_kind = kind;
     Answer created;
     const std::string sessionToken = "twinfold" + std::to_string(::getpid());
     if (!Ask(
-            kRemoteDesktop, "CreateSession",
+            Interface(), "CreateSession",
             [&](const char* handle) {
                 return g_variant_new_parsed("({'handle_token': <%s>, 'session_handle_token': <%s>},)", handle,
                                             sessionToken.c_str());
@@ -214,19 +233,14 @@ bool PortalSession::SelectDevices(const Offer& offer, const std::string& restore
             g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
             g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(handle));
             g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(types));
-            if (offer.keepsAnswer) {
-                g_variant_builder_add(&options, "{sv}", "persist_mode",
-                                      g_variant_new_uint32(kPersistUntilRevoked));
-                if (!restoreToken.empty())
-                    g_variant_builder_add(&options, "{sv}", "restore_token",
-                                          g_variant_new_string(restoreToken.c_str()));
-            }
+            if (offer.keepsRemote)
+                AddPersistence(options, restoreToken);
             return g_variant_new("(o@a{sv})", m_session.c_str(), g_variant_builder_end(&options));
         },
         kCallTimeoutMs, selected, problem);
 }
 
-bool PortalSession::SelectSources(const Offer& offer, std::string& problem) {
+bool PortalSession::SelectSources(const Offer& offer, const std::string& restoreToken, std::string& problem) {
     Answer selected;
     return Ask(
         kScreenCast, "SelectSources",
@@ -239,6 +253,9 @@ bool PortalSession::SelectSources(const Offer& offer, std::string& problem) {
             if (offer.cursor)
                 g_variant_builder_add(&options, "{sv}", "cursor_mode",
                                       g_variant_new_uint32(PortalNumber(*offer.cursor)));
+            // A remote session keeps its answer through SelectDevices; the portal ignores it here.
+            if (m_kind == Kind::ScreenCast && offer.keepsWatching)
+                AddPersistence(options, restoreToken);
             return g_variant_new("(o@a{sv})", m_session.c_str(), g_variant_builder_end(&options));
         },
         kCallTimeoutMs, selected, problem);
@@ -247,7 +264,7 @@ bool PortalSession::SelectSources(const Offer& offer, std::string& problem) {
 std::optional<PortalSession::Share> PortalSession::Start(std::string& problem) {
     Answer started;
     if (!Ask(
-            kRemoteDesktop, "Start",
+            Interface(), "Start",
             [&](const char* handle) {
                 return g_variant_new_parsed("(%o, '', {'handle_token': <%s>})", m_session.c_str(), handle);
             },
@@ -255,7 +272,7 @@ std::optional<PortalSession::Share> PortalSession::Start(std::string& problem) {
         return std::nullopt;
     std::uint32_t granted = 0;
     g_variant_lookup(started.results.get(), "devices", "u", &granted);
-    if ((granted & kPointerDevice) == 0) {
+    if (m_kind == Kind::RemoteDesktop && (granted & kPointerDevice) == 0) {
         problem = "The desktop's dialog shared the screen but did not allow remote interaction, which "
                   "Twinfold Aide needs to click.";
         return std::nullopt;
@@ -359,7 +376,7 @@ bool PortalSession::Ask(const char* interface, const char* method,
 // Input calls wait for the portal's reply, so that a click is in before the next picture is read. A
 // call the portal refuses or leaves unanswered ends the session: the clicks would go nowhere.
 void PortalSession::Notify(const char* method, GVariant* arguments) {
-    if (Closed()) {
+    if (Closed() || m_kind != Kind::RemoteDesktop || m_session.empty()) {
         g_variant_unref(g_variant_ref_sink(arguments));
         return;
     }

@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 
-// A session with the desktop portals on the D-Bus session bus: the RemoteDesktop portal's session
-// with the ScreenCast portal's monitor in it, from the portal's offer through the share dialog to the
-// PipeWire remote the monitor's pictures come from, and the pointer and key input sent on it. Each
-// request is one call, in the order a share takes them: ConnectBus, ReadOffer, CreateSession,
-// SelectDevices, SelectSources, Start, OpenPipeWireRemote. A failed request puts one sentence into
-// `problem`. Its end closes the session (unless the portal ended it first) and the connection to the
-// bus.
+// A session with the desktop portals on the D-Bus session bus: a ScreenCast session that only watches
+// one monitor, or a RemoteDesktop session with that monitor in it and the pointer and key input sent
+// on it, from the portal's offer through the share dialog to the PipeWire remote the monitor's
+// pictures come from. Each request is one call, in the order a share takes them: ConnectBus,
+// ReadOffer, CreateSession, SelectDevices (remote desktop only), SelectSources, Start,
+// OpenPipeWireRemote. A failed request puts one sentence into `problem`. Its end closes the session
+// (unless the portal ended it first) and the connection to the bus.
 //
 // One caller at a time; only Closed and PortalGone may be asked from anywhere.
 class PortalSession {
@@ -25,9 +25,17 @@ public:
     // them.
     enum class CursorMode { Hidden, Metadata };
 
-    // What the portal offers beyond the pointer, which it must have.
+    // Which portal's session: watching alone, or watching with remote input.
+    enum class Kind { ScreenCast, RemoteDesktop };
+
+    // What the portal offers beyond the screen cast, which it must have.
     struct Offer {
-        bool keepsAnswer = false; // the user's answer can be kept for the next start
+        // The user's answer can be kept for the next start: a watching session's, a remote one's.
+        bool keepsWatching = false;
+        bool keepsRemote = false;
+        // Remote input with a pointer, and why not where there is none.
+        bool remote = false;
+        std::string noRemote;
         bool keyboard = false;
         // The cursor left out of the pictures, so that it hides nothing of the game; where the portal
         // can, with its place alongside, so that the user's pointer can be read. Nothing where it can do
@@ -49,19 +57,19 @@ public:
 
     // Connects to the session bus, where the portal answers.
     bool ConnectBus(std::string& problem);
-    // What the portal offers; nothing where no portal with screen sharing and remote control answers
-    // or where it has no pointer to move.
+    // What the portal offers; nothing where no portal with screen sharing answers.
     std::optional<Offer> ReadOffer(std::string& problem);
-    // Makes the RemoteDesktop session, and follows its end.
-    bool CreateSession(std::string& problem);
-    // Asks for the pointer, and the keyboard where the portal offers one. Where the portal keeps the
-    // user's answer, asks it to keep it until the user revokes it and passes on `restoreToken` (the
-    // last start's, empty for none).
+    // Makes the session of that kind, and follows its end.
+    bool CreateSession(Kind kind, std::string& problem);
+    // Asks a remote session for the pointer, and the keyboard where the portal offers one. Where the
+    // portal keeps the user's answer, asks it to keep it until the user revokes it and passes on
+    // `restoreToken` (the last start's, empty for none).
     bool SelectDevices(const Offer& offer, const std::string& restoreToken, std::string& problem);
-    // Asks for one monitor, the cursor left out of its pictures as `offer` allows.
-    bool SelectSources(const Offer& offer, std::string& problem);
+    // Asks for one monitor, the cursor left out of its pictures as `offer` allows. A watching session
+    // asks to keep the answer as SelectDevices does, where the portal can.
+    bool SelectSources(const Offer& offer, const std::string& restoreToken, std::string& problem);
     // Shows the share dialog and waits for the user's answer: nothing unless the user shared a monitor
-    // and allowed the pointer.
+    // and, in a remote session, allowed the pointer.
     std::optional<Share> Start(std::string& problem);
     // The connection to the PipeWire remote with the shared monitor's stream, for the caller to take
     // over; -1 when the portal gave none.
@@ -82,9 +90,6 @@ public:
     // Whether the portal left the bus, or refused or left unanswered a call on the session: nothing sent
     // reaches the desktop any more.
     bool PortalGone() const { return m_portalGone || m_portalLeftBus; }
-    // Whether the portal left the bus: it ended, rather than refused a call on a session whose stream
-    // had ended.
-    bool PortalLeftTheBus() const { return m_portalLeftBus; }
 
 private:
     // A request's answer: whether it came, the portal's response code and its results.
@@ -94,6 +99,9 @@ private:
     bool Ask(const char* interface, const char* method,
              const std::function<GVariant*(const char* handleToken)>& arguments, int timeoutMs,
              Answer& answer, std::string& problem);
+    // The portal interface of this session's kind.
+    const char* Interface() const;
+    static void AddPersistence(GVariantBuilder& options, const std::string& restoreToken);
     // Calls a RemoteDesktop input method, unless the session has ended.
     void Notify(const char* method, GVariant* arguments);
 
@@ -106,6 +114,7 @@ private:
 
     std::unique_ptr<GMainContext, ContextUnref> m_context;
     std::unique_ptr<GDBusConnection, ConnectionUnref> m_bus;
+    Kind m_kind = Kind::ScreenCast;
     std::string m_session; // the session's object path
     std::uint32_t m_node = 0;
     int m_requests = 0;

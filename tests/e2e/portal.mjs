@@ -25,9 +25,12 @@ const BACKEND = 'org.freedesktop.impl.portal.desktop.gnome';
 const REQUESTS = '/org/freedesktop/portal/desktop/request';
 // X keysyms for the dialog's keys.
 const KEYSYM = { Tab: 0xff09, space: 0x20, Alt: 0xffe9, c: 0x63, s: 0x73 };
-// From the dialog's first focus: the monitor's row, select it; the remote-interaction switch, turn it
-// on; then Share by its mnemonic. Cancel by its own.
+// The remote-control dialog, from its first focus: the monitor's row, select it; the
+// remote-interaction switch, turn it on; then Share by its mnemonic. Cancel by its own.
 export const SHARE = ['Tab', 'space', 'Tab', 'space', 'Alt+s'];
+// The watching dialog: past the monitor's row (the only monitor, chosen already) to "Remember this
+// selection", tick it, then Share.
+export const WATCH = ['Tab', 'Tab', 'space', 'Alt+s'];
 export const DECLINE = ['Alt+c'];
 
 // Why this desktop cannot be tried on this machine at all, or empty when it can.

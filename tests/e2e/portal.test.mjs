@@ -1,7 +1,8 @@
 // The real program on a GNOME-style Wayland desktop through the desktop portal (mutter headless, the
 // portal with GNOME's backend, PipeWire), with Chromium running natively on Wayland: no X display
-// anywhere. The shared monitor's picture must read as the table stands, and the program must start
-// the table with the portal's pointer and play a game to its end. A declined dialog and a missing
+// anywhere. The shared monitor's picture must read as the table stands, a later start must watch
+// with no dialog (the portal restores the remembered share), and the program must start the table
+// with the portal's pointer, asked for in a dialog of its own, and play a game to its end. A declined dialog and a missing
 // session bus each end in one line, and so do a stream and a portal that end during play, after
 // which the program clicks no more; a move of the user's mouse between two moves stops play. Exits with 77 (skipped), saying why, when a piece of the desktop
 // is not installed or cannot start here.
@@ -13,14 +14,16 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { program, root } from './xdesktop.mjs';
-import { DECLINE, GnomeDesktop, SHARE, missing } from './portal.mjs';
+import { program, root, waitFor } from './xdesktop.mjs';
+import { DECLINE, GnomeDesktop, SHARE, WATCH, missing } from './portal.mjs';
 import { positionsRead } from './trace.mjs';
 
 const SKIPPED = 77;
 const SEED = 101;
 const MISSED_CLICKS = 2;
 const STOP_WITHIN_MS = 10000;
+// How long a start that shows no dialog may take to share the screen and read the table.
+const NO_DIALOG_MS = 20000;
 // Where the user leaves the pointer: the game area's empty bottom-right corner, from its top-left. The
 // pace of play with the user at the desk, how long after a move the user's hand comes, and how often
 // the user tries to come between two moves.
@@ -55,8 +58,8 @@ const env = { ...desktop.env, HOME: work, XDG_DATA_HOME: join(work, 'data'), XDG
 const url = pathToFileURL(join(root, 'practice', 'index.html')).href + `?seed=${SEED}`;
 const page = await desktop.openBrowser(url);
 
-// Starts `command` with `args` on the desktop, answers the share dialog with `keys`, and returns its
-// exit, output, once it has ended by itself (or after `timeoutMs`, by Ctrl+C).
+// Starts `command` with `args` on the desktop, answers the share dialog with `keys` (none: answers
+// nothing), and returns its exit, output, once it has ended by itself (or after `timeoutMs`, by Ctrl+C).
 async function runShared(command, args, keys, timeoutMs) {
   const child = spawn(command, args, { env });
   let stdout = '';
@@ -66,7 +69,7 @@ async function runShared(command, args, keys, timeoutMs) {
   const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
   const timer = setTimeout(() => child.kill('SIGINT'), timeoutMs);
   try {
-    await desktop.answerDialog(keys);
+    if (keys) await desktop.answerDialog(keys);
   } catch (error) {
     child.kill('SIGINT');
     stderr += `\n(${error.message})`;
@@ -104,12 +107,14 @@ test('without the share, the program says why in one line', async () => {
   assert.match(stderr, /^twinfold-aide: Cannot connect to the D-Bus session bus \([^\n]*\)\.\n$/);
 });
 
-test('the shared monitor, whole and a rectangle, reads as the table stands', async () => {
+// The watching share is remembered from here on: every later start of the program watches with no
+// dialog, and only remote control (for the clicks) is asked for.
+test('the shared monitor, whole and a rectangle, reads as the table stands, the second with no dialog', async () => {
   await page.evaluate(({ x, y }) => window.twinfold.press(x, y), PLAY);
   await page.waitForFunction(() => window.twinfold.state().status === 'playing');
   const { position } = await page.evaluate(() => window.twinfold.state());
   const whole = join(work, 'whole.png');
-  const shot = await runShared(capture, ['--portal', whole], SHARE, 30000);
+  const shot = await runShared(capture, ['--portal', whole], WATCH, 30000);
   assert.equal(shot.code, 0, shot.stderr);
   const read = await recognise(whole);
   assert.match(read, new RegExp(`position: ${escape(position)}\\n`), read);
@@ -117,9 +122,25 @@ test('the shared monitor, whole and a rectangle, reads as the table stands', asy
   const [, x, y] = read.match(/game area from \((\d+), (\d+)\)/);
   gameArea = { x: Number(x), y: Number(y) };
   const area = join(work, 'area.png');
-  const cut = await runShared(capture, ['--portal', area, x, y, '500', '490'], SHARE, 30000);
-  assert.equal(cut.code, 0, cut.stderr);
+  // A dialog would wait for an answer that never comes.
+  const cut = await runShared(capture, ['--portal', area, x, y, '500', '490'], null, NO_DIALOG_MS);
+  assert.equal(cut.code, 0, `the second start showed a dialog or failed: ${cut.stderr}`);
   assert.equal((await recognise(area)).match(/position: .*/)[0], `position: ${position}`);
+});
+
+test('play --hint watches with no dialog once the share is remembered', async () => {
+  const child = spawn(program, ['play', '--desktop', 'portal', '--hint'], { env });
+  let stdout = '';
+  child.stdout.on('data', (d) => (stdout += d));
+  child.stderr.on('data', (d) => (stdout += d));
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  try {
+    await waitFor('a hint', () => /^hint: /m.test(stdout) || child.exitCode !== null, NO_DIALOG_MS);
+  } finally {
+    child.kill('SIGINT');
+  }
+  assert.equal(await exited, 0, stdout);
+  assert.match(stdout, /^hint: /m, stdout);
 });
 
 test('the portal\'s pointer starts the table and plays a game to its end', async () => {

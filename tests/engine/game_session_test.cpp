@@ -288,6 +288,42 @@ TEST(GameSessionClicks, PlayHintAfterAutoplayClicksTheWholeMove) {
     EXPECT_EQ(game.Presses().size(), 2u) << "the source card and the target card";
 }
 
+// A desktop that asks the user before the program may click (a portal's remote control) is asked when
+// the program is about to click, and only then; a refusal keeps the mouse untouched and says why.
+TEST(GameSessionClicks, InputIsAskedForOnlyBeforeClicksAndARefusalIsSaid) {
+    GameOnDesktop game(FixtureNamed("window/seed-1.png"));
+    GameSession session(game.desktop);
+    session.Apply(EngineDefaults(200));
+    ASSERT_TRUE(session.FindGame());
+    ASSERT_TRUE(session.Locate() || session.Locate() || session.Locate() || session.Locate());
+    game.desktop.Advance(1000);
+    EXPECT_EQ(session.IdleTick(), IdleResult::Changed);
+    ASSERT_TRUE(session.ShowHint());
+    EXPECT_EQ(game.desktop.InputRequests(), 0) << "watching and hints need no input";
+
+    const std::string declined = "The screen share was declined in the desktop's dialog.";
+    game.desktop.RefuseInput(declined);
+    game.desktop.ClearEvents();
+    EXPECT_FALSE(session.Start());
+    EXPECT_FALSE(session.IsRunning());
+    EXPECT_EQ(session.InputProblem(), declined);
+    EXPECT_FALSE(session.PlayHint());
+    EXPECT_EQ(session.InputProblem(), declined);
+    EXPECT_TRUE(game.Presses().empty());
+    const auto lines = session.Trace().LastLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(declined), std::string::npos) << lines.back();
+
+    game.desktop.RefuseInput("");
+    const int asked = game.desktop.InputRequests();
+    ASSERT_TRUE(session.PlayHint());
+    EXPECT_EQ(session.InputProblem(), "");
+    EXPECT_EQ(game.Presses().size(), 2u);
+    ASSERT_TRUE(session.Start());
+    EXPECT_EQ(game.desktop.InputRequests(), asked + 2);
+    session.Stop();
+}
+
 // Looks at a screenshot of the practice table while autoplay is off.
 class IdleLookTest : public ::testing::Test {
 protected:

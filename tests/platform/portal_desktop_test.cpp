@@ -1,65 +1,17 @@
 // The portal desktop's start without the pieces it needs: each missing piece ends in one sentence that
 // names it, at once, and the folder for the share's restore token follows the XDG rules.
 #include "platform/wayland/portal_desktop.h"
+#include "support/private_bus.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
-
-// A session bus of its own that can start no service: no portal answers on it.
-class EmptyBus {
-public:
-    explicit EmptyBus(const std::string& folder) : m_socket(folder + "/bus") {
-        const std::string config = folder + "/session.conf";
-        std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << m_socket
-                              << "</listen><auth>EXTERNAL</auth><servicedir>" << folder
-                              << "</servicedir><policy context=\"default\"><allow send_destination=\"*\"/>"
-                                 "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n";
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::execlp("dbus-daemon", "dbus-daemon", "--config-file", config.c_str(), "--nofork",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-    ~EmptyBus() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    EmptyBus(const EmptyBus&) = delete;
-    EmptyBus& operator=(const EmptyBus&) = delete;
-
-    // Waits for the bus's socket; false when the daemon could not start.
-    bool Ready() const {
-        for (int i = 0; i < 100; ++i) {
-            if (std::filesystem::exists(m_socket))
-                return true;
-            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    std::string Address() const { return "unix:path=" + m_socket; }
-
-private:
-    std::string m_socket;
-    pid_t m_pid = -1;
-};
 
 std::string ProblemOfConnect() {
     TempFolder state;
@@ -103,13 +55,13 @@ TEST(PortalDesktop, WithoutASessionBusSaysSoInOneSentence) {
 
 TEST(PortalDesktop, WithoutAPortalOnTheBusSaysSo) {
     TempFolder folder;
-    EmptyBus bus(folder.Path().string());
+    PrivateBus bus(folder.Path().string());
     if (!bus.Ready())
         GTEST_SKIP() << "dbus-daemon cannot start here";
     const ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.Address());
     const std::string problem = ProblemOfConnect();
-    EXPECT_TRUE(problem.starts_with("No desktop portal with screen sharing and remote control answers on the "
-                                    "session bus (xdg-desktop-portal with the GNOME or KDE backend): "))
+    EXPECT_TRUE(problem.starts_with("No desktop portal with screen sharing answers on the session bus "
+                                    "(xdg-desktop-portal with the GNOME or KDE backend): "))
         << problem;
     EXPECT_TRUE(problem.ends_with(".")) << problem;
     EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;

@@ -103,6 +103,36 @@ TEST_F(AutoplayControllerTest, StartIsRefusedWithoutAGameWindowOrWithTheButtonHe
     EXPECT_TRUE(Running());
 }
 
+TEST_F(AutoplayControllerTest, InputTheDesktopRefusesLeavesAutoplayOffAndSaysWhy) {
+    Open();
+    const std::string declined = "The screen share was declined in the desktop's dialog.";
+    desktop.RefuseInput(declined);
+    controller->OnStartStop();
+    EXPECT_FALSE(Running());
+    EXPECT_FALSE(engine.IsWorkerRunning());
+    EXPECT_EQ(State().panes[0], declined);
+    EXPECT_EQ(State().start.caption, "Start");
+    EXPECT_TRUE(State().start.enabled && State().showHint.enabled && State().playHint.enabled);
+    EXPECT_FALSE(host.busy);
+    EXPECT_FALSE(host.Runs(TimerId::Progress));
+
+    desktop.RefuseInput("");
+    Start();
+}
+
+// The menu offers to forget the share only on a desktop that keeps one; forgetting it reaches the
+// desktop and is said.
+TEST_F(AutoplayControllerTest, TheSharePermissionIsOfferedWhereKeptAndForgotten) {
+    Open();
+    EXPECT_FALSE(controller->OffersForgetSharePermission());
+    desktop.SetKeepsSharePermission(true);
+    EXPECT_TRUE(controller->OffersForgetSharePermission());
+    controller->OnForgetSharePermission();
+    EXPECT_EQ(desktop.PermissionsForgotten(), 1);
+    EXPECT_EQ(State().panes[0],
+              "The screen-sharing permission is forgotten: the desktop asks again at the next start.");
+}
+
 TEST_F(AutoplayControllerTest, TwoRulesInOneTickStopOnce) {
     Open();
     Start();
