@@ -10,7 +10,8 @@ constexpr bool OutsideTheRooms(int id) {
 static_assert(OutsideTheRooms(command::kOptions) && OutsideTheRooms(command::kRequestFeature) &&
                   OutsideTheRooms(command::kStatistics) && OutsideTheRooms(command::kAbout) &&
                   OutsideTheRooms(command::kWebsite) && OutsideTheRooms(command::kInstructions) &&
-                  OutsideTheRooms(command::kKeyList) && OutsideTheRooms(command::kBugReport),
+                  OutsideTheRooms(command::kKeyList) && OutsideTheRooms(command::kBugReport) &&
+                  OutsideTheRooms(command::kForgetSharePermission),
               "a room would run a menu command");
 
 MenuCommand Command(MenuCommand::Kind kind, std::string page = {}, std::string fragment = {},
@@ -25,16 +26,18 @@ MenuCommand Command(MenuCommand::Kind kind, std::string page = {}, std::string f
 
 } // namespace
 
-std::vector<MenuPopup> MenuBarLayout(const std::vector<RoomItem>& rooms) {
+std::vector<MenuPopup> MenuBarLayout(const std::vector<RoomItem>& rooms, bool sharePermission) {
     MenuPopup roomsPopup{"&Rooms", {}};
     for (const RoomItem& room : rooms)
         roomsPopup.entries.push_back({room.id, room.caption});
+    MenuPopup options{"&Options",
+                      {{command::kOptions, "&Program options..."}, {command::kStatistics, "&Statistics..."}}};
+    if (sharePermission)
+        options.entries.push_back({command::kForgetSharePermission, "&Forget the screen-sharing permission"});
+    options.entries.push_back({});
+    options.entries.push_back({command::kRequestFeature, "Request a feature"});
     return {
-        {"&Options",
-         {{command::kOptions, "&Program options..."},
-          {command::kStatistics, "&Statistics..."},
-          {},
-          {command::kRequestFeature, "Request a feature"}}},
+        options,
         roomsPopup,
         {"&Help",
          {{command::kAbout, "&About..."},
@@ -59,6 +62,8 @@ MenuCommand DecideCommand(int id, const std::vector<RoomItem>& rooms) {
         return Command(Kind::BugReport);
     case command::kKeyList:
         return Command(Kind::KeyList);
+    case command::kForgetSharePermission:
+        return Command(Kind::ForgetSharePermission);
     // Our own pages stand in for the maker's: the practice table for the website, the guide built from
     // the README for the instructions, and its feedback section for wishes.
     case command::kWebsite:

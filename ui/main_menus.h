@@ -19,6 +19,7 @@ inline constexpr int kWebsite = 32839;
 inline constexpr int kInstructions = 32840;
 inline constexpr int kKeyList = 32841;
 inline constexpr int kBugReport = 32842;
+inline constexpr int kForgetSharePermission = 32843;
 } // namespace command
 
 struct MenuEntry {
@@ -32,7 +33,9 @@ struct MenuPopup {
 };
 
 // Options, Rooms (one entry per room of the settings file, in file order) and Help, in that order.
-std::vector<MenuPopup> MenuBarLayout(const std::vector<RoomItem>& rooms);
+// Options offers to forget the screen-sharing permission where the desktop keeps one
+// (`sharePermission`): beside the program's other options, where a user looks for what it keeps.
+std::vector<MenuPopup> MenuBarLayout(const std::vector<RoomItem>& rooms, bool sharePermission = false);
 
 // What choosing a command does.
 struct MenuCommand {
@@ -45,6 +48,7 @@ struct MenuCommand {
         KeyList,    // the list of the window's keys
         OwnPage,    // a page the program ships: `page` (relative to the pages' folder) at `fragment`
         Room,       // the room's address from the settings file
+        ForgetSharePermission, // the desktop's kept permission to share the screen, dropped
     };
     Kind kind = Kind::None;
     std::string page;

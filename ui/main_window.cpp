@@ -196,7 +196,7 @@ bool MainWindow::StartNewsTicker() {
 
 void MainWindow::BuildMenus() {
     m_rooms = BuildRoomItems(*m_config);
-    for (const MenuPopup& popup : MenuBarLayout(m_rooms)) {
+    for (const MenuPopup& popup : MenuBarLayout(m_rooms, m_controller->OffersForgetSharePermission())) {
         QMenu* menu = menuBar()->addMenu(QString::fromStdString(popup.title));
         HoldAutoplayWhileOpen(*menu);
         for (const MenuEntry& entry : popup.entries) {
@@ -255,6 +255,9 @@ void MainWindow::OnCommand(int id) {
         return;
     case MenuCommand::Kind::Room:
         return OnRoom(id);
+    case MenuCommand::Kind::ForgetSharePermission:
+        Run([&] { m_controller->OnForgetSharePermission(); });
+        return;
     case MenuCommand::Kind::None:
         return;
     }

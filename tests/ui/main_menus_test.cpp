@@ -30,6 +30,7 @@ TEST(MenuCommands, WhatEachCommandDoes) {
         {command::kAbout, Kind::About, "", "", ""},
         {command::kBugReport, Kind::BugReport, "", "", ""},
         {command::kKeyList, Kind::KeyList, "", "", ""},
+        {command::kForgetSharePermission, Kind::ForgetSharePermission, "", "", ""},
         {command::kWebsite, Kind::OwnPage, "practice/index.html", "", ""},
         {command::kInstructions, Kind::OwnPage, "guide.html", "", ""},
         {command::kRequestFeature, Kind::OwnPage, "guide.html", "feedback", ""},
@@ -48,6 +49,21 @@ TEST(MenuCommands, WhatEachCommandDoes) {
         EXPECT_EQ(command.fragment, c.fragment);
         EXPECT_EQ(command.address, c.address);
     }
+}
+
+// The entry that forgets the screen-sharing permission is in the Options menu, and only where the
+// desktop keeps one.
+TEST(MenuCommands, ForgettingTheShareIsOfferedOnlyWhereItIsKept) {
+    const auto has = [](const std::vector<MenuPopup>& menus) {
+        int found = 0;
+        for (const MenuPopup& popup : menus)
+            for (const MenuEntry& entry : popup.entries)
+                if (entry.id == command::kForgetSharePermission)
+                    found += popup.title == "&Options" ? 1 : 100;
+        return found;
+    };
+    EXPECT_EQ(has(MenuBarLayout({})), 0);
+    EXPECT_EQ(has(MenuBarLayout({}, true)), 1);
 }
 
 } // namespace
