@@ -367,7 +367,9 @@ bool PortalSession::Ask(const char* interface, const char* method,
     else if (!answer.arrived)
         problem = std::string("The desktop portal did not answer ") + method + " in time.";
     else if (answer.response == kResponseCancelled)
-        problem = "The screen share was declined in the desktop's dialog.";
+        problem = m_kind == Kind::RemoteDesktop
+                      ? "Remote interaction was declined in the desktop's dialog; autoplay needs it to click."
+                      : "The screen share was declined in the desktop's dialog.";
     else if (answer.response != 0)
         problem = std::string("The desktop portal could not complete ") + method + ".";
     return reply && answer.arrived && answer.response == 0;

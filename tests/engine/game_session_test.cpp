@@ -301,7 +301,8 @@ TEST(GameSessionClicks, InputIsAskedForOnlyBeforeClicksAndARefusalIsSaid) {
     ASSERT_TRUE(session.ShowHint());
     EXPECT_EQ(game.desktop.InputRequests(), 0) << "watching and hints need no input";
 
-    const std::string declined = "The screen share was declined in the desktop's dialog.";
+    const std::string declined =
+        "Remote interaction was declined in the desktop's dialog; autoplay needs it to click.";
     game.desktop.RefuseInput(declined);
     game.desktop.ClearEvents();
     EXPECT_FALSE(session.Start());

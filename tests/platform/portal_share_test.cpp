@@ -341,12 +341,16 @@ TEST_F(PortalShareTest, RemoteControlIsASessionOfItsOwn) {
     noRemote.remoteDesktop = false;
     Answers keeps = plain;
     keeps.remoteDesktopVersion = 2;
+    Answers declines = keeps;
+    declines.startResponse = kCancelled;
     const std::vector<std::string> all = {"RemoteDesktop.CreateSession", "RemoteDesktop.SelectDevices",
                                           "ScreenCast.SelectSources", "RemoteDesktop.Start"};
     const Case cases[] = {
         // The portal's first remote desktop keeps no answer: its token is neither asked for nor kept.
         {"version 1", plain, "", all},
         {"version 2 keeps its answer", keeps, "", all},
+        {"declined, which keeps no token", declines,
+         "Remote interaction was declined in the desktop's dialog; autoplay needs it to click.", all},
         {"no pointer offered", noPointer, "The desktop portal offers no remote pointer.", {}},
         {"no remote desktop at all", noRemote, "The desktop portal offers no remote control (", {}},
     };

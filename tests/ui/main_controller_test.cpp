@@ -105,7 +105,8 @@ TEST_F(AutoplayControllerTest, StartIsRefusedWithoutAGameWindowOrWithTheButtonHe
 
 TEST_F(AutoplayControllerTest, InputTheDesktopRefusesLeavesAutoplayOffAndSaysWhy) {
     Open();
-    const std::string declined = "The screen share was declined in the desktop's dialog.";
+    const std::string declined =
+        "Remote interaction was declined in the desktop's dialog; autoplay needs it to click.";
     desktop.RefuseInput(declined);
     controller->OnStartStop();
     EXPECT_FALSE(Running());
