@@ -86,7 +86,8 @@ DesktopConnection OpenAutomatic() {
                              "be used either: " +
                              portal.problem;
         portal.note = seen + ", so the program works through the desktop's screen-sharing portal "
-                             "(--desktop portal): allow sharing a screen with remote interaction; "
+                             "(--desktop portal): share a screen (\"Remember this selection\" saves "
+                             "asking again) and, when autoplay starts, allow remote interaction; "
                              "--desktop x11 keeps to X11.";
         return portal;
     }

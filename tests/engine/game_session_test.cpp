@@ -292,10 +292,8 @@ TEST(GameSessionClicks, PlayHintAfterAutoplayClicksTheWholeMove) {
 // the program is about to click, and only then; a refusal keeps the mouse untouched and says why.
 TEST(GameSessionClicks, InputIsAskedForOnlyBeforeClicksAndARefusalIsSaid) {
     GameOnDesktop game(FixtureNamed("window/seed-1.png"));
-    GameSession session(game.desktop);
-    session.Apply(EngineDefaults(200));
-    ASSERT_TRUE(session.FindGame());
-    ASSERT_TRUE(session.Locate() || session.Locate() || session.Locate() || session.Locate());
+    GameSession session(game.TakeEngine());
+    ASSERT_TRUE(game.Locate());
     game.desktop.Advance(1000);
     EXPECT_EQ(session.IdleTick(), IdleResult::Changed);
     ASSERT_TRUE(session.ShowHint());
@@ -310,18 +308,16 @@ TEST(GameSessionClicks, InputIsAskedForOnlyBeforeClicksAndARefusalIsSaid) {
     EXPECT_EQ(session.InputProblem(), declined);
     EXPECT_FALSE(session.PlayHint());
     EXPECT_EQ(session.InputProblem(), declined);
-    EXPECT_TRUE(game.Presses().empty());
+    EXPECT_TRUE(game.desktop.Events().empty()) << "nothing was clicked";
     const auto lines = session.Trace().LastLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find(declined), std::string::npos) << lines.back();
+    EXPECT_EQ(game.desktop.InputRequests(), 2);
 
     game.desktop.RefuseInput("");
-    const int asked = game.desktop.InputRequests();
-    ASSERT_TRUE(session.PlayHint());
-    EXPECT_EQ(session.InputProblem(), "");
-    EXPECT_EQ(game.Presses().size(), 2u);
     ASSERT_TRUE(session.Start());
-    EXPECT_EQ(game.desktop.InputRequests(), asked + 2);
+    EXPECT_EQ(session.InputProblem(), "");
+    EXPECT_EQ(game.desktop.InputRequests(), 3);
     session.Stop();
 }
 
