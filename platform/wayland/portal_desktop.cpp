@@ -149,8 +149,7 @@ std::vector<MonitorDesktop::MonitorWindow> PortalDesktop::Monitors() {
     // Once the share has ended the monitor is gone, as every window is from a closed X display.
     {
         std::lock_guard lock(m_impl->lock);
-        if (m_impl->session.Closed() || m_impl->stream.Failed() ||
-            (m_impl->remote && m_impl->remote->Closed()))
+        if (m_impl->Closed())
             return {};
     }
     const Point size = ScreenSize();
