@@ -31,6 +31,8 @@ packages=(
     # The window read through the accessibility bus as a screen reader reads it: the bus and its
     # registry, and Python's client of it.
     at-spi2-core python3-pyatspi
+    # Stand-ins for the session bus's screen saver, inhibit portal and notification service.
+    python3-dbusmock
 )
 case "${1:-}" in
 --fuzz) packages+=(clang libclang-rt-14-dev) ;;

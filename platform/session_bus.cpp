@@ -1,0 +1,122 @@
+#include "platform/session_bus.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kOwnerTimeoutMs = 2000;
+
+struct ErrorFree {
+    void operator()(GError* e) const { g_error_free(e); }
+};
+using Error = std::unique_ptr<GError, ErrorFree>;
+
+// The D-Bus error's own text, without GDBus's remote-error prefix.
+std::string Say(GError* error) {
+    if (!error)
+        return "no answer";
+    g_dbus_error_strip_remote_error(error);
+    return error->message;
+}
+
+} // namespace
+
+std::unique_ptr<SessionBus> SessionBus::Connect(std::string& problem) {
+    GError* raw = nullptr;
+    std::unique_ptr<gchar, decltype(&g_free)> address(
+        g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw), g_free);
+    Error error(raw);
+    if (!address) {
+        problem = "No D-Bus session bus is there (" + Say(error.get()) + ").";
+        return nullptr;
+    }
+    auto bus = std::make_unique<SessionBus>(Made{});
+    bus->m_context.reset(g_main_context_new());
+    // Made with this context as the thread's default, so that its signals are dispatched by Pump.
+    g_main_context_push_thread_default(bus->m_context.get());
+    bus->m_bus.reset(g_dbus_connection_new_for_address_sync(
+        address.get(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &raw));
+    g_main_context_pop_thread_default(bus->m_context.get());
+    error.reset(raw);
+    if (!bus->m_bus) {
+        problem = "Cannot connect to the D-Bus session bus (" + Say(error.get()) + ").";
+        return nullptr;
+    }
+    g_dbus_connection_set_exit_on_close(bus->m_bus.get(), FALSE);
+    return bus;
+}
+
+SessionBus::~SessionBus() {
+    if (m_bus)
+        g_dbus_connection_close_sync(m_bus.get(), nullptr, nullptr);
+}
+
+bool SessionBus::HasOwner(const char* name) {
+    std::string ignored;
+    const BusValue reply =
+        Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+             g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), kOwnerTimeoutMs, ignored);
+    gboolean owned = FALSE;
+    if (reply)
+        g_variant_get(reply.get(), "(b)", &owned);
+    return owned;
+}
+
+BusValue SessionBus::Call(const char* destination, const char* path, const char* interface,
+                          const char* method, GVariant* arguments, const GVariantType* replyType,
+                          int timeoutMs, std::string& problem) {
+    GError* raw = nullptr;
+    BusValue reply(g_dbus_connection_call_sync(m_bus.get(), destination, path, interface, method, arguments,
+                                               replyType, G_DBUS_CALL_FLAGS_NO_AUTO_START, timeoutMs, nullptr,
+                                               &raw));
+    const Error error(raw);
+    if (!reply)
+        problem = Say(error.get());
+    return reply;
+}
+
+std::optional<std::uint32_t> SessionBus::UintProperty(const char* destination, const char* path,
+                                                      const char* interface, const char* name) {
+    std::string ignored;
+    const BusValue reply =
+        Call(destination, path, "org.freedesktop.DBus.Properties", "Get",
+             g_variant_new("(ss)", interface, name), G_VARIANT_TYPE("(v)"), kOwnerTimeoutMs, ignored);
+    if (!reply)
+        return std::nullopt;
+    GVariant* raw = nullptr;
+    g_variant_get(reply.get(), "(v)", &raw);
+    const BusValue value(raw);
+    if (!g_variant_is_of_type(value.get(), G_VARIANT_TYPE_UINT32))
+        return std::nullopt;
+    return g_variant_get_uint32(value.get());
+}
+
+guint SessionBus::Subscribe(const char* interface, const char* signal, const char* path,
+                            GDBusSignalCallback received, gpointer data) {
+    g_main_context_push_thread_default(m_context.get());
+    const guint subscription =
+        g_dbus_connection_signal_subscribe(m_bus.get(), nullptr, interface, signal, path, nullptr,
+                                           G_DBUS_SIGNAL_FLAGS_NONE, received, data, nullptr);
+    g_main_context_pop_thread_default(m_context.get());
+    return subscription;
+}
+
+void SessionBus::Unsubscribe(guint subscription) {
+    if (subscription)
+        g_dbus_connection_signal_unsubscribe(m_bus.get(), subscription);
+    Pump(); // the subscription's last references go with its pending dispatches
+}
+
+void SessionBus::Pump() {
+    while (g_main_context_iteration(m_context.get(), FALSE)) {
+    }
+}
+
+std::string SessionBus::SenderPathPart() const {
+    std::string sender = g_dbus_connection_get_unique_name(m_bus.get()) + 1;
+    std::replace(sender.begin(), sender.end(), '.', '_');
+    return sender;
+}
