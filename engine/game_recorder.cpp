@@ -10,16 +10,21 @@ constexpr int kMisreadCards = 4;
 } // namespace
 
 GameRecorder::GameRecorder(HistoryStore& store, std::string version)
-    : m_store(store), m_version(std::move(version)) {}
+    : m_store(&store), m_version(std::move(version)) {}
+
+GameRecorder::GameRecorder() = default;
 
 void GameRecorder::SessionStarted(std::int64_t nowMs) {
-    m_session = m_store.BeginSession(nowMs);
+    m_session = m_store ? m_store->BeginSession(nowMs) : 0;
     m_endedTable.clear();
+    m_played = 0;
+    m_won = 0;
 }
 
 void GameRecorder::SessionStopped(std::int64_t nowMs, const std::string& why, GameResult open) {
     End(open, nowMs);
-    m_store.EndSession(m_session, nowMs, why);
+    if (m_store)
+        m_store->EndSession(m_session, nowMs, why);
     m_session = 0;
 }
 
@@ -77,7 +82,12 @@ void GameRecorder::End(GameResult result, std::int64_t nowMs) {
     m_game->result = result;
     if (result == GameResult::Cleared)
         m_game->cardsLeft = 0; // the cleared screen can come before a read of the empty table
-    m_store.AddGame(*m_game);
+    if (result == GameResult::Cleared || result == GameResult::Lost || result == GameResult::EndedByTime)
+        ++m_played;
+    if (result == GameResult::Cleared)
+        ++m_won;
+    if (m_store)
+        m_store->AddGame(*m_game);
     m_endedTable = m_lastTable;
     m_game.reset();
 }

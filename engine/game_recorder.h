@@ -3,6 +3,7 @@
 #include "engine/game_screens.h"
 #include "history/history_store.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,9 +26,12 @@ struct GameObservation {
 // (cleared), the out-of-moves screen (lost), the time-up prompt (ended by time), the game-over screen
 // (lost or cleared, by the cards last read), the start screen or a new deal with more cards
 // (abandoned), or the end of the session.
+//
+// Without a store it writes nothing and only counts the games of each run of autoplay.
 class GameRecorder {
 public:
     GameRecorder(HistoryStore& store, std::string version);
+    GameRecorder();
 
     void SessionStarted(std::int64_t nowMs);
     void Observe(const GameObservation& seen, std::int64_t nowMs);
@@ -35,12 +39,16 @@ public:
     void SessionStopped(std::int64_t nowMs, const std::string& why, GameResult open);
 
     bool GameOpen() const { return m_game.has_value(); }
+    // The games since the session began that were played to their end (cleared, lost, or ended by
+    // the game's time), and those of them cleared.
+    int GamesPlayed() const { return m_played; }
+    int GamesWon() const { return m_won; }
 
 private:
     void Begin(const GameObservation& seen, std::int64_t nowMs);
     void End(GameResult result, std::int64_t nowMs);
 
-    HistoryStore& m_store;
+    HistoryStore* m_store = nullptr;
     std::string m_version;
     std::int64_t m_session = 0;
     std::optional<GameRecord> m_game;
@@ -48,4 +56,7 @@ private:
     std::string m_endedTable; // the table a game last ended on: not a new deal
     int m_movesAtStart = 0;
     int m_hintsAtStart = 0;
+    // Counted on the worker's thread, read on the front end's.
+    std::atomic<int> m_played{0};
+    std::atomic<int> m_won{0};
 };

@@ -4,6 +4,7 @@
 #include "engine/game_recorder.h"
 #include "engine/worker.h"
 #include "model/position_text.h"
+#include "platform/idle_inhibitor.h"
 #include "screen/input.h"
 #include "screen/screen_capture.h"
 
@@ -24,7 +25,8 @@ GameSession::GameSession(std::unique_ptr<Engine> engine)
     : m_engine(std::move(engine)), m_desktop(m_engine->GetDesktop()), m_rules(m_desktop),
       m_begin(m_desktop.NowMs()), m_wallBegin(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                   std::chrono::system_clock::now().time_since_epoch())
-                                                  .count()) {
+                                                  .count()),
+      m_recorder(std::make_unique<GameRecorder>()) {
     // Set before any worker exists: the worker reads it without a lock.
     m_engine->SetCycleObserver([this] {
         m_trace.Cycle(CycleNow(), ElapsedMs());
@@ -34,6 +36,14 @@ GameSession::GameSession(std::unique_ptr<Engine> engine)
 
 std::int64_t GameSession::WallMs() const {
     return m_wallBegin + static_cast<std::int64_t>(ElapsedMs());
+}
+
+void GameSession::KeepAwakeWith(IdleInhibitor& inhibitor) {
+    m_inhibitor = &inhibitor;
+}
+
+void GameSession::NotifyStopsWith(StopNotifier& notifier) {
+    m_notifier = &notifier;
 }
 
 void GameSession::RecordTo(HistoryStore& store, const std::string& version) {
@@ -241,6 +251,7 @@ void GameSession::Apply(const Settings& settings, bool stallRescue) {
     options.stallRescue = stallRescue;
     m_engine->SetOptions(options);
     m_hintShown = settings.alwaysHint != 0;
+    m_notifyOnStop = settings.notifyOnStop != 0;
     m_periodMs = settings.playSpeed;
 }
 
@@ -271,12 +282,19 @@ bool GameSession::Start() {
             m_recorder->SessionStopped(WallMs(), e.what(), GameResult::Abandoned);
         throw;
     }
+    // Said at every start: the screen saver or the portal may have come or gone since.
+    if (m_inhibitor) {
+        m_inhibitor->Hold();
+        Note(m_inhibitor->Words());
+    }
     return true;
 }
 
 void GameSession::Stop(StopReason reason, const std::string& why) {
-    if (!IsRunning())
+    if (!IsRunning()) {
+        Ended(StopReason::None, {}); // nothing to tell, but a hold of an autoplay that ended goes
         return;
+    }
     m_engine->StopAutoplay();
     m_stall.clear();
     if (m_recorder) {
@@ -287,6 +305,30 @@ void GameSession::Stop(StopReason reason, const std::string& why) {
                                                                : StopReasonText(reason);
         m_recorder->SessionStopped(WallMs(), words, gone ? GameResult::Abandoned : GameResult::StoppedByUser);
         NoteHistoryProblem();
+    }
+    Ended(reason, why);
+}
+
+void GameSession::Ended(StopReason reason, const std::string& why) {
+    if (m_inhibitor)
+        m_inhibitor->Release();
+    if (!m_notifier || !m_notifyOnStop || StoppedByUser(reason))
+        return;
+    // Every window seems gone when the display itself went away (a screen share that ended): the
+    // display's words say what happened.
+    const std::string words = !why.empty()                                               ? why
+                              : reason == StopReason::WorkerFailed && !m_problem.empty() ? m_problem
+                              : reason == StopReason::WindowLost && m_desktop.DisplayClosed()
+                                  ? m_desktop.ClosedDisplayWords()
+                                  : StopReasonText(reason);
+    const StopNotice notice = MakeStopNotice(words, m_recorder->GamesWon(), m_recorder->GamesPlayed());
+    std::string problem;
+    if (m_notifier->Notify(notice, problem)) {
+        Note("notified: " + notice.body);
+    } else if (problem != m_notifyProblem) {
+        // A desktop without a notification service is said once, not at every stop.
+        m_notifyProblem = problem;
+        Note(problem);
     }
 }
 
@@ -327,8 +369,10 @@ StopReason GameSession::ApplyStopRules(int cycles) {
 ProgressResult GameSession::ProgressTick() {
     ProgressResult result;
     result.cycles = m_engine->TakeCycles();
-    if (!IsRunning())
+    if (!IsRunning()) {
+        Ended(StopReason::None, {});
         return result;
+    }
     if (!m_engine->IsWorkerAlive()) {
         // The worker only ends on its own when an error escaped a step: autoplay would otherwise stay
         // on with nothing playing.

@@ -6,6 +6,7 @@
 #include "engine/next_action.h"
 #include "engine/session_trace.h"
 #include "engine/status_text.h"
+#include "engine/stop_notice.h"
 #include "engine/stop_reason.h"
 #include "model/move.h"
 #include "model/position_text.h"
@@ -23,6 +24,7 @@ class Desktop;
 class Engine;
 class GameRecorder;
 class HistoryStore;
+class IdleInhibitor;
 class WorkerExitGuard;
 struct BugReportOptions;
 struct BugReportResult;
@@ -110,8 +112,16 @@ public:
     // program's `version`. A problem of the store is said once in the trace and in the snapshot.
     void RecordTo(HistoryStore& store, const std::string& version);
 
+    // While autoplay runs, `inhibitor` (which outlives the session) keeps the screen from blanking or
+    // locking: held at every Start, let go at every end of autoplay, however it ends.
+    void KeepAwakeWith(IdleInhibitor& inhibitor);
+    // When autoplay stops by itself, not by the user, `notifier` (which outlives the session) tells the
+    // desktop why, with the games won of those played, unless the settings turn it off.
+    void NotifyStopsWith(StopNotifier& notifier);
+
     // The one place where the settings reach the engine: how it plays (brain, free cells, play again,
-    // the stall rescue), whether hints show, and the worker's period from the next Start on. The stall
+    // the stall rescue), whether hints show, whether a stop by itself is notified, and the worker's
+    // period from the next Start on. The stall
     // rescue is a key of its own, read apart from the record. The front end holds PlaySpeed to its
     // minimum first.
     void Apply(const Settings& settings, bool stallRescue = true);
@@ -257,6 +267,9 @@ private:
     void NoteHistoryProblem();
     // Asks the desktop for the input the next clicks need; false, with InputProblem set, when refused.
     bool InputReady();
+    // Autoplay has ended (by `reason`, `why` its words when given): the screen may sleep again, and a
+    // user who did not stop it is told.
+    void Ended(StopReason reason, const std::string& why);
     // Milliseconds since the Unix epoch, moving with the desktop's clock.
     std::int64_t WallMs() const;
 
@@ -277,8 +290,14 @@ private:
     std::string m_inputProblem;
     std::int64_t m_wallBegin = 0;
 
+    IdleInhibitor* m_inhibitor = nullptr;
+    StopNotifier* m_notifier = nullptr;
+    bool m_notifyOnStop = true;
+    std::string m_notifyProblem; // the notifier's problem said last
+
     HistoryStore* m_history = nullptr;
-    std::unique_ptr<GameRecorder> m_recorder; // used by the worker while autoplay runs
+    // Used by the worker while autoplay runs; without a history it only counts the games won.
+    std::unique_ptr<GameRecorder> m_recorder;
     mutable std::mutex m_historyLock;
     std::string m_historyProblem; // guarded by m_historyLock: the store's problem last said
 

@@ -31,6 +31,7 @@ struct Settings {
     int playSoundStartup2{};
     std::string soundFile;
     int playSpeed{};
+    int notifyOnStop{};
 
     // From and to the settings file beside the program.
     void Load();

@@ -102,6 +102,9 @@ inline constexpr SettingKey kSettingKeys[] = {
      "the start-up sound, relative to the program's folder unless it starts with `/`"},
     {kOptionsSection, "PlaySpeed", SettingKind::Number, "3000", kPlaySpeedRange, Written::Yes,
      &Settings::playSpeed, InDialog::ResetByDefault, "milliseconds per autoplay cycle"},
+    {kOptionsSection, "NotifyOnStop", SettingKind::Flag, "1", kNoRange, Written::Yes, &Settings::notifyOnStop,
+     InDialog::ResetByDefault,
+     "a desktop notification (or the tray icon's message) says why when autoplay stops by itself"},
 
     {kOptionsSection, "PlaySpeedMin", SettingKind::Number, "1500", kPlaySpeedStepRange, Written::No,
      kNotInRecord, InDialog::No, "milliseconds per step of the options dialog's speed slider"},

@@ -4,6 +4,7 @@
 #include "engine/bug_report.h"
 #include "engine/game_session.h"
 #include "history/history_store.h"
+#include "support/fake_services.h"
 #include "support/session_fixture.h"
 #include "support/temp_folder.h"
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sstream>
@@ -189,6 +191,186 @@ TEST_F(ScriptedSessionTest, ATableThatDoesNotChangeForTwoMinutesIsAStall) {
     TickUntil(session, [&](const ProgressResult&) { return session.Snapshot().stall.empty(); });
     EXPECT_EQ(session.Snapshot().stall, "") << "a card removed ends the stall";
     session.Stop();
+}
+
+// A game cleared and a game lost by the table's rule, then the play time over: the desktop is told
+// why, with the games won of those played to their end; the game still open when it stopped is none.
+TEST_F(ScriptedSessionTest, AStopByItselfIsNotifiedWithTheGamesWon) {
+    session.NotifyStopsWith(notifier);
+    engine.SetScript({
+        {0, "A23456789/-/-/-/-/-/-/- .. - 0"},
+        {0, "-/-/-/-/-/-/-/- .. - 0"},
+        {1, nullptr},
+        {0, "A23456789/-/-/-/-/-/-/- .x - 0"},
+        {8, nullptr},
+        {0, "A23456789T/-/-/-/-/-/-/- .. - 0"},
+    });
+    ASSERT_TRUE(session.FindGame());
+    ASSERT_TRUE(StartEvery(session, 10));
+    TickUntil(session, [&](const ProgressResult&) { return engine.steps > engine.ScriptLength() + 1; });
+    session.Stop(StopReason::TimeLimit);
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0],
+              (StopNotice{"Autoplay stopped", "The play time is over. Won 1 of 2 games."}));
+
+    // A new run counts its own games.
+    ASSERT_TRUE(StartEvery(session, 10));
+    session.Stop(StopReason::ClicksUnanswered);
+    ASSERT_EQ(notifier.notices.size(), 2u);
+    EXPECT_EQ(notifier.notices[1].body,
+              "The table did not change after 5 clicks in a row. No game was played to its end.");
+}
+
+// Only a stop the user did not make is told, in the words of what happened; the setting turns it off,
+// and a desktop without a notification service is said once in the trace.
+TEST_F(SessionTest, OnlyAStopByItselfIsNotified) {
+    session.NotifyStopsWith(notifier);
+    ASSERT_TRUE(session.FindGame());
+    struct Case {
+        StopReason reason;
+        const char* why;
+        const char* body; // nullptr: no notice
+    };
+    const Case cases[] = {
+        {StopReason::None, "", nullptr}, // Stop, the stop key, Ctrl+C
+        {StopReason::None, "interrupted", nullptr},
+        {StopReason::HeldButton, "", nullptr},
+        {StopReason::UserPressed, "", nullptr},
+        {StopReason::GameEnded, "", "The game ended. No game was played to its end."},
+        {StopReason::GameEnded, "3 games ended", "3 games ended. No game was played to its end."},
+        {StopReason::WindowLost, "", "The game window is gone or minimised. No game was played to its end."},
+        {StopReason::TimeLimit, "", "The play time is over. No game was played to its end."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(StopReasonText(c.reason) + std::string(" ") + c.why);
+        notifier.notices.clear();
+        ASSERT_TRUE(StartEvery(session, 200));
+        session.Stop(c.reason, c.why);
+        if (!c.body) {
+            EXPECT_TRUE(notifier.notices.empty());
+            continue;
+        }
+        ASSERT_EQ(notifier.notices.size(), 1u);
+        EXPECT_EQ(notifier.notices[0].body, c.body);
+    }
+
+    Settings quiet = EngineDefaults(200);
+    quiet.notifyOnStop = 0;
+    session.Apply(quiet);
+    notifier.notices.clear();
+    ASSERT_TRUE(session.Start());
+    session.Stop(StopReason::TimeLimit);
+    EXPECT_TRUE(notifier.notices.empty()) << "turned off in the settings";
+
+    notifier.works = false;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(StartEvery(session, 200));
+        session.Stop(StopReason::TimeLimit);
+    }
+    EXPECT_EQ(notifier.refused, 2);
+    int said = 0;
+    for (const std::string& line : session.Trace().LastLines())
+        said += line.find("No desktop notification could be shown") != std::string::npos;
+    EXPECT_EQ(said, 1);
+}
+
+// A display that went away (a screen share that ended) takes every window with it: the notice says what
+// was lost, not that the game window went.
+TEST_F(SessionTest, AClosedDisplayIsNotifiedInItsOwnWords) {
+    session.NotifyStopsWith(notifier);
+    ASSERT_TRUE(session.FindGame());
+    ASSERT_TRUE(StartEvery(session, 200));
+    desktop.CloseDisplay();
+    const ProgressResult result =
+        TickUntil(session, [](const ProgressResult& r) { return r.stop != StopReason::None; });
+    EXPECT_EQ(result.stop, StopReason::WindowLost);
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].body, "The X display closed. No game was played to its end.");
+}
+
+// The screen is kept awake from every start of autoplay to its end, whichever way it ends, and not
+// while the session only watches.
+TEST_F(SessionTest, TheScreenIsKeptAwakeExactlyWhileAutoplayRuns) {
+    session.KeepAwakeWith(inhibitor);
+    ASSERT_TRUE(session.FindGame());
+    EXPECT_FALSE(inhibitor.holding);
+    session.IdleTick();
+    EXPECT_FALSE(inhibitor.holding) << "watching needs no hold";
+
+    const std::pair<const char*, std::function<void()>> ends[] = {
+        {"the user", [&] { session.Stop(); }},
+        {"the play time", [&] { session.Stop(StopReason::TimeLimit); }},
+        {"a rule",
+         [&] {
+             desktop.SetMinimised(window, true);
+             TickUntil(session, [](const ProgressResult& r) { return r.stop != StopReason::None; });
+             desktop.SetMinimised(window, false);
+         }},
+        {"an autoplay that ended without the session",
+         [&] {
+             engine.StopAutoplay();
+             session.ProgressTick();
+         }},
+    };
+    for (const auto& [how, end] : ends) {
+        SCOPED_TRACE(how);
+        const int holds = inhibitor.holds;
+        ASSERT_TRUE(StartEvery(session, 200));
+        EXPECT_TRUE(inhibitor.holding);
+        EXPECT_EQ(inhibitor.holds, holds + 1);
+        end();
+        EXPECT_FALSE(session.IsRunning());
+        EXPECT_FALSE(inhibitor.holding);
+        EXPECT_EQ(inhibitor.releases, inhibitor.holds);
+    }
+}
+
+TEST_F(FailingSessionTest, AWorkerThatFailsLetsTheScreenSleepAndSaysWhy) {
+    session.KeepAwakeWith(inhibitor);
+    session.NotifyStopsWith(notifier);
+    ASSERT_TRUE(session.FindGame());
+    ASSERT_TRUE(StartEvery(session, 200));
+    EXPECT_TRUE(inhibitor.holding);
+    TickUntil(session, [](const ProgressResult& r) { return r.stop != StopReason::None; });
+    EXPECT_FALSE(inhibitor.holding);
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_TRUE(notifier.notices[0].body.starts_with("Autoplay stopped after an error: the capture broke."))
+        << notifier.notices[0].body;
+}
+
+TEST(StopNoticeWords, OneSentenceForWhyAndOneForTheGames) {
+    struct Case {
+        const char* why;
+        int won, played;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"the play time is over", 0, 0, "The play time is over. No game was played to its end."},
+        {"the game ended", 1, 1, "The game ended. Won 1 of 1 game."},
+        {"the screen-cast stream ended", 0, 3, "The screen-cast stream ended. Won 0 of 3 games."},
+        {"autoplay stopped after an error: bad.", 2, 5,
+         "Autoplay stopped after an error: bad. Won 2 of 5 games."},
+        {"", 0, 0, "It stopped by itself. No game was played to its end."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeStopNotice(c.why, c.won, c.played), (StopNotice{"Autoplay stopped", c.body})) << c.why;
+}
+
+TEST(SessionEnd, ASessionThatEndsDuringAutoplayLetsTheScreenSleep) {
+    FakeDesktop desktop;
+    FakeInhibitor inhibitor;
+    PixelImage anchor = Pattern(15, 15, 165);
+    AddGameWindowWithAnchor(desktop, anchor);
+    {
+        auto engine = std::make_unique<TestEngine>(desktop);
+        engine->Locator().Search().OverrideTemplate(GameLocator::kAnchorFirst, &anchor);
+        GameSession session(std::move(engine));
+        session.KeepAwakeWith(inhibitor);
+        ASSERT_TRUE(session.FindGame());
+        ASSERT_TRUE(StartEvery(session, 200));
+        EXPECT_TRUE(inhibitor.holding);
+    }
+    EXPECT_FALSE(inhibitor.holding);
 }
 
 TEST_F(SessionTest, StartNeedsAGameWindowAndAFreeMouse) {

@@ -26,6 +26,7 @@ inline Settings DistinctSettings() {
     s.playSoundStartup2 = 21;
     s.soundFile = "/home/player/My Sounds/Soft Chime.wav";
     s.playSpeed = 2200;
+    s.notifyOnStop = 22;
     return s;
 }
 
@@ -44,6 +45,7 @@ inline void ExpectDefaults(const Settings& s) {
     EXPECT_EQ(s.playSoundStartup2, 0);
     EXPECT_EQ(s.soundFile, "Velmora.wav");
     EXPECT_EQ(s.playSpeed, 3000);
+    EXPECT_EQ(s.notifyOnStop, 1);
 }
 
 // What AsUnprivilegedUser returns when it could not become another user.

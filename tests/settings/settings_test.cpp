@@ -52,7 +52,8 @@ TEST(Settings, SaveCreatesTheFileInSaveOrderAndLoadsBack) {
                                        "PlayTime=-20\n"
                                        "PlaySoundStartup2=21\n"
                                        "SoundFile=/home/player/My Sounds/Soft Chime.wav\n"
-                                       "PlaySpeed=2200\n");
+                                       "PlaySpeed=2200\n"
+                                       "NotifyOnStop=22\n");
     Settings loaded;
     loaded.Load(config);
     EXPECT_EQ(loaded, saved);
@@ -95,6 +96,7 @@ TEST(Settings, SaveUpdatesAnExistingFileInPlace) {
                                        "PlayTime=0\n"
                                        "PlaySoundStartup2=0\n"
                                        "SoundFile=Velmora.wav\n"
+                                       "NotifyOnStop=1\n"
                                        "\n"
                                        "[WINDOW]\n"
                                        "EXPANDED=0\n");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/game_session.h"
+#include "support/fake_services.h"
 #include "support/fixtures.h"
 
 #include <chrono>
@@ -43,6 +44,9 @@ protected:
     FakeDesktop desktop;
     PixelImage m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
+    // Before the session, which they outlive; a test hands them to it.
+    FakeInhibitor inhibitor;
+    FakeNotifier notifier;
     std::unique_ptr<EngineType> owned = std::make_unique<EngineType>(desktop);
     EngineType& engine = *owned;
     GameSession session{std::move(owned)};
