@@ -101,6 +101,7 @@ MainWindow::MainWindow(Desktop& desktop, MainController::Options options, std::u
     });
     MainWindowHost& host = *this;
     m_controller = std::make_unique<MainController>(m_session, *m_config, host, options);
+    m_session.NotifyStopsWith(m_trayNotices);
     setWindowTitle(kCaption);
     setWindowIcon(ProgramIcon());
     setWindowFlags(kWindowFlags);

@@ -44,6 +44,10 @@ public:
     const Settings& GetSettings() const { return m_controller->GetSettings(); }
     void SetSettings(const Settings& settings) { m_controller->SetSettings(settings); }
 
+    // When autoplay stops by itself, the tray icon's message says why while the icon is shown, and
+    // `desktop` (which outlives the window) does otherwise.
+    void NotifyStopsThrough(StopNotifier& desktop) { m_trayNotices.SetDesktopNotifier(&desktop); }
+
     // A sentence that holds the status line for a few seconds (MainController::ShowNotice).
     void ShowNotice(const std::string& text);
 
@@ -143,6 +147,7 @@ private:
     UrlOpener m_opener;            // rooms and our pages; says on the status line why one did not open
     std::vector<RoomItem> m_rooms; // the Rooms menu, read once at start-up
     SystemTray m_tray;
+    TrayStopNotifier m_trayNotices{m_tray};
     SoundPlayer m_sound;
     StatusBarTicker* m_ticker = nullptr; // owned by the skin
     BugReportOptions m_reportOptions;

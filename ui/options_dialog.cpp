@@ -66,11 +66,16 @@ OptionsDialog::OptionsDialog(const Settings& settings, int playSpeedMin, QWidget
     m_playTime->setObjectName("playTime");
     for (const char* item : kPlayTimes)
         m_playTime->addItem(QString::fromUtf8(item));
+    m_notifyOnStop = CheckBox("Notify when it stops", "notifyOnStop", autoPlay);
+    m_notifyOnStop->setToolTip(
+        "When autoplay stops by itself (the play time is over, the game window is gone,\n"
+        "an error), a desktop notification says why and how many games were won.");
     auto* autoPlayLayout = new QGridLayout(autoPlay);
     autoPlayLayout->addWidget(m_alwaysPlayAgain, 0, 0, 1, 2);
     autoPlayLayout->addWidget(new QLabel("Play Time:", autoPlay), 1, 0);
     autoPlayLayout->addWidget(m_playTime, 1, 1);
-    autoPlayLayout->setRowStretch(2, 1);
+    autoPlayLayout->addWidget(m_notifyOnStop, 2, 0, 1, 2);
+    autoPlayLayout->setRowStretch(3, 1);
 
     auto* sound = new QGroupBox("Sound", this);
     m_playSound = CheckBox("Play sound on startup", "playSound", sound);
@@ -149,6 +154,7 @@ void OptionsDialog::ReadControls() {
     OptionsController::SetFlag(values.alwaysHint, m_alwaysHint->isChecked());
     OptionsController::SetFlag(values.minimizeToTray, m_minimizeToTray->isChecked());
     OptionsController::SetFlag(values.alwaysPlayAgain, m_alwaysPlayAgain->isChecked());
+    OptionsController::SetFlag(values.notifyOnStop, m_notifyOnStop->isChecked());
     OptionsController::SetFlag(values.playSoundStartup2, m_playSound->isChecked());
     OptionsController::SetFlag(values.useFreeCell, m_useFreeCell->isChecked());
     // A play time outside the list shows as "never stop" and stays as it was unless another is picked.
@@ -167,6 +173,7 @@ void OptionsDialog::WriteControls() {
     m_alwaysHint->setChecked(values.alwaysHint != 0);
     m_minimizeToTray->setChecked(values.minimizeToTray != 0);
     m_alwaysPlayAgain->setChecked(values.alwaysPlayAgain != 0);
+    m_notifyOnStop->setChecked(values.notifyOnStop != 0);
     m_playSound->setChecked(values.playSoundStartup2 != 0);
     m_useFreeCell->setChecked(values.useFreeCell != 0);
     m_playTime->setCurrentIndex(values.playTime >= 0 && values.playTime < kPlayTimeCount ? values.playTime

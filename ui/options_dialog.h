@@ -49,6 +49,7 @@ private:
     QCheckBox* m_minimizeToTray;
     QCheckBox* m_alwaysPlayAgain;
     QComboBox* m_playTime;
+    QCheckBox* m_notifyOnStop;
     QCheckBox* m_playSound;
     QLineEdit* m_soundFile;
     QToolButton* m_testSound;

@@ -49,6 +49,24 @@ void SystemTray::ShowIcon() {
     m_hidden = false;
 }
 
+bool SystemTray::ShowMessage(const std::string& title, const std::string& body) {
+    if (!IsShown())
+        return false;
+    m_icon->showMessage(QString::fromStdString(title), QString::fromStdString(body),
+                        QSystemTrayIcon::Information);
+    return true;
+}
+
+bool TrayStopNotifier::Notify(const StopNotice& notice, std::string& problem) {
+    if (m_tray.ShowMessage(notice.summary, notice.body))
+        return true;
+    if (!m_desktop) {
+        problem = "No desktop notification could be shown (no tray icon and no notification service).";
+        return false;
+    }
+    return m_desktop->Notify(notice, problem);
+}
+
 bool SystemTray::IsEnabled() const {
     return m_icon && QSystemTrayIcon::isSystemTrayAvailable();
 }

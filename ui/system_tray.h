@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/stop_notice.h"
+
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <memory>
@@ -25,6 +27,10 @@ public:
     // Shows the icon again after HideIcon, if a tray host runs now. Nothing happens otherwise.
     void ShowIcon();
 
+    // Shows a message by the icon, as the tray host shows them (a balloon, or the desktop's own
+    // notification). False, and nothing shown, while the icon is not shown.
+    bool ShowMessage(const std::string& title, const std::string& body);
+
     // The icon is made and a tray host runs now (one may come or go while the program runs).
     bool IsEnabled() const;
     bool IsShown() const;
@@ -44,6 +50,21 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
     QAction* m_restore = nullptr;
     bool m_hidden = false;
+};
+
+// Stop notices by the tray icon while it is shown (the window is minimised there, and the icon is
+// where the user looks for the program), otherwise through the desktop's own notifier, when one is
+// given.
+class TrayStopNotifier final : public StopNotifier {
+public:
+    explicit TrayStopNotifier(SystemTray& tray) : m_tray(tray) {}
+    // `desktop` outlives this notifier; nullptr for none.
+    void SetDesktopNotifier(StopNotifier* desktop) { m_desktop = desktop; }
+    bool Notify(const StopNotice& notice, std::string& problem) override;
+
+private:
+    SystemTray& m_tray;
+    StopNotifier* m_desktop = nullptr;
 };
 
 // What minimising does with the "Minimize to tray" option and the desktop's tray.

@@ -4,6 +4,7 @@
 #include "engine/autoplay_rules.h"
 #include "engine/status_text.h"
 #include "history/history_store.h"
+#include "support/fake_services.h"
 #include "tests/ui/controller_fixture.h"
 #include "ui/window_layout.h"
 
@@ -50,6 +51,7 @@ protected:
     FakeDesktop desktop;
     PixelImage m_anchor = Pattern(15, 15, 165);
     WindowId window = kNoWindow;
+    FakeNotifier notifier; // outlives the session, which a test may hand it to
     std::unique_ptr<GatedEngine> owned = std::make_unique<GatedEngine>(desktop);
     GatedEngine& engine = *owned;
     GameSession session{std::move(owned)};
@@ -231,6 +233,29 @@ TEST_F(AutoplayControllerTest, PlayTimeStopsOnTheFirstClockTickPastItsSpan) {
         }
         controller.reset();
     }
+}
+
+// The user's own stops (Stop, the stop key in the window, closing the window) tell the desktop nothing;
+// the play time running out while nobody looks does, once.
+TEST_F(AutoplayControllerTest, OnlyAStopByItselfIsNotified) {
+    session.NotifyStopsWith(notifier);
+    settings.Write("[OPTIONS]\nPlaySpeed=200\nPlayTime=1\n");
+    Open();
+    Start();
+    controller->OnStartStop();
+    Start();
+    controller->OnStopKeyInWindow();
+    EXPECT_FALSE(Running());
+    Start();
+    host.Jump(kHourMs - 3000);
+    host.Advance(*controller, 3000);
+    EXPECT_FALSE(Running());
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].body, "The play time is over. No game was played to its end.");
+    Start();
+    controller->Close();
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(notifier.notices.size(), 1u);
 }
 
 TEST_F(AutoplayControllerTest, HoldingTheButtonStillForThreeSecondsStops) {

@@ -71,6 +71,31 @@ TEST(OptionsDialog, OkAfterMovingTheSpeedRewritesOnlyThatLine) {
     EXPECT_EQ(ReadFile(file), expected);
 }
 
+// The notice of a stop by itself is on unless the file says 0; turned off, only its line is added.
+TEST(OptionsDialog, NotifyWhenItStopsIsOneCheckBox) {
+    TempFolder folder;
+    const std::string file = folder.File("Twinfold.ini");
+    WriteFile(file, kHandWritten);
+    Settings settings;
+    ASSERT_TRUE(RunOnFile(file, settings, [](OptionsDialog& dialog) {
+        auto* notify = Find<QCheckBox>(dialog, "notifyOnStop");
+        EXPECT_TRUE(notify->isChecked());
+        notify->click();
+        QTest::mouseClick(Find<QPushButton>(dialog, "ok"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(settings.notifyOnStop, 0);
+    std::string expected = kHandWritten;
+    expected.insert(expected.find("\r\n[ZorvikRooms]"), "NotifyOnStop=0\r\n");
+    EXPECT_EQ(ReadFile(file), expected);
+
+    ASSERT_TRUE(RunOnFile(file, settings, [](OptionsDialog& dialog) {
+                    EXPECT_FALSE(Find<QCheckBox>(dialog, "notifyOnStop")->isChecked());
+                    QTest::mouseClick(Find<QPushButton>(dialog, "default"), Qt::LeftButton);
+                    EXPECT_TRUE(Find<QCheckBox>(dialog, "notifyOnStop")->isChecked()) << "on by default";
+                    dialog.reject();
+                }) == false);
+}
+
 TEST(OptionsDialog, CancelAfterChangesLeavesSettingsAndFile) {
     TempFolder folder;
     const std::string file = folder.File("Twinfold.ini");

@@ -1,6 +1,7 @@
 // The tray icon on a private X server with a real tray host (trayer), clicked with real input events
 // (XTest). Each test runs in its own process on its own server, started by main below.
 #include "platform/x11/x11_desktop.h"
+#include "support/fake_services.h"
 #include "tests/ui/private_xserver_main.h"
 #include "tests/xserver/xvfb_server.h"
 #include "ui/icons.h"
@@ -127,6 +128,40 @@ TEST_F(TrayTest, HideAndShowTheIcon) {
     tray.ShowIcon();
     EXPECT_TRUE(tray.IsShown());
     EXPECT_TRUE(IconPlace(tray).isValid());
+}
+
+// While the icon is shown the user looks there: a stop notice is its message. Hidden (the window is
+// on the taskbar), the notice goes to the desktop's notification service.
+TEST_F(TrayTest, StopNoticesGoByTheIconWhileItIsShownElseToTheDesktop) {
+    const StopNotice notice{"Autoplay stopped", "The play time is over. Won 1 of 2 games."};
+    SystemTray tray;
+    TrayStopNotifier notices(tray);
+    std::string problem;
+    EXPECT_FALSE(notices.Notify(notice, problem)) << "neither an icon nor a notification service";
+    EXPECT_TRUE(problem.starts_with("No desktop notification could be shown")) << problem;
+
+    FakeNotifier desktop;
+    notices.SetDesktopNotifier(&desktop);
+    StartTrayHost();
+    ASSERT_TRUE(tray.Create("Twinfold Aide", QIcon(icon::kProgram)));
+    tray.HideIcon();
+    EXPECT_TRUE(notices.Notify(notice, problem));
+    ASSERT_EQ(desktop.notices.size(), 1u);
+    EXPECT_EQ(desktop.notices[0], notice);
+
+    tray.ShowIcon();
+    ASSERT_TRUE(IconPlace(tray).isValid()) << "the icon was not embedded";
+    EXPECT_TRUE(notices.Notify(notice, problem));
+    EXPECT_EQ(desktop.notices.size(), 1u) << "the icon's message, not the desktop's";
+    const bool balloon = QTest::qWaitFor(
+        [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QBalloonTip") && w->isVisible())
+                    return true;
+            return false;
+        },
+        3000);
+    EXPECT_TRUE(balloon) << "no message by the icon";
 }
 
 } // namespace
