@@ -7,6 +7,7 @@
 #include "engine/hint_words.h"
 #include "engine/status_text.h"
 #include "history/history_store.h"
+#include "platform/bus_idle_inhibitor.h"
 #include "platform/open_desktop.h"
 #include "settings/settings.h"
 
@@ -157,6 +158,7 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
                 break;
             if (options.games > 0 && session.Snapshot().gamesEnded >= options.games) {
                 ending = std::to_string(options.games) + " games ended";
+                reason = StopReason::GameEnded; // as asked, and no user there to stop it
                 break;
             }
         }
@@ -226,7 +228,12 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
         onlyCopy = TakeOnlyCopy(out);
     const InterruptWatch interrupt;
     HistoryStore history; // outlives the session, which records into it
+    // Both outlive the session, which keeps the screen awake while it plays and says when it stops.
+    const std::unique_ptr<BusIdleInhibitor> awake = BusIdleInhibitor::Open(IsWaylandSession());
+    DesktopNotifier notifier;
     GameSession session(*connection.desktop);
+    session.KeepAwakeWith(*awake);
+    session.NotifyStopsWith(notifier);
     settings.brainLevel = brainLevel;
     settings.playSpeed = period;
     settings.alwaysHint = 0; // nobody looks at the markers here

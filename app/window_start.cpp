@@ -5,6 +5,7 @@
 #include "app/single_copy.h"
 #include "engine/worker_exit_guard.h"
 #include "history/history_store.h"
+#include "platform/bus_idle_inhibitor.h"
 #include "platform/open_desktop.h"
 #include "settings/settings.h"
 #include "ui/escaped_error.h"
@@ -236,8 +237,14 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
                 err << "twinfold-aide: already running on this display\n";
             return 0;
         }
+        // Both outlive the window, whose session keeps the screen awake while it plays and says when
+        // it stops by itself.
+        const std::unique_ptr<BusIdleInhibitor> awake = BusIdleInhibitor::Open(IsWaylandSession());
+        DesktopNotifier notifier;
         MainWindow window(*connection.desktop, MainController::Options{.autoStart = a.Flag("--start")},
                           nullptr, &workers);
+        window.Session().KeepAwakeWith(*awake);
+        window.NotifyStopsThrough(notifier);
         // Said in the window too, which is all a user who started it from the menu sees.
         if (!withoutLock.empty()) {
             std::string sentence = withoutLock + ".";

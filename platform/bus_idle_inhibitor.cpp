@@ -1,5 +1,7 @@
 #include "platform/bus_idle_inhibitor.h"
 
+#include "platform/session_bus.h"
+
 #include <array>
 
 namespace {

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "platform/idle_inhibitor.h"
-#include "platform/session_bus.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+class SessionBus;
 
 // The services that can keep the screen awake, as the start-up choice found them on the session bus.
 enum class InhibitRoute {
@@ -43,7 +44,7 @@ private:
     std::string m_problem;      // why the last hold failed, or empty
     std::uint32_t m_cookie = 0; // the screen saver's, while held
     std::string m_request;      // the portal's request object, while held
-    guint m_responses = 0;      // the subscription to that request's answer
+    unsigned m_responses = 0;   // the subscription to that request's answer
     bool m_refused = false;     // the portal answered the request with a refusal
     int m_requests = 0;         // names each request uniquely on this connection
 };

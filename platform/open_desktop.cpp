@@ -21,11 +21,6 @@ bool IsSet(const char* name) {
     return value && *value;
 }
 
-bool IsWaylandSession() {
-    return IsSet("WAYLAND_DISPLAY") ||
-           (IsSet("XDG_SESSION_TYPE") && std::string(std::getenv("XDG_SESSION_TYPE")) == "wayland");
-}
-
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -97,6 +92,11 @@ DesktopConnection OpenAutomatic() {
 }
 
 } // namespace
+
+bool IsWaylandSession() {
+    return IsSet("WAYLAND_DISPLAY") ||
+           (IsSet("XDG_SESSION_TYPE") && std::string(std::getenv("XDG_SESSION_TYPE")) == "wayland");
+}
 
 DesktopKind ChooseDesktop(const DesktopFacts& facts) {
     if (!facts.waylandSession || facts.x11ShowsBrowser)

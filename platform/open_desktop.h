@@ -23,6 +23,8 @@ struct DesktopFacts {
     bool x11ShowsBrowser = false; // and shows a browser's window (or the game's title) within a short look
     bool wlrootsOpened = false;   // the compositor offers screen copy and virtual input
 };
+// WAYLAND_DISPLAY is set or XDG_SESSION_TYPE is "wayland".
+bool IsWaylandSession();
 // The desktop the automatic choice takes: X11 wherever it works, since there the program sees windows;
 // on a Wayland session whose X11 display shows no browser, the compositor itself where it can, else
 // the portals (which the desktops without the wlroots protocols offer).

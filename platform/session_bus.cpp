@@ -1,6 +1,8 @@
 #include "platform/session_bus.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,28 +21,41 @@ std::string Say(GError* error) {
     return error->message;
 }
 
+// The session bus's address: the variable's, else the user's bus socket where systemd made one. Never
+// GIO's last resort, dbus-launch, which would start a bus of its own for an X display and leave it
+// running after the program.
+std::string SessionBusAddress() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+        return address;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        const std::string socket = std::string(runtime) + "/bus";
+        struct stat info {};
+        if (::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
+            return "unix:path=" + socket;
+    }
+    return {};
+}
+
 } // namespace
 
 std::unique_ptr<SessionBus> SessionBus::Connect(std::string& problem) {
-    GError* raw = nullptr;
-    std::unique_ptr<gchar, decltype(&g_free)> address(
-        g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw), g_free);
-    Error error(raw);
-    if (!address) {
-        problem = "No D-Bus session bus is there (" + Say(error.get()) + ").";
+    const std::string address = SessionBusAddress();
+    if (address.empty()) {
+        problem = "No D-Bus session bus is there (DBUS_SESSION_BUS_ADDRESS is not set).";
         return nullptr;
     }
+    GError* raw = nullptr;
     auto bus = std::make_unique<SessionBus>(Made{});
     bus->m_context.reset(g_main_context_new());
     // Made with this context as the thread's default, so that its signals are dispatched by Pump.
     g_main_context_push_thread_default(bus->m_context.get());
     bus->m_bus.reset(g_dbus_connection_new_for_address_sync(
-        address.get(),
+        address.c_str(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &raw));
     g_main_context_pop_thread_default(bus->m_context.get());
-    error.reset(raw);
+    const Error error(raw);
     if (!bus->m_bus) {
         problem = "Cannot connect to the D-Bus session bus (" + Say(error.get()) + ").";
         return nullptr;

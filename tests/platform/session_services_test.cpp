@@ -1,7 +1,7 @@
 // The desktop services on the session bus beside the screen: the idle inhibit that keeps the screen
 // awake while autoplay runs, and the desktop notification, against stand-ins on a private bus.
-#include "platform/desktop_notifications.h"
 #include "platform/bus_idle_inhibitor.h"
+#include "platform/desktop_notifications.h"
 #include "support/bus_mock.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -27,6 +27,20 @@ std::vector<std::string> CallsOf(const BusMock& mock, const std::string& method)
         if (call == method || call.starts_with(method + " "))
             calls.push_back(call);
     return calls;
+}
+
+TEST(SessionServicesWithoutABus, NothingIsHeldOrShownAndEachSaysWhy) {
+    const ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt); // no user bus socket, and no bus started
+    auto inhibitor = BusIdleInhibitor::Open(true);
+    EXPECT_EQ(inhibitor->Route(), InhibitRoute::None);
+    EXPECT_FALSE(inhibitor->Hold());
+    EXPECT_EQ(inhibitor->Words(), "nothing keeps the screen awake: No D-Bus session bus is there "
+                                  "(DBUS_SESSION_BUS_ADDRESS is not set).");
+    DesktopNotifications notifications;
+    std::string problem;
+    EXPECT_FALSE(notifications.Send("Autoplay stopped", "body", problem));
+    EXPECT_EQ(problem, "No D-Bus session bus is there (DBUS_SESSION_BUS_ADDRESS is not set).");
 }
 
 // A private bus as the session's for one test, with the stand-ins it starts.
