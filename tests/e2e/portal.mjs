@@ -3,7 +3,7 @@
 // GNOME's backend, and Chromium natively on Wayland with the practice table. The portal's share
 // dialog is answered at the keyboard, through mutter's own remote-desktop interface, as a user would.
 import { spawn, execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -15,10 +15,11 @@ export { waitFor };
 
 const SOCKET = 'wayland-twinfold';
 const SERVICE_FOLDER = '/usr/share/dbus-1/services';
-// The services the bus may start: the portal, GNOME's backend and the permission store. Leaving the
-// others out keeps, above all, the document portal and its FUSE mount away.
+// The services the bus may start: the portal, GNOME's backend, the GTK backend (which takes the
+// portal's Inhibit on GNOME) and the permission store. Leaving the others out keeps, above all, the
+// document portal and its FUSE mount away.
 const SERVICES = ['org.freedesktop.portal.Desktop', 'org.freedesktop.impl.portal.desktop.gnome',
-  'org.freedesktop.impl.portal.PermissionStore'];
+  'org.freedesktop.impl.portal.desktop.gtk', 'org.freedesktop.impl.portal.PermissionStore'];
 const COMMANDS = ['dbus-daemon', 'pipewire', 'wireplumber', 'mutter', '/usr/libexec/xdg-desktop-portal',
   '/usr/libexec/xdg-desktop-portal-gnome', '/usr/bin/chromium'];
 const BACKEND = 'org.freedesktop.impl.portal.desktop.gnome';
@@ -44,6 +45,11 @@ export function missing() {
     }
   });
   absent.push(...SERVICES.filter((s) => !existsSync(join(SERVICE_FOLDER, `${s}.service`))).map((s) => `${s}.service`));
+  try {
+    execFileSync('/usr/bin/python3', ['-c', 'import dbusmock'], { stdio: 'ignore' });
+  } catch {
+    absent.push('python3-dbusmock');
+  }
   return absent.length ? `${absent.join(', ')} not installed (./scripts/deps.sh installs them)` : '';
 }
 
@@ -198,6 +204,25 @@ export class GnomeDesktop {
     } finally {
       await session.Stop();
     }
+  }
+
+  // Starts a python3-dbusmock stand-in for a service of the session (`template`: one of dbusmock's or a
+  // file's path) and waits until it owns `busName`. Its calls(), one "Method arg..." each, are read
+  // from its log.
+  async standIn(busName, template) {
+    const log = join(this.work, `${busName}.log`);
+    const child = this.launch(busName, '/usr/bin/python3', ['-m', 'dbusmock', '--template', template, '-l', log]);
+    const names = (await this.bus.getProxyObject('org.freedesktop.DBus', '/org/freedesktop/DBus'))
+      .getInterface('org.freedesktop.DBus');
+    await waitFor(`${busName} on the bus`, async () => {
+      if (child.exitCode !== null)
+        throw new Error(`the stand-in for ${busName} exited, saying ${JSON.stringify(this.said[busName].trim())}`);
+      return (await names.ListNames()).includes(busName);
+    }, 15000);
+    return {
+      calls: () => (existsSync(log) ? readFileSync(log, 'utf8') : '').split('\n').filter(Boolean)
+        .map((line) => line.slice(line.indexOf(' ') + 1)),
+    };
   }
 
   // Ends the desktop portal at once, as a crash would; the bus starts it again for the next caller.

@@ -146,6 +146,9 @@ test('play --hint watches with no dialog once the share is remembered', async ()
 test('the portal\'s pointer starts the table and plays a game to its end', async () => {
   await page.goto(url);
   await page.waitForFunction(() => window.twinfold !== undefined);
+  // What the GTK backend hands the portal's inhibit to, and where the end of play is told.
+  const saver = await desktop.standIn('org.freedesktop.ScreenSaver', join(root, 'tests', 'platform', 'bus_mocks', 'screen_saver.py'));
+  const notices = await desktop.standIn('org.freedesktop.Notifications', 'notification_daemon');
   const tracePath = join(work, 'trace.txt');
   const result = await runShared(program, ['play', '--desktop', 'portal', '--games', '1', '--speed', '200',
     '--trace', tracePath], SHARE, 150 * 1000);
@@ -163,8 +166,18 @@ test('the portal\'s pointer starts the table and plays a game to its end', async
   const ignored = state.log.filter((e) => e.did === 'ignored');
   assert.ok(ignored.length <= MISSED_CLICKS, `the table ignored ${JSON.stringify(ignored)}\n${diagnostics}`);
 
+  // The screen was kept awake through the portal while it played, and let go at the end; the end was
+  // told once, with the game won.
+  const trace = readFileSync(tracePath, 'utf8');
+  assert.match(trace, /the desktop portal keeps the screen awake/, 'the portal was the way to keep the screen awake');
+  assert.deepEqual(saver.calls().map((c) => c.split(' ')[0]).filter((m) => /Inhibit$/.test(m)), ['Inhibit', 'UnInhibit'],
+    `the screen saver took ${JSON.stringify(saver.calls())}`);
+  const told = notices.calls().filter((c) => c.startsWith('Notify '));
+  assert.equal(told.length, 1, JSON.stringify(notices.calls()));
+  assert.match(told[0], /"Autoplay stopped" "1 games ended\. Won [01] of 1 game\."/);
+
   const shown = new Set(state.history);
-  const recognised = positionsRead(readFileSync(tracePath, 'utf8'));
+  const recognised = positionsRead(trace);
   assert.ok(recognised.length > 10, `the trace holds ${recognised.length} recognised positions`);
   assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
 });
