@@ -105,8 +105,8 @@ bool BusIdleInhibitor::Hold() {
         return false;
     }
     // A refusal comes as the request's Response (success sends none), followed before the call so that
-    // none is missed. From any path: portals before 0.9 named the request themselves, and the answer is
-    // matched with the handle the call returns, which is known before any signal is dispatched.
+    // none is missed. Followed on any path and matched with the handle the call returns (known before
+    // any signal is dispatched), so that a portal that names its request otherwise is still heard.
     const std::string token = "twinfold_awake" + std::to_string(++m_requests);
     m_refused = false;
     m_responses = m_bus->Subscribe(

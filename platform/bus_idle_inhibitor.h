@@ -33,7 +33,7 @@ public:
     std::string Words() const override;
     InhibitRoute Route() const { return m_route; }
 
-    // What Open found: the bus (nullptr for the route None) and the words for it.
+    // For Open, with what it found: the bus (nullptr for the route None) and the words for it.
     struct Made {};
     BusIdleInhibitor(Made, std::unique_ptr<SessionBus> bus, InhibitRoute route, std::string words);
 
