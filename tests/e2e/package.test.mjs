@@ -33,7 +33,9 @@ test('the unpacked package opens its window, its guide and its practice table', 
       env: {
         HOME: home,
         PATH: `${handler.folder}:${process.env.PATH}`,
-        DBUS_SESSION_BUS_ADDRESS: undefined,
+        // No session bus, and none started for it: unset, Qt's D-Bus would have dbus-launch (where
+        // dbus-x11 is installed, as python3-dbusmock brings it) start one and note it in ~/.dbus.
+        DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(handler.folder, 'no-bus')}`,
         XDG_CONFIG_HOME: undefined,
         XDG_DATA_HOME: undefined,
         XDG_STATE_HOME: undefined,
