@@ -20,6 +20,7 @@ bool StoppedByUser(StopReason reason) {
     case StopReason::None:
     case StopReason::HeldButton:
     case StopReason::UserPressed:
+    case StopReason::MouseMoved:
         return true;
     case StopReason::GameEnded:
     case StopReason::WindowLost:

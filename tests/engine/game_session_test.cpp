@@ -236,6 +236,7 @@ TEST_F(SessionTest, OnlyAStopByItselfIsNotified) {
         {StopReason::None, "interrupted", nullptr},
         {StopReason::HeldButton, "", nullptr},
         {StopReason::UserPressed, "", nullptr},
+        {StopReason::MouseMoved, "", nullptr},
         {StopReason::GameEnded, "", "The game ended. No game was played to its end."},
         {StopReason::GameEnded, "3 games ended", "3 games ended. No game was played to its end."},
         {StopReason::WindowLost, "", "The game window is gone or minimised. No game was played to its end."},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/private_bus.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -75,39 +77,6 @@ inline bool NameOwned(const std::string& address, const char* name) {
 }
 
 } // namespace bus_mock
-
-class PrivateBus {
-public:
-    explicit PrivateBus(const std::filesystem::path& folder) : m_socket((folder / "bus").string()) {
-        const std::string config = (folder / "session.conf").string();
-        std::ofstream(config)
-            << "<busconfig><type>session</type><listen>unix:path=" << m_socket
-            << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-               "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow receive_sender=\"*\"/>"
-               "<allow own=\"*\"/></policy></busconfig>\n";
-        m_pid = bus_mock::Spawn({"/usr/bin/dbus-daemon", "--config-file", config, "--nofork"}, "", true);
-    }
-    ~PrivateBus() { bus_mock::End(m_pid); }
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
-
-    // Waits for the bus's socket; false when the daemon could not start.
-    bool Ready() const {
-        for (int i = 0; i < bus_mock::kWaitSteps; ++i) {
-            if (std::filesystem::exists(m_socket))
-                return true;
-            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
-                return false;
-            std::this_thread::sleep_for(bus_mock::kWaitStep);
-        }
-        return false;
-    }
-    std::string Address() const { return "unix:path=" + m_socket; }
-
-private:
-    std::string m_socket;
-    pid_t m_pid = -1;
-};
 
 // One stand-in service, from its start until the object ends.
 class BusMock {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,16 +11,20 @@
 #include <unistd.h>
 
 // A session bus of its own that can start no service: nothing answers on it but what a test puts there.
+// Anyone may listen to everything on it, so that a stand-in service can log what others sent.
 class PrivateBus {
 public:
-    explicit PrivateBus(const std::string& folder) : m_socket(folder + "/bus") {
-        const std::string config = folder + "/session.conf";
+    explicit PrivateBus(const std::filesystem::path& folder) : m_socket((folder / "bus").string()) {
+        const std::string config = (folder / "session.conf").string();
         std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << m_socket
-                              << "</listen><auth>EXTERNAL</auth><servicedir>" << folder
-                              << "</servicedir><policy context=\"default\"><allow send_destination=\"*\"/>"
+                              << "</listen><auth>EXTERNAL</auth><servicedir>" << folder.string()
+                              << "</servicedir><policy context=\"default\">"
+                                 "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
                                  "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n";
         m_pid = ::fork();
         if (m_pid == 0) {
+            // Its complaints (about its file limit) go nowhere.
+            std::freopen("/dev/null", "w", stderr);
             ::execlp("dbus-daemon", "dbus-daemon", "--config-file", config.c_str(), "--nofork",
                      static_cast<char*>(nullptr));
             ::_exit(127);
@@ -36,18 +41,21 @@ public:
 
     // Waits for the bus's socket; false when the daemon could not start.
     bool Ready() const {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < kWaitSteps; ++i) {
             if (std::filesystem::exists(m_socket))
                 return true;
             if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(kWaitStep);
         }
         return false;
     }
     std::string Address() const { return "unix:path=" + m_socket; }
 
 private:
+    static constexpr int kWaitSteps = 200;
+    static constexpr std::chrono::milliseconds kWaitStep{25};
+
     std::string m_socket;
     pid_t m_pid = -1;
 };
