@@ -211,6 +211,9 @@ StopKeyGrab GameSession::GrabStopKey(const std::string& text) {
             break; // a desktop without key grabs has nothing to report
         if (grab == KeyGrab::Grabbed) {
             result.grabbed = c;
+            result.words = m_desktop.StopKeyWords();
+            if (result.words.empty())
+                result.words = c.Text();
             m_stopKeyGrabbed = true;
             break;
         }
@@ -218,7 +221,9 @@ StopKeyGrab GameSession::GrabStopKey(const std::string& text) {
                                                              : " has no key on this keyboard"));
     }
     if (result.grabbed && !refused.empty()) {
-        result.report = refused.front() + ": the stop key is " + result.grabbed->Text();
+        result.report = refused.front() + ": the stop key is " + result.words;
+    } else if (result.grabbed && !m_desktop.StopKeyWords().empty()) {
+        result.report = "The stop key is " + result.words + ", a global shortcut of the desktop";
     } else if (!result.grabbed && !refused.empty()) {
         result.report = "No stop key: ";
         for (std::size_t i = 0; i < refused.size(); ++i)

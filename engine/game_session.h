@@ -77,10 +77,13 @@ struct GameView {
 };
 
 // What became of the stop key the settings ask for: the chord grabbed desktop-wide (the chosen one,
-// or the first free stand-in when it is taken), the setting read as a chord, and a sentence for the
-// user when something did not go as asked (`lasting` when no stop key could be had at all).
+// or the first free stand-in when it is taken) and the trigger that stops, as the user presses it (the
+// desktop's confirmed one where it binds the key itself), the setting read as a chord, and a sentence
+// for the user when something did not go as asked or the desktop names the trigger (`lasting` when no
+// stop key could be had at all).
 struct StopKeyGrab {
     std::optional<KeyChord> grabbed;
+    std::string words;
     std::optional<KeyChord> setting;
     std::string report;
     bool lasting = false;

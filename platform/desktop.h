@@ -167,6 +167,10 @@ public:
     virtual void ReleaseStopKey();
     // How often the grabbed chord was pressed since the last call.
     virtual int TakeStopKeyPresses();
+    // Where the desktop binds the stop key for this program (a portal's global shortcut), the trigger it
+    // confirmed at the last grab, in its words: the user may have chosen another than the chord asked
+    // for. Empty where the grabbed chord is the trigger.
+    virtual std::string StopKeyWords() const { return {}; }
 
 protected:
     // For a capture of screen rectangle `r` on a screen of `size`: makes `out` r's size (a capture of

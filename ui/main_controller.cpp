@@ -83,6 +83,7 @@ void MainController::Close() {
         m_host.StopTimer(id);
     ReleaseStopKey();
     m_stopKeyInForce.reset();
+    m_stopKeyWords.clear();
 }
 
 // --- settings ---
@@ -113,6 +114,7 @@ void MainController::GrabStopKey() {
     const StopKeyGrab grab = m_session.GrabStopKey(text);
     m_stopKey = grab.grabbed;
     m_stopKeyInForce = grab.grabbed;
+    m_stopKeyWords = grab.words;
     m_stopKeySetting = grab.setting;
     // What became of a setting is said when it is first tried, not at every start.
     if (!grab.report.empty() && !tried)
@@ -280,7 +282,7 @@ void MainController::OnTimer(TimerId id) {
 
 void MainController::OnProgress() {
     if (m_session.IsRunning() && m_session.TakeStopKeyPresses() > 0) {
-        Stop("the stop key " + (m_stopKey ? m_stopKey->Text() : std::string()) + " was pressed");
+        Stop("the stop key " + m_stopKeyWords + " was pressed");
         return;
     }
     m_session.HoldForOwnWindow(m_session.IsRunning() && m_host.OwnWindowOpen());
@@ -453,7 +455,7 @@ void MainController::NoticeRead() {
 void MainController::SetStartLook(bool running) {
     std::vector<std::string> ways;
     if (m_stopKeyInForce)
-        ways.push_back(m_stopKeyInForce->Text() + " from anywhere");
+        ways.push_back(m_stopKeyWords + " from anywhere");
     else if (const auto inWindow = WindowStopKey())
         ways.push_back(inWindow->Text() + " in this window");
     if (m_session.CanReadUserButtons())

@@ -190,6 +190,7 @@ private:
     std::deque<std::string> m_statusHistory;
     std::optional<KeyChord> m_stopKey;        // held now: only while autoplay runs
     std::optional<KeyChord> m_stopKeyInForce; // the chord the last grab took, held or not
+    std::string m_stopKeyWords;               // its trigger as the user presses it
     std::string m_stopKeyText;                // the StopKey setting last grabbed (or refused)
     std::optional<KeyChord> m_stopKeySetting; // that setting read as a chord
     bool m_stopKeyReported = false;           // a refused stop key is said once

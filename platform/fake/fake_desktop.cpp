@@ -358,6 +358,11 @@ int FakeDesktop::TakeStopKeyPresses() {
     return std::exchange(m_stopKeyPresses, 0);
 }
 
+std::string FakeDesktop::StopKeyWords() const {
+    std::lock_guard lock(m_mutex);
+    return m_stopKey ? m_triggerWords : std::string();
+}
+
 void FakeDesktop::PressChord(const KeyChord& chord) {
     std::lock_guard lock(m_mutex);
     if (m_stopKey && *m_stopKey == chord)

@@ -125,6 +125,10 @@ public:
     KeyGrab GrabStopKey(const KeyChord& chord) override;
     void ReleaseStopKey() override;
     int TakeStopKeyPresses() override;
+    std::string StopKeyWords() const override;
+    // A desktop that binds the stop key itself (a portal's global shortcut) and confirms `words` as
+    // its trigger, whatever chord was asked for; a press of the grabbed chord stands for that trigger.
+    void ConfirmTriggerAs(std::string words) { m_triggerWords = std::move(words); }
     // A desktop where no program can grab keys for the whole desktop, as on Wayland.
     void SetKeyGrabsSupported(bool supported) { m_keyGrabsSupported = supported; }
     // Another program holds `chord`, so a grab of it is refused.
@@ -195,4 +199,5 @@ private:
     std::optional<KeyChord> m_stopKey;
     std::vector<KeyChord> m_chordsTakenElsewhere;
     int m_stopKeyPresses = 0;
+    std::string m_triggerWords;
 };

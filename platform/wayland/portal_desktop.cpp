@@ -1,5 +1,6 @@
 #include "platform/wayland/portal_desktop.h"
 
+#include "platform/wayland/global_shortcuts.h"
 #include "platform/wayland/pipewire_stream.h"
 #include "platform/wayland/portal_session.h"
 #include "platform/wayland/portal_share.h"
@@ -52,6 +53,10 @@ struct PortalDesktop::Impl {
     // When the first button or key since the last capture was sent, and the picture's changes then.
     std::optional<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> pressed;
     std::mutex lock; // one caller at a time on the portal session (its bus and main context)
+
+    // Its own bus connection: a shortcut is bound and pressed beside the worker's input.
+    GlobalShortcuts stopKey;
+    mutable std::mutex stopKeyLock;
 
     void Pressed() {
         if (!pressed)
@@ -290,4 +295,32 @@ bool PortalDesktop::KeepsSharePermission() const {
 void PortalDesktop::ForgetSharePermission() {
     m_impl->watchToken.Remove();
     m_impl->remoteToken.Remove();
+}
+
+KeyGrab PortalDesktop::GrabStopKey(const KeyChord& chord) {
+    std::lock_guard lock(m_impl->stopKeyLock);
+    switch (m_impl->stopKey.Bind(chord)) {
+    case GlobalShortcuts::Result::Bound:
+        return KeyGrab::Grabbed;
+    case GlobalShortcuts::Result::Refused:
+        return KeyGrab::Taken;
+    case GlobalShortcuts::Result::Unsupported:
+        break;
+    }
+    return KeyGrab::Unsupported;
+}
+
+void PortalDesktop::ReleaseStopKey() {
+    std::lock_guard lock(m_impl->stopKeyLock);
+    m_impl->stopKey.Release();
+}
+
+int PortalDesktop::TakeStopKeyPresses() {
+    std::lock_guard lock(m_impl->stopKeyLock);
+    return m_impl->stopKey.TakeActivations();
+}
+
+std::string PortalDesktop::StopKeyWords() const {
+    std::lock_guard lock(m_impl->stopKeyLock);
+    return m_impl->stopKey.Trigger();
 }

@@ -9,8 +9,9 @@
 // session streams one monitor's picture through PipeWire, and a RemoteDesktop session, asked for only
 // once the program is about to click, moves the pointer on that monitor and presses buttons and keys.
 // The user allows each in the desktop's share dialog; where the portal keeps the answer, the watching
-// session's restore token saves that dialog at the next start. Like the wlroots desktop it shows one
-// window, the monitor, and the game is found in its picture; the user's buttons cannot be read.
+// session's restore token saves that dialog at the next start. The stop key is bound through the
+// GlobalShortcuts portal. Like the wlroots desktop it shows one window, the monitor, and the game is
+// found in its picture; the user's buttons cannot be read.
 class PortalDesktop final : public MonitorDesktop {
 public:
     // Opens the watching session on the session bus and waits for the share dialog's answer, where the
@@ -43,6 +44,12 @@ public:
     bool PrepareInput(std::string& problem) override;
     bool KeepsSharePermission() const override;
     void ForgetSharePermission() override;
+
+    // The stop key is a global shortcut of the desktop, where its portal offers them.
+    KeyGrab GrabStopKey(const KeyChord& chord) override;
+    void ReleaseStopKey() override;
+    int TakeStopKeyPresses() override;
+    std::string StopKeyWords() const override;
 
 private:
     std::vector<MonitorWindow> Monitors() override;

@@ -448,6 +448,27 @@ TEST_F(AutoplayControllerTest, ATakenStopKeyFallsBackAndWhatHappenedIsSaid) {
     }
 }
 
+// Where the desktop binds the stop key itself, the trigger it confirmed (the user's choice in its
+// dialog) is the one the window names: in the button's tooltip, once on the status line, and in the
+// note of the stop.
+TEST_F(AutoplayControllerTest, TheDesktopsConfirmedTriggerIsTheOneNamed) {
+    desktop.ConfirmTriggerAs("Meta+F9");
+    Open();
+    const std::string said = "The stop key is Meta+F9, a global shortcut of the desktop";
+    EXPECT_EQ(State().panes[0], said);
+    EXPECT_NE(State().start.toolTip.find("Meta+F9 from anywhere"), std::string::npos)
+        << State().start.toolTip;
+    Start();
+    EXPECT_NE(State().start.toolTip.find("Meta+F9 from anywhere"), std::string::npos)
+        << State().start.toolTip;
+    desktop.PressChord(*ParseKeyChord("Ctrl+Alt+S"));
+    Tick(0);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(NotesWith(session, "the stop key Meta+F9 was pressed"), 1);
+    Start();
+    EXPECT_EQ(NotesWith(session, said), 1) << "said once, not at every start";
+}
+
 // A fallback stop key stops autoplay as the chosen one would.
 TEST_F(AutoplayControllerTest, TheFallbackStopKeyStopsAutoplay) {
     desktop.TakeChordElsewhere(*ParseKeyChord("Ctrl+Alt+S"));
