@@ -33,6 +33,14 @@ packages=(
     at-spi2-core python3-pyatspi
     # Stand-ins for the session bus's screen saver, inhibit portal and notification service.
     python3-dbusmock
+    # KDE's portal backend for its end-to-end test, which ./scripts/kde-pieces.sh unpacks rather than
+    # installs: the libraries it runs on, Qt's Wayland plugin, and the QML modules of its share dialog.
+    kio libkf5configcore5 libkf5configgui5 libkf5coreaddons5 libkf5globalaccel-bin libkf5globalaccel5
+    libkf5i18n5 libkf5iconthemes5 libkf5itemviews5 libkf5kiocore5 libkf5kiofilewidgets5 libkf5kiogui5
+    libkf5kiowidgets5 libkf5notifications5 libkf5service-bin libkf5service5 libkf5waylandclient5
+    libkf5windowsystem5 libqt5printsupport5 libqt5qml5 libqt5quick5 qtwayland5
+    qml-module-qtquick-layouts qml-module-qtquick-controls2 qml-module-org-kde-kirigami2
+    qml-module-org-kde-pipewire libkpipewire5 libtaskmanager6abi1
 )
 case "${1:-}" in
 --fuzz) packages+=(clang libclang-rt-14-dev) ;;

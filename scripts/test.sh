@@ -31,6 +31,7 @@ case "${1:-}" in
 esac
 
 ./scripts/deps.sh
+./scripts/kde-pieces.sh
 # The end-to-end test drives Chromium through playwright-core (npm).
 if [ ! -d tests/e2e/node_modules ] || [ tests/e2e/package-lock.json -nt tests/e2e/node_modules ]; then
     npm ci --prefix tests/e2e --no-audit --no-fund --loglevel=error
