@@ -201,8 +201,9 @@ StopKeyGrab GameSession::GrabStopKey(const std::string& text) {
     // Desktops bind some chords for themselves (icewm opens a web page on Ctrl+Alt+S): the first of
     // these that common desktops leave free stands in for a chosen chord that is taken.
     std::vector<KeyChord> tries{*chord};
+    const bool desktopBinds = m_desktop.BindsStopKeyItself();
     for (const char* fallback : kStopKeyFallbacks)
-        if (const auto f = ParseKeyChord(fallback); f && !(*f == *chord))
+        if (const auto f = ParseKeyChord(fallback); f && !(*f == *chord) && !desktopBinds)
             tries.push_back(*f);
     std::vector<std::string> refused;
     for (const KeyChord& c : tries) {
@@ -217,8 +218,9 @@ StopKeyGrab GameSession::GrabStopKey(const std::string& text) {
             m_stopKeyGrabbed = true;
             break;
         }
-        refused.push_back(c.Text() + (grab == KeyGrab::Taken ? " is taken by another program"
-                                                             : " has no key on this keyboard"));
+        refused.push_back(c.Text() + (desktopBinds ? " was not bound as a global shortcut of the desktop"
+                                      : grab == KeyGrab::Taken ? " is taken by another program"
+                                                               : " has no key on this keyboard"));
     }
     if (result.grabbed && !refused.empty()) {
         result.report = refused.front() + ": the stop key is " + result.words;

@@ -171,6 +171,10 @@ public:
     // confirmed at the last grab, in its words: the user may have chosen another than the chord asked
     // for. Empty where the grabbed chord is the trigger.
     virtual std::string StopKeyWords() const { return {}; }
+    // True where the desktop itself decides the stop key's trigger (a portal's global shortcuts, set
+    // in its own dialog or settings): a chord it refuses is not made up for with stand-ins, each of
+    // which it would only refuse or ask the user about again.
+    virtual bool BindsStopKeyItself() const { return false; }
 
 protected:
     // For a capture of screen rectangle `r` on a screen of `size`: makes `out` r's size (a capture of

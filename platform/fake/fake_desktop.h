@@ -126,9 +126,14 @@ public:
     void ReleaseStopKey() override;
     int TakeStopKeyPresses() override;
     std::string StopKeyWords() const override;
+    bool BindsStopKeyItself() const override { return m_bindsItself; }
     // A desktop that binds the stop key itself (a portal's global shortcut) and confirms `words` as
     // its trigger, whatever chord was asked for; a press of the grabbed chord stands for that trigger.
-    void ConfirmTriggerAs(std::string words) { m_triggerWords = std::move(words); }
+    // A chord taken elsewhere is one it does not bind.
+    void ConfirmTriggerAs(std::string words) {
+        m_triggerWords = std::move(words);
+        m_bindsItself = true;
+    }
     // A desktop where no program can grab keys for the whole desktop, as on Wayland.
     void SetKeyGrabsSupported(bool supported) { m_keyGrabsSupported = supported; }
     // Another program holds `chord`, so a grab of it is refused.
@@ -200,4 +205,5 @@ private:
     std::vector<KeyChord> m_chordsTakenElsewhere;
     int m_stopKeyPresses = 0;
     std::string m_triggerWords;
+    bool m_bindsItself = false;
 };

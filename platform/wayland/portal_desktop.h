@@ -50,6 +50,7 @@ public:
     void ReleaseStopKey() override;
     int TakeStopKeyPresses() override;
     std::string StopKeyWords() const override;
+    bool BindsStopKeyItself() const override { return true; }
 
 private:
     std::vector<MonitorWindow> Monitors() override;

@@ -469,6 +469,19 @@ TEST_F(AutoplayControllerTest, TheDesktopsConfirmedTriggerIsTheOneNamed) {
     EXPECT_EQ(NotesWith(session, said), 1) << "said once, not at every start";
 }
 
+// A chord that such a desktop does not bind is not made up for with stand-ins: it picks the trigger
+// itself, and each stand-in would only be refused or asked about again.
+TEST_F(AutoplayControllerTest, ADesktopThatBindsTheKeyItselfGetsNoStandIns) {
+    desktop.ConfirmTriggerAs("Ctrl+Alt+S");
+    desktop.TakeChordElsewhere(*ParseKeyChord("Ctrl+Alt+S"));
+    Open();
+    EXPECT_FALSE(controller->StopKey().has_value()) << "no stand-in";
+    const std::string said = "No stop key: Ctrl+Alt+S was not bound as a global shortcut of the desktop";
+    EXPECT_EQ(State().panes[0], said);
+    EXPECT_NE(State().start.toolTip.find("Ctrl+Alt+S in this window"), std::string::npos)
+        << State().start.toolTip;
+}
+
 // A fallback stop key stops autoplay as the chosen one would.
 TEST_F(AutoplayControllerTest, TheFallbackStopKeyStopsAutoplay) {
     desktop.TakeChordElsewhere(*ParseKeyChord("Ctrl+Alt+S"));
