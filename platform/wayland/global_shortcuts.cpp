@@ -18,7 +18,6 @@ constexpr const char* kSession = "org.freedesktop.portal.Session";
 constexpr const char* kStopId = "stop";
 constexpr const char* kStopDescription = "Stop Twinfold Aide's autoplay";
 
-constexpr int kCallTimeoutMs = 10000;
 // Binding may show the desktop's dialog, where the user confirms or changes the trigger.
 constexpr int kBindTimeoutMs = 60000;
 constexpr std::uint32_t kResponseSuccess = 0;
@@ -53,7 +52,8 @@ struct GlobalShortcuts::Answer {
     Variant results;
 };
 
-GlobalShortcuts::GlobalShortcuts() : m_context(g_main_context_new()) {}
+GlobalShortcuts::GlobalShortcuts(int callTimeoutMs)
+    : m_context(g_main_context_new()), m_callTimeoutMs(callTimeoutMs) {}
 
 GlobalShortcuts::~GlobalShortcuts() {
     Release();
@@ -118,12 +118,12 @@ bool GlobalShortcuts::Connect() {
 
 GlobalShortcuts::Result GlobalShortcuts::Bind(const KeyChord& chord) {
     Release();
-    if (!Connect())
+    if (m_unanswered || !Connect())
         return Result::Unsupported;
     Variant version(g_dbus_connection_call_sync(
         m_bus.get(), kPortalName, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
         g_variant_new("(ss)", kGlobalShortcuts, "version"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
-        kCallTimeoutMs, nullptr, nullptr));
+        m_callTimeoutMs, nullptr, nullptr));
     if (!version)
         return Result::Unsupported;
 
@@ -144,8 +144,8 @@ GlobalShortcuts::Result GlobalShortcuts::Bind(const KeyChord& chord) {
                 g_variant_builder_add(&options, "{sv}", "shortcuts", Shortcuts(trigger));
                 return g_variant_new("(@a{sv})", g_variant_builder_end(&options));
             },
-            kCallTimeoutMs, created))
-        return Result::Refused;
+            m_callTimeoutMs, created))
+        return m_unanswered ? Result::Unsupported : Result::Refused;
     const gchar* session = nullptr;
     if (!g_variant_lookup(created.results.get(), "session_handle", "&s", &session))
         return Result::Refused;
@@ -167,7 +167,7 @@ GlobalShortcuts::Result GlobalShortcuts::Bind(const KeyChord& chord) {
     if (answered && ReadTrigger(bound.results.get()))
         return Result::Bound;
     Release();
-    return Result::Refused;
+    return m_unanswered ? Result::Unsupported : Result::Refused;
 }
 
 bool GlobalShortcuts::ReadTrigger(GVariant* results) {
@@ -195,7 +195,7 @@ void GlobalShortcuts::Release() {
     if (m_session.empty() || !m_bus)
         return;
     Variant(g_dbus_connection_call_sync(m_bus.get(), kPortalName, m_session.c_str(), kSession, "Close",
-                                        nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr,
+                                        nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, m_callTimeoutMs, nullptr,
                                         nullptr));
     m_session.clear();
 }
@@ -229,9 +229,11 @@ bool GlobalShortcuts::Ask(const char* method,
             a.arrived = true;
         },
         &answer, nullptr);
+    GError* raw = nullptr;
     Variant reply(g_dbus_connection_call_sync(m_bus.get(), kPortalName, kPortalPath, kGlobalShortcuts, method,
                                               arguments(token.c_str()), G_VARIANT_TYPE("(o)"),
-                                              G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr));
+                                              G_DBUS_CALL_FLAGS_NONE, m_callTimeoutMs, nullptr, &raw));
+    const Error error(raw);
     if (reply) {
         bool late = false;
         GSource* timer = g_timeout_source_new(static_cast<guint>(timeoutMs));
@@ -250,5 +252,9 @@ bool GlobalShortcuts::Ask(const char* method,
     }
     g_dbus_connection_signal_unsubscribe(m_bus.get(), subscription);
     g_main_context_pop_thread_default(m_context.get());
+    // A backend that cannot start (KDE's, found by a GNOME session's portal) leaves calls unanswered:
+    // each later try would hold the window as long again.
+    if ((reply && !answer.arrived) || g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
+        m_unanswered = true;
     return reply && answer.arrived && answer.response == kResponseSuccess;
 }

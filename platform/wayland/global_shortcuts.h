@@ -20,10 +20,15 @@ public:
     enum class Result {
         Bound,       // the desktop confirmed a trigger
         Refused,     // the portal answered, but bound no trigger (declined, or the chord is taken)
-        Unsupported, // no portal with global shortcuts answers on the session bus
+        Unsupported, // no portal with global shortcuts answers on the session bus, or it left a call
+                     // unanswered (a backend that cannot start there), after which it is not asked again
     };
 
-    GlobalShortcuts();
+    // A portal call that shows nothing answers at once: one still unanswered after `callTimeoutMs`
+    // is given up.
+    static constexpr int kCallTimeoutMs = 10000;
+
+    explicit GlobalShortcuts(int callTimeoutMs = kCallTimeoutMs);
     ~GlobalShortcuts();
     GlobalShortcuts(const GlobalShortcuts&) = delete;
     GlobalShortcuts& operator=(const GlobalShortcuts&) = delete;
@@ -59,8 +64,10 @@ private:
 
     std::unique_ptr<GMainContext, ContextUnref> m_context;
     std::unique_ptr<GDBusConnection, ConnectionUnref> m_bus;
+    int m_callTimeoutMs;
     bool m_triedBus = false;
-    std::string m_session; // the shortcut session's object path, empty while none is open
+    bool m_unanswered = false; // a call went unanswered: the portal is not asked again
+    std::string m_session;     // the shortcut session's object path, empty while none is open
     std::string m_trigger;
     int m_requests = 0;
     int m_sessions = 0;

@@ -38,6 +38,7 @@ constexpr const char* kSessionXml = R"(<node>
 // How the stand-in's backend answers.
 struct Backend {
     bool offersShortcuts = true;
+    bool answers = true;           // sends the requests' answers
     bool bindsWithSession = false; // lists the bound shortcut in CreateSession's answer
     std::uint32_t bindResponse = 0;
     std::string confirmed{}; // the trigger it reports as bound; empty for none
@@ -45,6 +46,7 @@ struct Backend {
 
 // What the stand-in saw.
 struct Seen {
+    int createCalls = 0;
     int bindCalls = 0;
     int closed = 0;
     std::string preferred; // the stop shortcut's preferred trigger at the last call
@@ -176,6 +178,14 @@ private:
         g_variant_lookup(options, "handle_token", "&s", &token);
         const std::string request = ObjectPath("request", sender, token);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
+        if (name == "CreateSession") {
+            std::lock_guard lock(self.m_lock);
+            ++self.m_seen.createCalls;
+        }
+        if (!self.m_backend.answers) {
+            g_variant_unref(options);
+            return;
+        }
         GVariantBuilder results;
         g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
         std::uint32_t response = 0;
@@ -339,6 +349,16 @@ TEST_F(GlobalShortcutsTest, WithoutTheShortcutsPortalItIsUnsupported) {
     GlobalShortcuts shortcuts;
     EXPECT_EQ(shortcuts.Bind(Chord("Ctrl+Alt+S")), GlobalShortcuts::Result::Unsupported);
     EXPECT_EQ(shortcuts.TakeActivations(), 0);
+}
+
+TEST_F(GlobalShortcutsTest, APortalThatLeavesACallUnansweredIsNotAskedAgain) {
+    StandInPortal portal(m_bus.Address(), {.answers = false});
+    ASSERT_TRUE(portal.Ready());
+    constexpr int kShortTimeoutMs = 200;
+    GlobalShortcuts shortcuts(kShortTimeoutMs);
+    EXPECT_EQ(shortcuts.Bind(Chord("Ctrl+Alt+S")), GlobalShortcuts::Result::Unsupported);
+    EXPECT_EQ(shortcuts.Bind(Chord("Ctrl+Alt+S")), GlobalShortcuts::Result::Unsupported);
+    EXPECT_EQ(portal.Saw().createCalls, 1);
 }
 
 TEST(GlobalShortcutsBus, WithoutASessionBusItIsUnsupported) {
