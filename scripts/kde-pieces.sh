@@ -16,9 +16,12 @@ versions() {
         echo "$p $(apt-cache policy "$p" | sed -n 's/^ *Candidate: //p')"
     done
 }
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
 wanted=$(versions)
+# Without the archive's lists apt knows no candidate.
 if echo "$wanted" | grep -q -E ' (\(none\))?$'; then
-    [ "$(id -u)" -eq 0 ] && apt-get update -qq
+    $sudo apt-get update -qq
     wanted=$(versions)
 fi
 if [ -f "$target/versions" ] && [ "$(cat "$target/versions")" = "$wanted" ]; then
@@ -27,8 +30,10 @@ fi
 echo "Unpacking into $target: ${packages[*]}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# apt drops its privileges to _apt for the download where it can write the folder.
-chmod 777 "$work"
+# apt drops its privileges to _apt for the download where that user can write the folder.
+if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then
+    chown _apt "$work"
+fi
 (cd "$work" && apt-get download -qq "${packages[@]}")
 rm -rf "$target"
 mkdir -p "$target"
