@@ -53,19 +53,19 @@ struct Seen {
     std::string session;   // the last session made
 };
 
-class StandInPortal {
+class StandInShortcutsPortal {
 public:
-    StandInPortal(const std::string& address, Backend backend) : m_backend(std::move(backend)) {
+    StandInShortcutsPortal(const std::string& address, Backend backend) : m_backend(std::move(backend)) {
         m_thread = std::thread([this, address] { Run(address); });
         std::unique_lock lock(m_lock);
         m_changed.wait(lock, [&] { return m_started; });
     }
-    ~StandInPortal() {
+    ~StandInShortcutsPortal() {
         g_main_loop_quit(m_loop);
         m_thread.join();
     }
-    StandInPortal(const StandInPortal&) = delete;
-    StandInPortal& operator=(const StandInPortal&) = delete;
+    StandInShortcutsPortal(const StandInShortcutsPortal&) = delete;
+    StandInShortcutsPortal& operator=(const StandInShortcutsPortal&) = delete;
 
     bool Ready() const { return m_ready; }
 
@@ -96,7 +96,7 @@ private:
         m_sessionInfo = g_dbus_node_info_new_for_xml(kSessionXml, nullptr);
         if (m_bus) {
             static const GDBusInterfaceVTable vtable{
-                &StandInPortal::Method, &StandInPortal::Property, nullptr, {}};
+                &StandInShortcutsPortal::Method, &StandInShortcutsPortal::Property, nullptr, {}};
             if (m_backend.offersShortcuts)
                 g_dbus_connection_register_object(m_bus, kPortalPath, m_portalInfo->interfaces[0], &vtable,
                                                   this, nullptr, nullptr);
@@ -165,7 +165,7 @@ private:
 
     static void Method(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,
                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-        auto& self = *static_cast<StandInPortal*>(data);
+        auto& self = *static_cast<StandInShortcutsPortal*>(data);
         const std::string name = method;
         if (name == "Close") {
             std::lock_guard lock(self.m_lock);
@@ -193,7 +193,7 @@ private:
             const gchar* sessionToken = "none";
             g_variant_lookup(options, "session_handle_token", "&s", &sessionToken);
             const std::string session = ObjectPath("session", sender, sessionToken);
-            static const GDBusInterfaceVTable vtable{&StandInPortal::Method, nullptr, nullptr, {}};
+            static const GDBusInterfaceVTable vtable{&StandInShortcutsPortal::Method, nullptr, nullptr, {}};
             g_dbus_connection_register_object(self.m_bus, session.c_str(), self.m_sessionInfo->interfaces[0],
                                               &vtable, data, nullptr, nullptr);
             g_variant_builder_add(&results, "{sv}", "session_handle", g_variant_new_string(session.c_str()));
@@ -272,7 +272,7 @@ TEST(GlobalShortcutsTrigger, SpellsChordsAsThePortalReadsThem) {
 }
 
 TEST_F(GlobalShortcutsTest, ABackendThatBindsWithTheSessionIsNotAskedAgain) {
-    StandInPortal portal(m_bus.Address(), {.bindsWithSession = true, .confirmed = "Ctrl+Alt+S"});
+    StandInShortcutsPortal portal(m_bus.Address(), {.bindsWithSession = true, .confirmed = "Ctrl+Alt+S"});
     ASSERT_TRUE(portal.Ready());
     GlobalShortcuts shortcuts;
     ASSERT_EQ(shortcuts.Bind(Chord("Ctrl+Alt+S")), GlobalShortcuts::Result::Bound);
@@ -291,7 +291,7 @@ TEST_F(GlobalShortcutsTest, ABackendThatBindsWithTheSessionIsNotAskedAgain) {
 }
 
 TEST_F(GlobalShortcutsTest, NamesTheTriggerTheUserConfirmed) {
-    StandInPortal portal(m_bus.Address(), {.confirmed = "Meta+F9"});
+    StandInShortcutsPortal portal(m_bus.Address(), {.confirmed = "Meta+F9"});
     ASSERT_TRUE(portal.Ready());
     GlobalShortcuts shortcuts;
     ASSERT_EQ(shortcuts.Bind(Chord("Super+Escape")), GlobalShortcuts::Result::Bound);
@@ -301,7 +301,7 @@ TEST_F(GlobalShortcutsTest, NamesTheTriggerTheUserConfirmed) {
 }
 
 TEST_F(GlobalShortcutsTest, AReleasedSessionIsClosedAndTheNextCountsOnlyItsOwnPresses) {
-    StandInPortal portal(m_bus.Address(), {.confirmed = "Ctrl+Alt+S"});
+    StandInShortcutsPortal portal(m_bus.Address(), {.confirmed = "Ctrl+Alt+S"});
     ASSERT_TRUE(portal.Ready());
     GlobalShortcuts shortcuts;
     ASSERT_EQ(shortcuts.Bind(Chord("Ctrl+Alt+S")), GlobalShortcuts::Result::Bound);
@@ -329,7 +329,7 @@ TEST_F(GlobalShortcutsTest, ABindingRefusedClosesItsSession) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        StandInPortal portal(m_bus.Address(), c.backend);
+        StandInShortcutsPortal portal(m_bus.Address(), c.backend);
         ASSERT_TRUE(portal.Ready());
         GlobalShortcuts shortcuts;
         EXPECT_EQ(shortcuts.Bind(Chord("Ctrl+Alt+S")), GlobalShortcuts::Result::Refused);
@@ -344,7 +344,7 @@ TEST_F(GlobalShortcutsTest, WithoutTheShortcutsPortalItIsUnsupported) {
         EXPECT_EQ(nobody.Bind(Chord("Ctrl+Alt+S")), GlobalShortcuts::Result::Unsupported);
     }
     // A portal whose backend has no global shortcuts (GNOME 43).
-    StandInPortal portal(m_bus.Address(), {.offersShortcuts = false});
+    StandInShortcutsPortal portal(m_bus.Address(), {.offersShortcuts = false});
     ASSERT_TRUE(portal.Ready());
     GlobalShortcuts shortcuts;
     EXPECT_EQ(shortcuts.Bind(Chord("Ctrl+Alt+S")), GlobalShortcuts::Result::Unsupported);
@@ -352,7 +352,7 @@ TEST_F(GlobalShortcutsTest, WithoutTheShortcutsPortalItIsUnsupported) {
 }
 
 TEST_F(GlobalShortcutsTest, APortalThatLeavesACallUnansweredIsNotAskedAgain) {
-    StandInPortal portal(m_bus.Address(), {.answers = false});
+    StandInShortcutsPortal portal(m_bus.Address(), {.answers = false});
     ASSERT_TRUE(portal.Ready());
     constexpr int kShortTimeoutMs = 200;
     GlobalShortcuts shortcuts(kShortTimeoutMs);
