@@ -1,27 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, skipping those already present.
-#   ./scripts/deps.sh           what ./scripts/run.sh and ./scripts/test.sh need (the sanitizer runtimes
-#                               come with g++)
-#   ./scripts/deps.sh --fuzz    and clang with its libFuzzer runtime, for ./scripts/fuzz.sh
-#   ./scripts/deps.sh --soak    and xinput, with which ./scripts/soak.sh checks the pointer's buttons
+# Installs the Debian packages a purpose needs, skipping those already present.
+#   ./scripts/deps.sh run              building and running the program (./scripts/run.sh, the demo)
+#   ./scripts/deps.sh run package      and building and checking the Debian package (./scripts/package.sh)
+#   ./scripts/deps.sh                  everything the test suite needs: run, test and package
+#                                      (./scripts/test.sh; the sanitizer runtimes come with g++)
+#   ./scripts/deps.sh run fuzz         and clang with its libFuzzer runtime, for ./scripts/fuzz.sh
+#   ./scripts/deps.sh run test soak    and xinput, with which ./scripts/soak.sh checks the pointer's buttons
+# While another package manager holds apt's lock (an unattended upgrade, a software centre), it waits,
+# saying so, for up to TWINFOLD_APT_WAIT seconds (default 900).
 set -euo pipefail
 
-packages=(
-    build-essential cmake ninja-build pkg-config clang-format
-    libgtest-dev libgmock-dev libbenchmark-dev
+# Building the program, its guide and its pages, and running it with the demo's practice table.
+run_packages=(
+    build-essential cmake ninja-build pkg-config nodejs
     libpng-dev libsimpleini-dev libsqlite3-dev
     qt6-base-dev qt6-multimedia-dev qt6-charts-dev
-    # The window's own Qt plugin for a Wayland desktop without XWayland.
-    qt6-wayland
     # Qt Charts' CMake files need Qt OpenGL's, which qt6-charts-dev does not bring along.
     libqt6opengl6-dev
+    # The window's own Qt plugin for a Wayland desktop without XWayland.
+    qt6-wayland
     libxcb1-dev libxcb-ewmh-dev libxcb-xtest0-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-xinput-dev
-    libwayland-dev libxkbcommon-dev sway libglib2.0-dev libpipewire-0.3-dev
-    xvfb openbox trayer chromium x11-utils xauth xdotool fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
+    libwayland-dev libxkbcommon-dev libglib2.0-dev libpipewire-0.3-dev
+    # The demo's browser, the desktop's opener of the guide and the practice table, a font for the window.
+    chromium xdg-utils fonts-dejavu-core
+)
+# The test suite, beyond what running needs.
+test_packages=(
+    clang-format libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb openbox trayer x11-utils xauth xdotool fonts-dejavu-extra fonts-liberation2
     # Firefox for its end-to-end test, and for the Firefox screenshots among the recognition fixtures.
     firefox-esr
-    nodejs
-    help2man dpkg-dev file lintian appstream desktop-file-utils
     # Wayland desktops for the end-to-end test on XWayland: each compositor, XWayland, a session bus
     # for mutter and kwin, and xhost, with which sway (run as a plain user) lets root's clients in.
     sway weston mutter kwin-wayland xwayland dbus-daemon x11-xserver-utils
@@ -42,21 +50,72 @@ packages=(
     qml-module-qtquick-layouts qml-module-qtquick-controls2 qml-module-org-kde-kirigami2
     qml-module-org-kde-pipewire libkpipewire5 libtaskmanager6abi1
 )
-case "${1:-}" in
---fuzz) packages+=(clang libclang-rt-14-dev) ;;
---soak) packages+=(xinput) ;;
-esac
+# The Debian package: the man page, dpkg-shlibdeps, and the checks of the package and its metadata.
+package_packages=(
+    help2man dpkg-dev file lintian hardening-includes appstream desktop-file-utils
+)
+fuzz_packages=(clang libclang-rt-14-dev)
+soak_packages=(xinput)
+
+purposes=("$@")
+[ ${#purposes[@]} -gt 0 ] || purposes=(run test package)
+packages=()
+for purpose in "${purposes[@]}"; do
+    case "$purpose" in
+    run) packages+=("${run_packages[@]}") ;;
+    test) packages+=("${test_packages[@]}") ;;
+    package) packages+=("${package_packages[@]}") ;;
+    fuzz) packages+=("${fuzz_packages[@]}") ;;
+    soak) packages+=("${soak_packages[@]}") ;;
+    *)
+        echo "deps.sh: a purpose is run, test, package, fuzz or soak, not \"$purpose\"" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-# Some builds of nodejs bring npm along; Debian's own keeps it in a package of its own.
-command -v npm >/dev/null 2>&1 || missing+=(npm)
+# Some builds of nodejs bring npm along; Debian's own keeps it in a package of its own. Only the
+# end-to-end tests use it.
+if [[ " ${purposes[*]} " == *" test "* ]]; then
+    command -v npm >/dev/null 2>&1 || missing+=(npm)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+
+# apt-get with the given arguments; while another package manager holds the lock, tried again every
+# few seconds until the wait is over, with one line saying so.
+apt_get() {
+    local errors waited=0 said=""
+    errors="$(mktemp)"
+    until "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>"$errors"; do
+        if ! grep -q -e 'Could not get lock' -e 'Unable to acquire' -e 'Unable to lock' "$errors"; then
+            cat "$errors" >&2
+            rm -f "$errors"
+            return 1
+        fi
+        if [ "$waited" -ge "${TWINFOLD_APT_WAIT:-900}" ]; then
+            echo "deps.sh: apt is still busy after ${waited} s; try again once the other package manager is done:" >&2
+            cat "$errors" >&2
+            rm -f "$errors"
+            return 1
+        fi
+        if [ -z "$said" ]; then
+            echo "deps.sh: waiting for another package manager to finish (apt's lock is held)" >&2
+            said=1
+        fi
+        sleep "${TWINFOLD_APT_RETRY:-5}"
+        waited=$((waited + ${TWINFOLD_APT_RETRY:-5}))
+    done
+    cat "$errors" >&2
+    rm -f "$errors"
+}
+
+echo "Installing ${#missing[@]} packages for ${purposes[*]}: ${missing[*]}"
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -15,7 +15,7 @@ fi
 target="$1"
 seconds="$2"
 
-"$root/scripts/deps.sh" --fuzz
+"$root/scripts/deps.sh" run fuzz
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTWINFOLD_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$root/build-fuzz" -j 2 --target "${target}_fuzzer"

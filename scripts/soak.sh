@@ -10,7 +10,7 @@
 #   ./scripts/soak.sh [GAMES] [ROUND_SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/deps.sh --soak
+./scripts/deps.sh run test soak
 if [ ! -d tests/e2e/node_modules ] || [ tests/e2e/package-lock.json -nt tests/e2e/node_modules ]; then
     npm ci --prefix tests/e2e --no-audit --no-fund --loglevel=error
 fi
