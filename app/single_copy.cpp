@@ -29,7 +29,7 @@ std::string SingleCopy::DisplayKey(const std::string& display) {
     if (colon != std::string_view::npos) {
         std::string_view number = d.substr(colon + 1);
         number = number.substr(0, number.find('.')); // the screen number names the same server
-        key += "-" + std::string(number);
+        key.append(1, '-').append(number);
     }
     for (char& c : key)
         if (c == '/')

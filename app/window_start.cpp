@@ -162,7 +162,7 @@ private:
             const QString reason =
                 message.mid(static_cast<qsizetype>(std::strlen(kQtThreadRefused))).trimmed();
             std::cerr << "twinfold-aide: not enough memory to run the window: a thread could not start"
-                      << (reason.isEmpty() ? std::string() : " " + reason.toStdString()) << std::endl;
+                      << (reason.isEmpty() ? QString() : " " + reason).toStdString() << std::endl;
             std::quick_exit(kOutOfMemoryStatus);
         }
         if (s_previousMessages)

@@ -68,7 +68,7 @@ std::optional<NamedKey> KeyNamed(const std::string& text, std::string& name) {
         const int n = std::stoi(lower.substr(1));
         if (n < 1 || n > 24 || lower[1] == '0')
             return std::nullopt;
-        name = "F" + std::to_string(n);
+        name = 'F' + std::to_string(n);
         return NamedKey{"", kKeysymF1 + static_cast<std::uint32_t>(n - 1), true};
     }
     for (const NamedKey& k : kNamedKeys)

@@ -161,7 +161,7 @@ std::string ValueAsWritten(std::string_view value) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
     if (!value.empty() && (blank(value.front()) || blank(value.back()) || quoted))
-        return "\"" + std::string(value) + "\"";
+        return std::string(1, '"').append(value).append(1, '"');
     return std::string(value);
 }
 

@@ -26,8 +26,8 @@ std::string SettingKeysMarkdown() {
                         "|---|---|---|---|---|---|\n";
     for (const SettingKey& row : kSettingKeys) {
         table += "| `" + std::string(row.section) + "` | `" + std::string(row.key) + "` | ";
-        table +=
-            row.defaultValue.empty() ? std::string("(empty)") : "`" + std::string(row.defaultValue) + "`";
+        table += row.defaultValue.empty() ? std::string("(empty)")
+                                          : std::string(1, '`').append(row.defaultValue).append(1, '`');
         table += " | " + Values(row) + " | " + (row.written == Written::Yes ? "yes" : "no") + " | " +
                  std::string(row.meaning) + " |\n";
     }
