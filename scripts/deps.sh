@@ -6,6 +6,7 @@
 #                                      (./scripts/test.sh; the sanitizer runtimes come with g++)
 #   ./scripts/deps.sh run fuzz         and clang with its libFuzzer runtime, for ./scripts/fuzz.sh
 #   ./scripts/deps.sh run test soak    and xinput, with which ./scripts/soak.sh checks the pointer's buttons
+#   ./scripts/deps.sh --list PURPOSE...  only print the packages of the purposes, one a line
 # While another package manager holds apt's lock (an unattended upgrade, a software centre), it waits,
 # saying so, for up to TWINFOLD_APT_WAIT seconds (default 900).
 set -euo pipefail
@@ -50,13 +51,19 @@ test_packages=(
     qml-module-qtquick-layouts qml-module-qtquick-controls2 qml-module-org-kde-kirigami2
     qml-module-org-kde-pipewire libkpipewire5 libtaskmanager6abi1
 )
-# The Debian package: the man page, dpkg-shlibdeps, and the checks of the package and its metadata.
+# The Debian package: the man page, dpkg-shlibdeps, and the checks of the package and its metadata
+# (hardening-check comes with devscripts, which adds little to lintian's own dependencies).
 package_packages=(
-    help2man dpkg-dev file lintian hardening-includes appstream desktop-file-utils
+    help2man dpkg-dev file lintian devscripts appstream desktop-file-utils
 )
 fuzz_packages=(clang libclang-rt-14-dev)
 soak_packages=(xinput)
 
+list_only=""
+if [ "${1:-}" = --list ]; then
+    list_only=1
+    shift
+fi
 purposes=("$@")
 [ ${#purposes[@]} -gt 0 ] || purposes=(run test package)
 packages=()
@@ -74,15 +81,21 @@ for purpose in "${purposes[@]}"; do
     esac
 done
 
-missing=()
+# The end-to-end tests' node packages come through npm. Some builds of nodejs bring it along; Debian's
+# own keeps it in a package of its own.
+npm=()
+if [[ " ${purposes[*]} " == *" test "* ]] && { [ -n "$list_only" ] || ! command -v npm >/dev/null 2>&1; }; then
+    npm=(npm)
+fi
+if [ -n "$list_only" ]; then
+    printf '%s\n' "${packages[@]}" "${npm[@]}"
+    exit 0
+fi
+
+missing=("${npm[@]}")
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-# Some builds of nodejs bring npm along; Debian's own keeps it in a package of its own. Only the
-# end-to-end tests use it.
-if [[ " ${purposes[*]} " == *" test "* ]]; then
-    command -v npm >/dev/null 2>&1 || missing+=(npm)
-fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()

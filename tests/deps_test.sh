@@ -51,8 +51,8 @@ installed() {
 # Purposes, a package each asks for, and one it must not.
 cases=(
     "run|qt6-base-dev chromium nodejs|lintian sway libgtest-dev xvfb help2man firefox-esr"
-    "run package|qt6-base-dev help2man lintian hardening-includes|sway libgtest-dev xvfb firefox-esr"
-    "|qt6-base-dev libgtest-dev xvfb sway lintian hardening-includes help2man|clang xinput"
+    "run package|qt6-base-dev help2man lintian devscripts|sway libgtest-dev xvfb firefox-esr"
+    "|qt6-base-dev libgtest-dev xvfb sway lintian devscripts help2man|clang xinput"
     "run fuzz|qt6-base-dev clang|lintian xvfb"
 )
 for c in "${cases[@]}"; do
