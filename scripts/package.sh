@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package twinfold-aide_<version>_<arch>.deb.
-#   ./scripts/package.sh                      installs what is missing, builds in build/ and packages it
+#   ./scripts/package.sh                      installs what is missing (deps.sh run package), builds the
+#                                             package's contents in build-release (Release, no tests,
+#                                             with Debian's hardening flags) and packages them
 #   ./scripts/package.sh BUILD_DIR [OUT_DIR]  packages a tree already built, into OUT_DIR
 #                                             (default BUILD_DIR/package)
 # The package holds what `cmake --install` puts under /usr, stripped, without a settings file beside
@@ -9,10 +11,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ $# -eq 0 ]; then
-    ./scripts/deps.sh
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build -j 2
-    build=build
+    ./scripts/deps.sh run package
+    cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    # Without the tests, everything the build makes goes into the package.
+    NINJA_STATUS="package.sh: building [%f/%t] " cmake --build build-release -j "$(nproc)" >&2
+    build=build-release
 else
     build="$1"
 fi

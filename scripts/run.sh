@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in release mode and starts twinfold-aide.
+# Installs what running needs (./scripts/deps.sh run), builds the program with its guide, practice
+# table and sound in build-release (Release, no tests) and starts twinfold-aide.
 #   ./scripts/run.sh                 open the main window beside the game shown in a browser window
 #   ./scripts/run.sh --demo [ARGS]   open the practice table in Chromium (three-minute rounds) and the
 #                                    window, which starts playing once it has found the game (ARGS go
@@ -7,12 +8,15 @@
 #   ./scripts/run.sh COMMAND ...     any command of twinfold-aide (see --help)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" run
 cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-# The first build takes a minute or more: its progress shows on stderr, out of the way of a command's
-# own output.
-echo "run.sh: building twinfold-aide in $root/build-release" >&2
-cmake --build "$root/build-release" -j 2 --target twinfold-aide >&2
+# Progress goes to stderr, out of the way of a command's own output.
+cores="$(nproc)"
+if [ ! -x "$root/build-release/app/twinfold-aide" ]; then
+    echo "run.sh: the first build, in $root/build-release on $cores cores: about 7 minutes on 2 cores, 1 on 16" >&2
+fi
+NINJA_STATUS="run.sh: building [%f/%t] " cmake --build "$root/build-release" -j "$cores" \
+    --target twinfold-aide twinfold_pages >&2
 program="$root/build-release/app/twinfold-aide"
 
 if [ $# -eq 0 ]; then
@@ -26,12 +30,16 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "run.sh: --demo needs an X11 display to show the practice table (DISPLAY is not set)" >&2
     exit 2
 fi
+# Everything the browser writes goes into one throwaway folder: its profile, and what it keeps beside
+# the profile in the user's own folders (crash reports, the certificate store, caches).
 profile="$(mktemp -d)"
 sandbox=()
 [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
-chromium "${sandbox[@]}" --test-type --no-first-run --no-default-browser-check --disable-background-networking \
-    --disable-component-update --disable-sync --password-store=basic --user-data-dir="$profile" \
-    --force-device-scale-factor=1 --window-position=40,30 --window-size=1000,900 \
+env HOME="$profile" XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}" XDG_CONFIG_HOME="$profile/config" \
+    XDG_CACHE_HOME="$profile/cache" XDG_DATA_HOME="$profile/data" \
+    chromium "${sandbox[@]}" --test-type --no-first-run --no-default-browser-check --disable-background-networking \
+    --disable-component-update --disable-sync --disable-breakpad --password-store=basic \
+    --user-data-dir="$profile/chromium" --force-device-scale-factor=1 --window-position=40,30 --window-size=1000,900 \
     --app="file://$root/practice/index.html?seed=$((RANDOM + 1))&time=180" >/dev/null 2>&1 &
 browser=$!
 end_demo() {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test (C++ and the practice table's), then
-# builds the program and its tests again with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# the C++ tests once more (ctest labels unit and x11, see tests/CMakeLists.txt). The end-to-end tests
-# (label browser) spend their time in the browser, which no sanitizer watches, and the checks of
-# scripts, documents and the package (label script) run none of our C++ worth watching; they run in the
-# plain pass only, but for the end-to-end tests labelled sanitized, the only ones to drive some of the
-# program's paths.
+# Installs what is missing (deps.sh's lists for running, the tests and the package), builds everything
+# and runs every test (C++ and the practice table's), then builds the program and its tests again with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs the C++ tests once more (ctest labels unit
+# and x11, see tests/CMakeLists.txt). The end-to-end tests (label browser) spend their time in the
+# browser, which no sanitizer watches, and the checks of scripts, documents and the package (label
+# script) run none of our C++ worth watching; they run in the plain pass only, but for the end-to-end
+# tests labelled sanitized, the only ones to drive some of the program's paths. The builds use every
+# core (nproc); the tests run two at a time.
 #   ./scripts/test.sh [CTEST ARGS]                     the plain run, then the ASan+UBSan run
 #   ./scripts/test.sh --sanitize=address [CTEST ARGS]  only the ASan+UBSan run (in build-asan)
 #   ./scripts/test.sh --sanitize=thread [CTEST ARGS]   only a ThreadSanitizer run (in build-tsan)
@@ -52,7 +53,7 @@ build_address() {
     address_options
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_SANITIZE=address \
         -DTWINFOLD_UNITY_TESTS=ON >/dev/null
-    cmake --build build-asan -j 2
+    cmake --build build-asan -j "$(nproc)"
 }
 
 # When both passes run, the sanitizer build starts as soon as the plain one is done and runs at the
@@ -75,7 +76,7 @@ for run in "${runs[@]}"; do
     case "$run" in
     plain)
         cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_UNITY_TESTS=ON >/dev/null
-        cmake --build build -j 2
+        cmake --build build -j "$(nproc)"
         if [ "${#runs[@]}" -gt 1 ]; then
             address_build_log=$(mktemp)
             # A process group of its own, so that a failed plain pass can stop the whole build.
@@ -108,7 +109,7 @@ for run in "${runs[@]}"; do
         export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
         cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFOLD_SANITIZE=thread \
             -DTWINFOLD_UNITY_TESTS=ON >/dev/null
-        cmake --build build-tsan -j 2
+        cmake --build build-tsan -j "$(nproc)"
         ctest --test-dir build-tsan --output-on-failure -j 2 -L "$sanitized_labels" "$@"
         ;;
     esac
