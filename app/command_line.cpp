@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/arguments.h"
+#include "app/command_table.h"
 #include "app/play_commands.h"
 #include "app/screenshot_game.h"
 #include "app/stats_command.h"
@@ -30,73 +31,6 @@ constexpr const char* kProgram = "twinfold-aide";
 // long piles that would otherwise run for hours, while no dealt game needs as many at the deepest
 // accepted depth.
 constexpr long kSearchNodeBudget = 1'000'000;
-
-constexpr const char* kUsage =
-    R"(Usage: twinfold-aide [--start] [--trace FILE] [--no-history] [--desktop KIND]
-  or:  twinfold-aide COMMAND [ARGUMENTS]
-
-Without a command, opens the main window beside the game: Start/Stop, Show Hint, Play Hint and the
-board the program reads. --start presses Start once the game is located; --trace writes one line
-per look at the game and per worker cycle, and a line when autoplay starts or stops. Every game of
-autoplay is recorded in $XDG_DATA_HOME/twinfold-aide/history.sqlite unless --no-history is given
-or the settings say History=0. --desktop wayland works on a wlroots Wayland compositor (sway)
-itself instead of the X display (x11); --desktop portal on a Wayland desktop through its
-screen-sharing portal (GNOME, KDE), after the user allows it in the desktop's dialog. On both,
-the user's mouse button cannot be read, so holding it stops nothing. auto (the default) takes the
-X display, but in a Wayland session whose X display shows no browser within 2 s, the compositor
-itself where it can, else the portal.
-
-Commands:
-  moves POSITION [--parking] [--any-king] [--no-guard]
-        List the candidate moves of a position, one "fromStock fromSide fromRow toSide toRow" a line.
-  search POSITION --max-depth N [--max-nodes N] [--parking] [--any-king] [--root]
-        Search a position; prints the result, then the chosen line, one move a line. At most
-        --max-nodes positions are expanded (default and limit 1000000); when that cuts lines short,
-        a last line says so.
-  deal SEED [--cells N]
-        Print the position dealt for SEED, with N (0..2, default 2) available free cells.
-  hint POSITION [--no-free-cell] [--brain 1|2]
-        Print the move the program would play next in a position, as five integers and in words,
-        at brain level 1 (default: plan a few moves ahead) or 2 (the strong solver's line).
-  play [--games N] [--speed MS] [--hint] [--trace FILE] [--brain 1|2] [--no-history]
-        [--desktop x11|wayland|portal|auto]
-        Find the game in a browser window on the X display and play it with the mouse (or, with
-        --hint, print each hint) until N games have ended (0: no limit), the game window is gone
-        or minimised, the primary mouse button is held still for three seconds, or Ctrl+C
-        (or SIGTERM, SIGHUP), each of which lets go of what it pressed.
-        --speed sets the cycle period (default: PlaySpeed of Twinfold.ini, at least 200 ms);
-        --trace writes one line per cycle: time, status, recognised position, moves clicked;
-        --brain sets the brain level for this run (default: nBrainLevel of Twinfold.ini);
-        --desktop wayland or portal finds the game on a Wayland screen (see above).
-        Each game is recorded in the history, as by the window.
-  stats [--since DATE] [--csv]
-        Print the recorded games: games, wins, win rate and time played today, this week and in
-        all, then one line per game since DATE (YYYY-MM-DD; default: every game). --csv prints
-        only the games, as comma-separated values with a header line, for scripts.
-  winrate --seeds A-B [--cells N] [--brain 1|2] [--limit MS]
-        Play the games dealt for seeds A to B with N (0..2, default 2) free cells without a screen,
-        deciding as the play step does at brain level 1 (default) or 2; print one line per deal
-        (seed, won or lost, moves, longest decision) and a summary. --limit adds the strong
-        solver's verdict on each deal (winnable, not winnable, or unknown after MS milliseconds).
-  recognise IMAGE.png [--origin X,Y [--scale PERCENT]]
-        Read a screenshot of a browser window showing the game (or of the bare 500 x 490 game area)
-        as the program reads the screen: where the game is, the game screen in view if any, the
-        position and the status text. --origin gives the game origin (the centre of the game's
-        emblem, 89 pixels right of and 19 below the game area's top-left corner) in the picture
-        instead of searching for it; --scale the size the browser shows the game at, display
-        scale times zoom, from 100 (default) to 300 per cent (the origin is then the pixel under
-        the emblem's centre, as the command prints it).
-
-Options:
-  --help       Show this help.
-  --version    Show the version.
-
-A POSITION is one line: "P0/P1/P2/P3/P4/P5/P6/P7 C0C1 STOCK METER", for example
-  "A23456/789TJ/QK234/56789/TJQKA/23456/789TJ/QKA234 .x 56789TJQKA 0"
-Piles in the order row 0 left, row 0 right, ... row 3 right, each from the card farthest from the
-middle to the top ('-' when empty); ranks A23456789TJQK, '*' after a selected card; C0 is the right
-free cell and C1 the left one (a rank, '.' empty, 'x' absent); STOCK left to right, top last; METER 0..3.
-)";
 
 int CommandMoves(const std::vector<std::string>& args, std::ostream& out) {
     const Arguments a(args, 1, {"--parking", "--any-king", "--no-guard"}, {});
@@ -224,8 +158,12 @@ int CommandRecognise(const std::vector<std::string>& args, std::ostream& out) {
 } // namespace
 
 bool OpensWindow(const std::vector<std::string>& args) {
-    return args.empty() || args[0] == "--start" || args[0] == "--trace" || args[0] == "--no-history" ||
-           args[0] == "--desktop";
+    if (args.empty())
+        return true;
+    for (const OptionSpec& option : WindowOptions())
+        if (args[0] == option.name)
+            return true;
+    return false;
 }
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -237,7 +175,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     };
     try {
         if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-            out << kUsage;
+            out << UsageText();
             return args.empty() ? 2 : 0;
         }
         if (args[0] == "--version") {

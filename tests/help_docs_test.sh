@@ -48,10 +48,20 @@ man)
     done
     version="$("$program" --version)"
     grep -q "^\.TH .*\"$version\"" <<<"$text" || fail "man page: its title line does not name \"$version\""
-    for section in DESCRIPTION FILES "REPORTING BUGS"; do
+    for section in DESCRIPTION FILES "EXIT STATUS" "REPORTING BUGS"; do
         grep -q "^\.SH \"\?$section\"\?$" <<<"$text" || fail "man page: no section $section"
     done
-    grep -q 'twinfold-aide/Twinfold.ini' <<<"$text" || fail "man page: FILES does not say where the settings are"
+    # What FILES must name: the settings, the history, the shipped pages.
+    files="$(sed -n '/^\.SH FILES/,/^\.SH/p' <<<"$text")"
+    for file in twinfold-aide/Twinfold.ini twinfold-aide/history.sqlite /usr/share/twinfold-aide/guide.html; do
+        grep -q -- "$file" <<<"$files" || fail "man page: FILES does not name $file"
+    done
+    # Each exit status, and how autoplay is stopped.
+    status_section="$(sed -n '/^\.SH "\?EXIT STATUS/,/^\.SH/p' <<<"$text")"
+    for code in 0 1 2; do
+        grep -q "^\.B $code$" <<<"$status_section" || fail "man page: EXIT STATUS does not explain $code"
+    done
+    grep -q 'Ctrl+Alt+S' <<<"$text" || fail "man page: the stop key is not named"
     ;;
 completion)
     # What the completion offers for the words of a command line, the last being the one completed.
@@ -72,6 +82,14 @@ completion)
         [ "$got" = "$expected" ] || fail "completion after $c: $(diff <(echo "$expected") <(echo "$got") | tr '\n' ' ')"
     done
 
+    # Every value that --help gives as choices (--brain 1|2) is completed with exactly those words.
+    while read -r option choices; do
+        expected="$(tr '|' '\n' <<<"$choices" | sort -u)"
+        got="$(offers twinfold-aide play "$option" "")"
+        [ "$got" = "$expected" ] || fail "completion of $option's value: \"$(echo $got)\", --help says $choices"
+    done < <(grep -o -- '--[a-z][a-z-]* [a-z0-9]*|[a-z0-9|]*' <<<"$help" | sort -u)
+    [ -n "$(grep -o -- '--desktop [a-z0-9]*|[a-z0-9|]*' <<<"$help")" ] || fail "--help gives no choices for --desktop"
+
     # Values and file names where a command takes them. Each case: the words, then what is offered.
     scratch="$(mktemp -d)"
     trap 'rm -rf "$scratch"' EXIT
@@ -88,6 +106,8 @@ completion)
         "search P --max-depth |"
         "mov|moves"
         "unknown --|"
+        "--desktop |auto portal wayland x11"
+        "play --desktop wa|wayland"
     )
     for c in "${cases[@]}"; do
         read -r -a words <<<"${c%%|*}"
