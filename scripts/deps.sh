@@ -15,7 +15,7 @@ set -euo pipefail
 run_packages=(
     build-essential cmake ninja-build pkg-config nodejs
     libpng-dev libsimpleini-dev libsqlite3-dev
-    qt6-base-dev qt6-multimedia-dev qt6-charts-dev
+    qt6-base-dev qt6-charts-dev
     # Qt Charts' CMake files need Qt OpenGL's, which qt6-charts-dev does not bring along.
     libqt6opengl6-dev
     # The window's own Qt plugin for a Wayland desktop without XWayland.

@@ -24,7 +24,7 @@ lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian finds erro
 version="$(dpkg-deb -f "$deb" Version)"
 depends="$(dpkg-deb -f "$deb" Depends)"
 # From dpkg-shlibdeps: the libraries the program links, each with its least version.
-for library in libc6 libqt6widgets6 libqt6multimedia6 libqt6charts6 libpng16-16 libxcb1; do
+for library in libc6 libqt6widgets6 libqt6charts6 libpng16-16 libxcb1; do
     [[ ", $depends," =~ ", $library"[\ ,] ]] || fail "Depends lacks $library: $depends"
 done
 
