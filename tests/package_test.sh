@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: made from this build tree by scripts/package.sh, checked by
-# lintian, unpacked with dpkg-deb -x into a scratch root, where the program prints the package's
-# version, opens its window on a private X server and finds its guide and practice table. Afterwards
-# the user's folders hold nothing from it but the settings file (and the history).
+# lintian and its program by hardening-check, its fields as a package manager shows them, unpacked with
+# dpkg-deb -x into a scratch root, where the man page and the completion match the unpacked program's
+# --help, and the program prints the package's version, opens its window on a private X server and
+# finds its guide and practice table. Afterwards the user's folders hold nothing from it but the
+# settings file (and the history).
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -23,14 +25,42 @@ lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian finds erro
 
 version="$(dpkg-deb -f "$deb" Version)"
 depends="$(dpkg-deb -f "$deb" Depends)"
-# From dpkg-shlibdeps: the libraries the program links, each with its least version.
-for library in libc6 libqt6widgets6 libqt6charts6 libpng16-16 libxcb1; do
-    [[ ", $depends," =~ ", $library"[\ ,] ]] || fail "Depends lacks $library: $depends"
+# From dpkg-shlibdeps the libraries the program links, each with its least version, and the icon theme
+# whose folders the icons go into.
+for package in libc6 libqt6widgets6 libqt6charts6 libpng16-16 libxcb1 hicolor-icon-theme; do
+    [[ ", $depends," =~ ", $package"[\ ,] ]] || fail "Depends lacks $package: $depends"
+done
+# The start-up sound goes through the desktop's own player, not a toolkit of its own.
+[[ $depends != *multimedia* ]] || fail "Depends names a multimedia library: $depends"
+# Each field: what it must hold.
+fields=(
+    "Recommends|pipewire-bin | pulseaudio-utils | alsa-utils"
+    "Suggests|chromium | firefox-esr"
+    "Description|Wayland"
+)
+for f in "${fields[@]}"; do
+    [[ "$(dpkg-deb -f "$deb" "${f%%|*}")" == *"${f#*|}"* ]] ||
+        fail "${f%%|*} lacks \"${f#*|}\": $(dpkg-deb -f "$deb" "${f%%|*}")"
 done
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 root="$(cd "$root" && pwd -P)"
+# No address that leads nowhere: the package and its metadata name no placeholder site.
+! grep -r -l 'example\.org/' "$root/usr/share/metainfo" "$root/usr/share/applications" ||
+    fail "the metadata points at a placeholder site"
+[ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "Homepage: $(dpkg-deb -f "$deb" Homepage)"
+
+# Debian's hardening: stack protector, fortified functions, PIE, read-only relocations bound at start.
+# The flags of Debian 12 do not turn on control-flow protection, which hardening-check would ask for.
+hardening-check --nocfprotection "$root/usr/lib/twinfold-aide/twinfold-aide" || fail "hardening-check fails"
+
+# The man page and the completion as installed, against the installed program's --help.
+docs_test="$source_dir/tests/help_docs_test.sh"
+bash "$docs_test" man "$root/usr/lib/twinfold-aide/twinfold-aide" "$root/usr/share/man/man1/twinfold-aide.1.gz" ||
+    fail "the installed man page"
+bash "$docs_test" completion "$root/usr/lib/twinfold-aide/twinfold-aide" \
+    "$root/usr/share/bash-completion/completions/twinfold-aide" || fail "the installed completion"
 expected=(
     bin/twinfold-aide
     lib/twinfold-aide/twinfold-aide
