@@ -13,7 +13,8 @@ cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -D
 # Progress goes to stderr, out of the way of a command's own output.
 cores="$(nproc)"
 if [ ! -x "$root/build-release/app/twinfold-aide" ]; then
-    echo "run.sh: the first build, in $root/build-release on $cores cores: about 7 minutes on 2 cores, 1 on 16" >&2
+    echo "run.sh: the first build, in $root/build-release on $cores cores, takes about 1.5 minutes on 2" \
+        "cores and half a minute on 6" >&2
 fi
 NINJA_STATUS="run.sh: building [%f/%t] " cmake --build "$root/build-release" -j "$cores" \
     --target twinfold-aide twinfold_pages >&2
