@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/command_table.h"
 #include "base/pixel_image.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
@@ -266,6 +267,29 @@ TEST(CommandLine, SearchReportsItsNodeBudget) {
                   std::string("twinfold-aide: --max-nodes must be a whole number from 1 to 1000000, "
                               "not \"") +
                       bad + "\"\n");
+    }
+}
+
+// --help and the completion are written from the table of commands: each command it lists is one the
+// program runs, and takes each option the table gives it, with a value exactly when the table says so
+// (a flag taken for a valued option would swallow the word after it, and the other way round).
+TEST(CommandLine, TheTableOfCommandsIsWhatTheProgramTakes) {
+    const std::string stray = "--not-an-option";
+    const std::string refused = "twinfold-aide: unknown option " + stray + "\n";
+    for (const CommandSpec& command : Commands()) {
+        const std::string name(command.name);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Invoke({name, stray}).err, refused);
+        for (const OptionSpec& option : command.options) {
+            SCOPED_TRACE(std::string(option.name));
+            std::vector<std::string> args{name, std::string(option.name)};
+            if (!option.value.empty())
+                args.push_back("1");
+            args.push_back(stray);
+            const Outcome r = Invoke(args);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, refused);
+        }
     }
 }
 
