@@ -32,7 +32,7 @@ start=$(date +%s.%N)
 DISPLAY="$display" setsid "${pin[@]}" "$scratch/clone/scripts/run.sh" --demo --trace "$trace" \
     >"$scratch/demo.log" 2>&1 &
 demo=$!
-seconds() { echo "$(date +%s.%N) - $start" | bc | xargs printf '%.0f'; }
+seconds() { awk -v now="$(date +%s.%N)" -v start="$start" 'BEGIN { printf "%.0f", now - start }'; }
 looked=""
 while kill -0 "$demo" 2>/dev/null; do
     if [ -z "$looked" ] && [ -s "$trace" ]; then

@@ -28,7 +28,7 @@ simulate() {
 # The installed size of the packages named, in MiB.
 mebibytes() {
     local kib
-    kib="$(xargs apt-cache show --no-all-versions | sed -n 's/^Installed-Size: //p' | paste -sd+ | bc)"
+    kib="$(xargs apt-cache show --no-all-versions | awk '/^Installed-Size: / { sum += $2 } END { print sum }')"
     echo $((kib / 1024))
 }
 simulate "${base[@]}" >"$scratch/minimal"
