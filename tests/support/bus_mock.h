@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gio/gio.h>
@@ -33,8 +34,8 @@ inline constexpr std::chrono::milliseconds kWaitStep{10};
 inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& busAddress, bool quiet = false) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (quiet)
-            std::freopen("/dev/null", "w", stderr);
+        if (const int none = quiet ? ::open("/dev/null", O_WRONLY) : -1; none >= 0)
+            ::dup2(none, STDERR_FILENO);
         ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
         std::vector<char*> args;
         for (const std::string& a : argv)

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,7 +25,8 @@ public:
         m_pid = ::fork();
         if (m_pid == 0) {
             // Its complaints (about its file limit) go nowhere.
-            std::freopen("/dev/null", "w", stderr);
+            if (const int none = ::open("/dev/null", O_WRONLY); none >= 0)
+                ::dup2(none, STDERR_FILENO);
             ::execlp("dbus-daemon", "dbus-daemon", "--config-file", config.c_str(), "--nofork",
                      static_cast<char*>(nullptr));
             ::_exit(127);
