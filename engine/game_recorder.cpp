@@ -59,6 +59,7 @@ void GameRecorder::Observe(const GameObservation& seen, std::int64_t nowMs) {
     m_game->moves = seen.movesPlayed - m_movesAtStart;
     m_game->hints = seen.hintsShown - m_hintsAtStart;
     m_game->level = seen.level;
+    m_game->freeCell = seen.freeCell;
     m_lastTable = seen.position;
     if (seen.cards == 0)
         End(GameResult::Cleared, nowMs);

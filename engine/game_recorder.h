@@ -17,6 +17,7 @@ struct GameObservation {
     int movesPlayed = 0;                  // the engine's running count of moves clicked
     int hintsShown = 0;                   // the engine's running count of hints shown
     int level = 1;                        // the player that decides now
+    bool freeCell = true;                 // the player may park cards in the free cells
 };
 
 // Turns what autoplay sees, cycle by cycle, into one history row per game and one per session.

@@ -77,7 +77,9 @@ void GameSession::Record() {
     seen.screen = m_engine->GameScreenInView();
     seen.movesPlayed = m_engine->MovesPlayed();
     seen.hintsShown = m_engine->HintsShown();
-    seen.level = m_engine->Rescued() ? 2 : m_engine->Options().brainLevel;
+    const EngineOptions options = m_engine->Options();
+    seen.level = m_engine->Rescued() ? 2 : options.brainLevel;
+    seen.freeCell = options.useFreeCell;
     m_recorder->Observe(seen, WallMs());
     NoteHistoryProblem();
 }

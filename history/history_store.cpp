@@ -1,5 +1,7 @@
 #include "history/history_store.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -13,6 +15,8 @@ namespace {
 
 // The end of the year 9999, UTC: no game the program records ends later.
 constexpr std::int64_t kLatestMs = 253402300799999;
+// A sum of durations is cut here rather than overflow.
+constexpr double kMaxPlayedMs = 9.0e18;
 
 // The schema, one step per version: a file at version n runs the steps after n, each in the
 // transaction that also sets the new version, so that a file is always at one version or the next.
@@ -28,8 +32,27 @@ constexpr const char* kMigrations[] = {
     "ALTER TABLE games ADD COLUMN version TEXT NOT NULL DEFAULT '';"
     "ALTER TABLE games ADD COLUMN session_id INTEGER REFERENCES sessions(id);"
     "CREATE INDEX games_by_start ON games(start_ms);",
+    // 3: whether the free cells could be used, and the index made to hold every column that the figures
+    // add up, so that they are summed from the index alone without reading a deal.
+    "ALTER TABLE games ADD COLUMN free_cell INTEGER;"
+    "DROP INDEX games_by_start;"
+    "CREATE INDEX games_by_start ON games(start_ms, end_ms, result, moves, level, free_cell);",
 };
 static_assert(std::size(kMigrations) == HistoryStore::kSchemaVersion);
+
+// Rows whose times the program never writes (see kLatestMs) are damage, left out of every figure.
+constexpr const char* kSaneTimes =
+    "start_ms BETWEEN 0 AND 253402300799999 AND end_ms BETWEEN 0 AND 253402300799999";
+
+// The columns of GameRecord, in the order ReadGame takes them.
+constexpr const char* kGameColumns = "start_ms, end_ms, deal, result, moves, cards_left, hints, level,"
+                                     " version, IFNULL(session_id, 0), free_cell";
+
+// The check on opening reads pages for at most this long: a full pass over a file of a million games
+// takes seconds, and it runs before every play. A file damaged further in fails when that part is read.
+constexpr std::chrono::milliseconds kCheckBudget{150};
+// How many of the database's steps pass between two looks at the clock during the check.
+constexpr int kCheckStepsPerLook = 1000;
 
 // A waiting writer gives up after this long and the game is reported unwritten.
 constexpr int kBusyTimeoutMs = 500;
@@ -43,41 +66,27 @@ constexpr struct {
     {GameResult::EndedByTime, "time"},
 };
 
-// One prepared statement, finalised on every path.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) {
-        m_prepared = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK;
+const char* OrderTerm(GameOrder order) {
+    switch (order) {
+    case GameOrder::Start:
+        return "start_ms";
+    case GameOrder::Result:
+        return "result";
+    case GameOrder::Moves:
+        return "moves";
+    case GameOrder::CardsLeft:
+        return "cards_left";
+    case GameOrder::Hints:
+        return "hints";
+    case GameOrder::Level:
+        return "level";
+    case GameOrder::Duration:
+        return "max(end_ms - start_ms, 0)";
+    case GameOrder::Deal:
+        return "deal";
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool Ok() const { return m_prepared; }
-    // Ready to run again with new values.
-    void Reset() {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-    }
-    void Bind(int at, std::int64_t value) { sqlite3_bind_int64(m_stmt, at, value); }
-    void Bind(int at, const std::string& text) {
-        sqlite3_bind_text(m_stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int Step() { return m_rc = sqlite3_step(m_stmt); }
-    int Code() const { return m_rc; }
-    std::int64_t Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    std::string Text(int column) const {
-        // Its whole length: a NUL inside does not cut it.
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : "";
-    }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-    bool m_prepared = false;
-    int m_rc = SQLITE_OK; // of the last step
-};
+    return "start_ms";
+}
 
 bool IsDamage(int code) {
     const int primary = code & 0xFF;
@@ -104,6 +113,61 @@ std::optional<GameResult> ResultFromName(const std::string& name) {
             return r.result;
     return std::nullopt;
 }
+
+void Tally::Add(const GameOutcome& game) {
+    ++games;
+    wins += game.won;
+    // A clock set back during a game must not take time away from the others.
+    playedMs += std::max<std::int64_t>(game.endMs - game.startMs, 0);
+}
+
+double Tally::WinRate() const {
+    return games == 0 ? 0.0 : 100.0 * wins / games;
+}
+
+// One prepared statement, finalised on every path.
+class HistoryStore::Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        m_prepared = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK;
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Ok() const { return m_prepared; }
+    // Ready to run again with new values.
+    void Reset() {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    void Bind(int at, std::int64_t value) { sqlite3_bind_int64(m_stmt, at, value); }
+    void Bind(int at, const std::string& text) {
+        sqlite3_bind_text(m_stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step() { return m_rc = sqlite3_step(m_stmt); }
+    int Code() const { return m_rc; }
+    std::int64_t Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    double Real(int column) const { return sqlite3_column_double(m_stmt, column); }
+    bool IsNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    // Into `out`, whose room is kept.
+    void Text(int column, std::string& out) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        out.assign(text ? text : "",
+                   text ? static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)) : 0);
+    }
+    std::string Text(int column) const {
+        // Its whole length: a NUL inside does not cut it.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : "";
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    bool m_prepared = false;
+    int m_rc = SQLITE_OK; // of the last step
+};
 
 HistoryStore::HistoryStore() = default;
 
@@ -225,12 +289,33 @@ bool HistoryStore::Setup() {
     }
     if (!Exec("PRAGMA synchronous=NORMAL"))
         return false;
-    if (Pragma("PRAGMA quick_check") != "ok") {
+    if (!CheckWithinBudget()) {
         m_damaged = true;
         SetProblem("the history " + m_path + " is damaged");
         return false;
     }
     return Migrate();
+}
+
+// A quick check (every page's structure, no index compared with its table) for as long as the budget
+// allows. A check cut short found nothing wrong in what it read and counts as passed.
+bool HistoryStore::CheckWithinBudget() {
+    using Clock = std::chrono::steady_clock;
+    struct Watch {
+        Clock::time_point deadline;
+        bool cut = false;
+    } watch{Clock::now() + kCheckBudget};
+    sqlite3_progress_handler(
+        m_db, kCheckStepsPerLook,
+        [](void* context) {
+            auto* w = static_cast<Watch*>(context);
+            w->cut = Clock::now() >= w->deadline;
+            return w->cut ? 1 : 0;
+        },
+        &watch);
+    const auto verdict = Pragma("PRAGMA quick_check");
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    return verdict == "ok" || (!verdict && watch.cut);
 }
 
 bool HistoryStore::Migrate() {
@@ -341,7 +426,7 @@ bool HistoryStore::WriteUnwritten(std::string& why) {
         return fail();
     Statement insert(m_db,
                      "INSERT INTO games(start_ms, end_ms, deal, result, moves, cards_left, hints, level,"
-                     " version, session_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, NULLIF(?, 0))");
+                     " version, session_id, free_cell) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, NULLIF(?, 0), ?)");
     if (!insert.Ok())
         return fail();
     for (const GameRecord& game : m_unwritten) {
@@ -356,6 +441,8 @@ bool HistoryStore::WriteUnwritten(std::string& why) {
         insert.Bind(8, game.level);
         insert.Bind(9, game.version);
         insert.Bind(10, game.sessionId);
+        if (game.freeCell)
+            insert.Bind(11, std::int64_t{*game.freeCell});
         if (insert.Step() != SQLITE_DONE)
             return fail();
     }
@@ -363,27 +450,53 @@ bool HistoryStore::WriteUnwritten(std::string& why) {
 }
 
 std::vector<GameRecord> HistoryStore::Games(std::int64_t sinceMs) {
-    return ReadGames("SELECT start_ms, end_ms, deal, result, moves, cards_left, hints, level, version,"
-                     " IFNULL(session_id, 0) FROM games WHERE start_ms >= ? ORDER BY start_ms, id",
-                     sinceMs);
+    std::vector<GameRecord> games;
+    ForEachGame({sinceMs}, [&](const GameRecord& g) { games.push_back(g); });
+    return games;
+}
+
+bool HistoryStore::ForEachGame(StartRange range, const std::function<void(const GameRecord&)>& visit) {
+    if (!m_db)
+        return false;
+    Statement select(m_db,
+                     (std::string("SELECT ") + kGameColumns +
+                      " FROM games WHERE start_ms >= ?1 AND (start_ms < ?2 OR ?2 = " +
+                      std::to_string(std::numeric_limits<std::int64_t>::max()) + ") ORDER BY start_ms, id")
+                         .c_str());
+    select.Bind(1, range.fromMs);
+    select.Bind(2, range.toMs);
+    return ReadGames(select, visit);
 }
 
 std::vector<GameRecord> HistoryStore::LastGames(int count) {
-    return ReadGames("SELECT start_ms, end_ms, deal, result, moves, cards_left, hints, level, version,"
-                     " IFNULL(session_id, 0) FROM games ORDER BY start_ms DESC, id DESC LIMIT ?",
-                     count);
+    return GamesInOrder(GameOrder::Start, true, 0, count);
 }
 
-// The games that `sql` selects with its one parameter, its columns those of GameRecord in order.
-std::vector<GameRecord> HistoryStore::ReadGames(const char* sql, std::int64_t parameter) {
+std::vector<GameRecord> HistoryStore::GamesInOrder(GameOrder order, bool descending, std::int64_t skip,
+                                                   int count, StartRange range) {
     std::vector<GameRecord> games;
     if (!m_db)
         return games;
-    Statement select(m_db, sql);
-    select.Bind(1, parameter);
+    const std::string direction = descending ? " DESC" : "";
+    // The start's own order ties by id alone, so that the index gives it without sorting.
+    const std::string ties = order == GameOrder::Start ? ", id" + direction : ", start_ms DESC, id DESC";
+    Statement select(m_db, (std::string("SELECT ") + kGameColumns + " FROM games WHERE " + kSaneTimes +
+                            " AND start_ms >= ? AND start_ms < ? ORDER BY " + OrderTerm(order) + direction +
+                            ties + " LIMIT ? OFFSET ?")
+                               .c_str());
+    select.Bind(1, range.fromMs);
+    select.Bind(2, range.toMs);
+    select.Bind(3, std::int64_t{count});
+    select.Bind(4, std::max<std::int64_t>(skip, 0));
+    ReadGames(select, [&](const GameRecord& g) { games.push_back(g); });
+    return games;
+}
+
+// The rows `select` gives, its columns those of kGameColumns.
+bool HistoryStore::ReadGames(Statement& select, const std::function<void(const GameRecord&)>& visit) {
     int impossible = 0;
+    GameRecord g; // one record for every row: its strings keep their room from row to row
     while (select.Ok() && select.Step() == SQLITE_ROW) {
-        GameRecord g;
         g.startMs = select.Int(0);
         g.endMs = select.Int(1);
         // Times the program never writes (before 1970, past the year 9999) would overflow every sum of
@@ -393,34 +506,71 @@ std::vector<GameRecord> HistoryStore::ReadGames(const char* sql, std::int64_t pa
             ++impossible;
             continue;
         }
-        g.deal = select.Text(2);
+        select.Text(2, g.deal);
         g.result = ResultFromName(select.Text(3)).value_or(GameResult::Abandoned);
         g.moves = static_cast<int>(select.Int(4));
         g.cardsLeft = static_cast<int>(select.Int(5));
         g.hints = static_cast<int>(select.Int(6));
         g.level = static_cast<int>(select.Int(7));
-        g.version = select.Text(8);
+        select.Text(8, g.version);
         g.sessionId = select.Int(9);
-        games.push_back(std::move(g));
+        g.freeCell = select.IsNull(10) ? std::nullopt : std::optional<bool>(select.Int(10) != 0);
+        visit(g);
     }
-    if (select.Code() != SQLITE_DONE)
+    if (select.Code() != SQLITE_DONE) {
         SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
-    else if (impossible > 0)
+        return false;
+    }
+    if (impossible > 0)
         SetProblem("the history " + m_path + " holds " + std::to_string(impossible) +
                    (impossible == 1 ? " game" : " games") + " with impossible times, left out as damaged");
-    return games;
+    return true;
 }
 
-std::vector<GameOutcome> HistoryStore::Outcomes() {
+std::vector<GameOutcome> HistoryStore::Outcomes(std::int64_t sinceMs) {
     std::vector<GameOutcome> outcomes;
     if (!m_db)
         return outcomes;
-    Statement select(m_db, "SELECT start_ms, end_ms, result = 'cleared' FROM games ORDER BY start_ms, id");
+    Statement select(m_db, (std::string("SELECT start_ms, end_ms, result = 'cleared' FROM games WHERE ") +
+                            kSaneTimes + " AND start_ms >= ? ORDER BY start_ms, id")
+                               .c_str());
+    select.Bind(1, sinceMs);
     while (select.Ok() && select.Step() == SQLITE_ROW)
         outcomes.push_back({select.Int(0), select.Int(1), select.Int(2) != 0});
     if (select.Code() != SQLITE_DONE)
         SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
     return outcomes;
+}
+
+std::vector<Tally> HistoryStore::TallyFrom(const std::vector<std::int64_t>& fromMs, std::int64_t toMs) {
+    std::vector<Tally> tallies(fromMs.size());
+    if (!m_db || fromMs.empty())
+        return tallies;
+    // total() sums in floating point: a sum of durations cannot overflow, whatever the rows hold.
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < fromMs.size(); ++i) {
+        const std::string since = "start_ms >= ?" + std::to_string(i + 2);
+        sql += std::string(i ? ", " : "") + "total(" + since + "), total(" + since +
+               " AND result = 'cleared'), total(CASE WHEN " + since + " THEN max(end_ms - start_ms, 0) END)";
+    }
+    sql += std::string(" FROM games WHERE ") + kSaneTimes + " AND start_ms < ?1 AND start_ms >= ?" +
+           std::to_string(fromMs.size() + 2);
+    Statement select(m_db, sql.c_str());
+    select.Bind(1, toMs);
+    for (std::size_t i = 0; i < fromMs.size(); ++i)
+        select.Bind(static_cast<int>(i) + 2, fromMs[i]);
+    select.Bind(static_cast<int>(fromMs.size()) + 2, *std::min_element(fromMs.begin(), fromMs.end()));
+    if (!select.Ok() || select.Step() != SQLITE_ROW) {
+        SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
+        return tallies;
+    }
+    for (std::size_t i = 0; i < fromMs.size(); ++i) {
+        const int at = static_cast<int>(3 * i);
+        tallies[i].games = static_cast<int>(select.Real(at));
+        tallies[i].wins = static_cast<int>(select.Real(at + 1));
+        tallies[i].playedMs = static_cast<std::int64_t>(std::min(select.Real(at + 2), kMaxPlayedMs));
+    }
+    return tallies;
 }
 
 std::vector<SessionRecord> HistoryStore::Sessions() {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +33,8 @@ struct GameRecord {
     int moves = 0;
     int cardsLeft = 0;
     int hints = 0;
-    int level = 0; // the player: 1 normal, 2 strong
+    int level = 0;                // the player: 1 normal, 2 strong
+    std::optional<bool> freeCell; // whether the player could use the free cells; nothing: not recorded
     std::string version;
     std::int64_t sessionId = 0; // 0: none
 };
@@ -42,6 +45,26 @@ struct GameOutcome {
     std::int64_t endMs = 0;
     bool won = false;
 };
+
+// Games, wins and the time they took.
+struct Tally {
+    int games = 0;
+    int wins = 0;
+    std::int64_t playedMs = 0;
+
+    void Add(const GameOutcome& game);
+    // Per cent, 0 when no game was played.
+    double WinRate() const;
+};
+
+// The games that started from `fromMs` up to, not including, `toMs` (the largest value: no end).
+struct StartRange {
+    std::int64_t fromMs = std::numeric_limits<std::int64_t>::min();
+    std::int64_t toMs = std::numeric_limits<std::int64_t>::max();
+};
+
+// What the games table can be ordered by: one per column it shows.
+enum class GameOrder { Start, Result, Moves, CardsLeft, Hints, Level, Duration, Deal };
 
 // One run of autoplay: when it began and ended, and why it ended (empty while it runs).
 struct SessionRecord {
@@ -61,7 +84,7 @@ struct SessionRecord {
 // and the program goes on: recording is never a reason to fail.
 class HistoryStore {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr std::size_t kMaxUnwritten = 1000; // refused games kept for the next write
 
     HistoryStore();
@@ -99,19 +122,32 @@ public:
 
     // The games that started at or after `sinceMs`, oldest first.
     std::vector<GameRecord> Games(std::int64_t sinceMs = 0);
+    // The games of `range`, oldest first, one at a time: however long the history, only one game is held.
+    // False when the history could not be read to the end (Problem() says why).
+    bool ForEachGame(StartRange range, const std::function<void(const GameRecord&)>& visit);
     std::vector<SessionRecord> Sessions();
-    // Every game's outcome, oldest first: the little that the summaries and the chart read, so that a
-    // long history is read quickly.
-    std::vector<GameOutcome> Outcomes();
+    // The outcome of every game that started at or after `sinceMs`, oldest first: the little that the
+    // chart reads, from the index alone.
+    std::vector<GameOutcome> Outcomes(std::int64_t sinceMs = std::numeric_limits<std::int64_t>::min());
     // The `count` games that started last, newest first.
     std::vector<GameRecord> LastGames(int count);
+    // One tally per start in `fromMs`, each of the games from it up to `toMs`, added up by the database
+    // in one pass over the index.
+    std::vector<Tally> TallyFrom(const std::vector<std::int64_t>& fromMs,
+                                 std::int64_t toMs = std::numeric_limits<std::int64_t>::max());
+    // The games of `range` in `order` (ties newest first), `count` of them after the first `skip`.
+    std::vector<GameRecord> GamesInOrder(GameOrder order, bool descending, std::int64_t skip, int count,
+                                         StartRange range = {});
 
 private:
+    class Statement;
+
     bool OpenAndSetup();
     bool WriteUnwritten(std::string& why);
-    std::vector<GameRecord> ReadGames(const char* sql, std::int64_t parameter);
+    bool ReadGames(Statement& select, const std::function<void(const GameRecord&)>& visit);
     std::optional<std::string> Pragma(const char* sql);
     bool Setup();
+    bool CheckWithinBudget();
     bool Migrate();
     bool Exec(const char* sql);
     void SetProblem(const std::string& what);

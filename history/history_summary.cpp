@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <iomanip>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <string_view>
@@ -47,17 +48,6 @@ std::string CsvField(const std::string& text) {
 
 } // namespace
 
-void Tally::Add(const GameOutcome& game) {
-    ++games;
-    wins += game.won;
-    // A clock set back during a game must not take time away from the others.
-    playedMs += std::max<std::int64_t>(game.endMs - game.startMs, 0);
-}
-
-double Tally::WinRate() const {
-    return games == 0 ? 0.0 : 100.0 * wins / games;
-}
-
 std::int64_t LocalMidnight(std::int64_t ms, int days) {
     std::tm day = LocalTime(ms);
     day.tm_mday += days;
@@ -82,6 +72,12 @@ PeriodTallies TallyPeriods(const std::vector<GameOutcome>& games, std::int64_t n
             t.today.Add(g);
     }
     return t;
+}
+
+PeriodTallies TallyPeriods(HistoryStore& store, std::int64_t nowMs) {
+    const std::vector<Tally> t = store.TallyFrom(
+        {LocalMidnight(nowMs), LocalWeekStart(nowMs), std::numeric_limits<std::int64_t>::min()});
+    return {t[0], t[1], t[2]};
 }
 
 std::vector<Bucket> Buckets(const std::vector<GameOutcome>& games, Span span, std::int64_t fromMs,
@@ -129,12 +125,20 @@ std::string FormatPercent(double percent) {
     return text.str();
 }
 
-void WriteGamesCsv(const std::vector<GameRecord>& games, std::ostream& out) {
+void WriteCsvHeader(std::ostream& out) {
     out << "start,end,result,moves,cards_left,hints,level,version,deal\n";
+}
+
+void WriteCsvLine(const GameRecord& g, std::ostream& out) {
+    out << FormatTime(g.startMs) << ',' << FormatTime(g.endMs) << ',' << ResultName(g.result) << ','
+        << g.moves << ',' << g.cardsLeft << ',' << g.hints << ',' << g.level << ',' << CsvField(g.version)
+        << ',' << CsvField(g.deal) << '\n';
+}
+
+void WriteGamesCsv(const std::vector<GameRecord>& games, std::ostream& out) {
+    WriteCsvHeader(out);
     for (const GameRecord& g : games)
-        out << FormatTime(g.startMs) << ',' << FormatTime(g.endMs) << ',' << ResultName(g.result) << ','
-            << g.moves << ',' << g.cardsLeft << ',' << g.hints << ',' << g.level << ',' << CsvField(g.version)
-            << ',' << CsvField(g.deal) << '\n';
+        WriteCsvLine(g, out);
 }
 
 namespace {

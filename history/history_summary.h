@@ -13,17 +13,6 @@
 // hours follow the local calendar (the TZ of the process); a game belongs to the period in which it
 // started, so a game across midnight counts for the day it began.
 
-// Games, wins and the time they took.
-struct Tally {
-    int games = 0;
-    int wins = 0;
-    std::int64_t playedMs = 0;
-
-    void Add(const GameOutcome& game);
-    // Per cent, 0 when no game was played.
-    double WinRate() const;
-};
-
 // Today, this week (from Monday) and all the games, as of `nowMs`.
 struct PeriodTallies {
     Tally today;
@@ -33,6 +22,8 @@ struct PeriodTallies {
 
 // `games` in any order.
 PeriodTallies TallyPeriods(const std::vector<GameOutcome>& games, std::int64_t nowMs);
+// The same, added up by the database; the store's Problem() says when it could not be read.
+PeriodTallies TallyPeriods(HistoryStore& store, std::int64_t nowMs);
 
 // Local midnight of the day of `ms`, moved by `days` days (negative: back).
 std::int64_t LocalMidnight(std::int64_t ms, int days = 0);
@@ -65,3 +56,6 @@ inline constexpr std::size_t kShownCharacters = 160;
 std::string ShownText(std::string_view text);
 // The games as comma-separated values with a header line, oldest first as given.
 void WriteGamesCsv(const std::vector<GameRecord>& games, std::ostream& out);
+// The same a line at a time, for a history read as it is written out.
+void WriteCsvHeader(std::ostream& out);
+void WriteCsvLine(const GameRecord& game, std::ostream& out);

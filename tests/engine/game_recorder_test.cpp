@@ -78,6 +78,7 @@ TEST_F(HistoryTest, TheRecorderWritesOneRowPerGame) {
             o.movesPlayed = s.moves;
             o.hintsShown = 0;
             o.level = 2;
+            o.freeCell = false;
             recorder.Observe(o, now += 1000);
         }
         recorder.SessionStopped(now += 1000, "stopped by the user", c.atStop);
@@ -87,6 +88,7 @@ TEST_F(HistoryTest, TheRecorderWritesOneRowPerGame) {
                     std::to_string(g.cardsLeft) + " " + std::to_string(g.moves) + " " + g.deal;
             EXPECT_EQ(g.version, "9.9.9");
             EXPECT_EQ(g.level, 2);
+            EXPECT_EQ(g.freeCell, false) << "the player's setting, not the default";
             EXPECT_LT(g.startMs, g.endMs);
             EXPECT_NE(g.sessionId, 0);
         }

@@ -72,6 +72,7 @@ TEST_F(HistoryTest, ANewFileHasTheSchemaAndKeepsEveryField) {
         GameRecord g = SomeGame(i);
         g.result = results[i];
         g.sessionId = session;
+        g.freeCell = i % 2 == 0;
         written.push_back(g);
         ASSERT_TRUE(store.AddGame(g)) << store.Problem();
     }
@@ -93,6 +94,7 @@ TEST_F(HistoryTest, ANewFileHasTheSchemaAndKeepsEveryField) {
         EXPECT_EQ(games[i].level, written[i].level);
         EXPECT_EQ(games[i].version, written[i].version);
         EXPECT_EQ(games[i].sessionId, session);
+        EXPECT_EQ(games[i].freeCell, written[i].freeCell);
     }
     EXPECT_EQ(reread.Games(written[3].startMs).size(), 2u)
         << "since a time: the games that began then or later";
@@ -185,8 +187,49 @@ TEST_F(HistoryTest, AFileOfTheFirstVersionIsBroughtUpToDateWithItsGames) {
     EXPECT_EQ(games[0].result, GameResult::Cleared);
     EXPECT_EQ(games[0].level, 0) << "what the old file never said reads as unknown";
     EXPECT_EQ(games[0].version, "");
+    EXPECT_EQ(games[0].freeCell, std::nullopt);
     EXPECT_EQ(games[1].moves, SomeGame(1).moves);
     EXPECT_TRUE(store.BeginSession(3000) != 0);
+}
+
+// A file of the second version, as the program wrote it for a long time, keeps every game and gains the
+// index that the figures are summed from.
+TEST_F(HistoryTest, AFileOfTheSecondVersionKeepsEveryGameAndGainsTheIndex) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    {
+        OtherConnection old(path);
+        ASSERT_EQ(
+            old.Exec("CREATE TABLE games(id INTEGER PRIMARY KEY, start_ms INTEGER NOT NULL,"
+                     " end_ms INTEGER NOT NULL, deal TEXT NOT NULL, result TEXT NOT NULL,"
+                     " moves INTEGER NOT NULL, cards_left INTEGER NOT NULL);"
+                     "CREATE TABLE sessions(id INTEGER PRIMARY KEY, start_ms INTEGER NOT NULL,"
+                     " stop_ms INTEGER, why TEXT);"
+                     "ALTER TABLE games ADD COLUMN hints INTEGER NOT NULL DEFAULT 0;"
+                     "ALTER TABLE games ADD COLUMN level INTEGER NOT NULL DEFAULT 0;"
+                     "ALTER TABLE games ADD COLUMN version TEXT NOT NULL DEFAULT '';"
+                     "ALTER TABLE games ADD COLUMN session_id INTEGER REFERENCES sessions(id);"
+                     "CREATE INDEX games_by_start ON games(start_ms);"
+                     "INSERT INTO sessions(start_ms) VALUES(900);"
+                     "INSERT INTO games(start_ms, end_ms, deal, result, moves, cards_left, hints, level,"
+                     " version, session_id) VALUES(1000, 2000, 'K/-/-/-/-/-/-/- .. - 0', 'cleared',"
+                     " 1, 0, 3, 2, '0.1.0', 1), (3000, 5000, 'A/-/-/-/-/-/-/- .. - 0', 'lost', 4, 1,"
+                     " 0, 1, '0.1.0', 1);"
+                     "PRAGMA user_version=2;"),
+            SQLITE_OK);
+    }
+    HistoryStore store;
+    ASSERT_TRUE(store.Open(path)) << store.Problem();
+    const auto games = store.Games();
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].hints, 3);
+    EXPECT_EQ(games[0].sessionId, 1);
+    EXPECT_EQ(games[1].result, GameResult::Lost);
+    EXPECT_EQ(games[1].level, 1);
+    EXPECT_EQ(games[1].freeCell, std::nullopt);
+    OtherConnection check(path);
+    EXPECT_EQ(check.One("PRAGMA user_version"), std::to_string(HistoryStore::kSchemaVersion));
+    EXPECT_EQ(check.One("SELECT group_concat(name) FROM pragma_index_info('games_by_start')"),
+              "start_ms,end_ms,result,moves,level,free_cell");
 }
 
 TEST_F(HistoryTest, AFileOfANewerVersionIsLeftAlone) {

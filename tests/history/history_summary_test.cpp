@@ -6,6 +6,7 @@
 #include "tests/history/history_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sstream>
 
 namespace {
@@ -67,14 +68,44 @@ TEST_F(HistorySummaryTest, TodayThisWeekAndAllTime) {
          "0 games 0 wins 0.0 % 0 min 00 s", "6 games 3 wins 50.0 % 23 min 00 s"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.when);
-        const PeriodTallies t = TallyPeriods(outcomes, c.now);
-        EXPECT_EQ(Text(t.today), c.today);
-        EXPECT_EQ(Text(t.week), c.week);
-        EXPECT_EQ(Text(t.all), c.all);
+        // Added up in memory and by the database, the same.
+        for (const bool byDatabase : {false, true}) {
+            SCOPED_TRACE(std::string(c.when) + (byDatabase ? ", by the database" : ""));
+            const PeriodTallies t = byDatabase ? TallyPeriods(store, c.now) : TallyPeriods(outcomes, c.now);
+            EXPECT_EQ(Text(t.today), c.today);
+            EXPECT_EQ(Text(t.week), c.week);
+            EXPECT_EQ(Text(t.all), c.all);
+        }
     }
+    EXPECT_EQ(store.Problem(), "");
     const PeriodTallies none = TallyPeriods({}, kNow);
     EXPECT_EQ(Text(none.all), "0 games 0 wins 0.0 % 0 min 00 s") << "an empty store";
+    HistoryStore empty;
+    ASSERT_TRUE(empty.Open(folder.File("empty.sqlite")));
+    EXPECT_EQ(Text(TallyPeriods(empty, kNow).all), "0 games 0 wins 0.0 % 0 min 00 s");
+}
+
+// The database's sums leave out what the program's reads leave out: rows with times it never writes,
+// whose durations would overflow any sum.
+TEST_F(HistorySummaryTest, TheDatabaseSumsLeaveOutImpossibleTimes) {
+    ASSERT_TRUE(Write(store));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(folder.File("history.sqlite").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "INSERT INTO games(start_ms, end_ms, deal, result, moves, cards_left) VALUES"
+                               " (0, 9223372036854775807, '-', 'cleared', 1, 0),"
+                               " (-1, 5, '-', 'cleared', 1, 0), (9223372036854775807, 0, '-', 'lost', 1, 0)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(Text(TallyPeriods(store, kNow).all), "6 games 3 wins 50.0 % 23 min 00 s");
+    std::vector<std::int64_t> starts;
+    EXPECT_TRUE(store.ForEachGame({kDec13, kDec13 + 11 * kHour},
+                                  [&](const GameRecord& g) { starts.push_back(g.startMs); }));
+    EXPECT_EQ(starts, (std::vector<std::int64_t>{kDec13 + 10 * kHour, kDec13 + 10 * kHour + 30 * kMinute}))
+        << "from the start of the range up to its end, which is left out";
 }
 
 std::string Text(const std::vector<Bucket>& buckets) {
