@@ -4,14 +4,12 @@
 #include "history/history_store.h"
 #include "history/history_summary.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <iomanip>
-#include <iterator>
 #include <ostream>
 #include <sstream>
 
@@ -38,20 +36,9 @@ std::int64_t ParseDate(const std::string& text) {
 
 } // namespace
 
-void PrintStats(const std::vector<GameRecord>& games, std::int64_t nowMs, std::int64_t sinceMs, bool csv,
-                std::ostream& out) {
-    if (csv) {
-        std::vector<GameRecord> since;
-        std::copy_if(games.begin(), games.end(), std::back_inserter(since),
-                     [sinceMs](const GameRecord& g) { return g.startMs >= sinceMs; });
-        WriteGamesCsv(since, out);
-        return;
-    }
-    std::vector<GameOutcome> outcomes;
-    outcomes.reserve(games.size());
-    for (const GameRecord& g : games)
-        outcomes.push_back({g.startMs, g.endMs, g.result == GameResult::Cleared});
-    const PeriodTallies tallies = TallyPeriods(outcomes, nowMs);
+namespace {
+
+void PrintSummary(const PeriodTallies& tallies, std::ostream& out) {
     const struct {
         const char* name;
         const Tally& tally;
@@ -63,17 +50,42 @@ void PrintStats(const std::vector<GameRecord>& games, std::int64_t nowMs, std::i
             << std::setw(7) << p.tally.wins << std::setw(10) << FormatPercent(p.tally.WinRate())
             << std::setw(16) << FormatDuration(p.tally.playedMs) << '\n';
     out << '\n';
+}
+
+void PrintGameLine(const GameRecord& g, std::ostream& out) {
+    out << FormatTime(g.startMs) << "  " << std::left << std::setw(9) << ResultName(g.result) << std::right
+        << std::setw(4) << g.moves << " moves " << std::setw(3) << g.cardsLeft << " left  level " << g.level
+        << "  " << FormatDuration(g.endMs - g.startMs) << "  " << ShownText(g.deal) << '\n';
+}
+
+void PrintNoGames(std::int64_t sinceMs, std::ostream& out) {
+    out << "no games recorded" << (sinceMs > INT64_MIN ? " since then" : "") << '\n';
+}
+
+} // namespace
+
+void PrintStats(const std::vector<GameRecord>& games, std::int64_t nowMs, std::int64_t sinceMs, bool csv,
+                std::ostream& out) {
+    if (csv) {
+        WriteCsvHeader(out);
+        for (const GameRecord& g : games)
+            if (g.startMs >= sinceMs)
+                WriteCsvLine(g, out);
+        return;
+    }
+    std::vector<GameOutcome> outcomes;
+    outcomes.reserve(games.size());
+    for (const GameRecord& g : games)
+        outcomes.push_back({g.startMs, g.endMs, g.result == GameResult::Cleared});
+    PrintSummary(TallyPeriods(outcomes, nowMs), out);
     int listed = 0;
     for (const GameRecord& g : games)
         if (g.startMs >= sinceMs) {
-            out << FormatTime(g.startMs) << "  " << std::left << std::setw(9) << ResultName(g.result)
-                << std::right << std::setw(4) << g.moves << " moves " << std::setw(3) << g.cardsLeft
-                << " left  level " << g.level << "  " << FormatDuration(g.endMs - g.startMs) << "  "
-                << ShownText(g.deal) << '\n';
+            PrintGameLine(g, out);
             ++listed;
         }
     if (listed == 0)
-        out << "no games recorded" << (sinceMs > INT64_MIN ? " since then" : "") << '\n';
+        PrintNoGames(sinceMs, out);
 }
 
 int CommandStats(const std::vector<std::string>& args, std::ostream& out) {
@@ -82,19 +94,37 @@ int CommandStats(const std::vector<std::string>& args, std::ostream& out) {
     std::int64_t since = INT64_MIN;
     if (const auto date = a.Value("--since"))
         since = ParseDate(*date);
+    const bool csv = a.Flag("--csv");
     const std::string path = HistoryStore::PathIn(HistoryStore::DataFolderFromEnvironment());
     HistoryStore store;
-    std::vector<GameRecord> games;
-    if (store.OpenForReading(path)) {
-        games = store.Games();
-        if (!store.Problem().empty())
+    if (!store.OpenForReading(path)) {
+        if (!path.empty() && std::filesystem::exists(path))
             throw RunError(store.Problem());
-    } else if (!path.empty() && std::filesystem::exists(path)) {
-        throw RunError(store.Problem());
+        PrintStats({}, 0, since, csv, out);
+        return 0;
     }
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    PrintStats(games, now, since, a.Flag("--csv"), out);
+    // The sums come from the database and the games are written as they are read, so that a long
+    // history costs its time in the terminal, not in memory.
+    if (csv) {
+        WriteCsvHeader(out);
+        store.ForEachGame({since}, [&](const GameRecord& g) { WriteCsvLine(g, out); });
+    } else {
+        const PeriodTallies tallies = TallyPeriods(store, now);
+        if (!store.Problem().empty())
+            throw RunError(store.Problem());
+        PrintSummary(tallies, out);
+        std::int64_t listed = 0;
+        store.ForEachGame({since}, [&](const GameRecord& g) {
+            PrintGameLine(g, out);
+            ++listed;
+        });
+        if (listed == 0 && store.Problem().empty())
+            PrintNoGames(since, out);
+    }
+    if (!store.Problem().empty())
+        throw RunError(store.Problem());
     return 0;
 }
