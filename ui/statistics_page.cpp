@@ -1,5 +1,6 @@
 #include "ui/statistics_page.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -24,28 +25,33 @@ std::string OpenToRead(HistoryStore& store, const std::string& path) {
     return {};
 }
 
+std::int64_t ChartStart(Span span, std::int64_t nowMs) {
+    return span == Span::Hour ? nowMs - (StatisticsPage::kChartHours - 1) * 3600000LL
+                              : LocalMidnight(nowMs, -(StatisticsPage::kChartDays - 1));
+}
+
 } // namespace
 
 void StatisticsPage::Load(const std::string& path, std::int64_t nowMs) {
     m_now = nowMs;
+    m_tallies = {};
     m_outcomes.clear();
-    m_lastGames.clear();
     HistoryStore store;
     m_problem = OpenToRead(store, path);
     if (!m_problem.empty())
         return;
-    m_outcomes = store.Outcomes();
+    m_tallies = TallyPeriods(store, nowMs);
     if (store.Problem().empty())
-        m_lastGames = store.LastGames(kTableGames);
+        m_outcomes = store.Outcomes(std::min(ChartStart(Span::Hour, nowMs), ChartStart(Span::Day, nowMs)));
     if (!store.Problem().empty()) {
         m_problem = Sentence(store.Problem()) + ".";
+        m_tallies = {};
         m_outcomes.clear();
-        m_lastGames.clear();
     }
 }
 
 std::vector<StatisticsPage::SummaryRow> StatisticsPage::Summary() const {
-    const PeriodTallies t = TallyPeriods(m_outcomes, m_now);
+    const PeriodTallies& t = m_tallies;
     const auto row = [](const char* period, const Tally& tally) {
         return SummaryRow{period, tally.games, tally.wins, FormatPercent(tally.WinRate()),
                           FormatDuration(tally.playedMs)};
@@ -54,21 +60,21 @@ std::vector<StatisticsPage::SummaryRow> StatisticsPage::Summary() const {
 }
 
 std::vector<Bucket> StatisticsPage::Chart(Span span) const {
-    const std::int64_t from =
-        span == Span::Hour ? m_now - (kChartHours - 1) * 3600000LL : LocalMidnight(m_now, -(kChartDays - 1));
-    return Buckets(m_outcomes, span, from, m_now);
+    return Buckets(m_outcomes, span, ChartStart(span, m_now), m_now);
 }
 
 std::string StatisticsPage::ExportCsv(const std::string& path, const std::string& file) {
     HistoryStore store;
     if (std::string problem = OpenToRead(store, path); !problem.empty())
         return problem;
-    const std::vector<GameRecord> games = store.Games();
-    if (!store.Problem().empty())
-        return Sentence(store.Problem()) + ".";
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    WriteGamesCsv(games, out);
+    if (!out)
+        return "The games could not be written to " + file + ".";
+    WriteCsvHeader(out);
+    const bool read = store.ForEachGame({}, [&](const GameRecord& g) { WriteCsvLine(g, out); });
     out.flush();
+    if (!read || !store.Problem().empty())
+        return Sentence(store.Problem()) + ".";
     if (!out)
         return "The games could not be written to " + file + ".";
     return {};

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-// What the Statistics window shows, read from the history of games: the three summaries, the chart's
-// hours or days and the last games. No widget here; the window only lays it out.
+// The figures the Statistics window shows, read from the history of games: the three summaries and the
+// chart's hours or days. The sums are the database's and only the chart's days are read game by game, so
+// that a long history is added up in the time of one pass over its index, on the window's loading
+// thread. No widget here; the window only lays it out.
 class StatisticsPage {
 public:
-    static constexpr int kTableGames = 1000; // the newest games the table lists
-    static constexpr int kChartHours = 48;   // the hourly chart ends with the present hour
-    static constexpr int kChartDays = 30;    // and the daily one with today
+    static constexpr int kChartHours = 48; // the hourly chart ends with the present hour
+    static constexpr int kChartDays = 30;  // and the daily one with today
 
     struct SummaryRow {
         std::string period; // "Today", "This week", "All time"
@@ -32,16 +33,13 @@ public:
     std::vector<SummaryRow> Summary() const;
     // The last kChartHours hours or kChartDays days, oldest first, empty ones included.
     std::vector<Bucket> Chart(Span span) const;
-    // Newest first.
-    const std::vector<GameRecord>& LastGames() const { return m_lastGames; }
-
-    // Every game of the history at `path`, in the columns of `stats --csv`, into `file`. Empty when it
-    // was written, else why not.
+    // Every game of the history at `path`, in the columns of `stats --csv`, into `file`, a game at a
+    // time. Empty when it was written, else why not.
     static std::string ExportCsv(const std::string& path, const std::string& file);
 
 private:
     std::string m_problem;
     std::int64_t m_now = 0;
-    std::vector<GameOutcome> m_outcomes;
-    std::vector<GameRecord> m_lastGames;
+    PeriodTallies m_tallies;
+    std::vector<GameOutcome> m_outcomes; // the chart's, oldest first
 };

@@ -1,5 +1,7 @@
 #include "ui/statistics_window.h"
 
+#include "ui/games_table_model.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
@@ -11,8 +13,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtCharts/QBarCategoryAxis>
@@ -28,15 +28,6 @@
 
 namespace {
 
-// The games table's columns; the deal is the last, as in `stats`.
-enum Column { Start, Result, Moves, CardsLeft, Hints, Level, Duration, Deal, ColumnCount };
-constexpr const char* kColumnTitles[] = {"Start", "Result", "Moves", "Cards left",
-                                         "Hints", "Level",  "Time",  "Deal"};
-static_assert(std::size(kColumnTitles) == ColumnCount);
-
-// Each cell sorts by this role: numbers as numbers, times as milliseconds.
-constexpr int kSortRole = Qt::UserRole;
-
 constexpr int kSummaryColumns = 4; // games, wins, win rate, time played
 constexpr QSize kInitialSize{860, 720};
 constexpr int kMeasuredRows = 50;
@@ -44,13 +35,6 @@ constexpr int kRowPadding = 8; // pixels above and below a summary line's text
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-QStandardItem* Cell(const QString& text, const QVariant& sortBy) {
-    auto* item = new QStandardItem(text); // the model takes it
-    item->setData(sortBy, kSortRole);
-    item->setEditable(false);
-    return item;
 }
 
 QString BucketLabel(std::int64_t startMs, Span span) {
@@ -98,15 +82,11 @@ StatisticsWindow::StatisticsWindow(std::string historyPath, Clock now, QWidget* 
     m_chart->setMinimumHeight(240);
     layout->addWidget(m_chart, 1);
 
-    m_games = new QStandardItemModel(0, ColumnCount, this);
-    for (int c = 0; c < ColumnCount; ++c)
-        m_games->setHorizontalHeaderItem(c, new QStandardItem(kColumnTitles[c]));
-    m_sorted = new QSortFilterProxyModel(this);
-    m_sorted->setSourceModel(m_games);
-    m_sorted->setSortRole(kSortRole);
+    m_games = new GamesTableModel(this);
     m_table = new QTableView(this);
     m_table->setObjectName("games");
-    m_table->setModel(m_sorted);
+    m_table->setModel(m_games);
+    m_table->horizontalHeader()->setSortIndicator(GamesTableModel::Start, Qt::DescendingOrder);
     m_table->setSortingEnabled(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -142,14 +122,48 @@ StatisticsWindow::StatisticsWindow(std::string historyPath, Clock now, QWidget* 
     Refresh();
 }
 
+StatisticsWindow::~StatisticsWindow() {
+    if (m_adding.joinable())
+        m_adding.join();
+}
+
 void StatisticsWindow::Refresh() {
-    m_page.Load(m_historyPath, m_now());
-    m_problem->setText(Text(m_page.Problem()));
-    m_problem->setVisible(!m_page.Problem().empty());
+    if (m_adding.joinable())
+        m_adding.join();
+    m_games->Open(m_historyPath);
+    m_table->resizeColumnsToContents();
+    // A history that cannot be read is said by the figures' reading, in the window's own words.
+    ShowProblem("");
+    m_figuresShown = false;
+    m_status->setText("Adding up the games...");
+    m_adding = std::thread([this, path = m_historyPath, now = m_now()] {
+        StatisticsPage page;
+        page.Load(path, now);
+        // Queued to the window's thread; the window joins this thread before it goes, so it is there.
+        QMetaObject::invokeMethod(
+            this, [this, page = std::move(page)]() mutable { ShowFigures(std::move(page)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void StatisticsWindow::WaitForFigures() {
+    if (m_adding.joinable())
+        m_adding.join();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void StatisticsWindow::ShowFigures(StatisticsPage page) {
+    m_page = std::move(page);
+    ShowProblem(m_page.Problem());
     m_status->clear();
     FillSummary();
     FillChart();
-    FillTable();
+    m_figuresShown = true;
+}
+
+void StatisticsWindow::ShowProblem(const std::string& problem) {
+    m_problem->setText(Text(problem));
+    m_problem->setVisible(!problem.empty());
 }
 
 void StatisticsWindow::ShowSpan(Span span) {
@@ -226,34 +240,13 @@ void StatisticsWindow::FillChart() {
     m_chart->setChart(chart.release());
 }
 
-void StatisticsWindow::FillTable() {
-    m_games->removeRows(0, m_games->rowCount());
-    m_table->setSortingEnabled(false); // one sort after filling, not one per row
-    for (const GameRecord& g : m_page.LastGames()) {
-        const std::int64_t duration = std::max<std::int64_t>(g.endMs - g.startMs, 0);
-        m_games->appendRow({
-            Cell(Text(FormatTime(g.startMs)), QVariant::fromValue<qint64>(g.startMs)),
-            Cell(ResultName(g.result), ResultName(g.result)),
-            Cell(QString::number(g.moves), g.moves),
-            Cell(QString::number(g.cardsLeft), g.cardsLeft),
-            Cell(QString::number(g.hints), g.hints),
-            Cell(QString::number(g.level), g.level),
-            Cell(Text(FormatDuration(duration)), QVariant::fromValue<qint64>(duration)),
-            Cell(Text(ShownText(g.deal)), Text(ShownText(g.deal))),
-        });
-    }
-    m_table->setSortingEnabled(true);
-    m_table->sortByColumn(Start, Qt::DescendingOrder);
-    m_table->resizeColumnsToContents();
-}
-
 void StatisticsWindow::CopyDeal() {
     const QModelIndex current = m_table->currentIndex();
     if (!current.isValid()) {
         m_status->setText("Choose a game in the table to copy its deal.");
         return;
     }
-    const QString deal = m_sorted->index(current.row(), Deal).data().toString();
+    const QString deal = m_games->index(current.row(), GamesTableModel::Deal).data().toString();
     QApplication::clipboard()->setText(deal);
     m_status->setText("Copied the deal " + deal);
 }

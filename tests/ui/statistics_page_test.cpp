@@ -1,5 +1,5 @@
 // What the Statistics window shows, decided without a widget: the sentences for a history that cannot
-// be read, the chart's span ending at the present, and the table's limit on a long history.
+// be read, and the chart's span ending at the present while the summary counts a long history whole.
 #include "support/temp_folder.h"
 #include "tests/history/history_fixture.h"
 #include "ui/statistics_page.h"
@@ -40,28 +40,28 @@ TEST(StatisticsPage, AHistoryThatCannotBeReadIsOneSentence) {
         StatisticsPage page;
         page.Load(c.path, kNow);
         EXPECT_EQ(page.Problem(), c.problem);
-        EXPECT_TRUE(page.LastGames().empty());
         EXPECT_EQ(page.Summary().back().games, 0);
         EXPECT_EQ(StatisticsPage::ExportCsv(c.path, folder.File("out.csv")), c.problem)
             << "export says the same";
     }
 }
 
-TEST(StatisticsPage, TheChartEndsAtThePresentAndTheTableAtItsLimit) {
+TEST(StatisticsPage, TheChartEndsAtThePresentAndTheSummaryCountsEveryGame) {
     const LocalZone utc;
     TempFolder folder;
     const std::string path = folder.File("history.sqlite");
+    constexpr int kMoreGames = 1000;
     {
         HistoryStore store;
         ASSERT_TRUE(store.Open(path)) << store.Problem();
         ASSERT_TRUE(Write(store));
     }
     {
-        // More games than the table lists, one a minute before the fixture's, in one transaction.
+        // A thousand more games, one a minute before the fixture's, in one transaction.
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
         const std::string fill = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                                 std::to_string(StatisticsPage::kTableGames) +
+                                 std::to_string(kMoreGames) +
                                  ") INSERT INTO games(start_ms, end_ms, deal, result, moves, cards_left)"
                                  " SELECT " +
                                  std::to_string(kDec13 - 14 * kDay) + " - i * 60000, " +
@@ -73,9 +73,7 @@ TEST(StatisticsPage, TheChartEndsAtThePresentAndTheTableAtItsLimit) {
     StatisticsPage page;
     page.Load(path, kNow);
     ASSERT_EQ(page.Problem(), "");
-    ASSERT_EQ(page.LastGames().size(), static_cast<std::size_t>(StatisticsPage::kTableGames));
-    EXPECT_EQ(page.LastGames().front().deal, Games().back().deal) << "newest first";
-    EXPECT_EQ(page.Summary().back().games, StatisticsPage::kTableGames + 6) << "the summary counts them all";
+    EXPECT_EQ(page.Summary().back().games, kMoreGames + 6) << "the summary counts them all";
 
     const auto hours = page.Chart(Span::Hour);
     ASSERT_EQ(hours.size(), static_cast<std::size_t>(StatisticsPage::kChartHours));

@@ -3,6 +3,7 @@
 #include "history/history_summary.h"
 #include "support/temp_folder.h"
 #include "tests/history/history_fixture.h"
+#include "ui/games_table_model.h"
 #include "ui/statistics_window.h"
 
 #include <QApplication>
@@ -31,8 +32,12 @@ protected:
         ASSERT_TRUE(Write(store));
     }
 
+    // The window once its figures have been added up.
     std::unique_ptr<StatisticsWindow> Open(const std::string& at) {
-        return std::make_unique<StatisticsWindow>(at, [] { return kNow; });
+        auto window = std::make_unique<StatisticsWindow>(at, [] { return kNow; });
+        window->WaitForFigures();
+        EXPECT_TRUE(window->FiguresShown());
+        return window;
     }
 
     LocalZone utc;
@@ -128,6 +133,56 @@ TEST_F(StatisticsWindowTest, TheTableSortsByAnyColumnAndCopiesTheDeal) {
     table->setCurrentIndex(table->model()->index(1, 0));
     window->CopyDeal();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "K/-/-/-/-/-/-/- .. - 0");
+}
+
+// A long history is listed whole, a page at a time as the view asks for more, in the order of the column
+// chosen across every page.
+TEST_F(StatisticsWindowTest, TheTableReadsEveryGameAPageAtATime) {
+    constexpr int kMoreGames = 2 * GamesTableModel::kPageRows + 50;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        // Older than the fixture's games, one a minute, with 100 to 549 moves, the oldest the most.
+        const std::string fill = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                 std::to_string(kMoreGames) +
+                                 ") INSERT INTO games(start_ms, end_ms, deal, result, moves, cards_left)"
+                                 " SELECT " +
+                                 std::to_string(kDec13 - 20 * kDay) + " - i * 60000, " +
+                                 std::to_string(kDec13 - 20 * kDay) +
+                                 " - i * 60000 + 1000, 'K/-/-/-/-/-/-/- .. - 0', 'lost', 99 + i, 1 FROM n";
+        ASSERT_EQ(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const auto window = Open(path);
+    auto* model = window->findChild<QTableView*>("games")->model();
+    const auto readAll = [&] {
+        while (model->canFetchMore({}))
+            model->fetchMore({});
+    };
+    const auto moves = [&](int row) { return model->index(row, GamesTableModel::Moves).data().toInt(); };
+    EXPECT_EQ(model->rowCount(), GamesTableModel::kPageRows) << "only the first page is read on opening";
+    EXPECT_EQ(moves(0), 12) << "the newest game first";
+    readAll();
+    ASSERT_EQ(model->rowCount(), kMoreGames + 6);
+    EXPECT_EQ(moves(kMoreGames + 5), 99 + kMoreGames) << "the oldest game last";
+
+    const struct {
+        Qt::SortOrder order;
+        int first, last;
+    } sorts[] = {{Qt::DescendingOrder, 99 + kMoreGames, 7}, {Qt::AscendingOrder, 7, 99 + kMoreGames}};
+    for (const auto& s : sorts) {
+        SCOPED_TRACE(s.order);
+        model->sort(GamesTableModel::Moves, s.order);
+        EXPECT_EQ(model->rowCount(), GamesTableModel::kPageRows);
+        readAll();
+        ASSERT_EQ(model->rowCount(), kMoreGames + 6);
+        EXPECT_EQ(moves(0), s.first);
+        EXPECT_EQ(moves(kMoreGames + 5), s.last);
+        int outOfOrder = 0;
+        for (int r = 1; r < model->rowCount(); ++r)
+            outOfOrder += s.order == Qt::AscendingOrder ? moves(r) < moves(r - 1) : moves(r) > moves(r - 1);
+        EXPECT_EQ(outOfOrder, 0) << "pages follow one another in the order";
+    }
 }
 
 // A hostile history's deal shows as text and short: its control characters written out, at most the shown

@@ -123,6 +123,7 @@ TEST_F(WindowMenusTest, StatisticsFromTheMenuAndTheTrayShowTheHistory) {
     StatisticsWindow* statistics = window->Statistics();
     ASSERT_NE(statistics, nullptr);
     EXPECT_TRUE(statistics->isVisible());
+    statistics->WaitForFigures();
     EXPECT_EQ(statistics->Page().Problem(), "");
     EXPECT_EQ(statistics->Page().Summary().back().games, 6);
 
@@ -135,6 +136,7 @@ TEST_F(WindowMenusTest, StatisticsFromTheMenuAndTheTrayShowTheHistory) {
     emit window->Tray().statisticsRequested();
     EXPECT_EQ(window->Statistics(), statistics) << "one window";
     EXPECT_TRUE(statistics->isVisible());
+    statistics->WaitForFigures();
     EXPECT_EQ(statistics->Page().Summary().back().games, 7) << "read again";
 }
 
