@@ -544,31 +544,26 @@ std::vector<GameOutcome> HistoryStore::Outcomes(std::int64_t sinceMs) {
 
 std::vector<Tally> HistoryStore::TallyFrom(const std::vector<std::int64_t>& fromMs, std::int64_t toMs) {
     std::vector<Tally> tallies(fromMs.size());
-    if (!m_db || fromMs.empty())
+    if (!m_db)
         return tallies;
-    // total() sums in floating point: a sum of durations cannot overflow, whatever the rows hold.
-    std::string sql = "SELECT ";
+    // One plain sum per start, each over its own range of the index: the short periods cost only their
+    // games, and the whole history one pass with nothing to decide per row. total() sums in floating
+    // point, so that a sum of durations cannot overflow whatever the rows hold.
+    Statement select(m_db, (std::string("SELECT count(*), total(result = 'cleared'),"
+                                        " total(max(end_ms - start_ms, 0)) FROM games WHERE ") +
+                            kSaneTimes + " AND start_ms >= ? AND start_ms < ?")
+                               .c_str());
     for (std::size_t i = 0; i < fromMs.size(); ++i) {
-        const std::string since = "start_ms >= ?" + std::to_string(i + 2);
-        sql += std::string(i ? ", " : "") + "total(" + since + "), total(" + since +
-               " AND result = 'cleared'), total(CASE WHEN " + since + " THEN max(end_ms - start_ms, 0) END)";
-    }
-    sql += std::string(" FROM games WHERE ") + kSaneTimes + " AND start_ms < ?1 AND start_ms >= ?" +
-           std::to_string(fromMs.size() + 2);
-    Statement select(m_db, sql.c_str());
-    select.Bind(1, toMs);
-    for (std::size_t i = 0; i < fromMs.size(); ++i)
-        select.Bind(static_cast<int>(i) + 2, fromMs[i]);
-    select.Bind(static_cast<int>(fromMs.size()) + 2, *std::min_element(fromMs.begin(), fromMs.end()));
-    if (!select.Ok() || select.Step() != SQLITE_ROW) {
-        SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
-        return tallies;
-    }
-    for (std::size_t i = 0; i < fromMs.size(); ++i) {
-        const int at = static_cast<int>(3 * i);
-        tallies[i].games = static_cast<int>(select.Real(at));
-        tallies[i].wins = static_cast<int>(select.Real(at + 1));
-        tallies[i].playedMs = static_cast<std::int64_t>(std::min(select.Real(at + 2), kMaxPlayedMs));
+        select.Reset();
+        select.Bind(1, fromMs[i]);
+        select.Bind(2, toMs);
+        if (!select.Ok() || select.Step() != SQLITE_ROW) {
+            SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
+            return std::vector<Tally>(fromMs.size());
+        }
+        tallies[i].games = static_cast<int>(select.Int(0));
+        tallies[i].wins = static_cast<int>(select.Real(1));
+        tallies[i].playedMs = static_cast<std::int64_t>(std::min(select.Real(2), kMaxPlayedMs));
     }
     return tallies;
 }

@@ -132,7 +132,7 @@ public:
     // The `count` games that started last, newest first.
     std::vector<GameRecord> LastGames(int count);
     // One tally per start in `fromMs`, each of the games from it up to `toMs`, added up by the database
-    // in one pass over the index.
+    // from the index alone.
     std::vector<Tally> TallyFrom(const std::vector<std::int64_t>& fromMs,
                                  std::int64_t toMs = std::numeric_limits<std::int64_t>::max());
     // The games of `range` in `order` (ties newest first), `count` of them after the first `skip`.
