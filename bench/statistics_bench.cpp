@@ -1,75 +1,98 @@
-// What opening the Statistics window costs on a history of a hundred thousand games (about ten weeks
-// of play around the clock): reading and adding up the history alone, and the whole window built on
-// Qt's offscreen platform (the reading, its summaries, chart and table). Run: build/bench/statistics_bench
+// What opening the Statistics window costs on a generated history of 100 000 and 1 000 000 games (ten
+// weeks and two years of play around the clock): the figures alone (the sums and the chart's days, as
+// the window's loading thread reads them), the window built and painted once on Qt's offscreen platform
+// (its table's first page, the figures still on their way), the window until its figures show, and the
+// table sorted by a column.
+// Run: build/bench/statistics_bench
+#include "bench/generated_history.h"
 #include "tests/support/temp_folder.h"
+#include "ui/games_table_model.h"
 #include "ui/statistics_window.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
-#include <sqlite3.h>
-#include <stdexcept>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
 
-constexpr int kHeldGames = 100000;
 constexpr std::int64_t kNow = 1797163200000; // 2026-12-13 12:00 UTC
-constexpr std::int64_t kMinute = 60000;
 
-// A history of kHeldGames one-minute games, one a minute up to now, every third one lost. Written in
-// one transaction: a game at a time would take minutes and is history_bench's subject.
-std::string MakeHistory(const TempFolder& folder) {
-    const std::string path = folder.File("history.sqlite");
-    {
-        HistoryStore store;
-        if (!store.Open(path))
-            throw std::runtime_error(store.Problem());
+struct History {
+    TempFolder folder;
+    std::string path;
+};
+
+const std::string& PathOf(int games) {
+    static std::map<int, std::unique_ptr<History>> made;
+    auto& h = made[games];
+    if (!h) {
+        h = std::make_unique<History>();
+        h->path = generated_history::Make(h->folder.Path(), games, kNow);
     }
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    const std::string fill =
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-        std::to_string(kHeldGames) +
-        ") INSERT INTO games(start_ms, end_ms, deal, result, moves, cards_left, hints, level, version)"
-        " SELECT " +
-        std::to_string(kNow) + " - i * " + std::to_string(kMinute) + ", " + std::to_string(kNow) + " - i * " +
-        std::to_string(kMinute) +
-        " + 50000,"
-        " 'Q6JJ56/Q374T/T29Q4/J8925/27K58/94K2J/QK935/AT3687 .. 46K3A8TAA7 0',"
-        " CASE WHEN i % 3 = 0 THEN 'lost' ELSE 'cleared' END, 40, 0, 0, 2, '0.1.0' FROM n";
-    const int rc = sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK)
-        throw std::runtime_error("cannot fill the history");
-    return path;
+    return h->path;
 }
 
 void BM_ReadAndAddUp(benchmark::State& state) {
-    const TempFolder folder;
-    const std::string path = MakeHistory(folder);
+    const std::string& path = PathOf(static_cast<int>(state.range(0)));
     StatisticsPage page;
     for (auto _ : state) {
         page.Load(path, kNow);
         benchmark::DoNotOptimize(page.Summary());
         benchmark::DoNotOptimize(page.Chart(Span::Day));
     }
-    if (!page.Problem().empty() || page.Summary().back().games != kHeldGames)
+    if (!page.Problem().empty() || page.Summary().back().games != state.range(0))
         state.SkipWithError("the history was not read whole");
 }
-BENCHMARK(BM_ReadAndAddUp)->Unit(benchmark::kMillisecond);
 
-void BM_OpenTheWindow(benchmark::State& state) {
-    const TempFolder folder;
-    const std::string path = MakeHistory(folder);
+void BM_FirstPaint(benchmark::State& state) {
+    const std::string& path = PathOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         StatisticsWindow window(path, [] { return kNow; });
         window.show();
         QApplication::processEvents(); // the first layout and paint
+        state.PauseTiming();
+        window.WaitForFigures(); // not timed: the next window must not share the processor with it
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenTheWindow)->Unit(benchmark::kMillisecond);
+
+void BM_FiguresShown(benchmark::State& state) {
+    const std::string& path = PathOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        StatisticsWindow window(path, [] { return kNow; });
+        window.show();
+        QApplication::processEvents();
+        window.WaitForFigures();
+        QApplication::processEvents(); // the summary and the chart painted
+        if (!window.FiguresShown())
+            state.SkipWithError("the figures did not show");
+    }
+}
+
+// A click on a column's title: the table's first page read again in that order, from the index for the
+// start and by a pass over every game for the moves.
+void BM_SortTheTable(benchmark::State& state) {
+    const std::string& path = PathOf(static_cast<int>(state.range(0)));
+    GamesTableModel model;
+    model.Open(path);
+    const int column = static_cast<int>(state.range(1));
+    for (auto _ : state)
+        model.sort(column, Qt::AscendingOrder);
+    if (model.rowCount() != GamesTableModel::kPageRows)
+        state.SkipWithError("the first page was not read");
+}
+
+BENCHMARK(BM_SortTheTable)
+    ->Args({100000, GamesTableModel::Start})
+    ->Args({1000000, GamesTableModel::Start})
+    ->Args({100000, GamesTableModel::Moves})
+    ->Args({1000000, GamesTableModel::Moves})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndAddUp)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPaint)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FiguresShown)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -42,6 +42,8 @@ test_packages=(
     at-spi2-core python3-pyatspi
     # Stand-ins for the session bus's screen saver, inhibit portal and notification service.
     python3-dbusmock
+    # The sqlite3 shell, which the history benchmark runs beside the program on the same file.
+    sqlite3
     # KDE's portal backend for its end-to-end test, which ./scripts/kde-pieces.sh unpacks rather than
     # installs: the libraries it runs on, Qt's Wayland plugin, and the QML modules of its share dialog.
     kio libkf5configcore5 libkf5configgui5 libkf5coreaddons5 libkf5globalaccel-bin libkf5globalaccel5
