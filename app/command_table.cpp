@@ -132,10 +132,11 @@ const std::vector<CommandSpec>& Commands() {
         Each game is recorded in the history, as by the window.)"},
         {"stats",
          "",
-         {{"--since", "DATE"}, {"--csv"}},
+         {{"--since", "DATE"}, {"--until", "DATE"}, {"--csv"}},
          R"(        Print the recorded games: games, wins, win rate and time played today, this week and in
-        all, then one line per game since DATE (YYYY-MM-DD; default: every game). --csv prints
-        only the games, as comma-separated values with a header line, for scripts.)"},
+        all; the streaks, the best win and each player's win rate from DATE to DATE (YYYY-MM-DD,
+        both days included; default: every game), then one line per game of those days. --csv
+        prints only the games, as comma-separated values with a header line, for scripts.)"},
         {"winrate",
          "",
          {{"--seeds", "A-B", false, true}, {"--cells", "0|1|2"}, {"--brain", "1|2"}, {"--limit", "MS"}},

@@ -15,11 +15,11 @@
 
 namespace {
 
-// YYYY-MM-DD as local midnight.
-std::int64_t ParseDate(const std::string& text) {
+// YYYY-MM-DD as local midnight; `option` names it in the error.
+std::int64_t ParseDate(const std::string& option, const std::string& text) {
     int year = 0, month = 0, day = 0;
     char end = 0;
-    auto bad = [&] { return UsageError("--since must be a date as YYYY-MM-DD, not \"" + text + "\""); };
+    auto bad = [&] { return UsageError(option + " must be a date as YYYY-MM-DD, not \"" + text + "\""); };
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3 || text.size() != 10)
         throw bad();
     std::tm date{};
@@ -52,14 +52,43 @@ void PrintSummary(const PeriodTallies& tallies, std::ostream& out) {
     out << '\n';
 }
 
+// One line of a player's or a setting's games, none when there were none.
+void PrintWinRate(const char* name, const Tally& t, std::ostream& out) {
+    if (t.games > 0)
+        out << std::left << std::setw(12) << name << "won " << t.wins << " of " << t.games << " ("
+            << FormatPercent(t.WinRate()) << ")\n";
+}
+
+void PrintRecords(const PlayRecords& r, std::ostream& out) {
+    out << std::left << std::setw(12) << "streaks"
+        << "longest " << FormatStreak(r.longestWinning) << ", longest " << FormatStreak(-r.longestLosing)
+        << ", now " << FormatStreak(r.current) << '\n';
+    out << std::setw(12) << "best win";
+    if (r.fewestMoves && r.fastestWinMs)
+        out << *r.fewestMoves << " moves fewest, " << FormatDuration(*r.fastestWinMs) << " fastest\n";
+    else
+        out << "none yet\n";
+    PrintWinRate("normal", r.normal, out);
+    PrintWinRate("strong", r.strong, out);
+    PrintWinRate("free cells", r.freeCell, out);
+    PrintWinRate("no cells", r.noFreeCell, out);
+    out << std::right << '\n';
+}
+
 void PrintGameLine(const GameRecord& g, std::ostream& out) {
     out << FormatTime(g.startMs) << "  " << std::left << std::setw(9) << ResultName(g.result) << std::right
         << std::setw(4) << g.moves << " moves " << std::setw(3) << g.cardsLeft << " left  level " << g.level
         << "  " << FormatDuration(g.endMs - g.startMs) << "  " << ShownText(g.deal) << '\n';
 }
 
-void PrintNoGames(std::int64_t sinceMs, std::ostream& out) {
-    out << "no games recorded" << (sinceMs > INT64_MIN ? " since then" : "") << '\n';
+void PrintNoGames(StartRange range, std::ostream& out) {
+    const bool since = range.fromMs > INT64_MIN, until = range.toMs < INT64_MAX;
+    out << "no games recorded"
+        << (since && until ? " in those days"
+            : since        ? " since then"
+            : until        ? " until then"
+                           : "")
+        << '\n';
 }
 
 } // namespace
@@ -75,9 +104,14 @@ void PrintStats(const std::vector<GameRecord>& games, std::int64_t nowMs, std::i
     }
     std::vector<GameOutcome> outcomes;
     outcomes.reserve(games.size());
-    for (const GameRecord& g : games)
-        outcomes.push_back({g.startMs, g.endMs, g.result == GameResult::Cleared});
+    PlayRecords records;
+    for (const GameRecord& g : games) {
+        outcomes.push_back(OutcomeOf(g));
+        if (g.startMs >= sinceMs)
+            records.Add(outcomes.back());
+    }
     PrintSummary(TallyPeriods(outcomes, nowMs), out);
+    PrintRecords(records, out);
     int listed = 0;
     for (const GameRecord& g : games)
         if (g.startMs >= sinceMs) {
@@ -85,22 +119,24 @@ void PrintStats(const std::vector<GameRecord>& games, std::int64_t nowMs, std::i
             ++listed;
         }
     if (listed == 0)
-        PrintNoGames(sinceMs, out);
+        PrintNoGames({sinceMs}, out);
 }
 
 int CommandStats(const std::vector<std::string>& args, std::ostream& out) {
-    const Arguments a(args, 1, {"--csv"}, {"--since"});
+    const Arguments a(args, 1, {"--csv"}, {"--since", "--until"});
     a.ExpectWords(0);
-    std::int64_t since = INT64_MIN;
+    StartRange range;
     if (const auto date = a.Value("--since"))
-        since = ParseDate(*date);
+        range.fromMs = ParseDate("--since", *date);
+    if (const auto date = a.Value("--until"))
+        range.toMs = LocalMidnight(ParseDate("--until", *date), 1); // to the end of that day
     const bool csv = a.Flag("--csv");
     const std::string path = HistoryStore::PathIn(HistoryStore::DataFolderFromEnvironment());
     HistoryStore store;
     if (!store.OpenForReading(path)) {
         if (!path.empty() && std::filesystem::exists(path))
             throw RunError(store.Problem());
-        PrintStats({}, 0, since, csv, out);
+        PrintStats({}, 0, range.fromMs, csv, out);
         return 0;
     }
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -110,19 +146,20 @@ int CommandStats(const std::vector<std::string>& args, std::ostream& out) {
     // history costs its time in the terminal, not in memory.
     if (csv) {
         WriteCsvHeader(out);
-        store.ForEachGame({since}, [&](const GameRecord& g) { WriteCsvLine(g, out); });
+        store.ForEachGame(range, [&](const GameRecord& g) { WriteCsvLine(g, out); });
     } else {
         const PeriodTallies tallies = TallyPeriods(store, now);
         if (!store.Problem().empty())
             throw RunError(store.Problem());
         PrintSummary(tallies, out);
+        PrintRecords(RecordsOf(store, range), out);
         std::int64_t listed = 0;
-        store.ForEachGame({since}, [&](const GameRecord& g) {
+        store.ForEachGame(range, [&](const GameRecord& g) {
             PrintGameLine(g, out);
             ++listed;
         });
         if (listed == 0 && store.Problem().empty())
-            PrintNoGames(since, out);
+            PrintNoGames(range, out);
     }
     if (!store.Problem().empty())
         throw RunError(store.Problem());

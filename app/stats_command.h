@@ -7,9 +7,10 @@
 
 struct GameRecord;
 
-// `stats [--since DATE] [--csv]`: the recorded games. A summary (games, wins, win rate and time played
-// today, this week and in all, by the local calendar) and one line per game since DATE (YYYY-MM-DD,
-// local midnight; default all); with --csv only the games, as comma-separated values with a header.
+// `stats [--since DATE] [--until DATE] [--csv]`: the recorded games. A summary (games, wins, win rate and
+// time played today, this week and in all, by the local calendar), the records of the games from the
+// first DATE to the end of the second (YYYY-MM-DD, local; default all) and one line per game of them;
+// with --csv only those games, as comma-separated values with a header.
 int CommandStats(const std::vector<std::string>& args, std::ostream& out);
 
 // The summary and the lines for `games`, as `stats` prints them, with `nowMs` as the present.

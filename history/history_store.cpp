@@ -529,17 +529,54 @@ bool HistoryStore::ReadGames(Statement& select, const std::function<void(const G
 
 std::vector<GameOutcome> HistoryStore::Outcomes(std::int64_t sinceMs) {
     std::vector<GameOutcome> outcomes;
-    if (!m_db)
-        return outcomes;
-    Statement select(m_db, (std::string("SELECT start_ms, end_ms, result = 'cleared' FROM games WHERE ") +
-                            kSaneTimes + " AND start_ms >= ? ORDER BY start_ms, id")
-                               .c_str());
-    select.Bind(1, sinceMs);
-    while (select.Ok() && select.Step() == SQLITE_ROW)
-        outcomes.push_back({select.Int(0), select.Int(1), select.Int(2) != 0});
-    if (select.Code() != SQLITE_DONE)
-        SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
+    ForEachOutcome({sinceMs}, [&](const GameOutcome& g) { outcomes.push_back(g); });
     return outcomes;
+}
+
+bool HistoryStore::ForEachOutcome(StartRange range, const std::function<void(const GameOutcome&)>& visit) {
+    if (!m_db)
+        return false;
+    Statement select(m_db, (std::string("SELECT start_ms, end_ms, result, moves, level, free_cell FROM games"
+                                        " WHERE ") +
+                            kSaneTimes + " AND start_ms >= ? AND start_ms < ? ORDER BY start_ms, id")
+                               .c_str());
+    select.Bind(1, range.fromMs);
+    select.Bind(2, range.toMs);
+    GameOutcome g;
+    std::string result;
+    while (select.Ok() && select.Step() == SQLITE_ROW) {
+        g.startMs = select.Int(0);
+        g.endMs = select.Int(1);
+        select.Text(2, result);
+        g.result = ResultFromName(result).value_or(GameResult::Abandoned);
+        g.won = g.result == GameResult::Cleared;
+        g.moves = static_cast<int>(select.Int(3));
+        g.level = static_cast<int>(select.Int(4));
+        g.freeCell = select.IsNull(5) ? std::nullopt : std::optional<bool>(select.Int(5) != 0);
+        visit(g);
+    }
+    if (select.Code() != SQLITE_DONE) {
+        SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
+        return false;
+    }
+    return true;
+}
+
+bool HistoryStore::EmptyKeepingCopy(const std::string& copyPath) {
+    if (!m_db)
+        return false;
+    Statement copy(m_db, "VACUUM INTO ?");
+    copy.Bind(1, copyPath);
+    if (!copy.Ok() || copy.Step() != SQLITE_DONE) {
+        SetProblem("the history " + m_path + " cannot be copied to " + copyPath + ": " +
+                   sqlite3_errmsg(m_db));
+        return false;
+    }
+    if (!Exec("BEGIN IMMEDIATE;DELETE FROM games;DELETE FROM sessions WHERE stop_ms IS NOT NULL;COMMIT;")) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return true;
 }
 
 std::vector<Tally> HistoryStore::TallyFrom(const std::vector<std::int64_t>& fromMs, std::int64_t toMs) {

@@ -39,11 +39,16 @@ struct GameRecord {
     std::int64_t sessionId = 0; // 0: none
 };
 
-// What the summaries need of a game: when it began and ended, and whether the table was cleared.
+// What the summaries need of a game: when it began and ended, whether the table was cleared, and for the
+// records how it ended, in how many moves and by which player.
 struct GameOutcome {
     std::int64_t startMs = 0;
     std::int64_t endMs = 0;
     bool won = false;
+    GameResult result = GameResult::Abandoned;
+    int moves = 0;
+    int level = 0;
+    std::optional<bool> freeCell = std::nullopt;
 };
 
 // Games, wins and the time they took.
@@ -129,6 +134,12 @@ public:
     // The outcome of every game that started at or after `sinceMs`, oldest first: the little that the
     // chart reads, from the index alone.
     std::vector<GameOutcome> Outcomes(std::int64_t sinceMs = std::numeric_limits<std::int64_t>::min());
+    // The outcomes of `range`, oldest first, one at a time, from the index alone.
+    bool ForEachOutcome(StartRange range, const std::function<void(const GameOutcome&)>& visit);
+    // Copies the whole history into a new file at `copyPath`, then empties it of its games and of every
+    // session that has ended (one still running keeps its row). False, with Problem() saying why and
+    // nothing emptied, when the copy cannot be made.
+    bool EmptyKeepingCopy(const std::string& copyPath);
     // The `count` games that started last, newest first.
     std::vector<GameRecord> LastGames(int count);
     // One tally per start in `fromMs`, each of the games from it up to `toMs`, added up by the database

@@ -1,6 +1,7 @@
 #include "history/history_summary.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <iomanip>
 #include <limits>
@@ -74,10 +75,50 @@ PeriodTallies TallyPeriods(const std::vector<GameOutcome>& games, std::int64_t n
     return t;
 }
 
+GameOutcome OutcomeOf(const GameRecord& g) {
+    return {g.startMs, g.endMs, g.result == GameResult::Cleared, g.result, g.moves, g.level, g.freeCell};
+}
+
 PeriodTallies TallyPeriods(HistoryStore& store, std::int64_t nowMs) {
     const std::vector<Tally> t = store.TallyFrom(
         {LocalMidnight(nowMs), LocalWeekStart(nowMs), std::numeric_limits<std::int64_t>::min()});
     return {t[0], t[1], t[2]};
+}
+
+void PlayRecords::Add(const GameOutcome& game) {
+    all.Add(game);
+    if (game.level == 1)
+        normal.Add(game);
+    else if (game.level == 2)
+        strong.Add(game);
+    if (game.freeCell)
+        (*game.freeCell ? freeCell : noFreeCell).Add(game);
+    const bool lost = game.result == GameResult::Lost || game.result == GameResult::EndedByTime;
+    if (game.won) {
+        current = current > 0 ? current + 1 : 1;
+        longestWinning = std::max(longestWinning, current);
+        fewestMoves = std::min(fewestMoves.value_or(game.moves), game.moves);
+        const std::int64_t took = std::max<std::int64_t>(game.endMs - game.startMs, 0);
+        fastestWinMs = std::min(fastestWinMs.value_or(took), took);
+    } else if (lost) {
+        current = current < 0 ? current - 1 : -1;
+        longestLosing = std::max(longestLosing, -current);
+    }
+}
+
+PlayRecords RecordsOf(HistoryStore& store, StartRange range) {
+    PlayRecords records;
+    if (!store.ForEachOutcome(range, [&](const GameOutcome& g) { records.Add(g); }))
+        return {};
+    return records;
+}
+
+std::string FormatStreak(int streak) {
+    if (streak == 0)
+        return "none";
+    const int length = std::abs(streak);
+    return std::to_string(length) +
+           (streak > 0 ? (length == 1 ? " win" : " wins") : (length == 1 ? " loss" : " losses"));
 }
 
 std::vector<Bucket> Buckets(const std::vector<GameOutcome>& games, Span span, std::int64_t fromMs,

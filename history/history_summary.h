@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ struct PeriodTallies {
     Tally all;
 };
 
+// What the summaries read of a recorded game.
+GameOutcome OutcomeOf(const GameRecord& game);
+
 // `games` in any order.
 PeriodTallies TallyPeriods(const std::vector<GameOutcome>& games, std::int64_t nowMs);
 // The same, added up by the database; the store's Problem() says when it could not be read.
@@ -29,6 +33,32 @@ PeriodTallies TallyPeriods(HistoryStore& store, std::int64_t nowMs);
 std::int64_t LocalMidnight(std::int64_t ms, int days = 0);
 // Local midnight of the Monday of the week of `ms`.
 std::int64_t LocalWeekStart(std::int64_t ms);
+
+// The records of a run of games, as card games' own statistics show them. A cleared table is a win; a
+// game lost by the table's rule or by the round's time is a loss; a game stopped or abandoned was not
+// played out and neither counts in a streak nor breaks one.
+struct PlayRecords {
+    int longestWinning = 0;
+    int longestLosing = 0;
+    int current = 0;                // the streak the last counted game is part of: wins above 0, losses below
+    std::optional<int> fewestMoves; // of a cleared game
+    std::optional<std::int64_t> fastestWinMs; // of a cleared game
+    Tally all;
+    Tally normal;     // the player of level 1
+    Tally strong;     // of level 2
+    Tally freeCell;   // with the free cells in use
+    Tally noFreeCell; // without them; games of a history from before they were recorded are in neither
+
+    // `game` the one after those added so far.
+    void Add(const GameOutcome& game);
+};
+
+// The records of the games of `range`, in one pass over the store's index; its Problem() says when it
+// could not be read.
+PlayRecords RecordsOf(HistoryStore& store, StartRange range);
+
+// "3 wins", "1 loss", "none".
+std::string FormatStreak(int streak);
 
 enum class Span { Hour, Day };
 

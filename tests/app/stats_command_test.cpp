@@ -65,6 +65,11 @@ TEST_F(StatsTest, SummaryByPeriodThenTheGames) {
         "this week       3      2    66.7 %     18 min 00 s\n"
         "all time        4      2    50.0 %     19 min 00 s\n"
         "\n"
+        // Lost, won, won, stopped: the stopped game neither wins nor breaks the streak.
+        "streaks     longest 2 wins, longest 1 loss, now 2 wins\n"
+        "best win    38 moves fewest, 5 min 00 s fastest\n"
+        "strong      won 2 of 4 (50.0 %)\n"
+        "\n"
         "2026-11-30 00:00:00  lost        9 moves  12 left  level 2  1 min 00 s  A/-/-/-/-/-/-/- .. - 0\n"
         "2026-12-08 09:00:00  cleared    40 moves   0 left  level 2  10 min 00 s  A/-/-/-/-/-/-/- .. - 0\n"
         "2026-12-13 10:00:00  cleared    38 moves   0 left  level 2  5 min 00 s  A/-/-/-/-/-/-/- .. - 0\n"
@@ -105,7 +110,22 @@ TEST_F(StatsTest, FromTheCommandLine) {
          "2026-12-13 10:00:00,2026-12-13 10:05:00,cleared,38,0,1,2,0.1.0,A/-/-/-/-/-/-/- .. - 0\n"
          "2026-12-13 11:00:00,2026-12-13 11:03:00,stopped,7,30,1,2,0.1.0,A/-/-/-/-/-/-/- .. - 0\n",
          ""},
+        {{"stats", "--since", "2026-12-08", "--until", "2026-12-08", "--csv"},
+         0,
+         "start,end,result,moves,cards_left,hints,level,version,deal\n"
+         "2026-12-08 09:00:00,2026-12-08 09:10:00,cleared,40,0,1,2,0.1.0,A/-/-/-/-/-/-/- .. - 0\n",
+         ""},
+        {{"stats", "--until", "2026-12-08", "--csv"},
+         0,
+         "start,end,result,moves,cards_left,hints,level,version,deal\n"
+         "2026-11-30 00:00:00,2026-11-30 00:01:00,lost,9,12,1,2,0.1.0,A/-/-/-/-/-/-/- .. - 0\n"
+         "2026-12-08 09:00:00,2026-12-08 09:10:00,cleared,40,0,1,2,0.1.0,A/-/-/-/-/-/-/- .. - 0\n",
+         ""},
         {{"stats", "--since", "2030-01-01"}, 0, "            games", ""},
+        {{"stats", "--until", "12/08/2026"},
+         2,
+         "",
+         "twinfold-aide: --until must be a date as YYYY-MM-DD, not \"12/08/2026\"\n"},
         {{"stats", "--since", "2026-02-31"},
          2,
          "",
@@ -129,6 +149,14 @@ TEST_F(StatsTest, FromTheCommandLine) {
     std::ostringstream out, err;
     RunCommandLine({"stats", "--since", "2030-01-01"}, out, err);
     EXPECT_NE(out.str().find("no games recorded since then"), std::string::npos) << out.str();
+    // The records are those of the days asked for: the week before, a loss alone.
+    std::ostringstream before, beforeErr;
+    RunCommandLine({"stats", "--until", "2026-12-07"}, before, beforeErr);
+    EXPECT_NE(before.str().find("streaks     longest none, longest 1 loss, now 1 loss\n"
+                                "best win    none yet\n"
+                                "strong      won 0 of 1 (0.0 %)\n"),
+              std::string::npos)
+        << before.str();
 }
 
 TEST_F(StatsTest, NoHistoryOrADamagedOne) {

@@ -220,3 +220,99 @@ TEST(ShownText, ControlsAndStrayBytesAreWrittenOutAndHugeFieldsCut) {
 }
 
 } // namespace
+
+namespace {
+
+using history_fixture::Game;
+
+// Nine games an hour apart, worked out by hand: L W W (s) W T L (a) W, s and a neither winning nor
+// losing. Players and free cells vary; the last three before the final win come from before the free
+// cells were recorded.
+std::vector<GameRecord> RecordGames() {
+    const struct {
+        GameResult result;
+        int minutes, moves, level;
+        std::optional<bool> freeCell;
+    } rows[] = {
+        {GameResult::Lost, 1, 9, 1, true},          {GameResult::Cleared, 10, 40, 2, true},
+        {GameResult::Cleared, 4, 35, 2, false},     {GameResult::StoppedByUser, 2, 7, 2, false},
+        {GameResult::Cleared, 5, 38, 1, true},      {GameResult::EndedByTime, 3, 20, 2, std::nullopt},
+        {GameResult::Lost, 2, 12, 2, std::nullopt}, {GameResult::Abandoned, 1, 3, 1, std::nullopt},
+        {GameResult::Cleared, 3, 50, 2, true},
+    };
+    std::vector<GameRecord> games;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        GameRecord g = Game(kDec13 + static_cast<std::int64_t>(i) * kHour, rows[i].minutes, rows[i].result,
+                            rows[i].moves, 0, "K/-/-/-/-/-/-/- .. - 0");
+        g.level = rows[i].level;
+        g.freeCell = rows[i].freeCell;
+        games.push_back(g);
+    }
+    return games;
+}
+
+std::string Text(const PlayRecords& r) {
+    return "winning " + std::to_string(r.longestWinning) + ", losing " + std::to_string(r.longestLosing) +
+           ", now " + FormatStreak(r.current) + "; fewest " +
+           (r.fewestMoves ? std::to_string(*r.fewestMoves) : "-") + ", fastest " +
+           (r.fastestWinMs ? FormatDuration(*r.fastestWinMs) : "-") + "; all " + std::to_string(r.all.games) +
+           "/" + std::to_string(r.all.wins) + ", normal " + std::to_string(r.normal.games) + "/" +
+           std::to_string(r.normal.wins) + ", strong " + std::to_string(r.strong.games) + "/" +
+           std::to_string(r.strong.wins) + ", cells " + std::to_string(r.freeCell.games) + "/" +
+           std::to_string(r.freeCell.wins) + ", no cells " + std::to_string(r.noFreeCell.games) + "/" +
+           std::to_string(r.noFreeCell.wins);
+}
+
+TEST_F(HistorySummaryTest, StreaksBestsAndEachPlayersRecord) {
+    for (const GameRecord& g : RecordGames())
+        ASSERT_TRUE(store.AddGame(g));
+    const struct {
+        const char* name;
+        StartRange range;
+        const char* expected;
+    } cases[] = {
+        {"every game",
+         {},
+         "winning 3, losing 2, now 1 win; fewest 35, fastest 3 min 00 s; all 9/4, normal 3/1, strong 6/3, "
+         "cells 4/3, no cells 2/1"},
+        {"from the fifth game",
+         {kDec13 + 4 * kHour},
+         "winning 1, losing 2, now 1 win; fewest 38, fastest 3 min 00 s; all 5/2, normal 2/1, strong 3/1, "
+         "cells 2/2, no cells 0/0"},
+        {"the first seven, ending on two losses",
+         {kDec13, kDec13 + 7 * kHour},
+         "winning 3, losing 2, now 2 losses; fewest 35, fastest 4 min 00 s; all 7/3, normal 2/1, "
+         "strong 5/2, cells 3/2, no cells 2/1"},
+        {"the stopped game alone",
+         {kDec13 + 3 * kHour, kDec13 + 4 * kHour},
+         "winning 0, losing 0, now none; fewest -, fastest -; all 1/0, normal 0/0, strong 1/0, cells 0/0, "
+         "no cells 1/0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Text(RecordsOf(store, c.range)), c.expected);
+    }
+    EXPECT_EQ(store.Problem(), "");
+}
+
+// A reset keeps the whole history in a copy and empties the file, except a session still running.
+TEST_F(HistorySummaryTest, EmptyingKeepsACopyOfEveryGame) {
+    ASSERT_TRUE(Write(store)); // leaves a session running
+    ASSERT_TRUE(store.EndSession(store.BeginSession(kDec13), kDec13 + kHour, "stopped by the user"));
+    const std::string copy = folder.File("kept.sqlite");
+    ASSERT_TRUE(store.EmptyKeepingCopy(copy)) << store.Problem();
+    EXPECT_TRUE(store.Games().empty());
+    EXPECT_EQ(store.Sessions().size(), 1u) << "the running session keeps its row";
+    EXPECT_TRUE(store.AddGame(Games().front())) << "the emptied file records on";
+
+    HistoryStore kept;
+    ASSERT_TRUE(kept.OpenForReading(copy)) << kept.Problem();
+    EXPECT_EQ(kept.Games().size(), Games().size());
+    EXPECT_EQ(kept.Sessions().size(), 2u);
+
+    EXPECT_FALSE(store.EmptyKeepingCopy(copy)) << "a copy is never written over";
+    EXPECT_NE(store.Problem().find("cannot be copied"), std::string::npos) << store.Problem();
+    EXPECT_EQ(store.Games().size(), 1u) << "nothing emptied when the copy fails";
+}
+
+} // namespace
