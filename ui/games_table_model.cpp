@@ -36,8 +36,8 @@ bool GamesTableModel::Open(const std::string& path) {
 }
 
 std::vector<GameRecord> GamesTableModel::NextPage() {
-    std::vector<GameRecord> page =
-        m_store.GamesInOrder(m_order, m_descending, static_cast<std::int64_t>(m_rows.size()), kPageRows);
+    std::vector<GameRecord> page = m_store.GamesInOrder(
+        m_order, m_descending, static_cast<std::int64_t>(m_rows.size()), kPageRows, m_range);
     m_more = static_cast<int>(page.size()) == kPageRows;
     return page;
 }

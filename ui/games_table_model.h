@@ -20,6 +20,8 @@ public:
     // Reads the history at `path` again from its newest game, in the order chosen last. False, with
     // Problem() saying why, when it cannot be read; the table is empty then.
     bool Open(const std::string& path);
+    // Only the games that started in `range`, from the next Open on.
+    void SetRange(StartRange range) { m_range = range; }
     const std::string& Problem() const { return m_store.Problem(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -40,4 +42,5 @@ private:
     bool m_more = false;
     GameOrder m_order = GameOrder::Start;
     bool m_descending = true;
+    StartRange m_range;
 };

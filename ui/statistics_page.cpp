@@ -32,9 +32,10 @@ std::int64_t ChartStart(Span span, std::int64_t nowMs) {
 
 } // namespace
 
-void StatisticsPage::Load(const std::string& path, std::int64_t nowMs) {
+void StatisticsPage::Load(const std::string& path, std::int64_t nowMs, StartRange range) {
     m_now = nowMs;
     m_tallies = {};
+    m_records = {};
     m_outcomes.clear();
     HistoryStore store;
     m_problem = OpenToRead(store, path);
@@ -43,9 +44,12 @@ void StatisticsPage::Load(const std::string& path, std::int64_t nowMs) {
     m_tallies = TallyPeriods(store, nowMs);
     if (store.Problem().empty())
         m_outcomes = store.Outcomes(std::min(ChartStart(Span::Hour, nowMs), ChartStart(Span::Day, nowMs)));
+    if (store.Problem().empty())
+        m_records = RecordsOf(store, range);
     if (!store.Problem().empty()) {
         m_problem = Sentence(store.Problem()) + ".";
         m_tallies = {};
+        m_records = {};
         m_outcomes.clear();
     }
 }
@@ -61,6 +65,46 @@ std::vector<StatisticsPage::SummaryRow> StatisticsPage::Summary() const {
 
 std::vector<Bucket> StatisticsPage::Chart(Span span) const {
     return Buckets(m_outcomes, span, ChartStart(span, m_now), m_now);
+}
+
+std::vector<std::pair<std::string, std::string>> StatisticsPage::RecordLines() const {
+    const PlayRecords& r = m_records;
+    std::vector<std::pair<std::string, std::string>> lines = {
+        {"Streaks", "longest " + FormatStreak(r.longestWinning) + ", longest " +
+                        FormatStreak(-r.longestLosing) + ", now " + FormatStreak(r.current)},
+        {"Best win", r.fewestMoves && r.fastestWinMs ? std::to_string(*r.fewestMoves) + " moves fewest, " +
+                                                           FormatDuration(*r.fastestWinMs) + " fastest"
+                                                     : "none yet"},
+    };
+    const std::pair<const char*, const Tally*> rates[] = {{"Normal player", &r.normal},
+                                                          {"Strong player", &r.strong},
+                                                          {"Free cells", &r.freeCell},
+                                                          {"No free cells", &r.noFreeCell}};
+    for (const auto& [title, tally] : rates)
+        if (tally->games > 0)
+            lines.emplace_back(title, "won " + std::to_string(tally->wins) + " of " +
+                                          std::to_string(tally->games) + " (" +
+                                          FormatPercent(tally->WinRate()) + ")");
+    return lines;
+}
+
+std::string StatisticsPage::Reset(const std::string& path, std::int64_t nowMs, std::string& keptAs) {
+    keptAs.clear();
+    if (path.empty())
+        return "No history: neither XDG_DATA_HOME nor HOME is set.";
+    if (!std::filesystem::exists(path))
+        return "No games recorded yet: there is no history at " + path + ".";
+    const std::string dated = path + ".backup-" + FormatTime(nowMs).substr(0, 10);
+    std::string copy = dated;
+    for (int n = 2; std::filesystem::exists(copy); ++n)
+        copy = dated + "-" + std::to_string(n);
+    HistoryStore store;
+    if (!store.Open(path) || !store.SetAside().empty())
+        return Sentence(store.Problem()) + ".";
+    if (!store.EmptyKeepingCopy(copy))
+        return Sentence(store.Problem()) + ".";
+    keptAs = copy;
+    return {};
 }
 
 std::string StatisticsPage::ExportCsv(const std::string& path, const std::string& file) {

@@ -5,13 +5,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -31,7 +34,8 @@ namespace {
 constexpr int kSummaryColumns = 4; // games, wins, win rate, time played
 constexpr QSize kInitialSize{860, 720};
 constexpr int kMeasuredRows = 50;
-constexpr int kRowPadding = 8; // pixels above and below a summary line's text
+constexpr int kDefaultDays = 30; // the days offered when the choice is first turned on
+constexpr int kRowPadding = 8;   // pixels above and below a summary line's text
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -67,6 +71,39 @@ StatisticsWindow::StatisticsWindow(std::string historyPath, Clock now, QWidget* 
     m_summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_summary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(m_summary);
+
+    // The records and the table follow the days chosen here; the summary and the chart keep to theirs.
+    auto* days = new QHBoxLayout;
+    m_someDays = new QCheckBox("Only the days from", this);
+    m_someDays->setObjectName("someDays");
+    const QDate today = QDateTime::fromMSecsSinceEpoch(m_now()).date();
+    m_from = new QDateEdit(today.addDays(-kDefaultDays + 1), this);
+    m_to = new QDateEdit(today, this);
+    for (QDateEdit* edit : {m_from, m_to}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat("yyyy-MM-dd");
+        edit->setEnabled(false);
+        connect(edit, &QDateEdit::dateChanged, this, [this] {
+            if (m_someDays->isChecked())
+                Refresh();
+        });
+    }
+    connect(m_someDays, &QCheckBox::toggled, this, [this](bool on) {
+        m_from->setEnabled(on);
+        m_to->setEnabled(on);
+        Refresh();
+    });
+    days->addWidget(m_someDays);
+    days->addWidget(m_from);
+    days->addWidget(new QLabel("to", this));
+    days->addWidget(m_to);
+    days->addStretch(1);
+    layout->addLayout(days);
+
+    m_records = new QLabel(this);
+    m_records->setObjectName("records");
+    m_records->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_records);
 
     m_spanChoice = new QComboBox(this);
     m_spanChoice->setObjectName("span");
@@ -111,6 +148,9 @@ StatisticsWindow::StatisticsWindow(std::string historyPath, Clock now, QWidget* 
     QPushButton* copyButton = buttons->addButton("&Copy deal", QDialogButtonBox::ActionRole);
     QPushButton* exportButton = buttons->addButton("&Export to CSV...", QDialogButtonBox::ActionRole);
     QPushButton* refreshButton = buttons->addButton("&Refresh", QDialogButtonBox::ActionRole);
+    QPushButton* resetButton = buttons->addButton("Re&set...", QDialogButtonBox::ResetRole);
+    resetButton->setObjectName("reset");
+    connect(resetButton, &QPushButton::clicked, this, &StatisticsWindow::AskAndReset);
     exportButton->setObjectName("export");
     connect(copyButton, &QPushButton::clicked, this, &StatisticsWindow::CopyDeal);
     connect(exportButton, &QPushButton::clicked, this, &StatisticsWindow::AskAndExport);
@@ -130,15 +170,17 @@ StatisticsWindow::~StatisticsWindow() {
 void StatisticsWindow::Refresh() {
     if (m_adding.joinable())
         m_adding.join();
+    const StartRange days = Days();
+    m_games->SetRange(days);
     m_games->Open(m_historyPath);
     m_table->resizeColumnsToContents();
     // A history that cannot be read is said by the figures' reading, in the window's own words.
     ShowProblem("");
     m_figuresShown = false;
     m_status->setText("Adding up the games...");
-    m_adding = std::thread([this, path = m_historyPath, now = m_now()] {
+    m_adding = std::thread([this, path = m_historyPath, now = m_now(), days] {
         StatisticsPage page;
-        page.Load(path, now);
+        page.Load(path, now, days);
         // Queued to the window's thread; the window joins this thread before it goes, so it is there.
         QMetaObject::invokeMethod(
             this, [this, page = std::move(page)]() mutable { ShowFigures(std::move(page)); },
@@ -157,6 +199,7 @@ void StatisticsWindow::ShowFigures(StatisticsPage page) {
     ShowProblem(m_page.Problem());
     m_status->clear();
     FillSummary();
+    FillRecords();
     FillChart();
     m_figuresShown = true;
 }
@@ -190,6 +233,57 @@ void StatisticsWindow::FillSummary() {
     for (int r = 0; r < m_summary->rowCount(); ++r)
         height += m_summary->rowHeight(r);
     m_summary->setFixedHeight(height);
+}
+
+void StatisticsWindow::FillRecords() {
+    QString text;
+    for (const auto& [title, line] : m_page.RecordLines())
+        text += (text.isEmpty() ? "" : "\n") + Text(title) + ": " + Text(line);
+    m_records->setText(text);
+}
+
+StartRange StatisticsWindow::Days() const {
+    if (!m_someDays->isChecked())
+        return {};
+    const QDate from = std::min(m_from->date(), m_to->date());
+    const QDate to = std::max(m_from->date(), m_to->date());
+    return {from.startOfDay().toMSecsSinceEpoch(), to.addDays(1).startOfDay().toMSecsSinceEpoch()};
+}
+
+void StatisticsWindow::ShowDays(const QDate& from, const QDate& to) {
+    const QSignalBlocker blockFrom(m_from), blockTo(m_to), blockChoice(m_someDays);
+    m_from->setDate(from);
+    m_to->setDate(to);
+    m_someDays->setChecked(true);
+    m_from->setEnabled(true);
+    m_to->setEnabled(true);
+    Refresh();
+}
+
+void StatisticsWindow::ShowAllDays() {
+    m_someDays->setChecked(false); // refreshes when it was on
+}
+
+bool StatisticsWindow::ResetHistory() {
+    std::string keptAs;
+    const std::string problem = StatisticsPage::Reset(m_historyPath, m_now(), keptAs);
+    if (!problem.empty()) {
+        m_status->setText(Text(problem));
+        return false;
+    }
+    Refresh();
+    WaitForFigures();
+    m_status->setText("The statistics start again; the old history is kept as " + Text(keptAs));
+    return true;
+}
+
+void StatisticsWindow::AskAndReset() {
+    const auto answer = QMessageBox::question(
+        this, "Reset the statistics",
+        "Start the statistics again from no games? The history so far is kept as a dated copy beside it.",
+        QMessageBox::Reset | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::Reset)
+        ResetHistory();
 }
 
 void StatisticsWindow::FillChart() {

@@ -12,6 +12,9 @@ class QChartView;
 class QComboBox;
 class QLabel;
 class GamesTableModel;
+class QCheckBox;
+class QDate;
+class QDateEdit;
 class QTableView;
 class QTableWidget;
 
@@ -40,6 +43,13 @@ public:
     void CopyDeal();
     // Writes every game to `file`; false, with the reason in the status line, when it could not.
     bool ExportTo(const QString& file);
+    // The records and the table of the games of the days from `from` to `to`, both included; or of
+    // every game again.
+    void ShowDays(const QDate& from, const QDate& to);
+    void ShowAllDays();
+    // Empties the history, keeping the old one as a dated copy beside it (the Reset button asks first);
+    // false, with the reason in the status line, when it could not.
+    bool ResetHistory();
 
     const StatisticsPage& Page() const { return m_page; }
 
@@ -49,6 +59,9 @@ private:
     void FillSummary();
     void FillChart();
     void AskAndExport();
+    void AskAndReset();
+    StartRange Days() const;
+    void FillRecords();
 
     std::string m_historyPath;
     Clock m_now;
@@ -59,6 +72,10 @@ private:
 
     QLabel* m_problem = nullptr;
     QTableWidget* m_summary = nullptr;
+    QCheckBox* m_someDays = nullptr;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+    QLabel* m_records = nullptr;
     QComboBox* m_spanChoice = nullptr;
     QChartView* m_chart = nullptr;
     GamesTableModel* m_games = nullptr;

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -16,6 +17,7 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sstream>
@@ -133,6 +135,56 @@ TEST_F(StatisticsWindowTest, TheTableSortsByAnyColumnAndCopiesTheDeal) {
     table->setCurrentIndex(table->model()->index(1, 0));
     window->CopyDeal();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "K/-/-/-/-/-/-/- .. - 0");
+}
+
+// The fixture's six games in order: lost, won three times, stopped, lost; all by the strong player, from
+// before the free cells were recorded.
+TEST_F(StatisticsWindowTest, TheRecordsFollowTheDaysChosen) {
+    const auto window = Open(path);
+    auto* records = window->findChild<QLabel*>("records");
+    auto* table = window->findChild<QTableView*>("games");
+    EXPECT_EQ(records->text().toStdString(), "Streaks: longest 3 wins, longest 1 loss, now 1 loss\n"
+                                             "Best win: 35 moves fewest, 4 min 00 s fastest\n"
+                                             "Strong player: won 3 of 6 (50.0 %)");
+
+    window->ShowDays(QDate(2026, 12, 13), QDate(2026, 12, 13));
+    window->WaitForFigures();
+    EXPECT_EQ(records->text().toStdString(), "Streaks: longest 1 win, longest 1 loss, now 1 loss\n"
+                                             "Best win: 38 moves fewest, 5 min 00 s fastest\n"
+                                             "Strong player: won 1 of 3 (33.3 %)");
+    EXPECT_EQ(Column(*table, 1), "lost,stopped,cleared") << "the table lists those days' games";
+    EXPECT_EQ(SummaryText(*window).substr(0, 28), "Today: 3 1 33.3 % 8 min 00 s")
+        << "the summary keeps its days";
+
+    window->ShowDays(QDate(2026, 12, 8), QDate(2026, 11, 1)); // either way round: a loss, then a win
+    window->WaitForFigures();
+    EXPECT_EQ(records->text().toStdString(), "Streaks: longest 1 win, longest 1 loss, now 1 win\n"
+                                             "Best win: 40 moves fewest, 10 min 00 s fastest\n"
+                                             "Strong player: won 1 of 2 (50.0 %)");
+    window->ShowAllDays();
+    window->WaitForFigures();
+    EXPECT_EQ(table->model()->rowCount(), 6);
+}
+
+// A reset starts the figures from nothing and keeps the old history whole in a dated copy, a second one
+// on the same day beside the first.
+TEST_F(StatisticsWindowTest, AResetKeepsTheOldHistoryAsADatedCopy) {
+    const auto window = Open(path);
+    ASSERT_TRUE(window->ResetHistory());
+    EXPECT_EQ(SummaryText(*window).substr(0, 40), "Today: 0 0 0.0 % 0 min 00 s\nThis week: 0");
+    EXPECT_EQ(window->findChild<QTableView*>("games")->model()->rowCount(), 0);
+    const std::string copy = path + ".backup-2026-12-13";
+    EXPECT_NE(window->findChild<QLabel*>("status")->text().indexOf(QString::fromStdString(copy)), -1);
+    HistoryStore kept;
+    ASSERT_TRUE(kept.OpenForReading(copy)) << kept.Problem();
+    EXPECT_EQ(kept.Games().size(), Games().size());
+
+    ASSERT_TRUE(window->ResetHistory());
+    EXPECT_TRUE(std::filesystem::exists(copy + "-2"));
+    const auto nowhere = Open(folder.File("none.sqlite"));
+    EXPECT_FALSE(nowhere->ResetHistory());
+    EXPECT_NE(nowhere->findChild<QLabel*>("status")->text().indexOf("No games recorded yet"), -1);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("none.sqlite"))) << "no history is made to reset it";
 }
 
 // A long history is listed whole, a page at a time as the view asks for more, in the order of the column
