@@ -6,6 +6,7 @@
 #include "engine/game_session.h"
 #include "engine/hint_words.h"
 #include "engine/status_text.h"
+#include "engine/verdict_judge.h"
 #include "history/history_store.h"
 #include "platform/bus_idle_inhibitor.h"
 #include "platform/open_desktop.h"
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -227,7 +229,8 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
     if (!options.hintOnly)
         onlyCopy = TakeOnlyCopy(out);
     const InterruptWatch interrupt;
-    HistoryStore history; // outlives the session, which records into it
+    HistoryStore history;              // outlives the session, which records into it
+    std::optional<VerdictJudge> judge; // judges the recorded deals while the games are played
     // Both outlive the session, which keeps the screen awake while it plays and says when it stops.
     const std::unique_ptr<BusIdleInhibitor> awake = BusIdleInhibitor::Open(IsWaylandSession());
     DesktopNotifier notifier;
@@ -251,6 +254,8 @@ int CommandPlay(const std::vector<std::string>& args, std::ostream& out) {
         if (!history.Problem().empty())
             out << "history: " << history.Problem() << std::endl;
         session.RecordTo(history, ProgramVersion());
+        if (history.IsOpen())
+            judge.emplace(history.Path());
     }
     const int status = PlayGames(session, options, out, interrupt.Interrupted());
     // Said once, at the end: a trace that stopped being written is no reason to stop playing.

@@ -68,6 +68,8 @@ void PrintRecords(const PlayRecords& r, std::ostream& out) {
         out << *r.fewestMoves << " moves fewest, " << FormatDuration(*r.fastestWinMs) << " fastest\n";
     else
         out << "none yet\n";
+    if (r.all.games > 0)
+        out << std::setw(12) << "deals" << FormatVerdicts(r) << '\n';
     PrintWinRate("normal", r.normal, out);
     PrintWinRate("strong", r.strong, out);
     PrintWinRate("free cells", r.freeCell, out);

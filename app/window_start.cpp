@@ -3,6 +3,7 @@
 #include "app/arguments.h"
 #include "app/command_line.h"
 #include "app/single_copy.h"
+#include "engine/verdict_judge.h"
 #include "engine/worker_exit_guard.h"
 #include "history/history_store.h"
 #include "platform/bus_idle_inhibitor.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <unistd.h>
 #include <utility>
@@ -228,6 +230,7 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
 
         // Outlives the window, whose session records into it until it closes.
         HistoryStore history;
+        std::optional<VerdictJudge> judge; // judges the recorded deals while the window is open
         DisableToolkitScaling();
         GuardedApplication application(argc, argv);
         if (!onlyCopy && lockProblem.empty()) {
@@ -277,6 +280,8 @@ int RunMainWindow(const std::vector<std::string>& args, int argc, char** argv, s
         if (!a.Flag("--no-history") && ReadHistory(Config())) {
             history.Open(HistoryStore::PathIn(HistoryStore::DataFolderFromEnvironment()));
             window.Session().RecordTo(history, ProgramVersion());
+            if (history.IsOpen())
+                judge.emplace(history.Path());
         }
         BugReportOptions report;
         report.version = ProgramVersion();

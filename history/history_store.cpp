@@ -32,11 +32,14 @@ constexpr const char* kMigrations[] = {
     "ALTER TABLE games ADD COLUMN version TEXT NOT NULL DEFAULT '';"
     "ALTER TABLE games ADD COLUMN session_id INTEGER REFERENCES sessions(id);"
     "CREATE INDEX games_by_start ON games(start_ms);",
-    // 3: whether the free cells could be used, and the index made to hold every column that the figures
-    // add up, so that they are summed from the index alone without reading a deal.
+    // 3: whether the free cells could be used and the strong solver's verdict on the deal; the index
+    // made to hold every column that the figures add up, so that they are summed from the index alone
+    // without reading a deal; and one of the deals still to be judged, which holds none once all are.
     "ALTER TABLE games ADD COLUMN free_cell INTEGER;"
+    "ALTER TABLE games ADD COLUMN verdict TEXT;"
     "DROP INDEX games_by_start;"
-    "CREATE INDEX games_by_start ON games(start_ms, end_ms, result, moves, level, free_cell);",
+    "CREATE INDEX games_by_start ON games(start_ms, end_ms, result, moves, level, free_cell, verdict);"
+    "CREATE INDEX games_unjudged ON games(id) WHERE verdict IS NULL;",
 };
 static_assert(std::size(kMigrations) == HistoryStore::kSchemaVersion);
 
@@ -46,7 +49,7 @@ constexpr const char* kSaneTimes =
 
 // The columns of GameRecord, in the order ReadGame takes them.
 constexpr const char* kGameColumns = "start_ms, end_ms, deal, result, moves, cards_left, hints, level,"
-                                     " version, IFNULL(session_id, 0), free_cell";
+                                     " version, IFNULL(session_id, 0), free_cell, verdict";
 
 // The check on opening reads pages for at most this long: a full pass over a file of a million games
 // takes seconds, and it runs before every play. A file damaged further in fails when that part is read.
@@ -56,6 +59,15 @@ constexpr int kCheckStepsPerLook = 1000;
 
 // A waiting writer gives up after this long and the game is reported unwritten.
 constexpr int kBusyTimeoutMs = 500;
+
+constexpr struct {
+    DealVerdict verdict;
+    const char* name;
+} kVerdictNames[] = {
+    {DealVerdict::Winnable, "winnable"},
+    {DealVerdict::NotWinnable, "not winnable"},
+    {DealVerdict::Undecided, "undecided"},
+};
 
 constexpr struct {
     GameResult result;
@@ -168,6 +180,20 @@ private:
     bool m_prepared = false;
     int m_rc = SQLITE_OK; // of the last step
 };
+
+const char* VerdictName(DealVerdict verdict) {
+    for (const auto& v : kVerdictNames)
+        if (v.verdict == verdict)
+            return v.name;
+    return "";
+}
+
+std::optional<DealVerdict> VerdictFromName(const std::string& name) {
+    for (const auto& v : kVerdictNames)
+        if (name == v.name)
+            return v.verdict;
+    return std::nullopt;
+}
 
 HistoryStore::HistoryStore() = default;
 
@@ -515,6 +541,7 @@ bool HistoryStore::ReadGames(Statement& select, const std::function<void(const G
         select.Text(8, g.version);
         g.sessionId = select.Int(9);
         g.freeCell = select.IsNull(10) ? std::nullopt : std::optional<bool>(select.Int(10) != 0);
+        g.verdict = VerdictFromName(select.Text(11));
         visit(g);
     }
     if (select.Code() != SQLITE_DONE) {
@@ -536,8 +563,8 @@ std::vector<GameOutcome> HistoryStore::Outcomes(std::int64_t sinceMs) {
 bool HistoryStore::ForEachOutcome(StartRange range, const std::function<void(const GameOutcome&)>& visit) {
     if (!m_db)
         return false;
-    Statement select(m_db, (std::string("SELECT start_ms, end_ms, result, moves, level, free_cell FROM games"
-                                        " WHERE ") +
+    Statement select(m_db, (std::string("SELECT start_ms, end_ms, result, moves, level, free_cell, verdict"
+                                        " FROM games WHERE ") +
                             kSaneTimes + " AND start_ms >= ? AND start_ms < ? ORDER BY start_ms, id")
                                .c_str());
     select.Bind(1, range.fromMs);
@@ -553,6 +580,8 @@ bool HistoryStore::ForEachOutcome(StartRange range, const std::function<void(con
         g.moves = static_cast<int>(select.Int(3));
         g.level = static_cast<int>(select.Int(4));
         g.freeCell = select.IsNull(5) ? std::nullopt : std::optional<bool>(select.Int(5) != 0);
+        select.Text(6, result);
+        g.verdict = VerdictFromName(result);
         visit(g);
     }
     if (select.Code() != SQLITE_DONE) {
@@ -574,6 +603,34 @@ bool HistoryStore::EmptyKeepingCopy(const std::string& copyPath) {
     }
     if (!Exec("BEGIN IMMEDIATE;DELETE FROM games;DELETE FROM sessions WHERE stop_ms IS NOT NULL;COMMIT;")) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
+std::vector<UnjudgedDeal> HistoryStore::Unjudged(int count) {
+    std::vector<UnjudgedDeal> deals;
+    if (!m_db)
+        return deals;
+    Statement select(m_db,
+                     "SELECT id, deal, free_cell FROM games WHERE verdict IS NULL ORDER BY id DESC LIMIT ?");
+    select.Bind(1, std::int64_t{count});
+    while (select.Ok() && select.Step() == SQLITE_ROW)
+        deals.push_back({select.Int(0), select.Text(1),
+                         select.IsNull(2) ? std::nullopt : std::optional<bool>(select.Int(2) != 0)});
+    if (select.Code() != SQLITE_DONE)
+        SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
+    return deals;
+}
+
+bool HistoryStore::SetVerdict(std::int64_t gameId, DealVerdict verdict) {
+    if (!m_db)
+        return false;
+    Statement update(m_db, "UPDATE games SET verdict = ? WHERE id = ?");
+    update.Bind(1, std::string(VerdictName(verdict)));
+    update.Bind(2, gameId);
+    if (!update.Ok() || update.Step() != SQLITE_DONE) {
+        SetProblem("the history " + m_path + " cannot be written: " + sqlite3_errmsg(m_db));
         return false;
     }
     return true;

@@ -24,6 +24,22 @@ enum class GameResult {
 const char* ResultName(GameResult result);
 std::optional<GameResult> ResultFromName(const std::string& name);
 
+// What the strong solver found of a recorded deal, as stored with its game.
+enum class DealVerdict {
+    Winnable,    // a line clears the table
+    NotWinnable, // no line does
+    Undecided,   // the solver's budget ran out first, or the deal could not be read
+};
+const char* VerdictName(DealVerdict verdict);
+std::optional<DealVerdict> VerdictFromName(const std::string& name);
+
+// A recorded deal that has no verdict yet.
+struct UnjudgedDeal {
+    std::int64_t id = 0;
+    std::string deal;
+    std::optional<bool> freeCell;
+};
+
 // One game, as written and read back. Times are milliseconds since the Unix epoch.
 struct GameRecord {
     std::int64_t startMs = 0;
@@ -33,8 +49,9 @@ struct GameRecord {
     int moves = 0;
     int cardsLeft = 0;
     int hints = 0;
-    int level = 0;                // the player: 1 normal, 2 strong
-    std::optional<bool> freeCell; // whether the player could use the free cells; nothing: not recorded
+    int level = 0;                      // the player: 1 normal, 2 strong
+    std::optional<bool> freeCell;       // whether the player could use the free cells; nothing: not recorded
+    std::optional<DealVerdict> verdict; // nothing: not judged yet
     std::string version;
     std::int64_t sessionId = 0; // 0: none
 };
@@ -49,6 +66,7 @@ struct GameOutcome {
     int moves = 0;
     int level = 0;
     std::optional<bool> freeCell = std::nullopt;
+    std::optional<DealVerdict> verdict = std::nullopt;
 };
 
 // Games, wins and the time they took.
@@ -140,6 +158,10 @@ public:
     // session that has ended (one still running keeps its row). False, with Problem() saying why and
     // nothing emptied, when the copy cannot be made.
     bool EmptyKeepingCopy(const std::string& copyPath);
+    // Up to `count` deals without a verdict, the newest first.
+    std::vector<UnjudgedDeal> Unjudged(int count);
+    bool SetVerdict(std::int64_t gameId, DealVerdict verdict);
+    const std::string& Path() const { return m_path; }
     // The `count` games that started last, newest first.
     std::vector<GameRecord> LastGames(int count);
     // One tally per start in `fromMs`, each of the games from it up to `toMs`, added up by the database

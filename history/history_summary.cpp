@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -76,7 +77,8 @@ PeriodTallies TallyPeriods(const std::vector<GameOutcome>& games, std::int64_t n
 }
 
 GameOutcome OutcomeOf(const GameRecord& g) {
-    return {g.startMs, g.endMs, g.result == GameResult::Cleared, g.result, g.moves, g.level, g.freeCell};
+    return {g.startMs,  g.endMs,  g.result == GameResult::Cleared, g.result, g.moves, g.level,
+            g.freeCell, g.verdict};
 }
 
 PeriodTallies TallyPeriods(HistoryStore& store, std::int64_t nowMs) {
@@ -93,6 +95,18 @@ void PlayRecords::Add(const GameOutcome& game) {
         strong.Add(game);
     if (game.freeCell)
         (*game.freeCell ? freeCell : noFreeCell).Add(game);
+    switch (game.verdict.value_or(DealVerdict::Undecided)) {
+    case DealVerdict::Winnable:
+        ++winnable;
+        wonWinnable += game.won;
+        break;
+    case DealVerdict::NotWinnable:
+        ++notWinnable;
+        break;
+    case DealVerdict::Undecided:
+        ++(game.verdict ? undecided : unjudged);
+        break;
+    }
     const bool lost = game.result == GameResult::Lost || game.result == GameResult::EndedByTime;
     if (game.won) {
         current = current > 0 ? current + 1 : 1;
@@ -111,6 +125,17 @@ PlayRecords RecordsOf(HistoryStore& store, StartRange range) {
     if (!store.ForEachOutcome(range, [&](const GameOutcome& g) { records.Add(g); }))
         return {};
     return records;
+}
+
+std::string FormatVerdicts(const PlayRecords& r) {
+    std::string text =
+        "won " + std::to_string(r.wonWinnable) + " of " + std::to_string(r.winnable) + " winnable deals";
+    const std::pair<int, const char*> rest[] = {
+        {r.notWinnable, " not winnable"}, {r.undecided, " not decided"}, {r.unjudged, " not judged yet"}};
+    for (const auto& [count, what] : rest)
+        if (count > 0)
+            text += ", " + std::to_string(count) + what;
+    return text;
 }
 
 std::string FormatStreak(int streak) {

@@ -48,6 +48,13 @@ struct PlayRecords {
     Tally strong;     // of level 2
     Tally freeCell;   // with the free cells in use
     Tally noFreeCell; // without them; games of a history from before they were recorded are in neither
+    // The strong solver's verdicts on the deals: how many could be cleared, how many of those were, and
+    // the rest.
+    int winnable = 0;
+    int wonWinnable = 0;
+    int notWinnable = 0;
+    int undecided = 0;
+    int unjudged = 0; // not judged yet
 
     // `game` the one after those added so far.
     void Add(const GameOutcome& game);
@@ -56,6 +63,10 @@ struct PlayRecords {
 // The records of the games of `range`, in one pass over the store's index; its Problem() says when it
 // could not be read.
 PlayRecords RecordsOf(HistoryStore& store, StartRange range);
+
+// "won 3 of 4 winnable deals, 1 not winnable, 2 not decided, 5 not judged yet", the counts of none left
+// out.
+std::string FormatVerdicts(const PlayRecords& records);
 
 // "3 wins", "1 loss", "none".
 std::string FormatStreak(int streak);

@@ -76,6 +76,8 @@ std::vector<std::pair<std::string, std::string>> StatisticsPage::RecordLines() c
                                                            FormatDuration(*r.fastestWinMs) + " fastest"
                                                      : "none yet"},
     };
+    if (r.all.games > 0)
+        lines.emplace_back("Deals", FormatVerdicts(r));
     const std::pair<const char*, const Tally*> rates[] = {{"Normal player", &r.normal},
                                                           {"Strong player", &r.strong},
                                                           {"Free cells", &r.freeCell},

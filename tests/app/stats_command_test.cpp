@@ -68,6 +68,7 @@ TEST_F(StatsTest, SummaryByPeriodThenTheGames) {
         // Lost, won, won, stopped: the stopped game neither wins nor breaks the streak.
         "streaks     longest 2 wins, longest 1 loss, now 2 wins\n"
         "best win    38 moves fewest, 5 min 00 s fastest\n"
+        "deals       won 0 of 0 winnable deals, 4 not judged yet\n"
         "strong      won 2 of 4 (50.0 %)\n"
         "\n"
         "2026-11-30 00:00:00  lost        9 moves  12 left  level 2  1 min 00 s  A/-/-/-/-/-/-/- .. - 0\n"
@@ -154,6 +155,7 @@ TEST_F(StatsTest, FromTheCommandLine) {
     RunCommandLine({"stats", "--until", "2026-12-07"}, before, beforeErr);
     EXPECT_NE(before.str().find("streaks     longest none, longest 1 loss, now 1 loss\n"
                                 "best win    none yet\n"
+                                "deals       won 0 of 0 winnable deals, 1 not judged yet\n"
                                 "strong      won 0 of 1 (0.0 %)\n"),
               std::string::npos)
         << before.str();

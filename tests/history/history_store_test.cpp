@@ -226,10 +226,12 @@ TEST_F(HistoryTest, AFileOfTheSecondVersionKeepsEveryGameAndGainsTheIndex) {
     EXPECT_EQ(games[1].result, GameResult::Lost);
     EXPECT_EQ(games[1].level, 1);
     EXPECT_EQ(games[1].freeCell, std::nullopt);
+    EXPECT_EQ(games[1].verdict, std::nullopt);
+    EXPECT_EQ(store.Unjudged(10).size(), 2u) << "every old deal waits for its verdict";
     OtherConnection check(path);
     EXPECT_EQ(check.One("PRAGMA user_version"), std::to_string(HistoryStore::kSchemaVersion));
     EXPECT_EQ(check.One("SELECT group_concat(name) FROM pragma_index_info('games_by_start')"),
-              "start_ms,end_ms,result,moves,level,free_cell");
+              "start_ms,end_ms,result,moves,level,free_cell,verdict");
 }
 
 TEST_F(HistoryTest, AFileOfANewerVersionIsLeftAlone) {

@@ -145,12 +145,14 @@ TEST_F(StatisticsWindowTest, TheRecordsFollowTheDaysChosen) {
     auto* table = window->findChild<QTableView*>("games");
     EXPECT_EQ(records->text().toStdString(), "Streaks: longest 3 wins, longest 1 loss, now 1 loss\n"
                                              "Best win: 35 moves fewest, 4 min 00 s fastest\n"
+                                             "Deals: won 0 of 0 winnable deals, 6 not judged yet\n"
                                              "Strong player: won 3 of 6 (50.0 %)");
 
     window->ShowDays(QDate(2026, 12, 13), QDate(2026, 12, 13));
     window->WaitForFigures();
     EXPECT_EQ(records->text().toStdString(), "Streaks: longest 1 win, longest 1 loss, now 1 loss\n"
                                              "Best win: 38 moves fewest, 5 min 00 s fastest\n"
+                                             "Deals: won 0 of 0 winnable deals, 3 not judged yet\n"
                                              "Strong player: won 1 of 3 (33.3 %)");
     EXPECT_EQ(Column(*table, 1), "lost,stopped,cleared") << "the table lists those days' games";
     EXPECT_EQ(SummaryText(*window).substr(0, 28), "Today: 3 1 33.3 % 8 min 00 s")
@@ -160,6 +162,7 @@ TEST_F(StatisticsWindowTest, TheRecordsFollowTheDaysChosen) {
     window->WaitForFigures();
     EXPECT_EQ(records->text().toStdString(), "Streaks: longest 1 win, longest 1 loss, now 1 win\n"
                                              "Best win: 40 moves fewest, 10 min 00 s fastest\n"
+                                             "Deals: won 0 of 0 winnable deals, 2 not judged yet\n"
                                              "Strong player: won 1 of 2 (50.0 %)");
     window->ShowAllDays();
     window->WaitForFigures();
