@@ -19,16 +19,44 @@ void GameRecorder::SessionStarted(std::int64_t nowMs) {
     m_endedTable.clear();
     m_played = 0;
     m_won = 0;
+    m_mayResume = m_stopped && nowMs - m_stopped->atMs < kResumeWithinMs;
+    if (!m_mayResume)
+        m_stopped.reset();
 }
 
 void GameRecorder::SessionStopped(std::int64_t nowMs, const std::string& why, GameResult open) {
+    std::optional<GameRecord> stopped;
+    if (open == GameResult::StoppedByUser)
+        stopped = m_game;
     End(open, nowMs);
     if (m_store)
         m_store->EndSession(m_session, nowMs, why);
     m_session = 0;
+    m_stopped.reset();
+    if (stopped)
+        m_stopped = Stopped{*stopped, nowMs};
+    m_mayResume = false;
+}
+
+bool GameRecorder::Resume(const GameObservation& seen) {
+    const GameRecord& game = m_stopped->game;
+    if (seen.screen != GameScreen::None || !seen.boardFound || seen.cards == 0 ||
+        seen.cards > game.cardsLeft + kMisreadCards || !m_store || !m_store->WithdrawLastGame())
+        return false;
+    m_game = game;
+    // The counts go on from the stopped game's, whether or not the engine began its own at 0 again.
+    m_movesAtStart = seen.movesPlayed - game.moves;
+    m_hintsAtStart = seen.hintsShown - game.hints;
+    return true;
 }
 
 void GameRecorder::Observe(const GameObservation& seen, std::int64_t nowMs) {
+    // The first look after a start that reads something decides whether the stopped game goes on.
+    if (m_mayResume && (seen.boardFound || seen.screen != GameScreen::None)) {
+        m_mayResume = false;
+        Resume(seen);
+        m_stopped.reset();
+    }
     if (m_game) // the move that ended the game counts, though no table is read after it
         m_game->moves = seen.movesPlayed - m_movesAtStart;
     // The game screens that end a game, and how.

@@ -29,8 +29,15 @@ struct GameObservation {
 // (abandoned), or the end of the session.
 //
 // Without a store it writes nothing and only counts the games of each run of autoplay.
+//
+// A game the user stops is written as stopped at once. When autoplay starts again within
+// kResumeWithinMs and the first table read goes on with that deal (no more cards than it was left
+// with), the stopped row is taken back and the game goes on as one, from its first start.
 class GameRecorder {
 public:
+    // A Stop and a Start this close together are a pause in one game: the shortest round of the game.
+    static constexpr std::int64_t kResumeWithinMs = 3 * 60 * 1000;
+
     GameRecorder(HistoryStore& store, std::string version);
     GameRecorder();
 
@@ -50,6 +57,16 @@ private:
     void End(GameResult result, std::int64_t nowMs);
 
     HistoryStore* m_store = nullptr;
+    // The game stopped last, while it may still go on.
+    struct Stopped {
+        GameRecord game;
+        std::int64_t atMs = 0;
+    };
+    // Takes the stopped game up again when `seen` goes on with its deal; false when it does not.
+    bool Resume(const GameObservation& seen);
+
+    std::optional<Stopped> m_stopped;
+    bool m_mayResume = false; // the session began soon enough after the stop
     std::string m_version;
     std::int64_t m_session = 0;
     std::optional<GameRecord> m_game;

@@ -225,6 +225,7 @@ void HistoryStore::Close() {
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_lastWritten = 0;
 }
 
 bool HistoryStore::Exec(const char* sql) {
@@ -429,6 +430,7 @@ bool HistoryStore::AddGame(const GameRecord& game) {
     if (m_unwritten.size() == kMaxUnwritten)
         m_unwritten.erase(m_unwritten.begin());
     m_unwritten.push_back(game);
+    m_lastWritten = 0;
     std::string why;
     if (!WriteUnwritten(why)) {
         SetProblem("a game could not be recorded in " + m_path + ": " + why);
@@ -437,6 +439,24 @@ bool HistoryStore::AddGame(const GameRecord& game) {
         return false;
     }
     m_unwritten.clear();
+    m_lastWritten = sqlite3_last_insert_rowid(m_db);
+    return true;
+}
+
+bool HistoryStore::WithdrawLastGame() {
+    if (!m_unwritten.empty()) {
+        m_unwritten.pop_back();
+        return true;
+    }
+    if (!m_db || m_lastWritten == 0)
+        return false;
+    Statement remove(m_db, "DELETE FROM games WHERE id = ?");
+    remove.Bind(1, m_lastWritten);
+    if (!remove.Ok() || remove.Step() != SQLITE_DONE) {
+        SetProblem("the history " + m_path + " cannot be written: " + sqlite3_errmsg(m_db));
+        return false;
+    }
+    m_lastWritten = 0;
     return true;
 }
 

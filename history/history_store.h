@@ -142,6 +142,9 @@ public:
     bool AddGame(const GameRecord& game);
     // Games refused so far and kept for the next write.
     std::size_t Unwritten() const { return m_unwritten.size(); }
+    // Takes the game added last out of the history again (out of the file, or out of the games kept
+    // for the next write), for a game that goes on after all. False when there is none to take back.
+    bool WithdrawLastGame();
 
     // The games that started at or after `sinceMs`, oldest first.
     std::vector<GameRecord> Games(std::int64_t sinceMs = 0);
@@ -192,4 +195,5 @@ private:
     std::string m_setAside;
     bool m_damaged = false;              // the last Setup found the file damaged
     std::vector<GameRecord> m_unwritten; // oldest first
+    std::int64_t m_lastWritten = 0;      // the row of the game added last, when it went in
 };

@@ -101,3 +101,76 @@ TEST_F(HistoryTest, TheRecorderWritesOneRowPerGame) {
 }
 
 } // namespace
+
+namespace {
+
+struct ResumeCase {
+    const char* name;
+    std::vector<Seen> before;  // the first run of autoplay, stopped by the user
+    std::int64_t stoppedForMs; // until the next Start
+    std::vector<Seen> after;   // the second run, stopped by the user too
+    const char* expected;      // as in kRecorderCases, with each game's start ("@s" seconds in)
+};
+
+const ResumeCase kResumeCases[] = {
+    {"a short stop on the same deal: one game, from its first start, its moves counted on",
+     {{0, "A", 30, 0}, {0, "B", 20, 5}},
+     60000,
+     {{0, "B", 20, 0}, {0, "C", 4, 6}, {1, nullptr, 0, 7}},
+     "cleared 0 12 A @1"},
+    {"a stop longer than a round: the first game stays stopped",
+     {{0, "A", 30, 0}, {0, "B", 20, 5}},
+     GameRecorder::kResumeWithinMs,
+     {{0, "B", 20, 0}, {1, nullptr, 0, 7}},
+     "stopped 20 5 A @1;cleared 0 7 B @184"},
+    {"a new deal after a short stop",
+     {{0, "A", 30, 0}, {0, "B", 20, 5}},
+     1000,
+     {{0, "N", 52, 0}, {8, nullptr, 0, 3}},
+     "stopped 20 5 A @1;lost 52 3 N @5"},
+    {"a game screen first after a short stop ends the question",
+     {{0, "A", 30, 0}, {0, "B", 20, 5}},
+     1000,
+     {{13, nullptr, 0, 0}, {0, "B", 20, 0}},
+     "stopped 20 5 A @1;stopped 20 0 B @6"},
+    {"nothing read at first: the next table decides",
+     {{0, "A", 30, 0}},
+     1000,
+     {{0, nullptr, 0, 0}, {0, "A", 30, 0}, {0, "B", 22, 3}},
+     "stopped 22 3 A @1"},
+};
+
+TEST_F(HistoryTest, AShortStopOnTheSameDealIsOneGame) {
+    for (const auto& c : kResumeCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+        HistoryStore store;
+        ASSERT_TRUE(store.Open(path));
+        GameRecorder recorder(store, "9.9.9");
+        std::int64_t now = 1000;
+        const auto play = [&](const std::vector<Seen>& cycles) {
+            recorder.SessionStarted(now);
+            for (const Seen& s : cycles) {
+                GameObservation o;
+                o.screen = static_cast<GameScreen>(s.row);
+                o.boardFound = s.table != nullptr;
+                o.position = s.table ? s.table : "";
+                o.cards = s.cards;
+                o.movesPlayed = s.moves;
+                recorder.Observe(o, now += 1000);
+            }
+            recorder.SessionStopped(now += 1000, "stopped by the user", GameResult::StoppedByUser);
+        };
+        play(c.before);
+        now += c.stoppedForMs;
+        play(c.after);
+        std::string rows;
+        for (const GameRecord& g : store.Games())
+            rows += (rows.empty() ? "" : ";") + std::string(ResultName(g.result)) + " " +
+                    std::to_string(g.cardsLeft) + " " + std::to_string(g.moves) + " " + g.deal + " @" +
+                    std::to_string((g.startMs - 1000) / 1000);
+        EXPECT_EQ(rows, c.expected);
+    }
+}
+
+} // namespace
