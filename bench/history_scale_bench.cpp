@@ -64,14 +64,14 @@ std::string SummaryQuery() {
 std::string ListQuery(std::int64_t sinceMs) {
     return "SELECT datetime(start_ms / 1000, 'unixepoch', 'localtime'), result, moves, cards_left, level,"
            " end_ms - start_ms, deal FROM games WHERE start_ms >= " +
-           std::to_string(sinceMs) + " ORDER BY start_ms, id;";
+           std::to_string(sinceMs) + " ORDER BY start_ms;";
 }
 
 constexpr const char* kCsvQuery =
     "SELECT datetime(start_ms / 1000, 'unixepoch', 'localtime') AS start, datetime(end_ms / 1000, "
     "'unixepoch',"
     " 'localtime') AS end, result, moves, cards_left, hints, level, version, deal FROM games"
-    " ORDER BY start_ms, id;";
+    " ORDER BY start_ms;";
 
 // Runs `args` with its output thrown away and XDG_DATA_HOME at `dataFolder`; its peak memory in MB,
 // or a negative number when it did not run to a clean end.

@@ -48,6 +48,9 @@ constexpr const char* kSaneTimes =
     "start_ms BETWEEN 0 AND 253402300799999 AND end_ms BETWEEN 0 AND 253402300799999";
 
 // The columns of GameRecord, in the order ReadGame takes them.
+// Reads in the order of the start keep to it alone: the index that holds the start orders games that
+// began in the same millisecond by its other columns, and a tie broken by id would sort every row again.
+
 constexpr const char* kGameColumns = "start_ms, end_ms, deal, result, moves, cards_left, hints, level,"
                                      " version, IFNULL(session_id, 0), free_cell, verdict";
 
@@ -504,11 +507,10 @@ std::vector<GameRecord> HistoryStore::Games(std::int64_t sinceMs) {
 bool HistoryStore::ForEachGame(StartRange range, const std::function<void(const GameRecord&)>& visit) {
     if (!m_db)
         return false;
-    Statement select(m_db,
-                     (std::string("SELECT ") + kGameColumns +
-                      " FROM games WHERE start_ms >= ?1 AND (start_ms < ?2 OR ?2 = " +
-                      std::to_string(std::numeric_limits<std::int64_t>::max()) + ") ORDER BY start_ms, id")
-                         .c_str());
+    Statement select(m_db, (std::string("SELECT ") + kGameColumns +
+                            " FROM games WHERE start_ms >= ?1 AND (start_ms < ?2 OR ?2 = " +
+                            std::to_string(std::numeric_limits<std::int64_t>::max()) + ") ORDER BY start_ms")
+                               .c_str());
     select.Bind(1, range.fromMs);
     select.Bind(2, range.toMs);
     return ReadGames(select, visit);
@@ -585,7 +587,7 @@ bool HistoryStore::ForEachOutcome(StartRange range, const std::function<void(con
         return false;
     Statement select(m_db, (std::string("SELECT start_ms, end_ms, result, moves, level, free_cell, verdict"
                                         " FROM games WHERE ") +
-                            kSaneTimes + " AND start_ms >= ? AND start_ms < ? ORDER BY start_ms, id")
+                            kSaneTimes + " AND start_ms >= ? AND start_ms < ? ORDER BY start_ms")
                                .c_str());
     select.Bind(1, range.fromMs);
     select.Bind(2, range.toMs);
