@@ -55,9 +55,8 @@ std::string SummaryQuery() {
     const std::int64_t starts[] = {LocalMidnight(kNow), LocalWeekStart(kNow), 0};
     for (std::int64_t from : starts)
         sql += "SELECT count(*), total(result = 'cleared'), total(max(end_ms - start_ms, 0)) FROM games"
-               " WHERE start_ms BETWEEN 0 AND 253402300799999 AND end_ms BETWEEN 0 AND 253402300799999"
-               " AND start_ms >= " +
-               std::to_string(from) + ";";
+               " WHERE end_ms BETWEEN 0 AND 253402300799999 AND start_ms >= " +
+               std::to_string(from) + " AND start_ms < 253402300800000;";
     return sql;
 }
 

@@ -43,9 +43,14 @@ constexpr const char* kMigrations[] = {
 };
 static_assert(std::size(kMigrations) == HistoryStore::kSchemaVersion);
 
-// Rows whose times the program never writes (see kLatestMs) are damage, left out of every figure.
-constexpr const char* kSaneTimes =
-    "start_ms BETWEEN 0 AND 253402300799999 AND end_ms BETWEEN 0 AND 253402300799999";
+// Rows whose times the program never writes (see kLatestMs) are damage, left out of every figure: the
+// start by the range each query is given (SaneStarts), so that the index is searched for that range
+// alone, and the end by this.
+constexpr const char* kSaneEnd = "end_ms BETWEEN 0 AND 253402300799999";
+
+StartRange SaneStarts(StartRange range) {
+    return {std::max<std::int64_t>(range.fromMs, 0), std::min(range.toMs, kLatestMs + 1)};
+}
 
 // The columns of GameRecord, in the order ReadGame takes them.
 // Reads in the order of the start keep to it alone: the index that holds the start orders games that
@@ -122,7 +127,7 @@ const char* ResultName(GameResult result) {
     return "";
 }
 
-std::optional<GameResult> ResultFromName(const std::string& name) {
+std::optional<GameResult> ResultFromName(std::string_view name) {
     for (const auto& r : kResultNames)
         if (name == r.name)
             return r.result;
@@ -166,6 +171,12 @@ public:
     std::int64_t Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
     double Real(int column) const { return sqlite3_column_double(m_stmt, column); }
     bool IsNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    // Valid until the next step: for a word looked up, not kept.
+    std::string_view View(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)))
+                    : std::string_view();
+    }
     // Into `out`, whose room is kept.
     void Text(int column, std::string& out) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
@@ -191,7 +202,7 @@ const char* VerdictName(DealVerdict verdict) {
     return "";
 }
 
-std::optional<DealVerdict> VerdictFromName(const std::string& name) {
+std::optional<DealVerdict> VerdictFromName(std::string_view name) {
     for (const auto& v : kVerdictNames)
         if (name == v.name)
             return v.verdict;
@@ -528,12 +539,12 @@ std::vector<GameRecord> HistoryStore::GamesInOrder(GameOrder order, bool descend
     const std::string direction = descending ? " DESC" : "";
     // The start's own order ties by id alone, so that the index gives it without sorting.
     const std::string ties = order == GameOrder::Start ? ", id" + direction : ", start_ms DESC, id DESC";
-    Statement select(m_db, (std::string("SELECT ") + kGameColumns + " FROM games WHERE " + kSaneTimes +
+    Statement select(m_db, (std::string("SELECT ") + kGameColumns + " FROM games WHERE " + kSaneEnd +
                             " AND start_ms >= ? AND start_ms < ? ORDER BY " + OrderTerm(order) + direction +
                             ties + " LIMIT ? OFFSET ?")
                                .c_str());
-    select.Bind(1, range.fromMs);
-    select.Bind(2, range.toMs);
+    select.Bind(1, SaneStarts(range).fromMs);
+    select.Bind(2, SaneStarts(range).toMs);
     select.Bind(3, std::int64_t{count});
     select.Bind(4, std::max<std::int64_t>(skip, 0));
     ReadGames(select, [&](const GameRecord& g) { games.push_back(g); });
@@ -555,7 +566,7 @@ bool HistoryStore::ReadGames(Statement& select, const std::function<void(const G
             continue;
         }
         select.Text(2, g.deal);
-        g.result = ResultFromName(select.Text(3)).value_or(GameResult::Abandoned);
+        g.result = ResultFromName(select.View(3)).value_or(GameResult::Abandoned);
         g.moves = static_cast<int>(select.Int(4));
         g.cardsLeft = static_cast<int>(select.Int(5));
         g.hints = static_cast<int>(select.Int(6));
@@ -563,7 +574,7 @@ bool HistoryStore::ReadGames(Statement& select, const std::function<void(const G
         select.Text(8, g.version);
         g.sessionId = select.Int(9);
         g.freeCell = select.IsNull(10) ? std::nullopt : std::optional<bool>(select.Int(10) != 0);
-        g.verdict = VerdictFromName(select.Text(11));
+        g.verdict = VerdictFromName(select.View(11));
         visit(g);
     }
     if (select.Code() != SQLITE_DONE) {
@@ -587,23 +598,20 @@ bool HistoryStore::ForEachOutcome(StartRange range, const std::function<void(con
         return false;
     Statement select(m_db, (std::string("SELECT start_ms, end_ms, result, moves, level, free_cell, verdict"
                                         " FROM games WHERE ") +
-                            kSaneTimes + " AND start_ms >= ? AND start_ms < ? ORDER BY start_ms")
+                            kSaneEnd + " AND start_ms >= ? AND start_ms < ? ORDER BY start_ms")
                                .c_str());
-    select.Bind(1, range.fromMs);
-    select.Bind(2, range.toMs);
+    select.Bind(1, SaneStarts(range).fromMs);
+    select.Bind(2, SaneStarts(range).toMs);
     GameOutcome g;
-    std::string result;
     while (select.Ok() && select.Step() == SQLITE_ROW) {
         g.startMs = select.Int(0);
         g.endMs = select.Int(1);
-        select.Text(2, result);
-        g.result = ResultFromName(result).value_or(GameResult::Abandoned);
+        g.result = ResultFromName(select.View(2)).value_or(GameResult::Abandoned);
         g.won = g.result == GameResult::Cleared;
         g.moves = static_cast<int>(select.Int(3));
         g.level = static_cast<int>(select.Int(4));
         g.freeCell = select.IsNull(5) ? std::nullopt : std::optional<bool>(select.Int(5) != 0);
-        select.Text(6, result);
-        g.verdict = VerdictFromName(result);
+        g.verdict = VerdictFromName(select.View(6));
         visit(g);
     }
     if (select.Code() != SQLITE_DONE) {
@@ -667,12 +675,13 @@ std::vector<Tally> HistoryStore::TallyFrom(const std::vector<std::int64_t>& from
     // point, so that a sum of durations cannot overflow whatever the rows hold.
     Statement select(m_db, (std::string("SELECT count(*), total(result = 'cleared'),"
                                         " total(max(end_ms - start_ms, 0)) FROM games WHERE ") +
-                            kSaneTimes + " AND start_ms >= ? AND start_ms < ?")
+                            kSaneEnd + " AND start_ms >= ? AND start_ms < ?")
                                .c_str());
     for (std::size_t i = 0; i < fromMs.size(); ++i) {
         select.Reset();
-        select.Bind(1, fromMs[i]);
-        select.Bind(2, toMs);
+        const StartRange sane = SaneStarts({fromMs[i], toMs});
+        select.Bind(1, sane.fromMs);
+        select.Bind(2, sane.toMs);
         if (!select.Ok() || select.Step() != SQLITE_ROW) {
             SetProblem("the history " + m_path + " cannot be read: " + sqlite3_errmsg(m_db));
             return std::vector<Tally>(fromMs.size());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -22,7 +23,7 @@ enum class GameResult {
 
 // The word stored for a result, and back; nothing for an unknown word.
 const char* ResultName(GameResult result);
-std::optional<GameResult> ResultFromName(const std::string& name);
+std::optional<GameResult> ResultFromName(std::string_view name);
 
 // What the strong solver found of a recorded deal, as stored with its game.
 enum class DealVerdict {
@@ -31,7 +32,7 @@ enum class DealVerdict {
     Undecided,   // the solver's budget ran out first, or the deal could not be read
 };
 const char* VerdictName(DealVerdict verdict);
-std::optional<DealVerdict> VerdictFromName(const std::string& name);
+std::optional<DealVerdict> VerdictFromName(std::string_view name);
 
 // A recorded deal that has no verdict yet.
 struct UnjudgedDeal {
