@@ -3,6 +3,9 @@
 // on the X display this runs on (tools/ui-screenshots.sh starts a private Xvfb).
 //
 //   ui-screenshots OUTPUT_FOLDER
+#include "engine/verdict_judge.h"
+#include "model/deal.h"
+#include "model/position_text.h"
 #include "platform/desktop.h"
 #include "settings/settings.h"
 #include "ui/about_dialog.h"
@@ -53,11 +56,8 @@ std::string DateLine(std::time_t at) {
 bool WriteSampleHistory(const std::string& path, std::int64_t now) {
     constexpr std::int64_t kMinute = 60000;
     constexpr std::int64_t kDay = 24 * 60 * kMinute;
-    constexpr const char* kDeals[] = {
-        "Q6JJ56/Q374T/T29Q4/J8925/27K58/94K2J/QK935/AT3687 .. 46K3A8TAA7 0",
-        "7K2A9/3QJ58/T64K2/A9J37/85QT4/26KJ9/A3T57/Q84 .. 6298TKA53J 0",
-        "JT84A/K2693/5Q7TJ/48A2K/936Q5/T7JA8/K42Q6/739 .. 5TJ38A6K2Q 0",
-    };
+    // Dealt games, so that the solver's verdicts on them are those of real deals.
+    const std::string kDeals[] = {FormatPosition(Deal(1)), FormatPosition(Deal(2)), FormatPosition(Deal(3))};
     HistoryStore store;
     if (!store.Open(path))
         return false;
@@ -78,12 +78,17 @@ bool WriteSampleHistory(const std::string& path, std::int64_t now) {
             g.moves = won ? 26 : 12 + static_cast<int>(next(12));
             g.cardsLeft = won ? 0 : 2 + 2 * static_cast<int>(next(8));
             g.level = 2;
+            g.freeCell = true;
             g.version = "0.1.0";
             g.deal = kDeals[next(std::size(kDeals))];
             if (!store.AddGame(g))
                 return false;
             at = g.endMs + 20000;
         }
+    }
+    // Every deal judged, as the program's judge would have done during those evenings.
+    StrongSolver solver(VerdictJudge::kTableBits);
+    while (VerdictJudge::JudgeWaiting(store, solver, 100) > 0) {
     }
     return true;
 }
@@ -132,6 +137,7 @@ int main(int argc, char** argv) {
     const std::string history = folder.filePath("history.sqlite").toStdString();
     ok = WriteSampleHistory(history, kNow) && ok;
     StatisticsWindow statistics(history, [] { return kNow; });
+    statistics.WaitForFigures(); // the picture shows them, not "Adding up the games..."
     ok = Save(statistics, out + "statistics.png") && ok;
 
     if (!ok)
