@@ -1,15 +1,13 @@
 #include "platform/bus_idle_inhibitor.h"
 
+#include "platform/gio_support.h"
 #include "platform/session_bus.h"
 
 #include <array>
 
 namespace {
 
-constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kInhibitPortal = "org.freedesktop.portal.Inhibit";
-constexpr const char* kRequest = "org.freedesktop.portal.Request";
 constexpr const char* kScreenSaverName = "org.freedesktop.ScreenSaver";
 constexpr const char* kScreenSaverPath = "/org/freedesktop/ScreenSaver";
 
@@ -110,7 +108,7 @@ bool BusIdleInhibitor::Hold() {
     const std::string token = "twinfold_awake" + std::to_string(++m_requests);
     m_refused = false;
     m_responses = m_bus->Subscribe(
-        kRequest, "Response", nullptr,
+        kPortalRequest, "Response", nullptr,
         [](GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar*,
            GVariant* parameters, gpointer data) {
             auto& self = *static_cast<BusIdleInhibitor*>(data);
@@ -146,7 +144,7 @@ void BusIdleInhibitor::Release() {
                     g_variant_new("(u)", m_cookie), nullptr, kCallTimeoutMs, ignored);
     m_cookie = 0;
     if (!m_request.empty())
-        m_bus->Call(kPortalName, m_request.c_str(), kRequest, "Close", nullptr, nullptr, kCallTimeoutMs,
+        m_bus->Call(kPortalName, m_request.c_str(), kPortalRequest, "Close", nullptr, nullptr, kCallTimeoutMs,
                     ignored);
     m_request.clear();
     if (m_responses)

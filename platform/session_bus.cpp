@@ -1,5 +1,7 @@
 #include "platform/session_bus.h"
 
+#include "platform/gio_support.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -7,19 +9,6 @@
 namespace {
 
 constexpr int kOwnerTimeoutMs = 2000;
-
-struct ErrorFree {
-    void operator()(GError* e) const { g_error_free(e); }
-};
-using Error = std::unique_ptr<GError, ErrorFree>;
-
-// The D-Bus error's own text, without GDBus's remote-error prefix.
-std::string Say(GError* error) {
-    if (!error)
-        return "no answer";
-    g_dbus_error_strip_remote_error(error);
-    return error->message;
-}
 
 // The session bus's address: the variable's, else the user's bus socket where systemd made one. Never
 // GIO's last resort, dbus-launch, which would start a bus of its own for an X display and leave it
@@ -126,12 +115,9 @@ void SessionBus::Unsubscribe(guint subscription) {
 }
 
 void SessionBus::Pump() {
-    while (g_main_context_iteration(m_context.get(), FALSE)) {
-    }
+    IteratePending(m_context.get());
 }
 
 std::string SessionBus::SenderPathPart() const {
-    std::string sender = g_dbus_connection_get_unique_name(m_bus.get()) + 1;
-    std::replace(sender.begin(), sender.end(), '.', '_');
-    return sender;
+    return ::SenderPathPart(m_bus.get());
 }

@@ -1,5 +1,7 @@
 #include "platform/wayland/global_shortcuts.h"
 
+#include "platform/gio_support.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
@@ -8,11 +10,7 @@
 
 namespace {
 
-constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kGlobalShortcuts = "org.freedesktop.portal.GlobalShortcuts";
-constexpr const char* kRequest = "org.freedesktop.portal.Request";
-constexpr const char* kSession = "org.freedesktop.portal.Session";
 
 // The one shortcut this program binds, by the id the portal reports it by.
 constexpr const char* kStopId = "stop";
@@ -21,16 +19,6 @@ constexpr const char* kStopDescription = "Stop Twinfold Aide's autoplay";
 // Binding may show the desktop's dialog, where the user confirms or changes the trigger.
 constexpr int kBindTimeoutMs = 60000;
 constexpr std::uint32_t kResponseSuccess = 0;
-
-struct VariantUnref {
-    void operator()(GVariant* v) const { g_variant_unref(v); }
-};
-using Variant = std::unique_ptr<GVariant, VariantUnref>;
-
-struct ErrorFree {
-    void operator()(GError* e) const { g_error_free(e); }
-};
-using Error = std::unique_ptr<GError, ErrorFree>;
 
 // The shortcut as the portal takes it: its id, its description and the preferred trigger.
 GVariant* Shortcuts(const std::string& trigger) {
@@ -194,15 +182,14 @@ void GlobalShortcuts::Release() {
     m_activations = 0;
     if (m_session.empty() || !m_bus)
         return;
-    Variant(g_dbus_connection_call_sync(m_bus.get(), kPortalName, m_session.c_str(), kSession, "Close",
+    Variant(g_dbus_connection_call_sync(m_bus.get(), kPortalName, m_session.c_str(), kPortalSession, "Close",
                                         nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, m_callTimeoutMs, nullptr,
                                         nullptr));
     m_session.clear();
 }
 
 int GlobalShortcuts::TakeActivations() {
-    while (g_main_context_iteration(m_context.get(), FALSE)) {
-    }
+    IteratePending(m_context.get());
     return std::exchange(m_activations, 0);
 }
 
@@ -212,12 +199,10 @@ bool GlobalShortcuts::Ask(const char* method,
                           const std::function<GVariant*(const char* handleToken)>& arguments, int timeoutMs,
                           Answer& answer) {
     const std::string token = "twinfoldkey" + std::to_string(++m_requests);
-    std::string sender = g_dbus_connection_get_unique_name(m_bus.get()) + 1;
-    std::replace(sender.begin(), sender.end(), '.', '_');
-    const std::string path = std::string(kPortalPath) + "/request/" + sender + "/" + token;
+    const std::string path = PortalRequestPath(m_bus.get(), token);
     g_main_context_push_thread_default(m_context.get());
     const guint subscription = g_dbus_connection_signal_subscribe(
-        m_bus.get(), nullptr, kRequest, "Response", path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        m_bus.get(), nullptr, kPortalRequest, "Response", path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
            gpointer data) {
             auto& a = *static_cast<Answer*>(data);
@@ -235,20 +220,7 @@ bool GlobalShortcuts::Ask(const char* method,
                                               G_DBUS_CALL_FLAGS_NONE, m_callTimeoutMs, nullptr, &raw));
     const Error error(raw);
     if (reply) {
-        bool late = false;
-        GSource* timer = g_timeout_source_new(static_cast<guint>(timeoutMs));
-        g_source_set_callback(
-            timer,
-            [](gpointer data) {
-                *static_cast<bool*>(data) = true;
-                return G_SOURCE_REMOVE;
-            },
-            &late, nullptr);
-        g_source_attach(timer, m_context.get());
-        while (!answer.arrived && !late)
-            g_main_context_iteration(m_context.get(), TRUE);
-        g_source_destroy(timer);
-        g_source_unref(timer);
+        IterateUntil(m_context.get(), answer.arrived, timeoutMs);
     }
     g_dbus_connection_signal_unsubscribe(m_bus.get(), subscription);
     g_main_context_pop_thread_default(m_context.get());

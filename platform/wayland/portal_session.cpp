@@ -1,17 +1,15 @@
 #include "platform/wayland/portal_session.h"
 
+#include "platform/gio_support.h"
+
 #include <algorithm>
 #include <gio/gunixfdlist.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kScreenCast = "org.freedesktop.portal.ScreenCast";
 constexpr const char* kRemoteDesktop = "org.freedesktop.portal.RemoteDesktop";
-constexpr const char* kRequest = "org.freedesktop.portal.Request";
-constexpr const char* kSession = "org.freedesktop.portal.Session";
 
 // A portal call that shows nothing to the user answers at once; the share dialog waits for the user.
 constexpr int kCallTimeoutMs = 10000;
@@ -34,29 +32,11 @@ constexpr std::uint32_t kResponseCancelled = 1;
 constexpr std::uint32_t kButtonReleased = 0;
 constexpr std::uint32_t kButtonPressed = 1;
 
-struct VariantUnref {
-    void operator()(GVariant* v) const { g_variant_unref(v); }
-};
-using Variant = std::unique_ptr<GVariant, VariantUnref>;
-
-struct ErrorFree {
-    void operator()(GError* e) const { g_error_free(e); }
-};
-using Error = std::unique_ptr<GError, ErrorFree>;
-
 struct ObjectUnref {
     void operator()(gpointer o) const { g_object_unref(o); }
 };
 template <typename T>
 using Object = std::unique_ptr<T, ObjectUnref>;
-
-// The D-Bus error's own text, without GDBus's remote-error prefix.
-std::string Say(GError* error) {
-    if (!error)
-        return "no answer";
-    g_dbus_error_strip_remote_error(error);
-    return error->message;
-}
 
 GVariant* NoOptions() {
     return g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0);
@@ -106,9 +86,9 @@ PortalSession::~PortalSession() {
     if (m_ownerSubscription)
         g_dbus_connection_signal_unsubscribe(m_bus.get(), m_ownerSubscription);
     if (!m_session.empty() && !Closed())
-        Variant(g_dbus_connection_call_sync(m_bus.get(), kPortalName, m_session.c_str(), kSession, "Close",
-                                            nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, kInputTimeoutMs,
-                                            nullptr, nullptr));
+        Variant(g_dbus_connection_call_sync(m_bus.get(), kPortalName, m_session.c_str(), kPortalSession,
+                                            "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                            kInputTimeoutMs, nullptr, nullptr));
     g_dbus_connection_close_sync(m_bus.get(), nullptr, nullptr);
 }
 
@@ -124,8 +104,7 @@ void PortalSession::AddPersistence(GVariantBuilder& options, const std::string& 
 }
 
 void PortalSession::Pump() {
-    while (g_main_context_iteration(m_context.get(), FALSE)) {
-    }
+    IteratePending(m_context.get());
 }
 
 bool PortalSession::ConnectBus(std::string& problem) {
@@ -202,7 +181,7 @@ bool PortalSession::CreateSession(Kind kind, std::string& problem) {
     m_session = sessionPath;
     g_main_context_push_thread_default(m_context.get());
     m_closedSubscription = g_dbus_connection_signal_subscribe(
-        m_bus.get(), nullptr, kSession, "Closed", m_session.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        m_bus.get(), nullptr, kPortalSession, "Closed", m_session.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
            gpointer data) { *static_cast<std::atomic<bool>*>(data) = true; },
         &m_closed, nullptr);
@@ -324,12 +303,10 @@ bool PortalSession::Ask(const char* interface, const char* method,
                         const std::function<GVariant*(const char* handleToken)>& arguments, int timeoutMs,
                         Answer& answer, std::string& problem) {
     const std::string token = "twinfold" + std::to_string(++m_requests);
-    std::string sender = g_dbus_connection_get_unique_name(m_bus.get()) + 1;
-    std::replace(sender.begin(), sender.end(), '.', '_');
-    const std::string path = std::string(kPortalPath) + "/request/" + sender + "/" + token;
+    const std::string path = PortalRequestPath(m_bus.get(), token);
     g_main_context_push_thread_default(m_context.get());
     const guint subscription = g_dbus_connection_signal_subscribe(
-        m_bus.get(), nullptr, kRequest, "Response", path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        m_bus.get(), nullptr, kPortalRequest, "Response", path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
            gpointer data) {
             auto& a = *static_cast<Answer*>(data);
@@ -345,20 +322,7 @@ bool PortalSession::Ask(const char* interface, const char* method,
                                               G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &raw));
     Error error(raw);
     if (reply) {
-        bool late = false;
-        GSource* timer = g_timeout_source_new(static_cast<guint>(timeoutMs));
-        g_source_set_callback(
-            timer,
-            [](gpointer data) {
-                *static_cast<bool*>(data) = true;
-                return G_SOURCE_REMOVE;
-            },
-            &late, nullptr);
-        g_source_attach(timer, m_context.get());
-        while (!answer.arrived && !late)
-            g_main_context_iteration(m_context.get(), TRUE);
-        g_source_destroy(timer);
-        g_source_unref(timer);
+        IterateUntil(m_context.get(), answer.arrived, timeoutMs);
     }
     g_dbus_connection_signal_unsubscribe(m_bus.get(), subscription);
     g_main_context_pop_thread_default(m_context.get());

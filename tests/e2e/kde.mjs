@@ -4,13 +4,13 @@
 // pieces its dialogs load are unpacked Debian packages (./scripts/kde-pieces.sh), not installed: an
 // installed KDE backend would also answer the GNOME session's portal for the shortcuts GNOME lacks.
 import { spawn, execFileSync } from 'node:child_process';
-import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync }
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync }
   from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import dbus from 'dbus-next';
-import { openWaylandChromium } from './wayland-chromium.mjs';
-import { root, terminate, waitFor } from './xdesktop.mjs';
+import { endSession, openWaylandChromium, writeBusConfig } from './wayland-chromium.mjs';
+import { root, waitFor } from './xdesktop.mjs';
 
 export { waitFor };
 
@@ -97,20 +97,7 @@ export class KdeDesktop {
     copyFileSync(join(PIECES, 'usr/share/xdg-desktop-portal/portals/kde.portal'), join(portals, 'kde.portal'));
     const bus = join(runtime, 'bus');
     const config = join(this.work, 'session.conf');
-    writeFileSync(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=${bus}</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>${services}</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`);
+    writeBusConfig(config, bus, services);
     this.env = {
       PATH: process.env.PATH, HOME: this.work, XDG_RUNTIME_DIR: runtime, LANG: 'C.UTF-8',
       XDG_CONFIG_HOME: join(this.work, 'config'), XDG_DATA_HOME: join(this.work, 'data'),
@@ -189,29 +176,6 @@ export class KdeDesktop {
 
   // Ends Chromium, then every process group the session started, then removes the folders.
   async stop() {
-    await this.browser?.close().catch(() => {});
-    this.browser = undefined;
-    if (this.browserProcess) await terminate(this.browserProcess);
-    this.browserProcess = undefined;
-    this.bus?.disconnect();
-    this.bus = undefined;
-    for (const child of [...this.children].reverse()) {
-      if (!child.pid || child.exitCode !== null || child.signalCode !== null) continue;
-      const ended = new Promise((resolve) => child.once('exit', resolve));
-      const signal = (name) => {
-        try {
-          process.kill(-child.pid, name);
-        } catch {
-          // gone already
-        }
-      };
-      signal('SIGTERM');
-      const force = setTimeout(() => signal('SIGKILL'), 5000);
-      await ended;
-      clearTimeout(force);
-    }
-    this.children = [];
-    for (const dir of this.dirs) rmSync(dir, { recursive: true, force: true });
-    this.dirs = [];
+    await endSession(this);
   }
 }

@@ -3,13 +3,13 @@
 // GNOME's backend, and Chromium natively on Wayland with the practice table. The portal's share
 // dialog is answered at the keyboard, through mutter's own remote-desktop interface, as a user would.
 import { spawn, execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import dbus from 'dbus-next';
-import { openWaylandChromium } from './wayland-chromium.mjs';
-import { terminate, waitFor } from './xdesktop.mjs';
+import { endSession, openWaylandChromium, writeBusConfig } from './wayland-chromium.mjs';
+import { waitFor } from './xdesktop.mjs';
 
 export { waitFor };
 
@@ -104,20 +104,7 @@ export class GnomeDesktop {
     for (const s of SERVICES) copyFileSync(join(SERVICE_FOLDER, `${s}.service`), join(services, `${s}.service`));
     const bus = join(runtime, 'bus');
     const config = join(this.work, 'session.conf');
-    writeFileSync(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=${bus}</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>${services}</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`);
+    writeBusConfig(config, bus, services);
     this.env = {
       PATH: process.env.PATH, HOME: this.work, XDG_RUNTIME_DIR: runtime, LANG: 'C.UTF-8',
       XDG_CONFIG_HOME: join(this.work, 'config'), XDG_DATA_HOME: join(this.work, 'data'),
@@ -239,29 +226,6 @@ export class GnomeDesktop {
 
   // Ends Chromium, then every process group the session started, then removes the folders.
   async stop() {
-    await this.browser?.close().catch(() => {});
-    this.browser = undefined;
-    if (this.browserProcess) await terminate(this.browserProcess);
-    this.browserProcess = undefined;
-    this.bus?.disconnect();
-    this.bus = undefined;
-    for (const child of [...this.children].reverse()) {
-      if (!child.pid || child.exitCode !== null || child.signalCode !== null) continue;
-      const ended = new Promise((resolve) => child.once('exit', resolve));
-      const signal = (name) => {
-        try {
-          process.kill(-child.pid, name);
-        } catch {
-          // gone already
-        }
-      };
-      signal('SIGTERM');
-      const force = setTimeout(() => signal('SIGKILL'), 5000);
-      await ended;
-      clearTimeout(force);
-    }
-    this.children = [];
-    for (const dir of this.dirs) rmSync(dir, { recursive: true, force: true });
-    this.dirs = [];
+    await endSession(this);
   }
 }

@@ -2,11 +2,11 @@
 // compositor: it opens the practice table at `url` in an app window of its own, with a fresh profile
 // made in `dirs` (the caller removes it), and is driven over its debugging port.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { waitFor } from './xdesktop.mjs';
+import { terminate, waitFor } from './xdesktop.mjs';
 
 // Starts Chromium with `env` (its WAYLAND_DISPLAY names the compositor); answers its process, the
 // connection to it and the page once the table is up.
@@ -29,4 +29,52 @@ export async function openWaylandChromium(env, url, dirs) {
     browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().includes('index.html')));
   await page.waitForFunction(() => window.twinfold !== undefined);
   return { child, browser, page };
+}
+
+// Ends a desktop session of the harness (`session` with its browser, bus connection, children and
+// folders): Chromium, then every process group the session started, last first, then the folders.
+export async function endSession(session) {
+  await session.browser?.close().catch(() => {});
+  session.browser = undefined;
+  if (session.browserProcess) await terminate(session.browserProcess);
+  session.browserProcess = undefined;
+  session.bus?.disconnect();
+  session.bus = undefined;
+  for (const child of [...session.children].reverse()) {
+    if (!child.pid || child.exitCode !== null || child.signalCode !== null) continue;
+    const ended = new Promise((resolve) => child.once('exit', resolve));
+    const signal = (name) => {
+      try {
+        process.kill(-child.pid, name);
+      } catch {
+        // gone already
+      }
+    };
+    signal('SIGTERM');
+    const force = setTimeout(() => signal('SIGKILL'), 5000);
+    await ended;
+    clearTimeout(force);
+  }
+  session.children = [];
+  for (const dir of session.dirs) rmSync(dir, { recursive: true, force: true });
+  session.dirs = [];
+}
+
+// Writes the configuration of a session bus of the harness's own at `config`: it listens at `bus`,
+// starts the services in `services`, and lets anyone listen in, as the tests watch what is sent.
+export function writeBusConfig(config, bus, services) {
+  writeFileSync(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=${bus}</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>${services}</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`);
 }
