@@ -123,8 +123,9 @@ const std::vector<CommandSpec>& Commands() {
           {"--desktop", kDesktops}},
          R"(        Find the game in a browser window on the X display and play it with the mouse (or, with
         --hint, print each hint) until N games have ended (0: no limit), the game window is gone
-        or minimised, the primary mouse button is held still for three seconds, or Ctrl+C
-        (or SIGTERM, SIGHUP), each of which lets go of what it pressed.
+        or minimised, the primary mouse button is held still for three seconds, the mouse is
+        moved between its clicks (see StopOnMouseMove in Twinfold.ini), or Ctrl+C (or SIGTERM,
+        SIGHUP), each of which lets go of what it pressed.
         --speed sets the cycle period (default: PlaySpeed of Twinfold.ini, at least 200 ms);
         --trace writes one line per cycle: time, status, recognised position, moves clicked;
         --brain sets the brain level for this run (default: nBrainLevel of Twinfold.ini);
