@@ -31,6 +31,10 @@ constexpr int kLargestCursorSide = 512;
 PipeWireStream::~PipeWireStream() {
     if (m_loop) {
         pw_thread_loop_lock(m_loop);
+        if (m_registry) {
+            spa_hook_remove(&m_registryListener);
+            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(m_registry));
+        }
         if (m_stream) {
             spa_hook_remove(&m_listener);
             pw_stream_destroy(m_stream);
@@ -123,6 +127,19 @@ bool PipeWireStream::Connect(int fd, std::uint32_t node, Point sizeHint) {
     m_core = pw_context_connect_fd(m_context, fd, nullptr, 0);
     if (!m_core)
         return false;
+    // When the compositor ends its share the monitor's node goes away, and the stream neither errs nor
+    // disconnects: the last picture would stay and pass for the screen.
+    m_node = node;
+    m_registry = pw_core_get_registry(m_core, PW_VERSION_REGISTRY, 0);
+    if (!m_registry)
+        return false;
+    m_registryEvents.version = PW_VERSION_REGISTRY_EVENTS;
+    m_registryEvents.global_remove = [](void* data, std::uint32_t id) {
+        auto* self = static_cast<PipeWireStream*>(data);
+        if (id == self->m_node)
+            self->Fail();
+    };
+    pw_registry_add_listener(m_registry, &m_registryListener, &m_registryEvents, this);
     m_stream = pw_stream_new(m_core, "twinfold-aide",
                              pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                                                PW_KEY_MEDIA_ROLE, "Screen", nullptr));

@@ -29,6 +29,8 @@ public:
     // Waits for the first picture; false when none comes in time or the stream failed.
     bool WaitForFirstFrame();
 
+    // The stream ended: its connection broke, or the monitor's node went away (the compositor closed
+    // the share without a word to the portal's client).
     bool Failed() const { return m_failed; }
 
     // How many pictures so far differed from the one before.
@@ -80,6 +82,11 @@ private:
     pw_stream* m_stream = nullptr;
     spa_hook m_listener{};
     pw_stream_events m_events{};
+    // The remote's objects: the end of the monitor's node is seen there, not on the stream.
+    pw_registry* m_registry = nullptr;
+    spa_hook m_registryListener{};
+    pw_registry_events m_registryEvents{};
+    std::uint32_t m_node = 0;
     // Written on the stream's thread while the format is chosen, before any picture.
     Layout m_layout = Layout::BlueFirst;
     int m_width = 0;
