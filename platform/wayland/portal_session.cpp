@@ -11,9 +11,8 @@ namespace {
 constexpr const char* kScreenCast = "org.freedesktop.portal.ScreenCast";
 constexpr const char* kRemoteDesktop = "org.freedesktop.portal.RemoteDesktop";
 
-// A portal call that shows nothing to the user answers at once; the share dialog waits for the user.
+// A portal call that shows nothing to the user answers at once.
 constexpr int kCallTimeoutMs = 10000;
-constexpr int kDialogTimeoutMs = 180000;
 // Input reaches the compositor through the portal; a call still unanswered by then is given up.
 constexpr int kInputTimeoutMs = 2000;
 
@@ -240,14 +239,14 @@ bool PortalSession::SelectSources(const Offer& offer, const std::string& restore
         kCallTimeoutMs, selected, problem);
 }
 
-std::optional<PortalSession::Share> PortalSession::Start(std::string& problem) {
+std::optional<PortalSession::Share> PortalSession::Start(std::string& problem, int timeoutMs) {
     Answer started;
     if (!Ask(
             Interface(), "Start",
             [&](const char* handle) {
                 return g_variant_new_parsed("(%o, '', {'handle_token': <%s>})", m_session.c_str(), handle);
             },
-            kDialogTimeoutMs, started, problem))
+            timeoutMs, started, problem))
         return std::nullopt;
     std::uint32_t granted = 0;
     g_variant_lookup(started.results.get(), "devices", "u", &granted);

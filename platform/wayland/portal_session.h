@@ -68,9 +68,11 @@ public:
     // Asks for one monitor, the cursor left out of its pictures as `offer` allows. A watching session
     // asks to keep the answer as SelectDevices does, where the portal can.
     bool SelectSources(const Offer& offer, const std::string& restoreToken, std::string& problem);
-    // Shows the share dialog and waits for the user's answer: nothing unless the user shared a monitor
-    // and, in a remote session, allowed the pointer.
-    std::optional<Share> Start(std::string& problem);
+    // How long Start waits for the user's answer in the share dialog.
+    static constexpr int kDialogTimeoutMs = 180000;
+    // Shows the share dialog and waits for the user's answer, for `timeoutMs` at most: nothing unless
+    // the user shared a monitor and, in a remote session, allowed the pointer.
+    std::optional<Share> Start(std::string& problem, int timeoutMs = kDialogTimeoutMs);
     // The connection to the PipeWire remote with the shared monitor's stream, for the caller to take
     // over; -1 when the portal gave none.
     int OpenPipeWireRemote(std::string& problem);

@@ -5,6 +5,13 @@
 #include <system_error>
 #include <utility>
 
+namespace {
+
+// A start with a kept token answers at once; one that waits longer shows a dialog.
+constexpr int kKeptStartTimeoutMs = 10000;
+
+} // namespace
+
 RestoreTokenFile::RestoreTokenFile(std::string folder, std::string name)
     : m_folder(std::move(folder)), m_name(std::move(name)) {}
 
@@ -34,16 +41,21 @@ void RestoreTokenFile::Remove() const {
 
 std::optional<PortalSession::Share> OpenShare(PortalSession& session, PortalSession::Kind kind,
                                               const PortalSession::Offer& offer,
-                                              const RestoreTokenFile& token, std::string& problem) {
+                                              const RestoreTokenFile& token, std::string& problem,
+                                              ShareAsk ask) {
     using Kind = PortalSession::Kind;
     const bool keeps = kind == Kind::ScreenCast ? offer.keepsWatching : offer.keepsRemote;
     if (kind == Kind::RemoteDesktop && !offer.remote) {
         problem = offer.noRemote;
         return std::nullopt;
     }
+    std::string saved = keeps ? token.Read() : std::string();
+    if (ask == ShareAsk::KeptOnly && saved.empty()) {
+        problem = "No permission to share the screen is kept.";
+        return std::nullopt;
+    }
     if (!session.CreateSession(kind, problem))
         return std::nullopt;
-    std::string saved = keeps ? token.Read() : std::string();
     // The call that carries the token is the one that can refuse it.
     const auto select = [&](const std::string& restore, std::string& why) {
         return kind == Kind::ScreenCast ? session.SelectSources(offer, restore, why)
@@ -53,6 +65,8 @@ std::optional<PortalSession::Share> OpenShare(PortalSession& session, PortalSess
         if (saved.empty() || session.Closed())
             return std::nullopt;
         token.Remove();
+        if (ask == ShareAsk::KeptOnly)
+            return std::nullopt;
         saved.clear();
         problem.clear();
         if (!select(saved, problem))
@@ -60,7 +74,8 @@ std::optional<PortalSession::Share> OpenShare(PortalSession& session, PortalSess
     }
     if (kind == Kind::RemoteDesktop && !session.SelectSources(offer, {}, problem))
         return std::nullopt;
-    std::optional<PortalSession::Share> share = session.Start(problem);
+    std::optional<PortalSession::Share> share = session.Start(
+        problem, ask == ShareAsk::KeptOnly ? kKeptStartTimeoutMs : PortalSession::kDialogTimeoutMs);
     if (!share || !keeps)
         return share;
     if (share->restoreToken)

@@ -27,7 +27,11 @@ private:
 // the portal still shows one. Where the portal keeps the user's answer for that kind, the token kept
 // in `token` is passed on and the one the portal gives back kept in its place; the token is dropped
 // only when the portal refuses it (the call that carries it fails, or the start gives none back). A
-// refused token is not asked with again: the selection is made afresh without it.
+// refused token is not asked with again: with `ask` Dialog the selection is made afresh without it;
+// with KeptOnly (no user at hand to answer a dialog) the share fails then, and so it does without a
+// kept token or when the portal does not start at once.
+enum class ShareAsk { Dialog, KeptOnly };
 std::optional<PortalSession::Share> OpenShare(PortalSession& session, PortalSession::Kind kind,
                                               const PortalSession::Offer& offer,
-                                              const RestoreTokenFile& token, std::string& problem);
+                                              const RestoreTokenFile& token, std::string& problem,
+                                              ShareAsk ask = ShareAsk::Dialog);

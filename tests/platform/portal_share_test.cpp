@@ -228,7 +228,7 @@ protected:
 
     // Opens a share of `kind` with the stand-in answering as `answers` says; the problem when it fails.
     std::optional<PortalSession::Share> Open(PortalSession::Kind kind, const Answers& answers,
-                                             std::string& problem) {
+                                             std::string& problem, ShareAsk ask = ShareAsk::Dialog) {
         StandInPortal portal(m_bus.Address(), answers);
         EXPECT_TRUE(portal.Ready());
         std::optional<PortalSession::Share> share;
@@ -236,7 +236,7 @@ protected:
             PortalSession session;
             std::optional<PortalSession::Offer> offer;
             if (session.ConnectBus(problem) && (offer = session.ReadOffer(problem)))
-                share = OpenShare(session, kind, *offer, m_token, problem);
+                share = OpenShare(session, kind, *offer, m_token, problem, ask);
         }
         m_calls = portal.Calls();
         return share;
@@ -321,6 +321,48 @@ TEST_F(PortalShareTest, TheWatchingTokenIsKeptAndDroppedOnlyWhenRefused) {
                           c.answers.screenCastVersion >= 4 ? std::optional(2u) : std::nullopt);
             }
         }
+        EXPECT_EQ(asked, c.tokensAsked) << Describe(m_calls);
+        EXPECT_EQ(m_token.Read(), c.keptAfter);
+    }
+}
+
+// Opening the share again with no one to answer a dialog: only the kept token can do it.
+TEST_F(PortalShareTest, AShareOpenedAgainWithoutADialogNeedsTheKeptToken) {
+    struct Case {
+        const char* what;
+        std::string kept;
+        Answers answers;
+        std::vector<std::optional<std::string>> tokensAsked;
+        std::string problem; // empty: shared
+        std::string keptAfter;
+    };
+    Answers gives;
+    gives.newToken = "t1";
+    Answers refuses = gives;
+    refuses.refusesTokens = true;
+    const Case cases[] = {
+        {"the kept token opens it", "t0", gives, {"t0"}, "", "t1"},
+        {"without a token nothing is asked", "", gives, {}, "No permission to share the screen is kept.", ""},
+        {"a refused token is dropped, and the dialog not shown", "t0", refuses, {"t0"}, "refused", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.kept.empty())
+            m_token.Remove();
+        else
+            m_token.Write(c.kept);
+        std::string problem;
+        const auto share = Open(PortalSession::Kind::ScreenCast, c.answers, problem, ShareAsk::KeptOnly);
+        EXPECT_EQ(share.has_value(), c.problem.empty()) << problem;
+        if (c.problem == "refused") {
+            EXPECT_FALSE(problem.empty());
+        } else if (!c.problem.empty()) {
+            EXPECT_EQ(problem, c.problem);
+        }
+        std::vector<std::optional<std::string>> asked;
+        for (const Call& call : m_calls)
+            if (call.method == "SelectSources")
+                asked.push_back(call.restoreToken);
         EXPECT_EQ(asked, c.tokensAsked) << Describe(m_calls);
         EXPECT_EQ(m_token.Read(), c.keptAfter);
     }
