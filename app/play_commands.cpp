@@ -47,12 +47,17 @@ public:
         if (!monitor.empty() && monitor != m_lastMonitor)
             m_out << "note: " << monitor << std::endl;
         m_lastMonitor = monitor;
+        const int returns = session.DisplayReturns();
+        if (returns != m_returns)
+            m_out << "note: the screen share is open again" << std::endl;
+        m_returns = returns;
     }
 
 private:
     std::ostream& m_out;
     std::string m_last;
     std::string m_lastMonitor;
+    int m_returns = 0;
 };
 
 // Sleeps `ms` in short slices, so that Ctrl+C ends the loop within one slice rather than one tick.
@@ -131,15 +136,24 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
     if (options.hintOnly) {
         std::string lastHint;
         while (!interrupted && (options.games == 0 || session.Snapshot().gamesEnded < options.games)) {
-            if (session.IdleTick() != IdleResult::NoGame) {
+            const IdleResult idle = session.IdleTick();
+            // The status first: a share opened again is said before the hint it brings.
+            status.Update(session);
+            if (idle != IdleResult::NoGame) {
                 const std::string hint = HintWords(session.Snapshot());
                 if (!hint.empty() && hint != lastHint)
                     out << "hint: " << hint << std::endl;
                 if (!hint.empty())
                     lastHint = hint;
             }
-            status.Update(session);
-            if ((reason = session.HintStopRules()) != StopReason::None)
+            reason = session.HintStopRules();
+            // The monitor is away while its share is opened again: the watching goes on, and the hint
+            // is said again once it is back.
+            if (reason == StopReason::WindowLost && session.DisplayAway()) {
+                reason = StopReason::None;
+                lastHint.clear();
+            }
+            if (reason != StopReason::None)
                 break;
             SleepUnlessInterrupted(session, kHintTickMs, interrupted);
         }
@@ -166,8 +180,9 @@ int PlayGames(GameSession& session, const PlayOptions& options, std::ostream& ou
         }
         session.Stop(reason, !ending.empty() ? ending : interrupted ? "interrupted" : std::string());
     }
-    // Every window seems gone when the display itself went away: that is no end of the game.
-    if (session.DisplayClosed())
+    // Every window seems gone when the display itself went away: that is no end of the game. Autoplay
+    // stops even where the display comes back: its clicks would need the user's permission again.
+    if (session.DisplayClosed() || session.DisplayAway())
         throw RunError(session.ClosedDisplayWords());
     if (reason == StopReason::WorkerFailed)
         throw RunError(session.Problem());

@@ -47,8 +47,11 @@ EngineState Engine::State() const {
 
 void Engine::SetStatus(StatusText text) {
     // In a Wayland session a game window that is nowhere is most likely in a browser running natively
-    // there; saying so helps more than "Game Not Found".
-    if (text == StatusText::GameNotFound && m_desktop.WaylandSession())
+    // there; saying so helps more than "Game Not Found". Nothing is anywhere while the screen share is
+    // opened again.
+    if (text == StatusText::GameNotFound && m_desktop.DisplayAway())
+        text = StatusText::ShareReopening;
+    else if (text == StatusText::GameNotFound && m_desktop.WaylandSession())
         text = StatusText::BrowserOnWayland;
     std::lock_guard lock(m_lock);
     m_state.status = text;

@@ -177,6 +177,14 @@ bool GameSession::DisplayClosed() const {
     return m_desktop.DisplayClosed();
 }
 
+bool GameSession::DisplayAway() const {
+    return m_desktop.DisplayAway();
+}
+
+int GameSession::DisplayReturns() const {
+    return m_desktop.DisplayReturns();
+}
+
 std::string GameSession::ClosedDisplayWords() const {
     return m_desktop.ClosedDisplayWords();
 }
@@ -325,11 +333,12 @@ void GameSession::Ended(StopReason reason, const std::string& why) {
         return;
     // Every window seems gone when the display itself went away (a screen share that ended): the
     // display's words say what happened.
-    const std::string words = !why.empty()                                               ? why
-                              : reason == StopReason::WorkerFailed && !m_problem.empty() ? m_problem
-                              : reason == StopReason::WindowLost && m_desktop.DisplayClosed()
-                                  ? m_desktop.ClosedDisplayWords()
-                                  : StopReasonText(reason);
+    const std::string words =
+        !why.empty()                                               ? why
+        : reason == StopReason::WorkerFailed && !m_problem.empty() ? m_problem
+        : reason == StopReason::WindowLost && (m_desktop.DisplayClosed() || m_desktop.DisplayAway())
+            ? m_desktop.ClosedDisplayWords()
+            : StopReasonText(reason);
     const StopNotice notice = MakeStopNotice(words, m_recorder->GamesWon(), m_recorder->GamesPlayed());
     std::string problem;
     if (m_notifier->Notify(notice, problem)) {
@@ -401,6 +410,10 @@ ProgressResult GameSession::ProgressTick() {
 }
 
 IdleResult GameSession::IdleTick() {
+    if (const int returns = m_desktop.DisplayReturns(); returns != m_displayReturns) {
+        m_displayReturns = returns;
+        Note("the screen share is open again");
+    }
     if (!m_engine->CheckGameWindow())
         return IdleResult::NoGame;
     const std::uint64_t sinceAction = m_desktop.NowMs() - m_engine->LastActionMs();

@@ -234,8 +234,11 @@ public:
     bool MouseFree() const;
     // The desktop shows the user's buttons to this program, so that holding one can stop autoplay.
     bool CanReadUserButtons() const;
-    // The display went away, and what was lost, in words for the user.
+    // The display went away, and what was lost, in words for the user. Away: gone for now, while the
+    // desktop opens it again; Returns: how many times it came back.
     bool DisplayClosed() const;
+    bool DisplayAway() const;
+    int DisplayReturns() const;
     std::string ClosedDisplayWords() const;
     // A Wayland session, where a browser running natively there cannot be seen.
     bool OnWayland() const;
@@ -288,6 +291,7 @@ private:
     std::uint64_t m_begin = 0;
     int m_periodMs = kDefaultPeriodMs;
     bool m_hintShown = false;
+    int m_displayReturns = 0; // the display's returns the trace has told
     bool m_ownWindowOpen = false;
     std::string m_problem;
     std::string m_inputProblem;

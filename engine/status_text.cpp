@@ -19,6 +19,8 @@ const char* StatusString(StatusText id) {
         return "The game is shown smaller than 100 %, too small to read: set the browser's zoom to 100 %";
     case StatusText::PausedForOwnWindow:
         return "Paused while a menu or window of Twinfold Aide is open";
+    case StatusText::ShareReopening:
+        return "The screen share ended; opening it again...";
     case StatusText::BrowserOnWayland:
         return "The browser runs natively on Wayland, where no program can see its window: start Chromium "
                "with --ozone-platform=x11 or Firefox with MOZ_ENABLE_WAYLAND=0";

@@ -17,6 +17,8 @@ enum class StatusText {
     PausedForOwnWindow = 521,
     // The game shows smaller than its own pixels (a zoom below 100 %), which cannot be read.
     ShownTooSmall = 522,
+    // The screen share ended under the program (a screen lock), which opens it again by itself.
+    ShareReopening = 523,
 };
 
 const char* StatusString(StatusText id);

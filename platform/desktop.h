@@ -98,6 +98,12 @@ public:
     // True once the connection to the display has broken (the X server ended): from then on every
     // query finds nothing, which must not be taken for a game window that went away.
     virtual bool DisplayClosed() { return false; }
+    // True while the display is gone for a while and the desktop opens it again by itself (a screen
+    // share that a screen lock ended): every query finds nothing meanwhile, as from a closed display,
+    // and DisplayClosed turns true only once it cannot come back. ClosedDisplayWords say what went.
+    virtual bool DisplayAway() { return false; }
+    // How many times the display came back after it went away.
+    virtual int DisplayReturns() { return 0; }
     // What was lost when DisplayClosed turns true, in words for the user ("the X display closed").
     virtual std::string ClosedDisplayWords() const { return "the X display closed"; }
     // Where the desktop's windows are its monitors (the outputs of a Wayland compositor), which monitor

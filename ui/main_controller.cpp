@@ -297,8 +297,11 @@ void MainController::OnProgress() {
         ShowNotice(std::string("Autoplay stopped: ") + StopReasonText(result.stop));
     if (result.stop == StopReason::MouseMoved)
         m_stoppedByMoveAt = m_session.NowMs();
-    if (result.stop != StopReason::None)
-        Stopped(StopReasonText(result.stop)); // the session has stopped the worker already
+    // Every window seems gone when the display went: its own words say what happened.
+    const bool displayWent =
+        result.stop == StopReason::WindowLost && (m_session.DisplayClosed() || m_session.DisplayAway());
+    if (result.stop != StopReason::None) // the session has stopped the worker already
+        Stopped(displayWent ? m_session.ClosedDisplayWords() : StopReasonText(result.stop));
     m_gameWindowAway = result.stop == StopReason::WindowLost || (m_gameWindowAway && !m_session.IsRunning());
     ShowBoardStatus();
 }
@@ -403,7 +406,9 @@ void MainController::ShowBoardStatus() {
     // so, not " Waiting" (a closed window still reads "Game Not Found").
     if (m_gameWindowAway && m_session.GameWindowShown())
         m_gameWindowAway = false;
-    if (m_gameWindowAway && m_session.Snapshot().status != StatusText::GameNotFound) {
+    // The line that says the screen share is being opened again stays.
+    const StatusText status = m_session.Snapshot().status;
+    if (m_gameWindowAway && status != StatusText::GameNotFound && status != StatusText::ShareReopening) {
         ShowStatus(StatusString(StatusText::Monitoring));
         return;
     }

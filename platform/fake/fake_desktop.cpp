@@ -186,6 +186,21 @@ void FakeDesktop::CloseDisplay() {
     m_displayClosed = true;
 }
 
+void FakeDesktop::SetDisplayAway(bool away) {
+    std::lock_guard lock(m_mutex);
+    if (away == m_displayAway)
+        return;
+    ++m_picture;
+    if (away) {
+        m_windowsAway = std::exchange(m_windows, {});
+        m_active = kNoWindow;
+    } else {
+        m_windows = std::exchange(m_windowsAway, {});
+        ++m_displayReturns;
+    }
+    m_displayAway = away;
+}
+
 std::vector<WindowInfo> FakeDesktop::TopLevelWindows() {
     std::lock_guard lock(m_mutex);
     std::vector<WindowInfo> list;

@@ -58,6 +58,9 @@ public:
     void CloseWindow(WindowId id);
     // The display goes away: every window with it, and DisplayClosed says so from then on.
     void CloseDisplay();
+    // The display goes away for a while, its windows with it (DisplayAway says so), or comes back with
+    // them (a return that DisplayReturns counts).
+    void SetDisplayAway(bool away);
     void AddDescendant(WindowId parent, const std::string& title);
     void SetActiveWindow(WindowId id);
     // The user holds (or lets go of) a physical button. The user's hold and the program's press are
@@ -104,6 +107,8 @@ public:
     Point ScreenSize() override { return {m_width, m_height}; } // fixed at construction
     bool WaylandSession() override { return m_wayland; }
     bool DisplayClosed() override { return m_displayClosed; }
+    bool DisplayAway() override { return m_displayAway; }
+    int DisplayReturns() override { return m_displayReturns; }
     bool CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) override;
     std::optional<std::uint64_t> PictureVersion() override;
     Point PointerPosition() override;
@@ -198,6 +203,9 @@ private:
     int m_permissionsForgotten = 0;
     std::atomic<std::uint64_t> m_now{1'000'000}; // the worker reads the clock too
     std::atomic<bool> m_displayClosed{false};
+    std::atomic<bool> m_displayAway{false};
+    std::atomic<int> m_displayReturns{0};
+    std::vector<Window> m_windowsAway; // the windows of a display that is away
     std::vector<Event> m_events;
     std::map<WindowId, int> m_activations;
     std::function<void()> m_answerClicks;

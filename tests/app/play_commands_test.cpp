@@ -93,6 +93,60 @@ TEST_F(SessionTest, PlaySaysTheDisplayClosedAndFails) {
     }
 }
 
+// A screen share that ends under the program and is opened again: hints go on watching through it and
+// say so, autoplay stops with the display's words, and a share that cannot come back ends hints too.
+TEST_F(SessionTest, PlayWaitsForADisplayThatComesBackOnlyWhileWatching) {
+    const struct {
+        const char* what;
+        bool hintOnly;
+        bool comesBack;
+        std::string error; // empty: ends when interrupted
+    } cases[] = {
+        {"hints watch on", true, true, ""},
+        {"hints end once it cannot come back", true, false, "the X display closed"},
+        {"autoplay stops", false, true, "the X display closed"},
+    };
+    // Real time: the worker plays in it.
+    constexpr auto kShareStepMs = std::chrono::milliseconds(100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDesktop away;
+        AddGameWindowWithAnchor(away, m_anchor);
+        GameSession awaySession(std::make_unique<TestEngine>(away));
+        awaySession.Apply(EngineDefaults(200));
+        std::atomic<bool> interrupted{false};
+        std::thread share([&] {
+            std::this_thread::sleep_for(kShareStepMs);
+            away.SetDisplayAway(true);
+            std::this_thread::sleep_for(kShareStepMs);
+            if (c.comesBack)
+                away.SetDisplayAway(false);
+            else
+                away.CloseDisplay();
+            std::this_thread::sleep_for(kShareStepMs);
+            interrupted = true;
+        });
+        std::ostringstream out;
+        std::string error;
+        try {
+            PlayGames(awaySession, PlayOptions{.hintOnly = c.hintOnly}, out, interrupted);
+        } catch (const RunError& e) {
+            error = e.What();
+        }
+        share.join();
+        const std::string text = out.str();
+        EXPECT_EQ(error, c.error) << text;
+        EXPECT_FALSE(awaySession.IsRunning());
+        if (c.hintOnly) {
+            EXPECT_NE(text.find("status: The screen share ended; opening it again...\n"), std::string::npos)
+                << text;
+            const std::size_t told = text.find("note: the screen share is open again\n");
+            EXPECT_EQ(told != std::string::npos, c.comesBack) << text;
+            EXPECT_EQ(told, text.rfind("note: the screen share is open again\n")) << "said once:\n" << text;
+        }
+    }
+}
+
 // The game answers every click of the program's: the table changes, as it does after a move. Three
 // tables in turn, so that a move of two clicks does not come back to the table it was clicked on.
 void AnswerEveryClick(GameOnDesktop& game) {

@@ -187,6 +187,28 @@ TEST_F(AutoplayControllerTest, AMinimisedGameReadsAsAStopNotAWait) {
     EXPECT_NE(State().panes[0], "Monitoring game...") << "back in view, the engine's own status";
 }
 
+// A screen share that ended under autoplay and is opened again: autoplay stops with the display's
+// words, the status says the share is being opened again until it is back, and watching goes on.
+TEST_F(AutoplayControllerTest, AShareThatEndedStopsAutoplayAndWatchingWaitsForIt) {
+    Open();
+    Start();
+    desktop.SetDisplayAway(true);
+    Tick();
+    ASSERT_FALSE(Running());
+    EXPECT_EQ(NotesWith(session, "autoplay stopped: the X display closed"), 1);
+    for (int tick = 0; tick < 3; ++tick) {
+        host.Advance(*controller, MainController::kIdleHintMs);
+        EXPECT_EQ(State().panes[0], "The screen share ended; opening it again...") << tick;
+    }
+    desktop.SetDisplayAway(false);
+    host.Advance(*controller, 2 * MainController::kIdleHintMs);
+    EXPECT_NE(State().panes[0], "The screen share ended; opening it again...");
+    EXPECT_NE(State().panes[0], "Game Not Found");
+    EXPECT_TRUE(State().start.enabled) << "the game is found again, and autoplay can start";
+    host.Advance(*controller, 2 * MainController::kIdleHintMs);
+    EXPECT_EQ(NotesWith(session, "the screen share is open again"), 1) << "the trace tells the return once";
+}
+
 TEST_F(AutoplayControllerTest, StopKeepsNoMovesLeftAndShowsMonitoringOtherwise) {
     const std::pair<StatusText, const char*> cases[] = {
         {StatusText::NoMovesLeft, "No moves left"},
