@@ -136,8 +136,10 @@ bool PipeWireStream::Connect(int fd, std::uint32_t node, Point sizeHint) {
     m_registryEvents.version = PW_VERSION_REGISTRY_EVENTS;
     m_registryEvents.global_remove = [](void* data, std::uint32_t id) {
         auto* self = static_cast<PipeWireStream*>(data);
-        if (id == self->m_node)
-            self->Fail();
+        if (id != self->m_node)
+            return;
+        self->m_nodeRemoved = true;
+        self->Fail();
     };
     pw_registry_add_listener(m_registry, &m_registryListener, &m_registryEvents, this);
     m_stream = pw_stream_new(m_core, "twinfold-aide",

@@ -32,6 +32,8 @@ public:
     // The stream ended: its connection broke, or the monitor's node went away (the compositor closed
     // the share without a word to the portal's client).
     bool Failed() const { return m_failed; }
+    // The stream ended because its node went away, not because PipeWire itself did.
+    bool NodeRemoved() const { return m_nodeRemoved; }
 
     // How many pictures so far differed from the one before.
     std::uint64_t Changes();
@@ -98,4 +100,5 @@ private:
     Frame m_frame;
     std::vector<std::uint32_t> m_next; // the stream's thread fills it, then swaps it in
     std::atomic<bool> m_failed{false};
+    std::atomic<bool> m_nodeRemoved{false};
 };

@@ -9,7 +9,8 @@
 // session streams one monitor's picture through PipeWire, and a RemoteDesktop session, asked for only
 // once the program is about to click, moves the pointer on that monitor and presses buttons and keys.
 // The user allows each in the desktop's share dialog; where the portal keeps the answer, the watching
-// session's restore token saves that dialog at the next start. The stop key is bound through the
+// session's restore token saves that dialog at the next start, and opens the share again with no dialog
+// when the compositor ends it (a screen lock). The stop key is bound through the
 // GlobalShortcuts portal. Like the wlroots desktop it shows one window, the monitor, and the game is
 // found in its picture; the user's buttons cannot be read.
 class PortalDesktop final : public MonitorDesktop {
@@ -26,7 +27,11 @@ public:
 
     Point ScreenSize() override;
     std::string WindowManagerName() override;
+    // A share that the compositor ended is away while it is opened again with the kept permission;
+    // closed once it cannot be.
     bool DisplayClosed() override;
+    bool DisplayAway() override;
+    int DisplayReturns() override;
     std::string ClosedDisplayWords() const override;
     bool CaptureScreen(const Rect& r, PixelImage& out, int& bitsPerPixel) override;
     std::optional<std::uint64_t> PictureVersion() override;

@@ -219,6 +219,15 @@ export class GnomeDesktop {
     process.kill(await names.GetConnectionUnixProcessID('org.freedesktop.portal.Desktop'), 'SIGKILL');
   }
 
+  // Ends GNOME's portal backend at once, as a screen lock ends the share: mutter closes its screen
+  // casts, and the portal tells its clients nothing. The bus starts the backend again for the next
+  // share.
+  async endBackend() {
+    const names = (await this.bus.getProxyObject('org.freedesktop.DBus', '/org/freedesktop/DBus'))
+      .getInterface('org.freedesktop.DBus');
+    process.kill(await names.GetConnectionUnixProcessID(BACKEND), 'SIGKILL');
+  }
+
   // Ends PipeWire at once, and with it every stream of the screen.
   endStreams() {
     process.kill(-this.named.pipewire.pid, 'SIGKILL');

@@ -24,6 +24,9 @@ const MISSED_CLICKS = 2;
 const STOP_WITHIN_MS = 10000;
 // How long a start that shows no dialog may take to share the screen and read the table.
 const NO_DIALOG_MS = 20000;
+// How long the share may take to come back once the compositor ended it: the stream's end is seen at
+// once, and the first try opens it again with no dialog.
+const REOPEN_MS = 15000;
 // Where the user leaves the pointer: the game area's empty bottom-right corner, from its top-left. The
 // pace of play with the user at the desk, how long after a move the user's hand comes, and how often
 // the user tries to come between two moves.
@@ -141,6 +144,38 @@ test('play --hint watches with no dialog once the share is remembered', async ()
   }
   assert.equal(await exited, 0, stdout);
   assert.match(stdout, /^hint: /m, stdout);
+});
+
+// A screen lock on GNOME ends the share in the compositor; ending GNOME's portal backend does the
+// same here, where no shell runs to lock the screen. With the share remembered, watching opens it again
+// with no dialog, says so, and hints on.
+test('play --hint opens the share again with no dialog when the compositor ends it', async () => {
+  const child = spawn(program, ['play', '--desktop', 'portal', '--hint'], { env });
+  let stdout = '';
+  child.stdout.on('data', (d) => (stdout += d));
+  child.stderr.on('data', (d) => (stdout += d));
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  const back = /^note: the screen share is open again$/m;
+  let reopenedMs;
+  try {
+    await waitFor('a hint', () => /^hint: /m.test(stdout) || child.exitCode !== null, NO_DIALOG_MS);
+    const ended = Date.now();
+    await desktop.endBackend();
+    await waitFor('the share opened again', () => back.test(stdout) || child.exitCode !== null, REOPEN_MS);
+    reopenedMs = Date.now() - ended;
+    await waitFor('a hint after it', () => /^hint: /m.test(stdout.slice(stdout.search(back))) || child.exitCode !== null,
+      NO_DIALOG_MS);
+  } catch (error) {
+    error.message += `; the program said:\n${stdout}`;
+    throw error;
+  } finally {
+    child.kill('SIGINT');
+  }
+  assert.equal(await exited, 0, stdout);
+  assert.match(stdout, /^status: The screen share ended; opening it again\.\.\.$/m, stdout);
+  assert.equal(stdout.match(new RegExp(back.source, 'gm'))?.length, 1, stdout);
+  assert.match(stdout.slice(stdout.search(back)), /^hint: /m, stdout);
+  console.log(`the share was open again ${reopenedMs} ms after the backend ended`);
 });
 
 test('the portal\'s pointer starts the table and plays a game to its end', async () => {
