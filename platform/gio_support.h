@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <gio/gio.h>
 #include <memory>
 #include <string>
@@ -16,6 +17,16 @@ struct GioErrorFree {
     void operator()(GError* e) const { g_error_free(e); }
 };
 using Error = std::unique_ptr<GError, GioErrorFree>;
+
+struct GioContextUnref {
+    void operator()(GMainContext* c) const { g_main_context_unref(c); }
+};
+using MainContext = std::unique_ptr<GMainContext, GioContextUnref>;
+
+struct GioObjectUnref {
+    void operator()(gpointer o) const { g_object_unref(o); }
+};
+using BusConnection = std::unique_ptr<GDBusConnection, GioObjectUnref>;
 
 // Every portal is an interface of one object of one service; a request's answer and a session are
 // objects of their own.
@@ -37,3 +48,19 @@ std::string Say(GError* error);
 bool IterateUntil(GMainContext* context, const bool& done, int timeoutMs);
 // Handles what `context` has pending without waiting.
 void IteratePending(GMainContext* context);
+
+// A portal request's answer: whether it came, the portal's response code and its results.
+struct PortalAnswer {
+    bool arrived = false;
+    std::uint32_t response = 0;
+    Variant results;
+};
+
+// Calls `method` of the portal's `interface` on `bus` with `arguments` (taken; made around the request's
+// handle `token`), then waits on `context`, the connection's, `answerTimeoutMs` at most for the answer.
+// The answer comes as the request object's Response signal, followed before the call so that none is
+// missed; the call's reply only names the request. False when the call itself failed, with `error`
+// saying why; `answer.arrived` tells whether the answer came in time.
+bool AskPortal(GDBusConnection* bus, GMainContext* context, const char* interface, const char* method,
+               const std::string& token, GVariant* arguments, int callTimeoutMs, int answerTimeoutMs,
+               PortalAnswer& answer, Error& error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gio_support.h"
+
 #include <cstdint>
 #include <gio/gio.h>
 #include <memory>
@@ -50,13 +52,6 @@ public:
     std::string SenderPathPart() const;
 
 private:
-    struct ContextUnref {
-        void operator()(GMainContext* c) const { g_main_context_unref(c); }
-    };
-    struct ConnectionUnref {
-        void operator()(GDBusConnection* c) const { g_object_unref(c); }
-    };
-
-    std::unique_ptr<GMainContext, ContextUnref> m_context;
-    std::unique_ptr<GDBusConnection, ConnectionUnref> m_bus;
+    MainContext m_context;
+    BusConnection m_bus;
 };

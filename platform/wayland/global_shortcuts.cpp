@@ -34,12 +34,6 @@ GVariant* Shortcuts(const std::string& trigger) {
 
 } // namespace
 
-struct GlobalShortcuts::Answer {
-    bool arrived = false;
-    std::uint32_t response = 0;
-    Variant results;
-};
-
 GlobalShortcuts::GlobalShortcuts(int callTimeoutMs)
     : m_context(g_main_context_new()), m_callTimeoutMs(callTimeoutMs) {}
 
@@ -118,7 +112,7 @@ GlobalShortcuts::Result GlobalShortcuts::Bind(const KeyChord& chord) {
     const std::string trigger = PreferredTrigger(chord);
     const std::string sessionToken =
         "twinfold" + std::to_string(::getpid()) + "s" + std::to_string(++m_sessions);
-    Answer created;
+    PortalAnswer created;
     // The shortcuts go along with the session too: KDE's 5.27 backend binds them there, and its
     // BindShortcuts only opens the desktop's settings.
     if (!Ask(
@@ -141,7 +135,7 @@ GlobalShortcuts::Result GlobalShortcuts::Bind(const KeyChord& chord) {
     if (ReadTrigger(created.results.get()))
         return Result::Bound;
 
-    Answer bound;
+    PortalAnswer bound;
     const bool answered = Ask(
         "BindShortcuts",
         [&](const char* handle) {
@@ -193,37 +187,13 @@ int GlobalShortcuts::TakeActivations() {
     return std::exchange(m_activations, 0);
 }
 
-// The answer comes as the request object's Response signal, followed before the call so that none is
-// missed.
 bool GlobalShortcuts::Ask(const char* method,
                           const std::function<GVariant*(const char* handleToken)>& arguments, int timeoutMs,
-                          Answer& answer) {
+                          PortalAnswer& answer) {
     const std::string token = "twinfoldkey" + std::to_string(++m_requests);
-    const std::string path = PortalRequestPath(m_bus.get(), token);
-    g_main_context_push_thread_default(m_context.get());
-    const guint subscription = g_dbus_connection_signal_subscribe(
-        m_bus.get(), nullptr, kPortalRequest, "Response", path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-           gpointer data) {
-            auto& a = *static_cast<Answer*>(data);
-            if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})")))
-                return;
-            GVariant* results = nullptr;
-            g_variant_get(parameters, "(u@a{sv})", &a.response, &results);
-            a.results.reset(results);
-            a.arrived = true;
-        },
-        &answer, nullptr);
-    GError* raw = nullptr;
-    Variant reply(g_dbus_connection_call_sync(m_bus.get(), kPortalName, kPortalPath, kGlobalShortcuts, method,
-                                              arguments(token.c_str()), G_VARIANT_TYPE("(o)"),
-                                              G_DBUS_CALL_FLAGS_NONE, m_callTimeoutMs, nullptr, &raw));
-    const Error error(raw);
-    if (reply) {
-        IterateUntil(m_context.get(), answer.arrived, timeoutMs);
-    }
-    g_dbus_connection_signal_unsubscribe(m_bus.get(), subscription);
-    g_main_context_pop_thread_default(m_context.get());
+    Error error;
+    const bool reply = AskPortal(m_bus.get(), m_context.get(), kGlobalShortcuts, method, token,
+                                 arguments(token.c_str()), m_callTimeoutMs, timeoutMs, answer, error);
     // A backend that cannot start (KDE's, found by a GNOME session's portal) leaves calls unanswered:
     // each later try would hold the window as long again.
     if ((reply && !answer.arrived) || g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT))

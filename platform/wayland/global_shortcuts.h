@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gio_support.h"
 #include "platform/key_chord.h"
 
 #include <functional>
@@ -46,24 +47,16 @@ public:
     static std::string PreferredTrigger(const KeyChord& chord);
 
 private:
-    struct Answer;
     bool Connect();
     // Calls a portal method that answers through a request object and waits `timeoutMs` at most for
     // that answer; true only for a success.
     bool Ask(const char* method, const std::function<GVariant*(const char* handleToken)>& arguments,
-             int timeoutMs, Answer& answer);
+             int timeoutMs, PortalAnswer& answer);
     // Reads the stop shortcut's trigger out of a request's results; false when they list none.
     bool ReadTrigger(GVariant* results);
 
-    struct ContextUnref {
-        void operator()(GMainContext* c) const { g_main_context_unref(c); }
-    };
-    struct ConnectionUnref {
-        void operator()(GDBusConnection* c) const { g_object_unref(c); }
-    };
-
-    std::unique_ptr<GMainContext, ContextUnref> m_context;
-    std::unique_ptr<GDBusConnection, ConnectionUnref> m_bus;
+    MainContext m_context;
+    BusConnection m_bus;
     int m_callTimeoutMs;
     bool m_triedBus = false;
     bool m_unanswered = false; // a call went unanswered: the portal is not asked again

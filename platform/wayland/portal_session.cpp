@@ -69,12 +69,6 @@ std::uint32_t UintProperty(GDBusConnection* bus, const char* interface, const ch
 
 } // namespace
 
-struct PortalSession::Answer {
-    bool arrived = false;
-    std::uint32_t response = 0;
-    Variant results;
-};
-
 PortalSession::PortalSession() : m_context(g_main_context_new()) {}
 
 PortalSession::~PortalSession() {
@@ -162,7 +156,7 @@ std::optional<PortalSession::Offer> PortalSession::ReadOffer(std::string& proble
 
 bool PortalSession::CreateSession(Kind kind, std::string& problem) {
     m_kind = kind;
-    Answer created;
+    PortalAnswer created;
     const std::string sessionToken = "twinfold" + std::to_string(::getpid());
     if (!Ask(
             Interface(), "CreateSession",
@@ -203,7 +197,7 @@ bool PortalSession::CreateSession(Kind kind, std::string& problem) {
 
 bool PortalSession::SelectDevices(const Offer& offer, const std::string& restoreToken, std::string& problem) {
     const std::uint32_t types = kPointerDevice | (offer.keyboard ? kKeyboardDevice : 0);
-    Answer selected;
+    PortalAnswer selected;
     return Ask(
         kRemoteDesktop, "SelectDevices",
         [&](const char* handle) {
@@ -219,7 +213,7 @@ bool PortalSession::SelectDevices(const Offer& offer, const std::string& restore
 }
 
 bool PortalSession::SelectSources(const Offer& offer, const std::string& restoreToken, std::string& problem) {
-    Answer selected;
+    PortalAnswer selected;
     return Ask(
         kScreenCast, "SelectSources",
         [&](const char* handle) {
@@ -240,7 +234,7 @@ bool PortalSession::SelectSources(const Offer& offer, const std::string& restore
 }
 
 std::optional<PortalSession::Share> PortalSession::Start(std::string& problem, int timeoutMs) {
-    Answer started;
+    PortalAnswer started;
     if (!Ask(
             Interface(), "Start",
             [&](const char* handle) {
@@ -296,35 +290,13 @@ int PortalSession::OpenPipeWireRemote(std::string& problem) {
     return fd;
 }
 
-// The answer comes as the request object's Response signal, which is followed before the call so that
-// none is missed; the call's reply only names the request.
 bool PortalSession::Ask(const char* interface, const char* method,
                         const std::function<GVariant*(const char* handleToken)>& arguments, int timeoutMs,
-                        Answer& answer, std::string& problem) {
+                        PortalAnswer& answer, std::string& problem) {
     const std::string token = "twinfold" + std::to_string(++m_requests);
-    const std::string path = PortalRequestPath(m_bus.get(), token);
-    g_main_context_push_thread_default(m_context.get());
-    const guint subscription = g_dbus_connection_signal_subscribe(
-        m_bus.get(), nullptr, kPortalRequest, "Response", path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-           gpointer data) {
-            auto& a = *static_cast<Answer*>(data);
-            GVariant* results = nullptr;
-            g_variant_get(parameters, "(u@a{sv})", &a.response, &results);
-            a.results.reset(results);
-            a.arrived = true;
-        },
-        &answer, nullptr);
-    GError* raw = nullptr;
-    Variant reply(g_dbus_connection_call_sync(m_bus.get(), kPortalName, kPortalPath, interface, method,
-                                              arguments(token.c_str()), G_VARIANT_TYPE("(o)"),
-                                              G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &raw));
-    Error error(raw);
-    if (reply) {
-        IterateUntil(m_context.get(), answer.arrived, timeoutMs);
-    }
-    g_dbus_connection_signal_unsubscribe(m_bus.get(), subscription);
-    g_main_context_pop_thread_default(m_context.get());
+    Error error;
+    const bool reply = AskPortal(m_bus.get(), m_context.get(), interface, method, token,
+                                 arguments(token.c_str()), kCallTimeoutMs, timeoutMs, answer, error);
     if (!reply)
         problem = std::string("The desktop portal refused ") + method + ": " + Say(error.get()) + ".";
     else if (!answer.arrived)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/geometry.h"
+#include "platform/gio_support.h"
 
 #include <atomic>
 #include <cstdint>
@@ -94,28 +95,19 @@ public:
     bool PortalGone() const { return m_portalGone || m_portalLeftBus; }
 
 private:
-    // A request's answer: whether it came, the portal's response code and its results.
-    struct Answer;
     // Calls a portal method that answers through a request object, then waits for that answer, for
     // `timeoutMs` at most. `arguments` builds the call's arguments around the request's handle token.
     bool Ask(const char* interface, const char* method,
              const std::function<GVariant*(const char* handleToken)>& arguments, int timeoutMs,
-             Answer& answer, std::string& problem);
+             PortalAnswer& answer, std::string& problem);
     // The portal interface of this session's kind.
     const char* Interface() const;
     static void AddPersistence(GVariantBuilder& options, const std::string& restoreToken);
     // Calls a RemoteDesktop input method, unless the session has ended.
     void Notify(const char* method, GVariant* arguments);
 
-    struct ContextUnref {
-        void operator()(GMainContext* c) const { g_main_context_unref(c); }
-    };
-    struct ConnectionUnref {
-        void operator()(GDBusConnection* c) const { g_object_unref(c); }
-    };
-
-    std::unique_ptr<GMainContext, ContextUnref> m_context;
-    std::unique_ptr<GDBusConnection, ConnectionUnref> m_bus;
+    MainContext m_context;
+    BusConnection m_bus;
     Kind m_kind = Kind::ScreenCast;
     std::string m_session; // the session's object path
     std::uint32_t m_node = 0;
