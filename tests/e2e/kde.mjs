@@ -9,7 +9,7 @@ import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSy
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import dbus from 'dbus-next';
-import { endSession, openWaylandChromium, writeBusConfig } from './wayland-chromium.mjs';
+import { absentPieces, endSession, openWaylandChromium, writeBusConfig } from './wayland-chromium.mjs';
 import { root, waitFor } from './xdesktop.mjs';
 
 export { waitFor };
@@ -27,15 +27,7 @@ const BACKEND_NAME = 'org.freedesktop.impl.portal.desktop.kde';
 
 // Why this desktop cannot be tried on this machine at all, or empty when it can.
 export function missing() {
-  const absent = COMMANDS.filter((c) => {
-    try {
-      execFileSync('sh', ['-c', `command -v ${c}`], { stdio: 'ignore' });
-      return false;
-    } catch {
-      return true;
-    }
-  });
-  absent.push(...SERVICES.filter((s) => !existsSync(join(SERVICE_FOLDER, `${s}.service`))).map((s) => `${s}.service`));
+  const absent = absentPieces(COMMANDS, SERVICES, SERVICE_FOLDER);
   if (absent.length) return `${absent.join(', ')} not installed (./scripts/deps.sh installs them)`;
   if (!existsSync(BACKEND)) return `KDE's portal backend is not unpacked in ${PIECES} (./scripts/kde-pieces.sh does it)`;
   return '';

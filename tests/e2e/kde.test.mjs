@@ -15,7 +15,7 @@ import { pathToFileURL } from 'node:url';
 import { createInterface } from 'node:readline';
 import { program, root } from './xdesktop.mjs';
 import { KdeDesktop, missing, waitFor } from './kde.mjs';
-import { positionsRead } from './trace.mjs';
+import { assertReadAsShown } from './trace.mjs';
 
 // How long the program may wait in the share dialog before the test gives up on it.
 const SHARE_WAIT_MS = 15000;
@@ -102,8 +102,5 @@ test('the portal\'s pointer plays a game to its end', async (t) => {
   assert.equal(state.log.filter((e) => e.did === 'play').length, 1, `the start screen was clicked through once\n${diagnostics}`);
   const ignored = state.log.filter((e) => e.did === 'ignored');
   assert.ok(ignored.length <= MISSED_CLICKS, `the table ignored ${JSON.stringify(ignored)}\n${diagnostics}`);
-  const shown = new Set(state.history);
-  const recognised = positionsRead(readFileSync(tracePath, 'utf8'));
-  assert.ok(recognised.length > 5, `the trace holds ${recognised.length} recognised positions`);
-  assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
+  assertReadAsShown(readFileSync(tracePath, 'utf8'), state.history, 5);
 });

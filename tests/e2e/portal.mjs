@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import dbus from 'dbus-next';
-import { endSession, openWaylandChromium, writeBusConfig } from './wayland-chromium.mjs';
+import { absentPieces, endSession, openWaylandChromium, writeBusConfig } from './wayland-chromium.mjs';
 import { waitFor } from './xdesktop.mjs';
 
 export { waitFor };
@@ -36,15 +36,7 @@ export const DECLINE = ['Alt+c'];
 
 // Why this desktop cannot be tried on this machine at all, or empty when it can.
 export function missing() {
-  const absent = COMMANDS.filter((c) => {
-    try {
-      execFileSync('sh', ['-c', `command -v ${c}`], { stdio: 'ignore' });
-      return false;
-    } catch {
-      return true;
-    }
-  });
-  absent.push(...SERVICES.filter((s) => !existsSync(join(SERVICE_FOLDER, `${s}.service`))).map((s) => `${s}.service`));
+  const absent = absentPieces(COMMANDS, SERVICES, SERVICE_FOLDER);
   try {
     execFileSync('/usr/bin/python3', ['-c', 'import dbusmock'], { stdio: 'ignore' });
   } catch {

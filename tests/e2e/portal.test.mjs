@@ -16,7 +16,7 @@ import { pathToFileURL } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { program, root, waitFor } from './xdesktop.mjs';
 import { DECLINE, GnomeDesktop, SHARE, WATCH, missing } from './portal.mjs';
-import { positionsRead } from './trace.mjs';
+import { assertReadAsShown } from './trace.mjs';
 
 const SKIPPED = 77;
 const SEED = 101;
@@ -211,10 +211,7 @@ test('the portal\'s pointer starts the table and plays a game to its end', async
   assert.equal(told.length, 1, JSON.stringify(notices.calls()));
   assert.match(told[0], /"Autoplay stopped" "1 games ended\. Won [01] of 1 game\."/);
 
-  const shown = new Set(state.history);
-  const recognised = positionsRead(trace);
-  assert.ok(recognised.length > 10, `the trace holds ${recognised.length} recognised positions`);
-  assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
+  assertReadAsShown(trace, state.history, 10);
 });
 
 test('after a move the pointer goes back to where the user left it', async (t) => {

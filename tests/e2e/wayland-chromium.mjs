@@ -1,7 +1,7 @@
 // Chromium running natively on Wayland (no XWayland), for the desktops whose pictures come from the
 // compositor: it opens the practice table at `url` in an app window of its own, with a fresh profile
 // made in `dirs` (the caller removes it), and is driven over its debugging port.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -77,4 +77,19 @@ export function writeBusConfig(config, bus, services) {
   </policy>
 </busconfig>
 `);
+}
+
+// Of the commands a desktop needs and the D-Bus services it starts from `serviceFolder`, those this
+// machine lacks (a service as its file's name).
+export function absentPieces(commands, services, serviceFolder) {
+  const absent = commands.filter((c) => {
+    try {
+      execFileSync('sh', ['-c', `command -v ${c}`], { stdio: 'ignore' });
+      return false;
+    } catch {
+      return true;
+    }
+  });
+  absent.push(...services.filter((s) => !existsSync(join(serviceFolder, `${s}.service`))).map((s) => `${s}.service`));
+  return absent;
 }

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { program, root, run } from './xdesktop.mjs';
 import { WaylandDesktop, compositors, missing } from './wayland.mjs';
-import { positionsRead } from './trace.mjs';
+import { assertReadAsShown } from './trace.mjs';
 
 const SEED = 101;
 // TWINFOLD_COMPOSITORS=sway,weston runs only those.
@@ -46,10 +46,7 @@ for (const name of chosen) {
       assert.ok(state.seed > SEED, `the game ended and the next began\n${diagnostics}`);
 
       assert.ok(existsSync(tracePath), `the trace ${tracePath} is there\n${diagnostics}`);
-      const shown = new Set(state.history);
-      const recognised = positionsRead(readFileSync(tracePath, 'utf8'));
-      assert.ok(recognised.length > 5, `the trace holds ${recognised.length} recognised positions`);
-      assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
+      assertReadAsShown(readFileSync(tracePath, 'utf8'), state.history, 5);
     } finally {
       await desktop.stop();
       if (process.env.TWINFOLD_E2E_KEEP) console.log(`kept ${work}`);

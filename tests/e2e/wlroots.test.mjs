@@ -15,7 +15,7 @@ import { pathToFileURL } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { program, root, run } from './xdesktop.mjs';
 import { SwayDesktop, missing, waitFor } from './wlroots.mjs';
-import { positionsRead } from './trace.mjs';
+import { assertReadAsShown, positionsRead } from './trace.mjs';
 
 const SEED = 101;
 const capture = process.env.TWINFOLD_CAPTURE ?? join(root, 'build', 'tools', 'screen-capture');
@@ -79,10 +79,7 @@ test('plays and reads the table on sway without X', { timeout: 120 * 1000 }, asy
       assert.ok(state.moves >= MOVES, `the table took ${state.moves} moves\n${diagnostics}`);
       assert.deepEqual(state.log.filter((e) => e.did === 'ignored'), [], 'the table ignored no press');
 
-      const shown = new Set(state.history);
-      const recognised = positionsRead(readFileSync(tracePath, 'utf8'));
-      assert.ok(recognised.length > 2, `the trace holds ${recognised.length} recognised positions`);
-      assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
+      assertReadAsShown(readFileSync(tracePath, 'utf8'), state.history, 2);
     });
 
     await t.test('screen copies, whole and of a rectangle, read as the table stands', async () => {
@@ -318,10 +315,7 @@ test('wins a game on sway\'s second output', { timeout: 5 * 60 * 1000 }, async (
 
     const trace = readFileSync(tracePath, 'utf8');
     assert.match(trace, / \| - \| the game shows on the Wayland output HEADLESS-2 /, 'the trace says it too');
-    const shown = new Set(state.history);
-    const recognised = positionsRead(trace);
-    assert.ok(recognised.length > 5, `the trace holds ${recognised.length} recognised positions`);
-    assert.deepEqual(recognised.filter((p) => !shown.has(p)), [], 'every recognised position is one the table showed');
+    assertReadAsShown(trace, state.history, 5);
   } finally {
     await desktop.stop();
     if (process.env.TWINFOLD_E2E_KEEP) console.log(`kept ${work}`);
